@@ -1,0 +1,147 @@
+#include "engine/constants.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/ui_seam.h"
+#include "textio/host_path.h"
+
+namespace CONSTANTSMOD {
+
+// Static values equal GETCONSTANTS' own, so the safe arithmetic is sound even
+// for a caller that has not run it yet.
+EngineConstants constants;
+GaussLegendreRules gaussLegendre;
+std::array<double, ReturnPeriodCount> returnPeriods{};
+
+}  // namespace CONSTANTSMOD
+
+namespace NIVRAMODELMOD {
+
+std::array<ProbabilityModelEntry, 5> ProbabilityModelTable = {{
+    {textio::padTo("Log Normal", 30), 2},
+    {textio::padTo("Log Pearson III", 30), 3},
+    {textio::padTo("Gumbel", 30), 2},
+    {textio::padTo("GEV", 30), 3},
+    {textio::padTo("Generalised Pareto", 30), 3},
+}};
+
+}  // namespace NIVRAMODELMOD
+
+void GETCONSTANTS() {
+    using namespace CONSTANTSMOD;
+    constants = EngineConstants{};
+    returnPeriods = {1.01, 1.1,  1.25, 1.5,   1.75,  2.0,   3.0,    5.0,    10.0,   20.0,    50.0,    100.0,
+                     200., 500., 1000., 2000., 5000., 10000., 20000., 50000., 100000., 200000., 500000., 1000000.};
+    GAULEG(-1.0, 1.0, gaussLegendre.x5.data(), gaussLegendre.w5.data(), 5);
+    GAULEG(-1.0, 1.0, gaussLegendre.x11.data(), gaussLegendre.w11.data(), 11);
+    NIVRAMODELMOD::ProbabilityModelTable = {{
+        {textio::padTo("2-parameter Log Normal", 30), 2},
+        {textio::padTo("Log Pearson III", 30), 3},
+        {textio::padTo("Gumbel", 30), 2},
+        {textio::padTo("GEV", 30), 3},
+        {textio::padTo("Generalised Pareto", 30), 3},
+    }};
+}
+
+void GAULEG(double x1, double x2, double* x, double* w, int n) {
+    const double xm = 0.5 * (x2 + x1);
+    const double xl = 0.5 * (x2 - x1);
+    for (int i = 1; i <= (n + 1) / 2; ++i) {
+        double z = std::cos(3.141592654 * (i - 0.25) / (n + 0.5));
+        double pp = 0.0;
+        for (;;) {
+            double p1 = 1.0;
+            double p2 = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+            }
+            pp = n * (z * p1 - p2) / (z * z - 1.0);
+            const double z1 = z;
+            z = z1 - p1 / pp;
+            if (std::fabs(z - z1) <= 3e-14) break;
+        }
+        x[i - 1] = xm - xl * z;
+        x[n - i] = xm + xl * z;
+        w[i - 1] = 2.0 * xl / ((1.0 - z * z) * pp * pp);
+        w[n - i] = w[i - 1];
+    }
+}
+
+double EXPO(double x) {
+    const auto& c = CONSTANTSMOD::constants;
+    if (x > c.lnTiny && x < c.lnHuge) return std::exp(x);
+    if (x <= c.lnTiny) return 0.0;
+    return c.huge;  // x >= ln(huge), and NaN
+}
+
+double LOGE(double x) {
+    const auto& c = CONSTANTSMOD::constants;
+    if (x > c.tiny && x < c.huge) return std::log(x);
+    if (x <= c.tiny) return c.lnTiny;
+    return c.lnHuge;  // x >= huge, and NaN
+}
+
+double BINTRAN(double value, int direction) {
+    if (direction == 0) {
+        if (value > 0.0 && value < 1.0) return std::log(value / (1.0 - value));
+        FATALQUIT("f-bintran/Binomial transformation  on value outside range (0,1)");
+    }
+    // Inverse logit written so that it cannot overflow: e^v/(1 + e^v) for a
+    // large v is inf/inf. Equal to that form wherever it is finite.
+    if (value >= 0.0) return 1.0 / (1.0 + std::exp(-value));
+    const double e = std::exp(value);
+    return e / (1.0 + e);
+}
+
+namespace {
+
+// The gap sequence and exchange rule shared by both sorts; swap(i, l) moves
+// entry l (0-based) into i's place and back, with its companions.
+template <typename Swap>
+void shellSort(double* keys, int n, int direction, Swap swap) {
+    int m = 1;
+    while (m <= n) m *= 2;
+    for (int g = m / 2 - 1; g > 0; g /= 2) {
+        for (int j = 1; j <= n - g; ++j) {
+            int i = j;
+            while (i > 0) {
+                const int l = i + g;
+                const bool outOfOrder = direction == 1 ? keys[l - 1] > keys[i - 1] : keys[i - 1] > keys[l - 1];
+                if (!outOfOrder) break;
+                swap(i - 1, l - 1);
+                i -= g;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void SISORT(double* keys, double* companion1, double* companion2, int companionCount, int n,
+            int dimension, int direction) {
+    if (n > dimension) FATALQUIT("f-sisort/nlx dim ovflow");
+    shellSort(keys, n, direction, [&](int a, int b) {
+        std::swap(keys[a], keys[b]);
+        if (companionCount >= 1) std::swap(companion1[a], companion1[b]);
+        if (companionCount >= 2) std::swap(companion2[a], companion2[b]);
+    });
+}
+
+void SISORTINT(double* keys, int* companion1, int* companion2, int* companion3, int carry, int n,
+               int direction) {
+    shellSort(keys, n, direction, [&](int a, int b) {
+        std::swap(keys[a], keys[b]);
+        if (carry != 0) {
+            std::swap(companion1[a], companion1[b]);
+            std::swap(companion2[a], companion2[b]);
+            std::swap(companion3[a], companion3[b]);
+        }
+    });
+}
+
+void DTEST(int count, int limit, const char* text) {
+    if (count > limit) FATALQUIT(text);
+}

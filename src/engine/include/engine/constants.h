@@ -1,0 +1,76 @@
+// Engine-wide constants, the standard return periods, the Gauss-Legendre
+// rules, the probability-model table, the overflow-safe arithmetic, the two
+// Shell sorts and the dimension check.
+//
+// Data sheet
+//   tiny = 2^-511, huge = (2 - 2^-52) 2^511: the bounds of EXPO and LOGE, so
+//   that a product of two bounded values never overflows.
+//   GAULEG: Newton iteration on the Legendre recurrence (Press et al.,
+//   Numerical Recipes, sect. 4.5), stopped when a step is below 3e-14; the
+//   start uses the ten-digit 3.141592654, not pi.
+//   Failures: BINTRAN outside (0, 1), SISORT past its dimension and DTEST past
+//   its limit end the program through FATALQUIT.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace CONSTANTSMOD {
+
+struct EngineConstants {
+    double pi = 3.141592653589793;
+    double sqrt2pi = 2.5066282746310002;
+    double tiny = 1.4916681462400413e-154;
+    double huge = 1.3407807929942596e154;
+    double lnTiny = -354.19820926613204;
+    double lnHuge = 354.891356446692;
+    double sqrtTiny = 1.221338669755462e-77;
+};
+
+struct GaussLegendreRules {
+    std::array<double, 5> x5{}, w5{};
+    std::array<double, 11> x11{}, w11{};
+};
+
+inline constexpr int nsx = 1100;  // gauged values
+inline constexpr int nhx = 140;   // censored records
+inline constexpr int npx = 7;     // search parameters
+inline constexpr int ReturnPeriodCount = 24;
+
+extern EngineConstants constants;
+extern GaussLegendreRules gaussLegendre;
+// The 24 standard return periods "1 in Y"; the result columns beside them
+// belong to the sampling and the report.
+extern std::array<double, ReturnPeriodCount> returnPeriods;
+
+}  // namespace CONSTANTSMOD
+
+namespace NIVRAMODELMOD {
+
+struct ProbabilityModelEntry {
+    std::string name;  // 30 characters, blank padded
+    int parameterCount;
+};
+
+// Indexed by ProbabilityModel - 1 (1 log-normal, 2 log-Pearson III, 3 Gumbel,
+// 4 GEV, 5 generalised Pareto). Model 1 is "Log Normal" until the first
+// GETCONSTANTS, "2-parameter Log Normal" after it.
+extern std::array<ProbabilityModelEntry, 5> ProbabilityModelTable;
+
+}  // namespace NIVRAMODELMOD
+
+void GETCONSTANTS();
+void GAULEG(double x1, double x2, double* x, double* w, int n);
+double EXPO(double x);
+double LOGE(double x);
+double BINTRAN(double value, int direction);
+
+// Shell sort of keys[0..n-1]; direction 1 largest first, any other value
+// smallest first; companionCount (0 to 2) real arrays move with the keys.
+void SISORT(double* keys, double* companion1, double* companion2, int companionCount, int n,
+            int dimension, int direction);
+// The same sort; when carry is non-zero three integer arrays move with the keys.
+void SISORTINT(double* keys, int* companion1, int* companion2, int* companion3, int carry, int n,
+               int direction);
+// Returns when count <= limit; otherwise the fatal stop with exactly text.
+void DTEST(int count, int limit, const char* text);

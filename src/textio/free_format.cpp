@@ -1,0 +1,143 @@
+#include "textio/free_format.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace textio {
+
+bool FreeFormatReader::readRecord(std::string& record) {
+    record.clear();  // getline leaves it alone when the stream is already at its end
+    if (!std::getline(in_, record)) {
+        if (in_.eof() && !record.empty()) {
+            ++recordNumber_;  // a last record without its line end
+            return true;
+        }
+        return false;
+    }
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    ++recordNumber_;
+    return true;
+}
+
+bool FreeFormatReader::parseInteger(const std::string& token, int& value) {
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (i == token.size()) return false;
+    for (std::size_t j = i; j < token.size(); ++j) {
+        if (!std::isdigit(static_cast<unsigned char>(token[j]))) return false;
+    }
+    errno = 0;
+    const long long v = std::strtoll(token.c_str(), nullptr, 10);
+    if (errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool FreeFormatReader::parseReal(const std::string& token, double& value) {
+    // mantissa: [sign] digits [. digits] ; exponent: [E|D|e|d] [sign] digits, or sign digits
+    std::string s;
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) s.push_back(token[i++]);
+    bool digits = false;
+    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) {
+        s.push_back(token[i++]);
+        digits = true;
+    }
+    if (i < token.size() && token[i] == '.') {
+        s.push_back(token[i++]);
+        while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) {
+            s.push_back(token[i++]);
+            digits = true;
+        }
+    }
+    if (!digits) return false;
+    if (i < token.size()) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
+        if (c == 'E' || c == 'D' || c == 'Q') {
+            ++i;
+        } else if (c != '+' && c != '-') {
+            return false;
+        }
+        s.push_back('e');
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) s.push_back(token[i++]);
+        bool expDigits = false;
+        while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) {
+            s.push_back(token[i++]);
+            expDigits = true;
+        }
+        if (!expDigits || i != token.size()) return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return false;
+    value = v;  // overflow gives infinity, underflow a denormal or zero, as strtod rounds
+    return true;
+}
+
+FreeFormatReader::Status FreeFormatReader::read(std::span<const FreeTarget> targets) {
+    std::size_t next = 0;
+    std::string record;
+    std::size_t pos = 0;
+    bool haveRecord = false;
+    bool afterComma = true;  // a comma opening the read gives a null item
+
+    auto assign = [&](const std::string& token) -> bool {
+        const FreeTarget& t = targets[next];
+        if (auto* p = std::get_if<int*>(&t)) return parseInteger(token, **p);
+        if (auto* p = std::get_if<double*>(&t)) return parseReal(token, **p);
+        *std::get<std::string*>(t) = token;
+        return true;
+    };
+
+    while (next < targets.size()) {
+        if (!haveRecord || pos >= record.size()) {
+            if (!readRecord(record)) return Status::EndOfFile;
+            haveRecord = true;
+            pos = 0;
+            continue;
+        }
+        const char c = record[pos];
+        if (c == ' ' || c == '\t') {
+            ++pos;
+            continue;
+        }
+        if (c == ',') {
+            ++pos;
+            if (afterComma) ++next;  // null item
+            afterComma = true;
+            continue;
+        }
+        if (c == '/') return Status::Ok;
+        std::string token;
+        if (c == '\'' || c == '"') {
+            const char q = c;
+            ++pos;
+            while (pos < record.size() && record[pos] != q) token.push_back(record[pos++]);
+            if (pos < record.size()) ++pos;
+        } else {
+            while (pos < record.size() && record[pos] != ' ' && record[pos] != ',' &&
+                   record[pos] != '\t' && record[pos] != '/') {
+                token.push_back(record[pos++]);
+            }
+        }
+        afterComma = false;
+        // r*v: v repeated r times; r* alone: r null items.
+        const std::size_t star = token.find('*');
+        int repeat = 1;
+        if (star != std::string::npos && star > 0 && parseInteger(token.substr(0, star), repeat) && repeat > 0) {
+            const std::string value = token.substr(star + 1);
+            for (int r = 0; r < repeat && next < targets.size(); ++r, ++next) {
+                if (!value.empty() && !assign(value)) return Status::BadItem;
+            }
+            continue;
+        }
+        if (!assign(token)) return Status::BadItem;
+        ++next;
+    }
+    return Status::Ok;
+}
+
+}  // namespace textio

@@ -1,0 +1,49 @@
+// Free-format (list-directed) reading of text records.
+//
+// A read starts at the next record and takes its items in order, separated
+// by blanks, commas or record ends; when a record holds too few items the read
+// goes on into the following records; items left over on the last record are
+// ignored. Two commas with nothing between them, or a comma opening the read,
+// give a null item that leaves its target unchanged; "r*v" repeats v r times;
+// "/" ends the read, leaving the remaining targets unchanged. Reals take the
+// forms 12, -1.5, .5, 1.5E+02, 1.5D2 and the E-less three-digit exponent form
+// 0.1234567-123. A CR before the LF is dropped.
+#pragma once
+
+#include <istream>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace textio {
+
+using FreeTarget = std::variant<int*, double*, std::string*>;
+
+class FreeFormatReader {
+public:
+    enum class Status { Ok, EndOfFile, BadItem };
+
+    explicit FreeFormatReader(std::istream& in) : in_(in) {}
+
+    // The next record whole, without its line end. False at the end of the file.
+    bool readRecord(std::string& record);
+
+    // One free-format read into the targets.
+    Status read(std::span<const FreeTarget> targets);
+    Status read(std::initializer_list<FreeTarget> targets) {
+        return read(std::span<const FreeTarget>(targets.begin(), targets.size()));
+    }
+
+    // Number of the last record taken (1 for the first record of the file).
+    int recordNumber() const { return recordNumber_; }
+
+    // Parses one item as the reader does.
+    static bool parseInteger(const std::string& token, int& value);
+    static bool parseReal(const std::string& token, double& value);
+
+private:
+    std::istream& in_;
+    int recordNumber_ = 0;
+};
+
+}  // namespace textio

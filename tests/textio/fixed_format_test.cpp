@@ -1,0 +1,91 @@
+#include "textio/fixed_format.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct FieldCase {
+    const char* format;
+    double value;
+    const char* expected;
+    const char* source;
+};
+
+// Expected texts: gfortran 12 WRITE with the same format (tools/reference/
+// fixed_format.f90), except where a row says "our rule".
+const FieldCase kRealFields[] = {
+    {"(F10.3)", 3.14159, "     3.142", "gfortran"},
+    {"(F10.3)", -3.14159, "    -3.142", "gfortran"},
+    {"(F5.0)", 12.0, "  12.", "gfortran: Fw.0 ends with a point"},
+    {"(F6.2)", 0.5, "  0.50", "gfortran: leading zero kept when it fits"},
+    {"(F3.2)", 0.5, ".50", "gfortran: leading zero dropped to fit"},
+    {"(F4.1)", 123.4, "****", "gfortran: too wide"},
+    {"(F6.2)", -0.001, "  0.00", "our rule: a value rounding to zero has no sign"},
+    {"(F6.2)", -0.0, "  0.00", "our rule: negative zero written as zero"},
+    {"(F6.1)", 0.25, "   0.2", "gfortran: exact tie rounds to even"},
+    {"(F6.1)", 0.35, "   0.3", "gfortran: 0.35 is 0.34999... in binary"},
+    {"(E15.7)", 123.456, "  0.1234560E+03", "gfortran"},
+    {"(E15.7)", -0.000123456, " -0.1234560E-03", "gfortran"},
+    {"(E15.7)", 0.0, "  0.0000000E+00", "gfortran"},
+    {"(E15.7)", 1.5e-154, "  0.1500000-153", "gfortran: three-digit exponent drops E"},
+    {"(E15.7)", 1.0e200, "  0.1000000+201", "gfortran"},
+    {"(E14.7)", -1.0, "-0.1000000E+01", "gfortran"},
+    {"(E13.7)", -1.0, "-.1000000E+01", "gfortran: leading zero dropped to fit"},
+    {"(E12.7)", -1.0, "************", "gfortran: too wide"},
+    {"(E15.7)", 0.99999999, "  0.1000000E+01", "gfortran: rounding carries into the exponent"},
+    {"(G10.2)", 0.5, "  0.50    ", "gfortran"},
+    {"(G10.2)", 12.0, "   12.    ", "gfortran"},
+    {"(G10.2)", 99.6, "  0.10E+03", "gfortran: rounds past 10^d, exponent form"},
+    {"(G10.2)", 0.05, "  0.50E-01", "gfortran: below 0.1, exponent form"},
+    {"(G10.2)", 0.0996, "  0.10    ", "gfortran: rounds up into the fixed range"},
+    {"(G10.2)", 0.0, "   0.0    ", "gfortran: zero in fixed form"},
+};
+
+TEST(FixedFormat, RealFieldsMatchFortranOutput) {
+    for (const auto& c : kRealFields) {
+        EXPECT_EQ(textio::format(c.format, {c.value}), c.expected) << c.format << " " << c.value << " (" << c.source << ")";
+    }
+}
+
+TEST(FixedFormat, IntegerAndTextFields) {
+    EXPECT_EQ(textio::format("(I5)", {42}), "   42");
+    EXPECT_EQ(textio::format("(I5)", {-42}), "  -42");
+    EXPECT_EQ(textio::format("(I5.3)", {7}), "  007");
+    EXPECT_EQ(textio::format("(I3)", {12345}), "***");
+    EXPECT_EQ(textio::format("(I5)", {0}), "    0");
+    EXPECT_EQ(textio::format("(A5)", {"ab"}), "   ab") << "Aw right-aligns a shorter text";
+    EXPECT_EQ(textio::format("(A3)", {"abcdef"}), "abc") << "Aw keeps the leftmost w";
+    EXPECT_EQ(textio::format("(A,'|')", {"ab  "}), "ab  |") << "A keeps trailing blanks";
+    EXPECT_EQ(textio::format("(3X,A,2X,'x')", {"t"}), "   t  x");
+}
+
+TEST(FixedFormat, RepeatsGroupsRecordsAndReversion) {
+    EXPECT_EQ(textio::format("(A15,I5)", {"NIVRA data file", 310}), "NIVRA data file  310");
+    EXPECT_EQ(textio::format("(2I5,E15.7)", {1, 2, 3.0}), "    1    2  0.3000000E+01");
+    EXPECT_EQ(textio::format("(I2,/,I2)", {1, 2}), " 1\n 2");
+    EXPECT_EQ(textio::format("(3I2)", {1, 2, 3, 4, 5}), " 1 2 3\n 4 5") << "reversion to the start";
+    EXPECT_EQ(textio::format("('n=',I2,2(1X,I1))", {1, 2, 3, 4, 5}), "n= 1 2 3\n 4 5")
+        << "reversion to the last top-level group";
+    EXPECT_EQ(textio::format("(I2,' end')", {1}), " 1 end") << "literals after the last item are written";
+    EXPECT_EQ(textio::format("(I2,' a',I2,' b')", {1}), " 1 a") << "output stops at a field without an item";
+    EXPECT_EQ(textio::format("('only text')", {}), "only text");
+    EXPECT_EQ(textio::format("(F11.3,F15.0,6X,A)", {1.01, 123.4, "   Not computed"}),
+              "      1.010           123.         Not computed");
+}
+
+TEST(FixedFormat, WriteRecordEndsTheRecord) {
+    std::ostringstream out;
+    textio::writeRecord(out, "(10E15.7)", {1.0, 2.0});
+    EXPECT_EQ(out.str(), "  0.1000000E+01  0.2000000E+01\n");
+}
+
+TEST(FixedFormat, MisuseIsAProgrammingError) {
+    EXPECT_THROW(textio::format("(I5)", {1.5}), std::logic_error);
+    EXPECT_THROW(textio::format("(F5)", {1.5}), std::logic_error);
+    EXPECT_THROW(textio::format("(A5)", {1}), std::logic_error);
+    EXPECT_THROW(textio::format("(I5", {1}), std::logic_error);
+}
+
+}  // namespace

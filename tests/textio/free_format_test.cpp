@@ -1,0 +1,88 @@
+#include "textio/free_format.h"
+#include "textio/host_path.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using textio::FreeFormatReader;
+
+TEST(FreeFormat, ReadsItemsAcrossRecordsAndIgnoresLeftovers) {
+    std::istringstream in("1, 2\r\n3 4 5\n6\n");
+    FreeFormatReader r(in);
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(r.read({&a, &b, &c}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(a + b * 10 + c * 100, 321) << "a read goes on into the next record";
+    EXPECT_EQ(r.recordNumber(), 2);
+    ASSERT_EQ(r.read({&d}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(d, 6) << "items 4 and 5 left on record 2 are ignored";
+    EXPECT_EQ(r.read({&d}), FreeFormatReader::Status::EndOfFile);
+}
+
+TEST(FreeFormat, RealForms) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12", 12.0}, {"-1.5", -1.5}, {".5", 0.5}, {"5.", 5.0}, {"1.5E+02", 150.0},
+        {"1.5e2", 150.0}, {"1.5D2", 150.0}, {"0.1234567-123", 0.1234567e-123},
+        {"0.1500000+201", 0.15e201}, {"+2", 2.0},
+    };
+    for (const auto& c : cases) {
+        double v = 0;
+        EXPECT_TRUE(FreeFormatReader::parseReal(c.text, v)) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    for (const char* bad : {"abc", "1.5E", "1..5", "-", "1.5x", ""}) {
+        double v = 0;
+        EXPECT_FALSE(FreeFormatReader::parseReal(bad, v)) << bad;
+    }
+    int i = 0;
+    EXPECT_FALSE(FreeFormatReader::parseInteger("1.0", i));
+    EXPECT_TRUE(FreeFormatReader::parseInteger("-17", i));
+    EXPECT_EQ(i, -17);
+}
+
+TEST(FreeFormat, NullItemsRepeatsSlashAndBadItems) {
+    std::istringstream in(",2,,4\n2*7 9\n1 / 5\nx\n");
+    FreeFormatReader r(in);
+    int a = -1, b = -1, c = -1, d = -1;
+    ASSERT_EQ(r.read({&a, &b, &c, &d}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, -1);
+    EXPECT_EQ(d, 4);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(r.read({&x, &y, &z}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(x + y + z, 23.0);
+    int e = -1, f = -1;
+    ASSERT_EQ(r.read({&e, &f}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(e, 1);
+    EXPECT_EQ(f, -1) << "a slash ends the read";
+    EXPECT_EQ(r.read({&e}), FreeFormatReader::Status::BadItem);
+    EXPECT_EQ(r.recordNumber(), 4);
+}
+
+TEST(FreeFormat, WholeRecordsKeepTheirBlanksAndDropTheCarriageReturn) {
+    std::istringstream in("Title one   \r\nlast without end");
+    FreeFormatReader r(in);
+    std::string rec;
+    ASSERT_TRUE(r.readRecord(rec));
+    EXPECT_EQ(rec, "Title one   ");
+    ASSERT_TRUE(r.readRecord(rec));
+    EXPECT_EQ(rec, "last without end");
+    EXPECT_FALSE(r.readRecord(rec));
+}
+
+TEST(HostPath, WrittenNamesBecomeHostPaths) {
+    EXPECT_EQ(textio::hostPath("Tools\\nivra_Bayes_Out.txt   "), "Tools/nivra_Bayes_Out.txt");
+    EXPECT_EQ(textio::hostPath("/home/u/site.nvd"), "/home/u/site.nvd");
+    EXPECT_EQ(textio::hostPath("C:\\data\\a b.nvd"), "C:/data/a b.nvd");
+    EXPECT_EQ(textio::hostPath("    "), "");
+    EXPECT_EQ(textio::padTo("ab", 4), "ab  ");
+    EXPECT_EQ(textio::padTo("abcdef", 4), "abcd");
+}
+
+}  // namespace
