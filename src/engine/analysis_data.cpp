@@ -1,0 +1,7 @@
+#include "engine/analysis_data.h"
+
+namespace NIVRAINCMOD {
+
+AnalysisData analysisData;
+
+}  // namespace NIVRAINCMOD
