@@ -1,0 +1,55 @@
+// The log-posterior of a search vector: the one objective of the Bayesian
+// fit, minimised by both searches, differentiated by the posterior
+// approximation and used to weight the importance samples.
+//
+// Data sheet
+//   f = -(log-likelihood + soft penalties of SETPAR + log-prior). Gauged
+//   flows enter by their log-density, censored records by
+//   A ln(1 - F) + B ln F, flows at or below the zero-flow threshold by ln p0.
+//   Rating errors (at most two groups) are integrated out by nested
+//   Gauss-Legendre quadrature (5 nodes for a CV below 1e-7, else 11) over
+//   +-3.5 standard deviations of the multiplier's density; each quadrature
+//   sum is taken with its largest term factored out.
+//   An infeasible vector gives f = 1e10 with ok true and PenaltyFlag set; a
+//   density that cannot be evaluated gives f = 0 with ok false.
+//   The normal error model clips its node interval at the multiplier 0.01:
+//   above a CV of about 0.28 the lowest nodes would otherwise reach zero or
+//   below and the integrand would blow up.
+#pragma once
+
+#include <array>
+
+#include "engine/constants.h"
+
+namespace NIVRACONMOD {
+
+// True when the last GET_LIKE call ended on an infeasible vector.
+extern bool PenaltyFlag;
+
+// The inverse prior covariance of the current model, column-major with
+// leading dimension npx; left by ECHOINPUT, read by GET_LIKE.
+extern std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance;
+
+}  // namespace NIVRACONMOD
+
+// f := minus the log-posterior of theta[0..npar-1]; SETPAR may change theta.
+void GET_LIKE(int npar, double* theta, double& f, bool& ok);
+// The same objective under the name importance sampling calls.
+void OBJFUNC(int npar, double* theta, double& f, bool& ok);
+
+// Log-likelihood term of one censored record (A years above, B below its
+// threshold x) under the current ModelParameters.
+void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
+             double& term, bool& ok, bool& infeasible, bool unused, int searchMethod,
+             bool zeroFlow, double zeroThreshold);
+
+// Nodes of one rating-error group's multiplier: count 1, 5 or 11 nodes,
+// the mean and standard deviation of the multiplier's density (of its log for
+// the log-normal model) and the half-width of the node interval.
+void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
+              bool logNormal);
+// True when x lies outside the support of the current ModelParameters.
+bool CHKPENALTY(double x);
+// ln(h sum w_i exp(v_i)) for the count-point rule, with the largest v
+// factored out (values below -1e10 count as -1e10 for that factor).
+void QGAUS(double halfWidth, const double* values, double& result, int count);

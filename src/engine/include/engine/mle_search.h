@@ -1,0 +1,22 @@
+// GETMLE: the most probable parameters of the current model, by the
+// quasi-Newton minimiser (SearchMethod 1) or shuffled complex evolution (2).
+//
+// Failures
+//   status 1, "Modified Newton search failed. Try global probabilistic
+//   search." when the quasi-Newton result is worse than the better of the two
+//   starts (a start whose evaluation failed does not count); status -1 with
+//   the minimiser's warning; any other SearchMethod is an unsuccessful search.
+#pragma once
+
+#include <string>
+
+// Arguments as in the run sequence: npar, the first starting vector (the
+// quasi-Newton search works in it), the result, the second starting vector,
+// iterations (or evaluations), the minimum objective, the termination code,
+// success, the minimiser's work space and its length, status and message.
+void GETMLE(int npar, double* first, double* result, const double* second, int& iterations,
+            double& minObjective, int& terminationCode, bool& success, double* work, int lw,
+            int& errorStatus, std::string& message);
+
+// The work space the engine hands to GETMLE: n (n + 10) for n = npx.
+inline constexpr int mleWorkSize = 119;
