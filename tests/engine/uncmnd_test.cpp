@@ -1,0 +1,223 @@
+#include "engine/uncmnd.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "engine/support/seam_recorder.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+
+int evaluations = 0;
+
+void rosenbrock(int, double* x, double& f, bool& ok) {
+    ++evaluations;
+    f = 100.0 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1.0 - x[0], 2);
+    ok = true;
+}
+
+void shiftedQuadratic(int n, double* x, double& f, bool& ok) {
+    f = 0.0;
+    for (int i = 0; i < n; ++i) f += 0.5 * (x[i] - (i + 2.0)) * (x[i] - (i + 2.0));
+    ok = true;
+}
+
+void failing(int, double*, double& f, bool& ok) {
+    f = 0.0;
+    ok = false;
+}
+
+// A kink at 0.3, steeper to the right: the difference gradient always points
+// uphill into the kink, so no line search finds a lower point.
+void kink(int, double* x, double& f, bool& ok) {
+    const double d = x[0] - 0.3;
+    f = d >= 0.0 ? 2.0 * d : -d;
+    ok = true;
+}
+
+// Unbounded below: every step is of maximum length.
+void steepPlane(int, double* x, double& f, bool& ok) {
+    f = -2000.0 * x[0];
+    ok = true;
+}
+
+struct MinimiserRun {
+    std::array<double, 7> x{};
+    std::array<double, 7> xpls{};
+    std::array<double, 119> work{};
+    double fpls = -7.0;
+    int info = -77;
+    bool success = false;
+    int iterations = -1;
+    int status = -5;
+    std::string message = "OK";
+
+    void go(int n, UncmndObjective fcn, int itnlim = 400, bool quiet = false) {
+        UNCMND(n, x.data(), fcn, xpls.data(), fpls, info, work.data(), 119, success, itnlim,
+               iterations, quiet, status, message);
+    }
+};
+
+TEST(Uncmnd, RosenbrockFromTheClassicalStart) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {-1.2, 1.0};
+    r.go(2, rosenbrock);
+    // Closed form: the minimum of Rosenbrock's function is 0 at (1, 1).
+    EXPECT_NEAR(r.xpls[0], 1.0, 1e-5);
+    EXPECT_NEAR(r.xpls[1], 1.0, 1e-5);
+    EXPECT_LT(r.fpls, 1e-10);
+    EXPECT_TRUE(r.info == 1 || r.info == 2) << r.info;
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.message, "OK");
+    EXPECT_GT(r.iterations, 10);
+    EXPECT_LT(r.iterations, 400);
+    ASSERT_EQ(seam.calls().size(), static_cast<std::size_t>(r.iterations));
+    // First line: f(-1.2, 1) = 24.2; "Log-pdf" is -f.
+    const std::string first =
+        "Iter=   1 Log-pdf= -24.200     Pars= -1.2000      1.0000    ";
+    EXPECT_EQ(seam.calls()[0].text, first + std::string(100 - first.size(), ' '));
+    EXPECT_EQ(seam.calls()[0].progress, -1);
+    EXPECT_EQ(seam.calls()[9].text.substr(0, 9), "Iter=  10");
+    // The gradient at the result comes back in the first n work places.
+    EXPECT_LT(std::fabs(r.work[0]), 1e-3);
+    EXPECT_LT(std::fabs(r.work[1]), 1e-3);
+}
+
+TEST(Uncmnd, ProgressLineFormsOfTheGeneralField) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    // Zero, a small value in exponent form and a five-digit value.
+    r.x = {0.0, -0.05, 1234.567};
+    r.go(3, shiftedQuadratic, 1);
+    ASSERT_GE(seam.calls().size(), 1u);
+    // f = 0.5 (4 + 4.2025 + 1231.567^2)
+    const double f = 0.5 * (4.0 + 2.05 * 2.05 + 1230.567 * 1230.567);
+    EXPECT_NEAR(f, 757151.672, 0.001);
+    const std::string expected =
+        "Iter=   1 Log-pdf=-0.75715E+06 Pars=  0.0000    -0.50000E-01  1234.6    ";
+    EXPECT_EQ(seam.calls()[0].text, expected + std::string(100 - expected.size(), ' '));
+}
+
+TEST(Uncmnd, QuadraticWithIdentityHessianInOneStep) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {0.0, 0.0, 0.0};
+    r.go(3, shiftedQuadratic);
+    EXPECT_EQ(r.info, 1);
+    EXPECT_EQ(r.iterations, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.xpls[i], i + 2.0, 1e-6);
+    // The starting-point array holds the last accepted point before the step.
+    EXPECT_EQ(r.x[0], 0.0);
+}
+
+TEST(Uncmnd, StartAtTheMinimumStopsBeforeIterating) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    // The forward-difference gradient there is h/2 = 1.6e-8, below gradtl.
+    r.x = {2.0, 3.0};
+    r.go(2, shiftedQuadratic);
+    EXPECT_EQ(r.info, 1);
+    EXPECT_EQ(r.iterations, 0);
+    EXPECT_TRUE(seam.calls().empty());
+    EXPECT_EQ(r.xpls[0], 2.0);
+    EXPECT_EQ(r.xpls[1], 3.0);
+    EXPECT_EQ(r.fpls, 0.0);
+}
+
+TEST(Uncmnd, FailedFirstEvaluation) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {1.0, 2.0};
+    r.go(2, failing);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.iterations, 0);
+    EXPECT_EQ(r.info, -77) << "no stopping test was reached";
+    EXPECT_EQ(r.fpls, 0.0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.message, "OK");
+}
+
+struct WarningCase {
+    const char* name;
+    UncmndObjective fcn;
+    int n;
+    std::array<double, 2> start;
+    int itnlim;
+    int info;
+    const char* text;
+};
+
+TEST(Uncmnd, WarningsOfTheUnacceptedTerminations) {
+    const WarningCase cases[] = {
+        {"no lower point", kink, 1, {0.3, 0}, 400, 3,
+         "uncmnd warning -- info = 3: Cannot find lower point"},
+        {"iteration limit", rosenbrock, 2, {-1.2, 1.0}, 5, 4,
+         "uncmnd warning -- info = 4: Too many iterations"},
+        {"unbounded", steepPlane, 1, {0.0, 0}, 400, 5,
+         "uncmnd warning -- info = 5: Too many large steps - possibly unbounded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEngineSeam seam;
+        MinimiserRun r;
+        r.x = {c.start[0], c.start[1]};
+        r.go(c.n, c.fcn, c.itnlim);
+        EXPECT_EQ(r.info, c.info);
+        EXPECT_TRUE(r.success);
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message, c.text);
+        // The same run quietly leaves status and message alone.
+        MinimiserRun q;
+        q.x = {c.start[0], c.start[1]};
+        q.go(c.n, c.fcn, c.itnlim, true);
+        EXPECT_EQ(q.info, c.info);
+        EXPECT_EQ(q.status, 0);
+        EXPECT_EQ(q.message, "OK");
+    }
+}
+
+TEST(Uncmnd, NoLowerPointReturnsTheLastAcceptedPoint) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {0.3};
+    r.go(1, kink);
+    EXPECT_EQ(r.info, 3);
+    EXPECT_EQ(r.iterations, 1) << "the central retry stays within the first iteration";
+    EXPECT_EQ(r.xpls[0], 0.3);
+    EXPECT_EQ(r.fpls, 0.0);
+    EXPECT_EQ(seam.calls().size(), 1u);
+}
+
+TEST(Uncmnd, IterationLimitReturnsTheLastTrial) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {-1.2, 1.0};
+    r.go(2, rosenbrock, 3);
+    EXPECT_EQ(r.info, 4);
+    EXPECT_EQ(r.iterations, 3);
+    // The starting array holds the point accepted before the third step.
+    EXPECT_NE(r.x[0], r.xpls[0]);
+    double f = 0;
+    bool ok = true;
+    rosenbrock(2, r.xpls.data(), f, ok);
+    EXPECT_EQ(f, r.fpls);
+}
+
+TEST(Uncmnd, TooSmallWorkSpace) {
+    MinimiserRun r;
+    r.x = {1.0, 1.0};
+    testing::internal::CaptureStdout();
+    UNCMND(2, r.x.data(), rosenbrock, r.xpls.data(), r.fpls, r.info, r.work.data(), 23, r.success,
+           400, r.iterations, false, r.status, r.message);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.info, -1);
+    EXPECT_EQ(out, "uncmnd error (info=-1) -- insufficient workspace, lw =    23\n");
+}
+
+}  // namespace
