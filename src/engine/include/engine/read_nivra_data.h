@@ -1,0 +1,11 @@
+// Reads a data file of version 310 into NIVRAINCMOD::analysisData.
+#pragma once
+
+#include <istream>
+#include <string>
+
+// Reads the open data file from its start. A version other than 310 sets
+// status 1 and the version message and stops; every other fault in the data
+// (a check that fails, a record that cannot be read, an early end of the file)
+// is a fatal stop. Otherwise status and message stay as the caller preset them.
+void READNIVRADATA(std::istream& dataFile, int& status, std::string& message);

@@ -1,0 +1,36 @@
+// The two inference paths of RUNBAYESNIVRA and what a call hands them beside
+// NIVRAINCMOD::analysisData.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace engine_run {
+
+struct RunRequest {
+    // Output names as the system writes them (open through textio::hostPath):
+    // the caller's, or the method's default from NIVRAFILENAMES::EngineOutputFiles.
+    std::string reportFileName;
+    std::string sampleFileName;
+    int sampleCount = 20000;  // importance samples or bootstrap replicates
+    double maxReturnPeriod = 100000.0;
+    std::string dataFileName;  // its first 60 characters, for the report
+};
+
+// The names and counts of one call, for the method the data file chose
+// (inference method 2 LH-moments, any other value Bayesian).
+RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName, double maxReturnPeriod,
+                          const std::optional<std::string>& reportFileName,
+                          const std::optional<std::string>& sampleFileName,
+                          const std::optional<int>& sampleCount);
+
+void runLhMomentPath(const RunRequest& request, int& errorStatus, std::string& message);
+
+void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone, int& errorStatus,
+                     std::string& message);
+
+// Restarts the random stream at the pair every call starts from, so that
+// fitting one data file twice gives the same numbers.
+void reseedRandomStream();
+
+}  // namespace engine_run

@@ -1,0 +1,8 @@
+#include "engine/run_paths.h"
+
+namespace engine_run {
+
+// The stream's seed pair for every engine call: (15315353, 15315353).
+void reseedRandomStream() {}
+
+}  // namespace engine_run

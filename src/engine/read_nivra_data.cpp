@@ -1,0 +1,183 @@
+#include "engine/read_nivra_data.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/ui_seam.h"
+#include "textio/fixed_format.h"
+#include "textio/free_format.h"
+#include "textio/host_path.h"
+
+namespace {
+
+using textio::FreeFormatReader;
+using textio::FreeTarget;
+
+// The file layer's own failures become data faults naming the record, so a
+// damaged file ends with a message instead of a crash.
+class DataFileReader {
+public:
+    explicit DataFileReader(std::istream& in) : reader_(in) {}
+
+    std::string wholeRecord() {
+        std::string record;
+        if (!reader_.readRecord(record)) endOfFile();
+        return record;
+    }
+
+    void items(std::initializer_list<FreeTarget> targets) {
+        items(std::span<const FreeTarget>(targets.begin(), targets.size()));
+    }
+    void items(std::span<const FreeTarget> targets) {
+        switch (reader_.read(targets)) {
+            case FreeFormatReader::Status::Ok:
+                return;
+            case FreeFormatReader::Status::EndOfFile:
+                endOfFile();
+            case FreeFormatReader::Status::BadItem:
+                unreadable(reader_.recordNumber());
+        }
+    }
+
+    [[noreturn]] void unreadable(int record) {
+        FATALQUIT("f-readNivraData/Cannot read record " + std::to_string(record));
+    }
+
+private:
+    [[noreturn]] void endOfFile() {
+        FATALQUIT("f-readNivraData/File ends before record " + std::to_string(reader_.recordNumber() + 1));
+    }
+
+    FreeFormatReader reader_;
+};
+
+// The header's version field, columns 16 to 20, read as an I5 field: blanks
+// are ignored and a blank field is 0.
+bool readVersionField(const std::string& header, int& version) {
+    std::string digits;
+    if (header.size() > 15) {
+        for (char c : std::string_view(header).substr(15, 5)) {
+            if (c != ' ') digits.push_back(c);
+        }
+    }
+    version = 0;
+    return digits.empty() || FreeFormatReader::parseInteger(digits, version);
+}
+
+}  // namespace
+
+void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
+    using CONSTANTSMOD::nhx;
+    using CONSTANTSMOD::nsx;
+    auto& d = NIVRAINCMOD::analysisData;
+    DataFileReader file(dataFile);
+
+    int version = 0;
+    if (!readVersionField(file.wholeRecord(), version)) file.unreadable(1);
+    if (version != 310) {
+        status = 1;
+        message = "NIVRA file must have a version number equal to " + textio::fieldI(310, 5);
+        return;
+    }
+
+    d.title1 = textio::padTo(file.wholeRecord(), 70);
+    d.title2 = textio::padTo(file.wholeRecord(), 70);
+
+    int errorModelCode = 0;
+    file.items({&d.model, &d.searchMethod, &d.zeroFlowThreshold, &d.inferenceMethod, &d.lhShift,
+                &errorModelCode});
+    // Every model-dependent routine indexes its tables with the model code.
+    if (d.model < 1 || d.model > 5) FATALQUIT("f-readNivraData/Unexpected flood model");
+    if (d.model != 1 && d.model != 2) d.zeroFlowThreshold = -1e100;
+    d.logNormalErrorModel = errorModelCode != 1;
+
+    d.quantityName = textio::padTo(file.wholeRecord(), 200);
+    d.units = textio::padTo(file.wholeRecord(), 30);
+
+    int ratingOption = 0;
+    file.items({&ratingOption});
+    d.ratedLowerBound[0] = 0.0;
+    if (ratingOption == 1 || ratingOption == 2) {
+        file.items({&d.groupCount});
+        if (d.groupCount < 1 || d.groupCount > 2) FATALQUIT("Illegal number of CV groups");
+        for (int g = 0; g < d.groupCount; ++g) {
+            if (ratingOption == 2) {
+                file.items({&d.groupCV[g], &d.ratedLowerBound[g]});
+            } else {
+                file.items({&d.groupCV[g]});
+                d.ratedLowerBound[g] = 0.0;
+            }
+            if (d.groupCV[g] > 10.0) FATALQUIT("CV cannot exceed 10");
+            if (ratingOption == 2 && g > 0 && d.ratedLowerBound[g] < d.ratedLowerBound[g - 1]) {
+                FATALQUIT("Rated lower bounds not in increasing order");
+            }
+        }
+    } else if (ratingOption == 0) {
+        d.groupCount = 1;
+        d.groupCV[0] = 0.0;
+    } else {
+        FATALQUIT("f-readNivraData/Unexpected flag");
+    }
+
+    file.items({&d.valueCount});
+    if (d.valueCount < 0) FATALQUIT("f-readNivraData/Negative number of values");
+    DTEST(d.valueCount, nsx, "Increase dimension nsx");
+    for (int i = 0; i < d.valueCount; ++i) {
+        if (ratingOption == 0) {
+            file.items({&d.value[i], &d.censorFlag[i], &d.year[i]});
+            d.valueGroup[i] = 1;
+        } else {
+            file.items({&d.value[i], &d.valueGroup[i], &d.censorFlag[i], &d.year[i]});
+        }
+    }
+    SISORTINT(d.value.data(), d.censorFlag.data(), d.valueGroup.data(), d.year.data(), 1, d.valueCount, 1);
+
+    d.gaugedCount = 0;
+    for (int i = 0; i < d.valueCount; ++i) {
+        if (d.censorFlag[i] != 0) continue;
+        if (d.valueGroup[i] < 1 || d.valueGroup[i] > d.groupCount) FATALQUIT("Illegal gauged CV group");
+        d.gauged[d.gaugedCount] = d.value[i];
+        d.gaugedYear[d.gaugedCount] = d.year[i];
+        d.gaugedGroup[d.gaugedCount] = d.valueGroup[i];
+        ++d.gaugedCount;
+    }
+    for (int i = d.valueCount; i < nsx; ++i) d.value[i] = -1e10;
+
+    file.items({&d.censoredCount});
+    if (d.censoredCount < 0) FATALQUIT("f-readNivraData/Negative number of censored records");
+    DTEST(d.censoredCount, nhx, "Increase dimension nhx");
+    for (int j = 0; j < d.censoredCount; ++j) {
+        if (ratingOption == 0) {
+            file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j]});
+            d.censoredGroup[j] = 1;
+        } else {
+            int startYear = 0;
+            int endYear = 0;
+            file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j], &startYear, &endYear,
+                        &d.censoredGroup[j]});
+        }
+        if (d.yearsAbove[j] < 0) FATALQUIT("Above thresholds must be > 0");
+        if (d.yearsBelow[j] < 0) FATALQUIT("Below thresholds must be > 0");
+        if (d.censoredGroup[j] < 1 || d.censoredGroup[j] > d.groupCount) FATALQUIT("Illegal historic CV group");
+    }
+
+    file.items({&d.priorModel});
+    d.usePrior = d.priorModel == d.model;
+
+    for (int m = 0; m < 5; ++m) {
+        const int p = NIVRAMODELMOD::ProbabilityModelTable[m].parameterCount;
+        auto& mean = d.priorMean[m];
+        auto& matrix = d.priorMatrix[m];
+        std::vector<FreeTarget> targets;
+        for (int k = 0; k < p; ++k) targets.push_back(&mean[k]);
+        file.items(targets);
+        for (int k = 0; k < p; ++k) {
+            targets.clear();
+            for (int j = 0; j <= k; ++j) targets.push_back(&matrix[k][j]);
+            file.items(targets);
+        }
+    }
+}

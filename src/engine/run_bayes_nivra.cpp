@@ -1,0 +1,89 @@
+#include "engine/run_bayes_nivra.h"
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/nivra_file_names.h"
+#include "engine/read_nivra_data.h"
+#include "engine/run_paths.h"
+#include "textio/host_path.h"
+
+namespace {
+
+constexpr std::size_t MessageLength = 256;
+
+}  // namespace
+
+namespace engine_run {
+
+RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName, double maxReturnPeriod,
+                          const std::optional<std::string>& reportFileName,
+                          const std::optional<std::string>& sampleFileName,
+                          const std::optional<int>& sampleCount) {
+    const auto& defaults = NIVRAFILENAMES::EngineOutputFiles;
+    const bool lh = inferenceMethod == 2;
+    RunRequest request;
+    request.reportFileName = reportFileName.value_or(lh ? defaults.lhReportFile : defaults.bayesReportFile);
+    request.sampleFileName = sampleFileName.value_or(lh ? defaults.lhSampleFile : defaults.bayesSampleFile);
+    request.sampleCount = sampleCount.value_or(20000);
+    request.maxReturnPeriod = maxReturnPeriod;
+    request.dataFileName = dataFileName.substr(0, 60);
+    return request;
+}
+
+}  // namespace engine_run
+
+void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int& errorStatus, bool& reportDone,
+                   bool& samplingDone, std::string& message, const std::optional<std::string>& reportFileName,
+                   const std::optional<std::string>& sampleFileName, const std::optional<int>& sampleCount) {
+    GETCONSTANTS();
+    engine_run::reseedRandomStream();
+    errorStatus = 0;
+    message = "OK";
+
+    {
+        const std::string path = textio::hostPath(dataFileName);
+        std::error_code ec;
+        std::ifstream dataFile;
+        errno = 0;
+        // A folder opens as a stream on Linux; it is no data file either.
+        if (std::filesystem::is_directory(path, ec)) {
+            errno = EISDIR;
+        } else {
+            dataFile.open(path);
+        }
+        if (!dataFile.is_open()) {
+            errorStatus = errno > 0 ? errno : 1;
+            message = "Failed to open NIVRA file: " + std::string(textio::trimRight(dataFileName));
+            message.resize(std::min(message.size(), MessageLength));
+            return;
+        }
+        READNIVRADATA(dataFile, errorStatus, message);
+        if (errorStatus != 0) return;
+    }
+
+    const int inferenceMethod = NIVRAINCMOD::analysisData.inferenceMethod;
+    const auto request = engine_run::makeRunRequest(inferenceMethod, dataFileName, maxReturnPeriod, reportFileName,
+                                                    sampleFileName, sampleCount);
+    if (inferenceMethod == 2) {
+        engine_run::runLhMomentPath(request, errorStatus, message);
+    } else {
+        engine_run::runBayesianPath(request, reportDone, samplingDone, errorStatus, message);
+    }
+    if (message.size() > MessageLength) message.resize(MessageLength);
+}
+
+void QVTIME1(int& month, int& day, int& year, int& hour, int& minute) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    year = local.tm_year + 1900;
+    hour = local.tm_hour;
+    minute = local.tm_min;
+}

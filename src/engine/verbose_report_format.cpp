@@ -1,0 +1,3 @@
+#include "engine/verbose_report_format.h"
+
+bool VerboseReportFormat = false;

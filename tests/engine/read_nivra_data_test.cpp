@@ -1,0 +1,294 @@
+#include "engine/read_nivra_data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/golden.h"
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/run_bayes_nivra.h"
+#include "engine/support/scoped_temp_dir.h"
+#include "engine/support/seam_recorder.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+using testing_support::ScopedTempDir;
+using NIVRAINCMOD::analysisData;
+
+std::vector<std::string> fixtureLines(const std::string& name) {
+    std::istringstream in(testing_support::readWholeFile(testing_support::testSourcePath("engine/data/" + name)));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+// The reader alone, as RUNBAYESNIVRA calls it, so that these checks hold
+// whatever the inference paths do afterwards.
+void readText(const std::string& text, int& status, std::string& message) {
+    GETCONSTANTS();
+    status = 0;
+    message = "OK";
+    std::istringstream in(text);
+    READNIVRADATA(in, status, message);
+}
+
+void readText(const std::string& text) {
+    int status = 0;
+    std::string message;
+    readText(text, status, message);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(message, "OK");
+}
+
+TEST(ReadNivraData, OptionZeroFileSortedLargestFirstWithItsGaugedList) {
+    ScopedEngineSeam seam;
+    readText(joined(fixtureLines("option0.nvd")));
+    const auto& d = analysisData;
+    EXPECT_EQ(d.title1, std::string("Option 0 fixture: log-Pearson III").append(37, ' '));
+    EXPECT_EQ(d.title2.size(), 70u);
+    EXPECT_EQ(d.quantityName.size(), 200u);
+    EXPECT_EQ(d.units, std::string("m^3/s").append(25, ' '));
+    EXPECT_EQ(d.model, 2);
+    EXPECT_EQ(d.searchMethod, 2);
+    EXPECT_EQ(d.zeroFlowThreshold, 0.5) << "kept for log-Pearson III";
+    EXPECT_EQ(d.inferenceMethod, 1);
+    EXPECT_EQ(d.lhShift, 0);
+    EXPECT_TRUE(d.logNormalErrorModel);
+    EXPECT_EQ(d.groupCount, 1);
+    EXPECT_EQ(d.groupCV[0], 0.0);
+    EXPECT_EQ(d.ratedLowerBound[0], 0.0);
+
+    // File order 120 45 120(flagged) 0 300 45; the Shell sort's exchanges,
+    // traced by hand, leave the equal flows in these year orders.
+    ASSERT_EQ(d.valueCount, 6);
+    const double values[] = {300, 120, 120, 45, 45, 0};
+    const int years[] = {1994, 1990, 1992, 1991, 1995, 1993};
+    const int flags[] = {0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(d.value[i], values[i]) << i;
+        EXPECT_EQ(d.year[i], years[i]) << i;
+        EXPECT_EQ(d.censorFlag[i], flags[i]) << i;
+    }
+    EXPECT_EQ(d.value[6], -1e10);
+    EXPECT_EQ(d.value[CONSTANTSMOD::nsx - 1], -1e10);
+
+    ASSERT_EQ(d.gaugedCount, 5);
+    const double gauged[] = {300, 120, 45, 45, 0};
+    const int gaugedYears[] = {1994, 1990, 1991, 1995, 1993};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(d.gauged[i], gauged[i]) << i;
+        EXPECT_EQ(d.gaugedYear[i], gaugedYears[i]) << i;
+        EXPECT_EQ(d.gaugedGroup[i], 1) << i;
+    }
+
+    ASSERT_EQ(d.censoredCount, 2);
+    EXPECT_EQ(d.censoredThreshold[0], 500.0);
+    EXPECT_EQ(d.yearsAbove[0], 1);
+    EXPECT_EQ(d.yearsBelow[0], 99);
+    EXPECT_EQ(d.censoredGroup[0], 1);
+    EXPECT_EQ(d.yearsAbove[1], 0) << "zero years are accepted";
+    EXPECT_EQ(d.yearsBelow[1], 0);
+
+    EXPECT_EQ(d.priorModel, 2);
+    EXPECT_TRUE(d.usePrior);
+    // Every model's block lands in its own slots: means m.1, m.2 (m.3);
+    // row k holds 0.k + 0.0j for the correlations and 10 m + k on the diagonal.
+    const int counts[] = {2, 3, 2, 3, 3};
+    for (int m = 0; m < 5; ++m) {
+        for (int k = 0; k < counts[m]; ++k) {
+            EXPECT_DOUBLE_EQ(d.priorMean[m][k], m + 1 + 0.1 * (k + 1)) << m << " " << k;
+            EXPECT_DOUBLE_EQ(d.priorMatrix[m][k][k], 10.0 * (m + 1) + k + 1) << m << " " << k;
+            for (int j = 0; j < k; ++j) {
+                EXPECT_DOUBLE_EQ(d.priorMatrix[m][k][j], 0.1 * (k + 1) + 0.01 * (j + 1)) << m << k << j;
+            }
+        }
+    }
+}
+
+TEST(ReadNivraData, OptionTwoGroupsAndTheSettingsOfModelsThreeToFive) {
+    ScopedEngineSeam seam;
+    readText(joined(fixtureLines("option2.nvd")));
+    const auto& d = analysisData;
+    EXPECT_EQ(d.model, 4);
+    EXPECT_EQ(d.zeroFlowThreshold, -1e100) << "a GEV fit counts no flow as zero";
+    EXPECT_EQ(d.inferenceMethod, 2);
+    EXPECT_EQ(d.lhShift, -1);
+    EXPECT_FALSE(d.logNormalErrorModel) << "error-model code 1";
+    ASSERT_EQ(d.groupCount, 2);
+    EXPECT_EQ(d.groupCV[0], 0.1);
+    EXPECT_EQ(d.ratedLowerBound[0], 0.0);
+    EXPECT_EQ(d.groupCV[1], 0.25);
+    EXPECT_EQ(d.ratedLowerBound[1], 100.0);
+    // The flagged value of group 9 is never tested and stays out of the list.
+    ASSERT_EQ(d.gaugedCount, 4);
+    const double gauged[] = {210, 150, 80, 3};
+    const int groups[] = {2, 2, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.gauged[i], gauged[i]) << i;
+        EXPECT_EQ(d.gaugedGroup[i], groups[i]) << i;
+    }
+    ASSERT_EQ(d.censoredCount, 1);
+    EXPECT_EQ(d.censoredThreshold[0], 400.0);
+    EXPECT_EQ(d.yearsAbove[0], 2);
+    EXPECT_EQ(d.yearsBelow[0], 48);
+    EXPECT_EQ(d.censoredGroup[0], 2);
+    EXPECT_EQ(d.priorModel, 1);
+    EXPECT_FALSE(d.usePrior);
+}
+
+TEST(ReadNivraData, SettingsRecordForms) {
+    ScopedEngineSeam seam;
+    struct Case {
+        const char* settings;
+        double threshold;
+        bool logNormal;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"    2    2  0.5000000E+00    1    0    0  0.1000000E+03", 0.5, true, "seven items"},
+        {"    2    2  0.5000000E+00    1    0    0", 0.5, true, "six items"},
+        {"    2,2,0.5,1,0,2", 0.5, true, "commas; code 2"},
+        {"    2    2  0.5000000E+00    1    0    7", 0.5, true, "code 7"},
+        {"    2    2  0.5000000E+00    1    0    1", 0.5, false, "code 1: the normal error model"},
+        {"    1    2  0.5000000E+00    1    0    0", 0.5, true, "log-normal keeps the threshold"},
+        {"    3    2  0.5000000E+00    1    0    0", -1e100, true, "Gumbel"},
+        {"    5    2  0.5000000E+00    1    0    0", -1e100, true, "generalised Pareto"},
+        {"    2    2", 0.5, true, "the read goes on into the next record"},
+    };
+    for (const auto& c : cases) {
+        auto lines = fixtureLines("option0.nvd");
+        lines[3] = c.settings;
+        if (std::string(c.note) == "the read goes on into the next record") {
+            lines.insert(lines.begin() + 4, "  0.5000000E+00    1    0    0");
+        }
+        readText(joined(lines));
+        EXPECT_EQ(analysisData.zeroFlowThreshold, c.threshold) << c.note;
+        EXPECT_EQ(analysisData.logNormalErrorModel, c.logNormal) << c.note;
+        EXPECT_EQ(analysisData.gaugedCount, 5) << c.note;
+    }
+}
+
+TEST(ReadNivraData, MisspelledLabelWithVersion310IsRead) {
+    ScopedEngineSeam seam;
+    readText(joined(fixtureLines("misspelled_label.nvd")));
+    EXPECT_EQ(analysisData.title1.substr(0, 16), "Misspelled label");
+    EXPECT_EQ(analysisData.gaugedCount, 5);
+}
+
+// The option-0 fixture with count values and censored records generated in
+// place of its own.
+std::string withCounts(int valueCount, int censoredCount) {
+    const auto base = fixtureLines("option0.nvd");
+    std::vector<std::string> lines(base.begin(), base.begin() + 7);
+    lines.push_back(std::to_string(valueCount));
+    for (int i = 0; i < valueCount; ++i) {
+        lines.push_back(std::to_string(1000 + (i * 37) % 1009) + " 0 " + std::to_string(1000 + i));
+    }
+    lines.push_back(std::to_string(censoredCount) + "  10.00   0.50  50.00    0 -0.100000E+01");
+    for (int j = 0; j < censoredCount; ++j) lines.push_back("5000 0 10 1 10");
+    lines.insert(lines.end(), base.begin() + 17, base.end());
+    return joined(lines);
+}
+
+TEST(ReadNivraData, FullDimensionsAreAccepted) {
+    ScopedEngineSeam seam;
+    readText(withCounts(CONSTANTSMOD::nsx, CONSTANTSMOD::nhx));
+    EXPECT_EQ(analysisData.valueCount, 1100);
+    EXPECT_EQ(analysisData.gaugedCount, 1100);
+    EXPECT_EQ(analysisData.censoredCount, 140);
+    for (int i = 1; i < 1100; ++i) ASSERT_GE(analysisData.gauged[i - 1], analysisData.gauged[i]) << i;
+    EXPECT_EQ(analysisData.priorModel, 2) << "the records after the lists still line up";
+}
+
+// Each row: the fixture, its records replaced (1-based; a replacement may
+// hold several records), the file cut after a record, and the fault shown.
+struct Replacement {
+    int record;
+    const char* text;
+};
+struct FaultCase {
+    const char* fixture;
+    std::vector<Replacement> replacements;
+    int keepRecords;  // 0: the whole file
+    const char* fault;
+};
+
+TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
+    const FaultCase cases[] = {
+        {"option0.nvd", {{4, "    6    2  0.5    1    0    0"}}, 0, "f-readNivraData/Unexpected flood model"},
+        {"option0.nvd", {{4, "    0    2  0.5    1    0    0"}}, 0, "f-readNivraData/Unexpected flood model"},
+        {"option0.nvd", {{7, "    3"}}, 0, "f-readNivraData/Unexpected flag"},
+        {"option0.nvd", {{7, "   -1"}}, 0, "f-readNivraData/Unexpected flag"},
+        {"option2.nvd", {{8, "    3"}}, 0, "Illegal number of CV groups"},
+        {"option2.nvd", {{8, "    0"}}, 0, "Illegal number of CV groups"},
+        {"option2.nvd", {{7, "    1"}, {8, "    3"}}, 0, "Illegal number of CV groups"},
+        {"option2.nvd", {{10, " 0.1050000E+02 0.1000000E+03"}}, 0, "CV cannot exceed 10"},
+        {"option2.nvd", {{7, "    1"}, {9, " 11.0"}}, 0, "CV cannot exceed 10"},
+        {"option2.nvd", {{10, " 0.2500000E+00 -0.1000000E+01"}}, 0, "Rated lower bounds not in increasing order"},
+        {"option2.nvd", {{9, " 0.1000000E+00 0.5000000E+03"}}, 0, "Rated lower bounds not in increasing order"},
+        {"option0.nvd", {{8, " 1101"}}, 0, "Increase dimension nsx"},
+        {"option0.nvd", {{8, "   -1"}}, 0, "f-readNivraData/Negative number of values"},
+        {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}}, 0, "Illegal gauged CV group"},
+        {"option2.nvd", {{13, " 0.1500000E+03    0    0 2002"}}, 0, "Illegal gauged CV group"},
+        {"option0.nvd", {{15, "  141  10.00   0.50  50.00    0 -0.100000E+01"}}, 0, "Increase dimension nhx"},
+        {"option0.nvd", {{15, "   -2"}}, 0, "f-readNivraData/Negative number of censored records"},
+        {"option0.nvd", {{16, " 0.5000000E+03          -1          99"}}, 0, "Above thresholds must be > 0"},
+        {"option0.nvd", {{17, " 0.2000000E+03           0          -1"}}, 0, "Below thresholds must be > 0"},
+        {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 3"}}, 0, "Illegal historic CV group"},
+        {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 0"}}, 0, "Illegal historic CV group"},
+        // Records that cannot be read, and files that end early.
+        {"option0.nvd", {{1, "NIVRA data file  3l0"}}, 0, "f-readNivraData/Cannot read record 1"},
+        {"option0.nvd", {{10, " 0.4500000E+02    x 1991"}}, 0, "f-readNivraData/Cannot read record 10"},
+        {"option0.nvd", {{8, "  6.0"}}, 0, "f-readNivraData/Cannot read record 8"},
+        {"option0.nvd", {}, 3, "f-readNivraData/File ends before record 4"},
+        {"option0.nvd", {}, 12, "f-readNivraData/File ends before record 13"},
+        // A prior block of a model that is not fitted is still read.
+        {"option0.nvd", {}, 35, "f-readNivraData/File ends before record 36"},
+        {"option0.nvd", {{36, "  0.3100000E+00  0.3200000E+00"}}, 35, "f-readNivraData/File ends before record 37"},
+        // The first fault in file order wins.
+        {"option0.nvd", {{4, "    9    2  0.5    1    0    0"}, {7, "    3"}}, 0, "f-readNivraData/Unexpected flood model"},
+        {"option2.nvd", {{9, " 0.1100000E+02 0.5000000E+03"}}, 0, "CV cannot exceed 10"},
+        {"option0.nvd", {{16, " 0.5000000E+03          -1          -1"}}, 0, "Above thresholds must be > 0"},
+        {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}, {17, "  141"}}, 0, "Illegal gauged CV group"},
+        {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}, {16, "x"}}, 0, "f-readNivraData/Cannot read record 16"},
+    };
+    ScopedTempDir folder(true);
+    for (const auto& c : cases) {
+        auto lines = fixtureLines(c.fixture);
+        if (c.keepRecords > 0) lines.resize(c.keepRecords);
+        // Replace from the last record back, so that earlier numbers stay valid.
+        std::vector<Replacement> replacements = c.replacements;
+        std::sort(replacements.begin(), replacements.end(),
+                  [](const Replacement& a, const Replacement& b) { return a.record > b.record; });
+        for (const auto& r : replacements) {
+            if (r.record <= static_cast<int>(lines.size())) {
+                lines[r.record - 1] = r.text;
+            } else {
+                lines.push_back(r.text);
+            }
+        }
+        const std::string path = folder.file("fault.nvd");
+        testing_support::writeTextFile(path, joined(lines));
+        ScopedEngineSeam seam;
+        int status = 0;
+        bool reportDone = false;
+        bool samplingDone = false;
+        std::string message;
+        SCOPED_TRACE(c.fault);
+        EXPECT_FATAL(RUNBAYESNIVRA(path, 100000.0, status, reportDone, samplingDone, message), c.fault);
+        EXPECT_EQ(folder.listing(), "fault.nvd\n") << "no output file";
+    }
+}
+
+}  // namespace

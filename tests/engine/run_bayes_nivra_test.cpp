@@ -1,0 +1,127 @@
+#include "engine/run_bayes_nivra.h"
+
+#include <gtest/gtest.h>
+
+#include "common/golden.h"
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/nivra_file_names.h"
+#include "engine/run_paths.h"
+#include "engine/support/scoped_temp_dir.h"
+#include "engine/support/seam_recorder.h"
+#include "textio/host_path.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+using testing_support::ScopedTempDir;
+
+struct RunResult {
+    int status = -7;
+    bool reportDone = false;
+    bool samplingDone = false;
+    std::string message;
+};
+
+RunResult run(const std::string& dataFileName) {
+    RunResult r;
+    RUNBAYESNIVRA(dataFileName, 100000.0, r.status, r.reportDone, r.samplingDone, r.message);
+    return r;
+}
+
+TEST(RunBayesNivra, MissingDataFileReturnsAnErrorAndWritesNothing) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    const auto r = run("Examples\\no_such_file.nvd   ");
+    EXPECT_GT(r.status, 0);
+    EXPECT_EQ(r.message, "Failed to open NIVRA file: Examples\\no_such_file.nvd");
+    EXPECT_FALSE(r.reportDone);
+    EXPECT_FALSE(r.samplingDone);
+    EXPECT_EQ(folder.listing(), "");
+
+    const auto folderAsFile = run(folder.path().string());
+    EXPECT_GT(folderAsFile.status, 0) << "a folder is no data file";
+    EXPECT_EQ(folderAsFile.message, "Failed to open NIVRA file: " + folder.path().string());
+
+    const std::string longName = "/missing/" + std::string(300, 'n') + ".nvd";
+    const auto cut = run(longName);
+    EXPECT_EQ(cut.message, ("Failed to open NIVRA file: " + longName).substr(0, 256)) << "cut to 256 characters";
+}
+
+TEST(RunBayesNivra, Version309ReturnsTheVersionMessageAndWritesNothing) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    const auto r = run(testing_support::testSourcePath("engine/data/version309.nvd"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "NIVRA file must have a version number equal to   310");
+    EXPECT_EQ(folder.listing(), "");
+}
+
+TEST(RunBayesNivra, StartsEveryCallWithTheRunTimeModelTable) {
+    ScopedEngineSeam seam;
+    NIVRAMODELMOD::ProbabilityModelTable[0].name = "Log Normal";
+    run("/no/such/file.nvd");
+    EXPECT_EQ(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[0].name), "2-parameter Log Normal");
+}
+
+TEST(RunBayesNivra, RequestTakesTheMethodsDefaultsOrTheCallersValues) {
+    NIVRAFILENAMES::EngineOutputFiles = {};
+    const std::string dataFile = std::string(70, 'd');
+    const auto bayes = engine_run::makeRunRequest(1, dataFile, 1000.0, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(textio::hostPath(bayes.reportFileName), "Tools/nivra_Bayes_Out.txt");
+    EXPECT_EQ(textio::hostPath(bayes.sampleFileName), "Tools/nivra_Bayes_Pars.txt");
+    EXPECT_EQ(bayes.sampleCount, 20000);
+    EXPECT_EQ(bayes.maxReturnPeriod, 1000.0);
+    EXPECT_EQ(bayes.dataFileName, std::string(60, 'd'));
+
+    for (int method : {0, 3}) {
+        const auto other = engine_run::makeRunRequest(method, dataFile, 1000.0, std::nullopt, std::nullopt, 500);
+        EXPECT_EQ(other.reportFileName, "Tools\\nivra_Bayes_Out.txt") << method << " takes the Bayesian path";
+        EXPECT_EQ(other.sampleCount, 500);
+    }
+
+    const auto lh = engine_run::makeRunRequest(2, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(textio::hostPath(lh.reportFileName), "Tools/nivra_LHMoments_Out.txt");
+    EXPECT_EQ(textio::hostPath(lh.sampleFileName), "Tools/nivra_LHMoments_Pars.txt");
+    EXPECT_EQ(lh.dataFileName, "x.nvd");
+
+    const auto given = engine_run::makeRunRequest(2, "x.nvd", 100000.0, "out\\report.txt", "pars.txt", 25000);
+    EXPECT_EQ(given.reportFileName, "out\\report.txt");
+    EXPECT_EQ(given.sampleFileName, "pars.txt");
+    EXPECT_EQ(given.sampleCount, 25000);
+
+    NIVRAFILENAMES::ADDNIVRAEXEPATH("/opt/nivra/VombraNivra");
+    const auto batch = engine_run::makeRunRequest(1, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(textio::hostPath(batch.reportFileName), "/opt/nivra/Tools/nivra_Bayes_Out.txt");
+    NIVRAFILENAMES::EngineOutputFiles = {};
+}
+
+// The example data files that ship with the program read without a fault.
+TEST(RunBayesNivra, ReadsEveryShippedExample) {
+    struct Example {
+        const char* file;
+        int model;
+        int valueCount;
+        int gaugedCount;
+        int censoredCount;
+    };
+    const Example examples[] = {
+        {"backcreek.nvd", 2, 56, 56, 4},
+        {"orestimba.nvd", 2, 82, 82, 0},
+        {"santacruz.nvd", 2, 65, 65, 1},
+    };
+    for (const auto& e : examples) {
+        ScopedEngineSeam seam;
+        ScopedTempDir folder(true);
+        RunResult r;
+        RUNBAYESNIVRA(std::string(NIVRA_SOURCE_DIR) + "/data/Examples/" + e.file, 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("report.txt"), folder.file("pars.txt"));
+        const auto& d = NIVRAINCMOD::analysisData;
+        EXPECT_EQ(d.model, e.model) << e.file;
+        EXPECT_EQ(d.valueCount, e.valueCount) << e.file;
+        EXPECT_EQ(d.gaugedCount, e.gaugedCount) << e.file;
+        EXPECT_EQ(d.censoredCount, e.censoredCount) << e.file;
+    }
+}
+
+}  // namespace
