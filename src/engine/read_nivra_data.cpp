@@ -19,7 +19,7 @@ using textio::FreeTarget;
 // The file layer's own failures become data faults naming the record, so a
 // damaged file ends with a message instead of a crash.
 class DataFileReader {
-public:
+  public:
     explicit DataFileReader(std::istream& in) : reader_(in) {}
 
     std::string wholeRecord() {
@@ -46,9 +46,10 @@ public:
         FATALQUIT("f-readNivraData/Cannot read record " + std::to_string(record));
     }
 
-private:
+  private:
     [[noreturn]] void endOfFile() {
-        FATALQUIT("f-readNivraData/File ends before record " + std::to_string(reader_.recordNumber() + 1));
+        FATALQUIT("f-readNivraData/File ends before record " +
+                  std::to_string(reader_.recordNumber() + 1));
     }
 
     FreeFormatReader reader_;
@@ -133,12 +134,14 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
             file.items({&d.value[i], &d.valueGroup[i], &d.censorFlag[i], &d.year[i]});
         }
     }
-    SISORTINT(d.value.data(), d.censorFlag.data(), d.valueGroup.data(), d.year.data(), 1, d.valueCount, 1);
+    SISORTINT(d.value.data(), d.censorFlag.data(), d.valueGroup.data(), d.year.data(), 1,
+              d.valueCount, 1);
 
     d.gaugedCount = 0;
     for (int i = 0; i < d.valueCount; ++i) {
         if (d.censorFlag[i] != 0) continue;
-        if (d.valueGroup[i] < 1 || d.valueGroup[i] > d.groupCount) FATALQUIT("Illegal gauged CV group");
+        if (d.valueGroup[i] < 1 || d.valueGroup[i] > d.groupCount)
+            FATALQUIT("Illegal gauged CV group");
         d.gauged[d.gaugedCount] = d.value[i];
         d.gaugedYear[d.gaugedCount] = d.year[i];
         d.gaugedGroup[d.gaugedCount] = d.valueGroup[i];
@@ -156,12 +159,13 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         } else {
             int startYear = 0;
             int endYear = 0;
-            file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j], &startYear, &endYear,
-                        &d.censoredGroup[j]});
+            file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j], &startYear,
+                        &endYear, &d.censoredGroup[j]});
         }
         if (d.yearsAbove[j] < 0) FATALQUIT("Above thresholds must be > 0");
         if (d.yearsBelow[j] < 0) FATALQUIT("Below thresholds must be > 0");
-        if (d.censoredGroup[j] < 1 || d.censoredGroup[j] > d.groupCount) FATALQUIT("Illegal historic CV group");
+        if (d.censoredGroup[j] < 1 || d.censoredGroup[j] > d.groupCount)
+            FATALQUIT("Illegal historic CV group");
     }
 
     file.items({&d.priorModel});

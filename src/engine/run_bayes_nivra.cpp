@@ -20,15 +20,17 @@ constexpr std::size_t MessageLength = 256;
 
 namespace engine_run {
 
-RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName, double maxReturnPeriod,
-                          const std::optional<std::string>& reportFileName,
+RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
+                          double maxReturnPeriod, const std::optional<std::string>& reportFileName,
                           const std::optional<std::string>& sampleFileName,
                           const std::optional<int>& sampleCount) {
     const auto& defaults = NIVRAFILENAMES::EngineOutputFiles;
     const bool lh = inferenceMethod == 2;
     RunRequest request;
-    request.reportFileName = reportFileName.value_or(lh ? defaults.lhReportFile : defaults.bayesReportFile);
-    request.sampleFileName = sampleFileName.value_or(lh ? defaults.lhSampleFile : defaults.bayesSampleFile);
+    request.reportFileName =
+        reportFileName.value_or(lh ? defaults.lhReportFile : defaults.bayesReportFile);
+    request.sampleFileName =
+        sampleFileName.value_or(lh ? defaults.lhSampleFile : defaults.bayesSampleFile);
     request.sampleCount = sampleCount.value_or(20000);
     request.maxReturnPeriod = maxReturnPeriod;
     request.dataFileName = dataFileName.substr(0, 60);
@@ -37,9 +39,11 @@ RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName, 
 
 }  // namespace engine_run
 
-void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int& errorStatus, bool& reportDone,
-                   bool& samplingDone, std::string& message, const std::optional<std::string>& reportFileName,
-                   const std::optional<std::string>& sampleFileName, const std::optional<int>& sampleCount) {
+void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int& errorStatus,
+                   bool& reportDone, bool& samplingDone, std::string& message,
+                   const std::optional<std::string>& reportFileName,
+                   const std::optional<std::string>& sampleFileName,
+                   const std::optional<int>& sampleCount) {
     GETCONSTANTS();
     engine_run::reseedRandomStream();
     errorStatus = 0;
@@ -67,8 +71,8 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     }
 
     const int inferenceMethod = NIVRAINCMOD::analysisData.inferenceMethod;
-    const auto request = engine_run::makeRunRequest(inferenceMethod, dataFileName, maxReturnPeriod, reportFileName,
-                                                    sampleFileName, sampleCount);
+    const auto request = engine_run::makeRunRequest(inferenceMethod, dataFileName, maxReturnPeriod,
+                                                    reportFileName, sampleFileName, sampleCount);
     if (inferenceMethod == 2) {
         engine_run::runLhMomentPath(request, errorStatus, message);
     } else {

@@ -25,21 +25,25 @@ TEST(NivraFileNames, AddNivraExePathPutsTheProgramFolderInFront) {
     const Case cases[] = {
         {"/opt/nivra/bin/VombraNivra", "/opt/nivra/bin/Tools/nivra_Bayes_Out.txt",
          "/opt/nivra/bin/Tools/nivra_LHMoments_Pars.txt"},
-        {"C:\\Program Files\\Nivra\\VombraNivra.exe   ", "C:/Program Files/Nivra/Tools/nivra_Bayes_Out.txt",
+        {"C:\\Program Files\\Nivra\\VombraNivra.exe   ",
+         "C:/Program Files/Nivra/Tools/nivra_Bayes_Out.txt",
          "C:/Program Files/Nivra/Tools/nivra_LHMoments_Pars.txt"},
-        {"build/bin\\VombraNivra", "build/bin/Tools/nivra_Bayes_Out.txt", "build/bin/Tools/nivra_LHMoments_Pars.txt"},
+        {"build/bin\\VombraNivra", "build/bin/Tools/nivra_Bayes_Out.txt",
+         "build/bin/Tools/nivra_LHMoments_Pars.txt"},
         {"VombraNivra", "Tools/nivra_Bayes_Out.txt", "Tools/nivra_LHMoments_Pars.txt"},
     };
     for (const auto& c : cases) {
         EngineOutputFiles = {};
         NIVRAFILENAMES::ADDNIVRAEXEPATH(c.programPath);
-        EXPECT_EQ(textio::hostPath(EngineOutputFiles.bayesReportFile), c.bayesReport) << c.programPath;
+        EXPECT_EQ(textio::hostPath(EngineOutputFiles.bayesReportFile), c.bayesReport)
+            << c.programPath;
         EXPECT_EQ(textio::hostPath(EngineOutputFiles.lhSampleFile), c.lhSample) << c.programPath;
     }
     EngineOutputFiles = {};
     NIVRAFILENAMES::ADDNIVRAEXEPATH("/a/b");
     NIVRAFILENAMES::ADDNIVRAEXEPATH("/c/d");
-    EXPECT_EQ(EngineOutputFiles.bayesSampleFile, "/c//a/Tools\\nivra_Bayes_Pars.txt") << "a second call adds again";
+    EXPECT_EQ(EngineOutputFiles.bayesSampleFile, "/c//a/Tools\\nivra_Bayes_Pars.txt")
+        << "a second call adds again";
     EngineOutputFiles = {};
     NIVRAFILENAMES::ADDNIVRAEXEPATH(std::string(990, 'x') + "/prog");
     EXPECT_EQ(EngineOutputFiles.lhReportFile.size(), 1000u) << "cut to 1000 characters";

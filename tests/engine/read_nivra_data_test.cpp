@@ -16,12 +16,13 @@
 
 namespace {
 
+using NIVRAINCMOD::analysisData;
 using testing_support::ScopedEngineSeam;
 using testing_support::ScopedTempDir;
-using NIVRAINCMOD::analysisData;
 
 std::vector<std::string> fixtureLines(const std::string& name) {
-    std::istringstream in(testing_support::readWholeFile(testing_support::testSourcePath("engine/data/" + name)));
+    std::istringstream in(
+        testing_support::readWholeFile(testing_support::testSourcePath("engine/data/" + name)));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -110,7 +111,8 @@ TEST(ReadNivraData, OptionZeroFileSortedLargestFirstWithItsGaugedList) {
             EXPECT_DOUBLE_EQ(d.priorMean[m][k], m + 1 + 0.1 * (k + 1)) << m << " " << k;
             EXPECT_DOUBLE_EQ(d.priorMatrix[m][k][k], 10.0 * (m + 1) + k + 1) << m << " " << k;
             for (int j = 0; j < k; ++j) {
-                EXPECT_DOUBLE_EQ(d.priorMatrix[m][k][j], 0.1 * (k + 1) + 0.01 * (j + 1)) << m << k << j;
+                EXPECT_DOUBLE_EQ(d.priorMatrix[m][k][j], 0.1 * (k + 1) + 0.01 * (j + 1))
+                    << m << k << j;
             }
         }
     }
@@ -207,7 +209,8 @@ TEST(ReadNivraData, FullDimensionsAreAccepted) {
     EXPECT_EQ(analysisData.valueCount, 1100);
     EXPECT_EQ(analysisData.gaugedCount, 1100);
     EXPECT_EQ(analysisData.censoredCount, 140);
-    for (int i = 1; i < 1100; ++i) ASSERT_GE(analysisData.gauged[i - 1], analysisData.gauged[i]) << i;
+    for (int i = 1; i < 1100; ++i)
+        ASSERT_GE(analysisData.gauged[i - 1], analysisData.gauged[i]) << i;
     EXPECT_EQ(analysisData.priorModel, 2) << "the records after the lists still line up";
 }
 
@@ -226,8 +229,14 @@ struct FaultCase {
 
 TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
     const FaultCase cases[] = {
-        {"option0.nvd", {{4, "    6    2  0.5    1    0    0"}}, 0, "f-readNivraData/Unexpected flood model"},
-        {"option0.nvd", {{4, "    0    2  0.5    1    0    0"}}, 0, "f-readNivraData/Unexpected flood model"},
+        {"option0.nvd",
+         {{4, "    6    2  0.5    1    0    0"}},
+         0,
+         "f-readNivraData/Unexpected flood model"},
+        {"option0.nvd",
+         {{4, "    0    2  0.5    1    0    0"}},
+         0,
+         "f-readNivraData/Unexpected flood model"},
         {"option0.nvd", {{7, "    3"}}, 0, "f-readNivraData/Unexpected flag"},
         {"option0.nvd", {{7, "   -1"}}, 0, "f-readNivraData/Unexpected flag"},
         {"option2.nvd", {{8, "    3"}}, 0, "Illegal number of CV groups"},
@@ -235,33 +244,66 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
         {"option2.nvd", {{7, "    1"}, {8, "    3"}}, 0, "Illegal number of CV groups"},
         {"option2.nvd", {{10, " 0.1050000E+02 0.1000000E+03"}}, 0, "CV cannot exceed 10"},
         {"option2.nvd", {{7, "    1"}, {9, " 11.0"}}, 0, "CV cannot exceed 10"},
-        {"option2.nvd", {{10, " 0.2500000E+00 -0.1000000E+01"}}, 0, "Rated lower bounds not in increasing order"},
-        {"option2.nvd", {{9, " 0.1000000E+00 0.5000000E+03"}}, 0, "Rated lower bounds not in increasing order"},
+        {"option2.nvd",
+         {{10, " 0.2500000E+00 -0.1000000E+01"}},
+         0,
+         "Rated lower bounds not in increasing order"},
+        {"option2.nvd",
+         {{9, " 0.1000000E+00 0.5000000E+03"}},
+         0,
+         "Rated lower bounds not in increasing order"},
         {"option0.nvd", {{8, " 1101"}}, 0, "Increase dimension nsx"},
         {"option0.nvd", {{8, "   -1"}}, 0, "f-readNivraData/Negative number of values"},
         {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}}, 0, "Illegal gauged CV group"},
         {"option2.nvd", {{13, " 0.1500000E+03    0    0 2002"}}, 0, "Illegal gauged CV group"},
-        {"option0.nvd", {{15, "  141  10.00   0.50  50.00    0 -0.100000E+01"}}, 0, "Increase dimension nhx"},
+        {"option0.nvd",
+         {{15, "  141  10.00   0.50  50.00    0 -0.100000E+01"}},
+         0,
+         "Increase dimension nhx"},
         {"option0.nvd", {{15, "   -2"}}, 0, "f-readNivraData/Negative number of censored records"},
-        {"option0.nvd", {{16, " 0.5000000E+03          -1          99"}}, 0, "Above thresholds must be > 0"},
-        {"option0.nvd", {{17, " 0.2000000E+03           0          -1"}}, 0, "Below thresholds must be > 0"},
+        {"option0.nvd",
+         {{16, " 0.5000000E+03          -1          99"}},
+         0,
+         "Above thresholds must be > 0"},
+        {"option0.nvd",
+         {{17, " 0.2000000E+03           0          -1"}},
+         0,
+         "Below thresholds must be > 0"},
         {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 3"}}, 0, "Illegal historic CV group"},
         {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 0"}}, 0, "Illegal historic CV group"},
         // Records that cannot be read, and files that end early.
         {"option0.nvd", {{1, "NIVRA data file  3l0"}}, 0, "f-readNivraData/Cannot read record 1"},
-        {"option0.nvd", {{10, " 0.4500000E+02    x 1991"}}, 0, "f-readNivraData/Cannot read record 10"},
+        {"option0.nvd",
+         {{10, " 0.4500000E+02    x 1991"}},
+         0,
+         "f-readNivraData/Cannot read record 10"},
         {"option0.nvd", {{8, "  6.0"}}, 0, "f-readNivraData/Cannot read record 8"},
         {"option0.nvd", {}, 3, "f-readNivraData/File ends before record 4"},
         {"option0.nvd", {}, 12, "f-readNivraData/File ends before record 13"},
         // A prior block of a model that is not fitted is still read.
         {"option0.nvd", {}, 35, "f-readNivraData/File ends before record 36"},
-        {"option0.nvd", {{36, "  0.3100000E+00  0.3200000E+00"}}, 35, "f-readNivraData/File ends before record 37"},
+        {"option0.nvd",
+         {{36, "  0.3100000E+00  0.3200000E+00"}},
+         35,
+         "f-readNivraData/File ends before record 37"},
         // The first fault in file order wins.
-        {"option0.nvd", {{4, "    9    2  0.5    1    0    0"}, {7, "    3"}}, 0, "f-readNivraData/Unexpected flood model"},
+        {"option0.nvd",
+         {{4, "    9    2  0.5    1    0    0"}, {7, "    3"}},
+         0,
+         "f-readNivraData/Unexpected flood model"},
         {"option2.nvd", {{9, " 0.1100000E+02 0.5000000E+03"}}, 0, "CV cannot exceed 10"},
-        {"option0.nvd", {{16, " 0.5000000E+03          -1          -1"}}, 0, "Above thresholds must be > 0"},
-        {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}, {17, "  141"}}, 0, "Illegal gauged CV group"},
-        {"option2.nvd", {{13, " 0.1500000E+03    3    0 2002"}, {16, "x"}}, 0, "f-readNivraData/Cannot read record 16"},
+        {"option0.nvd",
+         {{16, " 0.5000000E+03          -1          -1"}},
+         0,
+         "Above thresholds must be > 0"},
+        {"option2.nvd",
+         {{13, " 0.1500000E+03    3    0 2002"}, {17, "  141"}},
+         0,
+         "Illegal gauged CV group"},
+        {"option2.nvd",
+         {{13, " 0.1500000E+03    3    0 2002"}, {16, "x"}},
+         0,
+         "f-readNivraData/Cannot read record 16"},
     };
     ScopedTempDir folder(true);
     for (const auto& c : cases) {
@@ -286,7 +328,8 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
         bool samplingDone = false;
         std::string message;
         SCOPED_TRACE(c.fault);
-        EXPECT_FATAL(RUNBAYESNIVRA(path, 100000.0, status, reportDone, samplingDone, message), c.fault);
+        EXPECT_FATAL(RUNBAYESNIVRA(path, 100000.0, status, reportDone, samplingDone, message),
+                     c.fault);
         EXPECT_EQ(folder.listing(), "fault.nvd\n") << "no output file";
     }
 }

@@ -45,7 +45,8 @@ TEST(RunBayesNivra, MissingDataFileReturnsAnErrorAndWritesNothing) {
 
     const std::string longName = "/missing/" + std::string(300, 'n') + ".nvd";
     const auto cut = run(longName);
-    EXPECT_EQ(cut.message, ("Failed to open NIVRA file: " + longName).substr(0, 256)) << "cut to 256 characters";
+    EXPECT_EQ(cut.message, ("Failed to open NIVRA file: " + longName).substr(0, 256))
+        << "cut to 256 characters";
 }
 
 TEST(RunBayesNivra, Version309ReturnsTheVersionMessageAndWritesNothing) {
@@ -61,13 +62,15 @@ TEST(RunBayesNivra, StartsEveryCallWithTheRunTimeModelTable) {
     ScopedEngineSeam seam;
     NIVRAMODELMOD::ProbabilityModelTable[0].name = "Log Normal";
     run("/no/such/file.nvd");
-    EXPECT_EQ(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[0].name), "2-parameter Log Normal");
+    EXPECT_EQ(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[0].name),
+              "2-parameter Log Normal");
 }
 
 TEST(RunBayesNivra, RequestTakesTheMethodsDefaultsOrTheCallersValues) {
     NIVRAFILENAMES::EngineOutputFiles = {};
     const std::string dataFile = std::string(70, 'd');
-    const auto bayes = engine_run::makeRunRequest(1, dataFile, 1000.0, std::nullopt, std::nullopt, std::nullopt);
+    const auto bayes =
+        engine_run::makeRunRequest(1, dataFile, 1000.0, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(textio::hostPath(bayes.reportFileName), "Tools/nivra_Bayes_Out.txt");
     EXPECT_EQ(textio::hostPath(bayes.sampleFileName), "Tools/nivra_Bayes_Pars.txt");
     EXPECT_EQ(bayes.sampleCount, 20000);
@@ -75,23 +78,28 @@ TEST(RunBayesNivra, RequestTakesTheMethodsDefaultsOrTheCallersValues) {
     EXPECT_EQ(bayes.dataFileName, std::string(60, 'd'));
 
     for (int method : {0, 3}) {
-        const auto other = engine_run::makeRunRequest(method, dataFile, 1000.0, std::nullopt, std::nullopt, 500);
-        EXPECT_EQ(other.reportFileName, "Tools\\nivra_Bayes_Out.txt") << method << " takes the Bayesian path";
+        const auto other =
+            engine_run::makeRunRequest(method, dataFile, 1000.0, std::nullopt, std::nullopt, 500);
+        EXPECT_EQ(other.reportFileName, "Tools\\nivra_Bayes_Out.txt")
+            << method << " takes the Bayesian path";
         EXPECT_EQ(other.sampleCount, 500);
     }
 
-    const auto lh = engine_run::makeRunRequest(2, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
+    const auto lh =
+        engine_run::makeRunRequest(2, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(textio::hostPath(lh.reportFileName), "Tools/nivra_LHMoments_Out.txt");
     EXPECT_EQ(textio::hostPath(lh.sampleFileName), "Tools/nivra_LHMoments_Pars.txt");
     EXPECT_EQ(lh.dataFileName, "x.nvd");
 
-    const auto given = engine_run::makeRunRequest(2, "x.nvd", 100000.0, "out\\report.txt", "pars.txt", 25000);
+    const auto given =
+        engine_run::makeRunRequest(2, "x.nvd", 100000.0, "out\\report.txt", "pars.txt", 25000);
     EXPECT_EQ(given.reportFileName, "out\\report.txt");
     EXPECT_EQ(given.sampleFileName, "pars.txt");
     EXPECT_EQ(given.sampleCount, 25000);
 
     NIVRAFILENAMES::ADDNIVRAEXEPATH("/opt/nivra/VombraNivra");
-    const auto batch = engine_run::makeRunRequest(1, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
+    const auto batch =
+        engine_run::makeRunRequest(1, "x.nvd", 100000.0, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(textio::hostPath(batch.reportFileName), "/opt/nivra/Tools/nivra_Bayes_Out.txt");
     NIVRAFILENAMES::EngineOutputFiles = {};
 }
@@ -114,8 +122,9 @@ TEST(RunBayesNivra, ReadsEveryShippedExample) {
         ScopedEngineSeam seam;
         ScopedTempDir folder(true);
         RunResult r;
-        RUNBAYESNIVRA(std::string(NIVRA_SOURCE_DIR) + "/data/Examples/" + e.file, 100000.0, r.status, r.reportDone,
-                      r.samplingDone, r.message, folder.file("report.txt"), folder.file("pars.txt"));
+        RUNBAYESNIVRA(std::string(NIVRA_SOURCE_DIR) + "/data/Examples/" + e.file, 100000.0,
+                      r.status, r.reportDone, r.samplingDone, r.message, folder.file("report.txt"),
+                      folder.file("pars.txt"));
         const auto& d = NIVRAINCMOD::analysisData;
         EXPECT_EQ(d.model, e.model) << e.file;
         EXPECT_EQ(d.valueCount, e.valueCount) << e.file;

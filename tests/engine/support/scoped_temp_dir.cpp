@@ -11,7 +11,8 @@ namespace testing_support {
 
 ScopedTempDir::ScopedTempDir(bool makeCurrent) {
     std::string pattern = (std::filesystem::temp_directory_path() / "nivra_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
     if (makeCurrent) {
         previous_ = std::filesystem::current_path();

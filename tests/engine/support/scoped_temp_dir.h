@@ -8,7 +8,7 @@
 namespace testing_support {
 
 class ScopedTempDir {
-public:
+  public:
     explicit ScopedTempDir(bool makeCurrent = false);
     ~ScopedTempDir();
     ScopedTempDir(const ScopedTempDir&) = delete;
@@ -19,7 +19,7 @@ public:
     // The names of everything in the folder, sorted.
     std::string listing() const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

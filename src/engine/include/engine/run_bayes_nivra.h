@@ -10,8 +10,8 @@
 // break. reportDone and samplingDone are touched only by the Bayesian path.
 // Absent names take the method's defaults from NIVRAFILENAMES::EngineOutputFiles,
 // an absent sampleCount 20000. Faults in the data end the program (FATALQUIT).
-void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int& errorStatus, bool& reportDone,
-                   bool& samplingDone, std::string& message,
+void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int& errorStatus,
+                   bool& reportDone, bool& samplingDone, std::string& message,
                    const std::optional<std::string>& reportFileName = std::nullopt,
                    const std::optional<std::string>& sampleFileName = std::nullopt,
                    const std::optional<int>& sampleCount = std::nullopt);

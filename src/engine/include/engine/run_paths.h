@@ -19,15 +19,15 @@ struct RunRequest {
 
 // The names and counts of one call, for the method the data file chose
 // (inference method 2 LH-moments, any other value Bayesian).
-RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName, double maxReturnPeriod,
-                          const std::optional<std::string>& reportFileName,
+RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
+                          double maxReturnPeriod, const std::optional<std::string>& reportFileName,
                           const std::optional<std::string>& sampleFileName,
                           const std::optional<int>& sampleCount);
 
 void runLhMomentPath(const RunRequest& request, int& errorStatus, std::string& message);
 
-void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone, int& errorStatus,
-                     std::string& message);
+void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone,
+                     int& errorStatus, std::string& message);
 
 // Restarts the random stream at the pair every call starts from, so that
 // fitting one data file twice gives the same numbers.
