@@ -1,0 +1,68 @@
+// Special functions under the probability models and the samplers: the normal
+// distribution function and quantile, log-gamma, the regularised incomplete
+// gamma function and its inverse, and the false-position root finders.
+//
+// Data sheet
+//   CDFNORM   AS 66, Hill (1973), Applied Statistics 22:424, with its published
+//             coefficients and limits (ltone 7, utzero 18.66, con 1.28). Error
+//             about 4e-12 at most on [-10, 10]. The upper tail counts as 0
+//             beyond 7 for the lower flag and beyond 18.66 for the upper.
+//   PPND      AS 111, Beasley and Springer (1977), Applied Statistics 26:118.
+//             About 3e-9 in the body, 6e-8 at p = 1e-3, 5e-6 at p = 1e-5.
+//   GAMMLN    Lanczos, gamma 5, six terms (Press et al., Numerical Recipes,
+//             sect. 6.1), shifted by 3 for x <= 3. About 1e-10 absolute.
+//   GSER/GCF  series below x = a + 1, Legendre's continued fraction from there,
+//             relative tolerance 1e-15, at most 200 terms or steps.
+//   PGAMMA    GAMMP for a <= 100, Wilson-Hilferty above (bounded cost for the
+//             large shapes of small skews). GAMMP about 1e-9 relative.
+//   GAMDEV    the gamma quantile: Wilson-Hilferty for a > 100, else bracketing
+//             by doubling from 2a and Illinois false position to 1e-10 in x.
+//   FROOT, GETROOT, PROOT: false position with the Illinois modification,
+//             at most 200 steps; they differ only in their failure texts and
+//             in what happens after 200 steps.
+//   Failures: every failure is an internal fault and ends the program through
+//   FATALQUIT with an "f-routine/problem" text; PPND alone reports through its
+//   fault flag.
+#pragma once
+
+namespace MULTIPLEGRUBBSBECKTESTMOD {
+
+// Phi(x) for upper false, 1 - Phi(x) for upper true. The program's one normal
+// distribution function.
+double CDFNORM(double x, bool upper);
+
+}  // namespace MULTIPLEGRUBBSBECKTESTMOD
+
+// A residual for the false-position finders: f(x, data).
+using ResidualFunction = double (*)(double x, const double* data);
+
+double PNORM(double x);
+// Standard normal quantile; fault 1 and result 0 when p <= 0 or p >= 1.
+double PPND(double p, int& fault);
+double GAMMLN(double x);
+// GAMMLN without the shift for small arguments.
+double LOGGAMMA(double x);
+double BICO(int n, int k);
+void GSER(double& gamser, double a, double x, double& gln);
+void GCF(double& gammcf, double a, double x, double& gln);
+double GAMMP(double a, double x);
+double PGAMMA(double x, double a);
+// p - P(a, x) with par = (a, p): the residual of the gamma quantile search.
+double GAMMAP(double x, const double* par);
+// The standard gamma quantile: x with P(a, x) = p.
+double GAMDEV(double p, double a);
+double FROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,
+             const double* data);
+double GETROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,
+               const double* data);
+// The p at which the normal quantile equals z.
+double PROOT(double x1, double x2, double f1, double f2, double tol, double z);
+double NPROB(double x, double mean, double sd);
+
+namespace engine::detail {
+
+// AS 111 without the fault flag: 0 when p is not inside (0, 1). The form used
+// inside the quantile and inverse routines.
+double as111Quantile(double p);
+
+}  // namespace engine::detail

@@ -1,0 +1,259 @@
+// Regions: CDFNORM rational form for |x| <= 1.28, continued fraction above;
+// PPND central form for |p - 0.5| <= 0.42, tail form beyond; GAMMP series
+// below x = a + 1, continued fraction from there; PGAMMA and GAMDEV switch to
+// Wilson-Hilferty above a = 100.
+#include "engine/special_functions.h"
+
+#include <cmath>
+
+#include "engine/constants.h"
+#include "engine/ui_seam.h"
+
+namespace {
+
+enum class AfterLimit { Fatal, LastPoint };
+
+// Illinois false position shared by every member of the family. The end with
+// the non-negative residual is the "positive" end; halving the residual kept
+// on the far side after two replacements on the same side stops the stalling
+// of plain false position.
+template <typename Residual>
+double illinois(double x1, double x2, double f1, double f2, double tol, Residual residual,
+                const char* bracketText, AfterLimit afterLimit, const char* limitText) {
+    if (f1 * f2 >= 0.0) FATALQUIT(bracketText);
+    double xPos = x1, rPos = f1, xNeg = x2, rNeg = f2;
+    if (f1 < 0.0) {
+        xPos = x2, rPos = f2, xNeg = x1, rNeg = f1;
+    }
+    int lastSide = 0;  // +1 positive end replaced last, -1 negative, 0 none yet
+    double x = 0.0;
+    for (int step = 0; step < 200; ++step) {
+        if (std::fabs(xPos - xNeg) <= tol) return 0.5 * (xPos + xNeg);
+        x = xNeg - (xPos - xNeg) * rNeg / (rPos - rNeg);
+        const double r = residual(x);
+        if (r == 0.0) return x;
+        if (r > 0.0) {
+            xPos = x, rPos = r;
+            if (lastSide == 1) rNeg *= 0.5;
+            lastSide = 1;
+        } else {
+            xNeg = x, rNeg = r;
+            if (lastSide == -1) rPos *= 0.5;
+            lastSide = -1;
+        }
+    }
+    if (afterLimit == AfterLimit::Fatal) FATALQUIT(limitText);
+    return x;
+}
+
+constexpr const char* kFrootBracket = "f-froot/Root must be bracketed for false position";
+constexpr const char* kFrootLimit = "f-froot/Max iterations exceeded";
+
+// Lanczos sum for ln Gamma(u), no shift.
+double lanczos(double u) {
+    const double t = (u + 0.5) * LOGE(u + 5.5) - (u + 5.5);
+    const double s = 1.000000000190015 + 76.18009172947146 / (u + 1.0) -
+                     86.50532032941677 / (u + 2.0) + 24.01409824083091 / (u + 3.0) -
+                     1.231739572450155 / (u + 4.0) + 0.001208650973866179 / (u + 5.0) -
+                     5.395239384953e-6 / (u + 6.0);
+    return t + LOGE(2.5066282746310005 * s / u);
+}
+
+}  // namespace
+
+namespace MULTIPLEGRUBBSBECKTESTMOD {
+
+double CDFNORM(double x, bool upper) {
+    constexpr double ltone = 7.0, utzero = 18.66, con = 1.28;
+    constexpr double a1 = 0.398942280444, a2 = 0.399903438504, a3 = 5.75885480458,
+                     a4 = 29.8213557808, a5 = 2.62433121679, a6 = 48.6959930692,
+                     a7 = 5.92885724438;
+    constexpr double b1 = 0.398942280385, b2 = 3.8052e-8, b3 = 1.00000615302,
+                     b4 = 3.98064794e-4, b5 = 1.98615381364, b6 = 0.151679116635,
+                     b7 = 5.29330324926, b8 = 4.8385912808, b9 = 15.1508972451,
+                     b10 = 0.742380924027, b11 = 30.789933034, b12 = 3.99019417011;
+    bool up = upper;
+    double z = x;
+    if (z < 0.0) {
+        up = !up;
+        z = -z;
+    }
+    double tail = 0.0;
+    if (z <= ltone || (up && z <= utzero)) {
+        const double y = 0.5 * z * z;
+        if (z > con) {
+            tail = b1 * std::exp(-y) /
+                   (z - b2 + b3 / (z + b4 + b5 / (z - b6 + b7 / (z + b8 - b9 / (z + b10 + b11 / (z + b12))))));
+        } else {
+            tail = 0.5 - z * (a1 - a2 * y / (y + a3 - a4 / (y + a5 + a6 / (y + a7))));
+        }
+    }
+    return up ? tail : 1.0 - tail;
+}
+
+}  // namespace MULTIPLEGRUBBSBECKTESTMOD
+
+namespace engine::detail {
+
+double as111Quantile(double p) {
+    const double q = p - 0.5;
+    if (std::fabs(q) <= 0.42) {
+        const double r = q * q;
+        return q * (((-25.44106049637 * r + 41.39119773534) * r - 18.61500062529) * r + 2.50662823884) /
+               ((((3.13082909833 * r - 21.06224101826) * r + 23.08336743743) * r - 8.4735109309) * r + 1.0);
+    }
+    double r = q < 0.0 ? p : 1.0 - p;
+    if (r <= 0.0) return 0.0;
+    r = std::sqrt(-std::log(r));
+    const double tail = (((2.32121276858 * r + 4.85014127135) * r - 2.29796479134) * r - 2.78718931138) /
+                        ((1.63706781897 * r + 3.54388924762) * r + 1.0);
+    return q < 0.0 ? -tail : tail;
+}
+
+}  // namespace engine::detail
+
+double PNORM(double x) { return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(x, false); }
+
+double PPND(double p, int& fault) {
+    fault = 0;
+    const double q = p - 0.5;
+    if (std::fabs(q) > 0.42 && (q < 0.0 ? p : 1.0 - p) <= 0.0) {
+        fault = 1;
+        return 0.0;
+    }
+    return engine::detail::as111Quantile(p);
+}
+
+double GAMMLN(double x) {
+    // Below 3 the recurrence Gamma(x + 3) = x (x + 1) (x + 2) Gamma(x) keeps the
+    // Lanczos sum where it is accurate.
+    if (x <= 3.0) return lanczos(x + 3.0) - LOGE(x * (x + 1.0) * (x + 2.0));
+    return lanczos(x);
+}
+
+double LOGGAMMA(double x) { return lanczos(x); }
+
+double BICO(int n, int k) { return GAMMLN(n + 1.0) - GAMMLN(k + 1.0) - GAMMLN(n - k + 1.0); }
+
+void GSER(double& gamser, double a, double x, double& gln) {
+    gln = GAMMLN(a);
+    if (x <= 0.0) {
+        if (x < 0.0) FATALQUIT("f-gser/x < 0");
+        gamser = 0.0;
+        return;
+    }
+    double ap = a;
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n <= 200; ++n) {
+        ap += 1.0;
+        term *= x / ap;
+        sum += term;
+        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
+            gamser = sum * EXPO(-x + a * LOGE(x) - gln);
+            return;
+        }
+    }
+    FATALQUIT("f-gser/a too large, itmax too small");
+}
+
+void GCF(double& gammcf, double a, double x, double& gln) {
+    gln = GAMMLN(a);
+    // Forward recurrence for the convergents A/B, renormalised by f = 1/A1 at
+    // every step so that neither overflows.
+    double gOld = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, f = 1.0;
+    for (int n = 1; n <= 200; ++n) {
+        const double d = n - a;
+        const double e = n * f;
+        a0 = (a1 + a0 * d) * f;
+        b0 = (b1 + b0 * d) * f;
+        a1 = x * a0 + e * a1;
+        b1 = x * b0 + e * b1;
+        if (a1 != 0.0) {
+            f = 1.0 / a1;
+            const double g = b1 * f;
+            if (std::fabs((g - gOld) / g) < 1e-15) {
+                gammcf = EXPO(-x + a * LOGE(x) - gln) * g;
+                return;
+            }
+            gOld = g;
+        }
+    }
+    gammcf = 0.0;
+    FATALQUIT("f-gcf/a too large, itmax too small");
+}
+
+double GAMMP(double a, double x) {
+    if (x < 0.0 || a <= 0.0) FATALQUIT("f-gammp/x < 0 or a < 0");
+    double value = 0.0, gln = 0.0;
+    if (x < a + 1.0) {
+        GSER(value, a, x, gln);
+        return value;
+    }
+    GCF(value, a, x, gln);
+    return 1.0 - value;
+}
+
+double PGAMMA(double x, double a) {
+    if (a <= 100.0) return GAMMP(a, x);
+    const double g = 2.0 / std::sqrt(a);
+    const double w = std::cbrt(1.0 + (x - a) * g / (2.0 * std::sqrt(a)));
+    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
+}
+
+double GAMMAP(double x, const double* par) { return par[1] - PGAMMA(x, par[0]); }
+
+double GAMDEV(double p, double a) {
+    if (a > 100.0) {
+        const double z = engine::detail::as111Quantile(p);
+        const double g = 2.0 / std::sqrt(a);
+        const double w = 1.0 + g * (z - g / 6.0) / 6.0;
+        return a + 2.0 * std::sqrt(a) * (w * w * w - 1.0) / g;
+    }
+    const double par[2] = {a, p};
+    double lower = 0.0, rLower = p;  // P(a, 0) = 0
+    double upper = 2.0 * a;
+    double rUpper = GAMMAP(upper, par);
+    while (rUpper > 0.0) {
+        lower = upper, rLower = rUpper;
+        upper *= 2.0;
+        rUpper = GAMMAP(upper, par);
+    }
+    return FROOT(lower, upper, rLower, rUpper, 1e-10, GAMMAP, par);
+}
+
+double FROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,
+             const double* data) {
+    return illinois(
+        x1, x2, f1, f2, tol, [&](double x) { return residual(x, data); }, kFrootBracket,
+        AfterLimit::Fatal, kFrootLimit);
+}
+
+double GETROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,
+               const double* data) {
+    return illinois(
+        x1, x2, f1, f2, tol, [&](double x) { return residual(x, data); },
+        "f-getRoot/Root must be bracketed for false position", AfterLimit::LastPoint, nullptr);
+}
+
+double PROOT(double x1, double x2, double f1, double f2, double tol, double z) {
+    return illinois(
+        x1, x2, f1, f2, tol,
+        [z](double p) {
+            int fault = 0;
+            return z - PPND(p, fault);
+        },
+        "f-proot/Root must be bracketed for false position", AfterLimit::LastPoint, nullptr);
+}
+
+double NPROB(double x, double mean, double sd) {
+    const double z = (x - mean) / sd;
+    const double zb = -engine::detail::as111Quantile(1e-7);
+    if (z >= zb) return 0.9999999;
+    if (z <= -zb) return 1e-7;
+    if (z == 0.0) return 0.5;
+    int fault = 0;
+    const double lo = z > 0.0 ? 0.5 : 1e-7;
+    const double hi = z > 0.0 ? 0.9999999 : 0.5;
+    return PROOT(lo, hi, z - PPND(lo, fault), z - PPND(hi, fault), 1e-9, z);
+}

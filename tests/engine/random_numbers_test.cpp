@@ -1,0 +1,57 @@
+#include "engine/random_numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UniformStream, FirstValuesAfterTheRunSeed) {
+    // L'Ecuyer (1988) with the run seed; the values and the state are exact.
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    EXPECT_EQ(UNIRAN(), 0.16463964013120563);
+    EXPECT_EQ(engine::uniformStreamState().s1, 795719487);
+    EXPECT_EQ(engine::uniformStreamState().s2, 442158566);
+    EXPECT_EQ(UNIRAN(), 0.29234073816284606);
+    EXPECT_EQ(UNIRAN(), 0.576085956751976);
+}
+
+TEST(UniformStream, ReseedRepeatsTheStream) {
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    double first[50];
+    for (double& u : first) u = UNIRAN();
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    for (double u : first) EXPECT_EQ(UNIRAN(), u);
+}
+
+TEST(UniformStream, SeedsAreFoldedIntoRange) {
+    struct Case {
+        std::uint32_t a, b;
+        std::int32_t s1, s2;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0, 2147483562, 2147483398, "zero seeds give the start state"},
+        {15315353, 15315353, 15315353, 15315353, "inside both ranges: unchanged"},
+        {2147483562u, 2147483398u, 2147483562, 2147483398, "the largest seeds in range"},
+        {2147483563u, 2147483399u, 1, 1, "one past the range: the difference"},
+        {4294967295u, 4294967295u, 171, 499, "difference out of range: seed + 172 and + 500 mod 2^32"},
+    };
+    for (const Case& c : cases) {
+        engine::reseedUniformStream(c.a, c.b);
+        EXPECT_EQ(engine::uniformStreamState().s1, c.s1) << c.why;
+        EXPECT_EQ(engine::uniformStreamState().s2, c.s2) << c.why;
+    }
+}
+
+TEST(UniformStream, NeverZeroOrOne) {
+    // The extreme values follow from z = 1 and z = 2147483562 times the constant.
+    EXPECT_EQ(1 * 4.65661305739176e-10, 4.65661305739176e-10);
+    EXPECT_EQ(2147483562 * 4.65661305739176e-10, 0.9999999995343367);
+    engine::reseedUniformStream(12345, 67890);
+    for (int i = 0; i < 200000; ++i) {
+        const double u = UNIRAN();
+        ASSERT_GT(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
+
+}  // namespace
