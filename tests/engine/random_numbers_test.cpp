@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/run_paths.h"
+
 namespace {
 
 TEST(UniformStream, FirstValuesAfterTheRunSeed) {
@@ -12,6 +14,15 @@ TEST(UniformStream, FirstValuesAfterTheRunSeed) {
     EXPECT_EQ(engine::uniformStreamState().s2, 442158566);
     EXPECT_EQ(UNIRAN(), 0.29234073816284606);
     EXPECT_EQ(UNIRAN(), 0.576085956751976);
+}
+
+TEST(UniformStream, EveryEngineCallStartsFromTheRunSeed) {
+    engine::reseedUniformStream(1, 2);
+    UNIRAN();
+    engine_run::reseedRandomStream();
+    EXPECT_EQ(engine::uniformStreamState().s1, 15315353);
+    EXPECT_EQ(engine::uniformStreamState().s2, 15315353);
+    EXPECT_EQ(UNIRAN(), 0.16463964013120563);
 }
 
 TEST(UniformStream, ReseedRepeatsTheStream) {
