@@ -13,34 +13,45 @@ struct FieldCase {
     const char* source;
 };
 
-// Expected texts: gfortran 12 WRITE with the same format (tools/reference/
-// fixed_format.f90), except where a row says "our rule".
+// Expected texts: what gfortran 12.2.0 (Debian 12) WRITEs with the same format,
+// printed by tools/reference/fixed_format.f90 in this table's order, except
+// where a row says "our rule".
 const FieldCase kRealFields[] = {
-    {"(F10.3)", 3.14159, "     3.142", "gfortran"},
-    {"(F10.3)", -3.14159, "    -3.142", "gfortran"},
-    {"(F5.0)", 12.0, "  12.", "gfortran: Fw.0 ends with a point"},
-    {"(F6.2)", 0.5, "  0.50", "gfortran: leading zero kept when it fits"},
-    {"(F3.2)", 0.5, ".50", "gfortran: leading zero dropped to fit"},
-    {"(F4.1)", 123.4, "****", "gfortran: too wide"},
+    {"(F10.3)", 3.14159, "     3.142", "gfortran 12.2.0"},
+    {"(F10.3)", -3.14159, "    -3.142", "gfortran 12.2.0"},
+    {"(F5.0)", 12.0, "  12.", "gfortran 12.2.0: Fw.0 ends with a point"},
+    {"(F6.2)", 0.5, "  0.50", "gfortran 12.2.0: leading zero kept when it fits"},
+    {"(F3.2)", 0.5, ".50", "gfortran 12.2.0: leading zero dropped to fit"},
+    {"(F4.1)", 123.4, "****", "gfortran 12.2.0: too wide"},
     {"(F6.2)", -0.001, "  0.00", "our rule: a value rounding to zero has no sign"},
     {"(F6.2)", -0.0, "  0.00", "our rule: negative zero written as zero"},
-    {"(F6.1)", 0.25, "   0.2", "gfortran: exact tie rounds to even"},
-    {"(F6.1)", 0.35, "   0.3", "gfortran: 0.35 is 0.34999... in binary"},
-    {"(E15.7)", 123.456, "  0.1234560E+03", "gfortran"},
-    {"(E15.7)", -0.000123456, " -0.1234560E-03", "gfortran"},
-    {"(E15.7)", 0.0, "  0.0000000E+00", "gfortran"},
-    {"(E15.7)", 1.5e-154, "  0.1500000-153", "gfortran: three-digit exponent drops E"},
-    {"(E15.7)", 1.0e200, "  0.1000000+201", "gfortran"},
-    {"(E14.7)", -1.0, "-0.1000000E+01", "gfortran"},
-    {"(E13.7)", -1.0, "-.1000000E+01", "gfortran: leading zero dropped to fit"},
-    {"(E12.7)", -1.0, "************", "gfortran: too wide"},
-    {"(E15.7)", 0.99999999, "  0.1000000E+01", "gfortran: rounding carries into the exponent"},
-    {"(G10.2)", 0.5, "  0.50    ", "gfortran"},
-    {"(G10.2)", 12.0, "   12.    ", "gfortran"},
-    {"(G10.2)", 99.6, "  0.10E+03", "gfortran: rounds past 10^d, exponent form"},
-    {"(G10.2)", 0.05, "  0.50E-01", "gfortran: below 0.1, exponent form"},
-    {"(G10.2)", 0.0996, "  0.10    ", "gfortran: rounds up into the fixed range"},
-    {"(G10.2)", 0.0, "   0.0    ", "gfortran: zero in fixed form"},
+    {"(F6.1)", 0.25, "   0.2", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(F6.1)", 0.35, "   0.3", "gfortran 12.2.0: 0.35 is 0.34999... in binary"},
+    {"(E15.7)", 123.456, "  0.1234560E+03", "gfortran 12.2.0"},
+    {"(E15.7)", -0.000123456, " -0.1234560E-03", "gfortran 12.2.0"},
+    {"(E15.7)", 0.0, "  0.0000000E+00", "gfortran 12.2.0"},
+    {"(E15.7)", 1.5e-154, "  0.1500000-153", "gfortran 12.2.0: three-digit exponent drops E"},
+    {"(E15.7)", 1.0e200, "  0.1000000+201", "gfortran 12.2.0"},
+    {"(E14.7)", -1.0, "-0.1000000E+01", "gfortran 12.2.0"},
+    {"(E13.7)", -1.0, "-.1000000E+01", "gfortran 12.2.0: leading zero dropped to fit"},
+    {"(E12.7)", -1.0, "************", "gfortran 12.2.0: too wide"},
+    {"(E15.7)", 0.99999999, "  0.1000000E+01", "gfortran 12.2.0: rounding carries into the exponent"},
+    {"(G10.2)", 0.5, "  0.50    ", "gfortran 12.2.0"},
+    {"(G10.2)", 12.0, "   12.    ", "gfortran 12.2.0"},
+    {"(G10.2)", 99.6, "  0.10E+03", "gfortran 12.2.0: rounds past 10^d, exponent form"},
+    {"(G10.2)", 0.05, "  0.50E-01", "gfortran 12.2.0: below 0.1, exponent form"},
+    {"(G10.2)", 0.0996, "  0.10    ", "gfortran 12.2.0: rounds up into the fixed range"},
+    {"(G10.2)", 0.0, "   0.0    ", "gfortran 12.2.0: zero in fixed form"},
+    {"(F6.1)", 0.75, "   0.8", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(F4.0)", 2.5, "  2.", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(F4.0)", -2.5, " -2.", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(E10.2)", 0.125, "  0.12E+00", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(G12.4)", 1234.5, "   1234.    ", "gfortran 12.2.0: exact tie rounds to even"},
+    {"(G10.2)", 9.96, "   10.    ", "gfortran 12.2.0: rounds up and stays below 10^d"},
+    {"(G12.4)", -1e100, " -0.1000+101", "gfortran 12.2.0: three-digit exponent in G"},
+    {"(E8.2)", 1e100, "0.10+101", "gfortran 12.2.0: three-digit exponent fills the field"},
+    {"(E9.2)", 1e-100, " 0.10E-99", "gfortran 12.2.0: exponent -99 keeps the E"},
+    {"(E15.7)", 4.9406564584124654e-324, "  0.4940656-323", "gfortran 12.2.0: smallest denormal"},
 };
 
 TEST(FixedFormat, RealFieldsMatchFortranOutput) {
@@ -49,12 +60,15 @@ TEST(FixedFormat, RealFieldsMatchFortranOutput) {
     }
 }
 
+// The same reference program, gfortran 12.2.0.
 TEST(FixedFormat, IntegerAndTextFields) {
     EXPECT_EQ(textio::format("(I5)", {42}), "   42");
     EXPECT_EQ(textio::format("(I5)", {-42}), "  -42");
     EXPECT_EQ(textio::format("(I5.3)", {7}), "  007");
     EXPECT_EQ(textio::format("(I3)", {12345}), "***");
     EXPECT_EQ(textio::format("(I5)", {0}), "    0");
+    EXPECT_EQ(textio::format("(I5.3)", {-7}), " -007");
+    EXPECT_EQ(textio::format("(I5.0)", {0}), "     ") << "Iw.0 writes zero as blanks";
     EXPECT_EQ(textio::format("(A5)", {"ab"}), "   ab") << "Aw right-aligns a shorter text";
     EXPECT_EQ(textio::format("(A3)", {"abcdef"}), "abc") << "Aw keeps the leftmost w";
     EXPECT_EQ(textio::format("(A,'|')", {"ab  "}), "ab  |") << "A keeps trailing blanks";
