@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfenv>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 
@@ -69,11 +71,16 @@ bool FreeFormatReader::parseReal(const std::string& token, double& value) {
         }
         if (!expDigits || i != token.size()) return false;
     }
-    errno = 0;
+    // strtod raises the overflow flag, and the application traps it: an item
+    // too large for a double must end as an unreadable item, not as a crash.
+    const int traps = fegetexcept();
+    fedisableexcept(traps);
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return false;
-    value = v;  // overflow gives infinity, underflow a denormal or zero, as strtod rounds
+    feclearexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT);
+    feenableexcept(traps);
+    if (end != s.c_str() + s.size() || std::isinf(v)) return false;
+    value = v;  // underflow gives a denormal or zero, as strtod rounds
     return true;
 }
 

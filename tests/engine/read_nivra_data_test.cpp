@@ -278,6 +278,10 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
          0,
          "f-readNivraData/Cannot read record 10"},
         {"option0.nvd", {{8, "  6.0"}}, 0, "f-readNivraData/Cannot read record 8"},
+        {"option0.nvd",
+         {{11, " 0.1200000+401    1 1992"}},
+         0,
+         "f-readNivraData/Cannot read record 11"},
         {"option0.nvd", {}, 3, "f-readNivraData/File ends before record 4"},
         {"option0.nvd", {}, 12, "f-readNivraData/File ends before record 13"},
         // A prior block of a model that is not fitted is still read.

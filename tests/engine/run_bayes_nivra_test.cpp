@@ -6,6 +6,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
+#include "engine/random_numbers.h"
 #include "engine/run_paths.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -58,12 +59,16 @@ TEST(RunBayesNivra, Version309ReturnsTheVersionMessageAndWritesNothing) {
     EXPECT_EQ(folder.listing(), "");
 }
 
-TEST(RunBayesNivra, StartsEveryCallWithTheRunTimeModelTable) {
+TEST(RunBayesNivra, StartsEveryCallWithTheRunTimeModelTableAndTheReseed) {
     ScopedEngineSeam seam;
     NIVRAMODELMOD::ProbabilityModelTable[0].name = "Log Normal";
+    engine::reseedUniformStream(1, 2);
+    UNIRAN();
     run("/no/such/file.nvd");
     EXPECT_EQ(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[0].name),
               "2-parameter Log Normal");
+    EXPECT_EQ(engine::uniformStreamState().s1, 15315353);
+    EXPECT_EQ(engine::uniformStreamState().s2, 15315353);
 }
 
 TEST(RunBayesNivra, RequestTakesTheMethodsDefaultsOrTheCallersValues) {

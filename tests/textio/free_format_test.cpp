@@ -28,14 +28,15 @@ TEST(FreeFormat, RealForms) {
     } cases[] = {
         {"12", 12.0}, {"-1.5", -1.5}, {".5", 0.5}, {"5.", 5.0}, {"1.5E+02", 150.0},
         {"1.5e2", 150.0}, {"1.5D2", 150.0}, {"0.1234567-123", 0.1234567e-123},
-        {"0.1500000+201", 0.15e201}, {"+2", 2.0},
+        {"0.1500000+201", 0.15e201}, {"+2", 2.0}, {"1e-400", 0.0},
     };
     for (const auto& c : cases) {
         double v = 0;
         EXPECT_TRUE(FreeFormatReader::parseReal(c.text, v)) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
     }
-    for (const char* bad : {"abc", "1.5E", "1..5", "-", "1.5x", ""}) {
+    // Too large for a double: unreadable, and no overflow trap on the way.
+    for (const char* bad : {"abc", "1.5E", "1..5", "-", "1.5x", "", "1e400", "-0.1+310"}) {
         double v = 0;
         EXPECT_FALSE(FreeFormatReader::parseReal(bad, v)) << bad;
     }
