@@ -1,0 +1,46 @@
+// The LH-moment module's own numerical library: log-gamma by Stirling's
+// series, the Shell and heap sorts, the incomplete gamma function, the root
+// finder and the normal helpers, and Hosking's Pearson III L-moment ratios.
+//
+// Data sheet
+//   LOGGAMMA  Stirling's series after raising the argument to 8 or more;
+//             ln sqrt(2 pi) held as 0.918938533204673; c5 = 0.0007836017510173219
+//             (not Stirling's 163879/209018880) makes ln Gamma(1) = ln Gamma(2) = 0
+//             to about 1e-15. About 2e-11 from ln Gamma everywhere.
+//   HEAPSORT  Shell sort with Hibbard's gaps 2^k - 1; swaps strictly greater
+//             pairs only. HEAPSORT1 is a true heap sort.
+//   GSER, GCF, GAMMP, PGAMMA, GAMMAP: the algorithms of special_functions.h
+//             with this LOGGAMMA and the plain log and exp.
+//   FROOT, PROOT, NPROB, PPND, PNORM: the same computations as the routines of
+//             special_functions.h, and the same failure texts.
+//   LMRPE3    Hosking's rational approximations (Hosking and Wallis, Regional
+//             Frequency Analysis, 1997, app. A.9) to tau3 and tau4 of Pearson III.
+//   Failures: fatal through FATALQUIT with "f-routine/problem" texts.
+#pragma once
+
+#include "engine/special_functions.h"
+
+namespace GEVLHMOMENTS {
+
+double LOGGAMMA(double x);
+// Ascending, in place, x[0..n-1].
+void HEAPSORT(double* x, int n);
+void HEAPSORT1(double* x, int n);
+// Sifts x(start) down within the heap x(1..end); positions counted from 1.
+void EXHEAP(int start, int end, double* x);
+void GSER(double& gamser, double a, double x, double& lng);
+void GCF(double& gammcf, double a, double x, double& lng);
+double GAMMP(double a, double x);
+double PGAMMA(double x, double a);
+// p - P(a, x) with par = (a, p).
+double GAMMAP(double x, const double* par);
+double FROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,
+             const double* data);
+double PPND(double p, int& fault);
+double PNORM(double x);
+double NPROB(double x, double mean, double sd);
+double PROOT(double x1, double x2, double f1, double f2, double tol, double target);
+// params (mean, sigma, skew) -> xmom (lambda1, lambda2, tau3, tau4), the first nmom.
+void LMRPE3(const double* params, double* xmom, int nmom);
+
+}  // namespace GEVLHMOMENTS
