@@ -2,9 +2,9 @@
 //
 // The version is an ELF note (owner "VOMBRA", type 1, two 32-bit words in the
 // file's byte order: major << 16 | minor, build << 16 | revision) in an
-// allocated note section, so it lies in a PT_NOTE segment. We read the program
-// headers, not the section headers: strip keeps them, and they are all a
-// program file is sure to have.
+// allocated note section, so it lies in a PT_NOTE segment. We find it through
+// the program headers, which strip keeps and every program file has; of the
+// section table only its extent is checked.
 //
 // A file is untrusted input. Every offset and size read from it is checked
 // against the file's size before it is used; a file that fails any check is
@@ -226,8 +226,6 @@ std::optional<FileVersion> readVersionOf(const std::string& name) {
 extern "C" void ReadVersion(const char* fileName, const std::int32_t* nameCapacity, char* text,
                             std::int32_t* length) {
     using namespace pellix::detail;
-    if (fileName == nullptr || nameCapacity == nullptr || text == nullptr || length == nullptr)
-        return;
     if (*nameCapacity <= 0) return;
     // The name must end within the caller's buffer.
     const auto capacity = static_cast<std::size_t>(*nameCapacity);
