@@ -6,6 +6,8 @@
 //   search." when the quasi-Newton result is worse than the better of the two
 //   starts (a start whose evaluation failed does not count); status -1 with
 //   the minimiser's warning; any other SearchMethod is an unsuccessful search.
+//   The second starting vector is an objective argument too, so SETPAR's
+//   clamps may change it as they change every evaluated vector.
 #pragma once
 
 #include <string>
@@ -14,7 +16,7 @@
 // quasi-Newton search works in it), the result, the second starting vector,
 // iterations (or evaluations), the minimum objective, the termination code,
 // success, the minimiser's work space and its length, status and message.
-void GETMLE(int npar, double* first, double* result, const double* second, int& iterations,
+void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
             double& minObjective, int& terminationCode, bool& success, double* work, int lw,
             int& errorStatus, std::string& message);
 

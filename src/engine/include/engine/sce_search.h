@@ -38,10 +38,16 @@ extern SceState sceState;
 
 }  // namespace NIVRACONMOD
 
+// The objective of the search: GET_LIKE's arguments (n, x, f, ok).
+using SceObjective = void (*)(int n, double* x, double& f, bool& ok);
+
 // The search of GETMLE with the settings and box of NIVRACONMOD::searchSetup:
 // the best point, its objective (minus the log-posterior) and the number of
-// evaluations.
-void SHUFFLEDCOMPLEXSEARCH(int npar, double* best, double& objective, int& evaluations);
+// evaluations. Returns false only when no evaluation at all succeeded (every
+// one reported ok false before the budget was spent). The engine passes
+// GET_LIKE as the objective.
+bool SHUFFLEDCOMPLEXSEARCH(int npar, SceObjective objective, double* best, double& bestObjective,
+                           int& evaluations);
 
 // Descending Shell sort of values[0..n-1] carrying companion.
 void GASISORT(double* values, int* companion, int n, int nlx);

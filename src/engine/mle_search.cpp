@@ -1,0 +1,46 @@
+// GETMLE: the most-probable-parameter search; see mle_search.h.
+#include "engine/mle_search.h"
+
+#include <limits>
+
+#include "engine/analysis_data.h"
+#include "engine/log_posterior.h"
+#include "engine/sce_search.h"
+#include "engine/uncmnd.h"
+
+void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
+            double& minObjective, int& terminationCode, bool& success, double* work, int lw,
+            int& errorStatus, std::string& message) {
+    auto& data = NIVRAINCMOD::analysisData;
+    errorStatus = 0;
+    data.ratedLowerBound[0] = 0.0;
+    switch (data.searchMethod) {
+        case 1: {
+            // The reference is the better of the two starts; a start whose
+            // evaluation failed has no value to compare with.
+            double reference = std::numeric_limits<double>::infinity();
+            double fA = 0.0;
+            double fB = 0.0;
+            GET_LIKE(npar, first, fA, success);
+            if (success) reference = fA;
+            GET_LIKE(npar, second, fB, success);
+            if (success && fB < reference) reference = fB;
+            UNCMND(npar, first, GET_LIKE, result, minObjective, terminationCode, work, lw, success, 400,
+                   iterations, false, errorStatus, message);
+            if (minObjective > reference) {
+                message = "Modified Newton search failed. Try global probabilistic search.";
+                errorStatus = 1;
+                success = false;
+            }
+            break;
+        }
+        case 2:
+            success = SHUFFLEDCOMPLEXSEARCH(npar, GET_LIKE, result, minObjective, iterations);
+            terminationCode = 1;
+            break;
+        default:
+            // Not a search method: an unsuccessful search, which the run reports.
+            success = false;
+            break;
+    }
+}
