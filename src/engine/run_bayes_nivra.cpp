@@ -81,7 +81,18 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     if (message.size() > MessageLength) message.resize(MessageLength);
 }
 
+namespace engine_seam {
+namespace {
+ClockHandler clockHandler = nullptr;
+}  // namespace
+void setClockHandler(ClockHandler handler) { clockHandler = handler; }
+}  // namespace engine_seam
+
 void QVTIME1(int& month, int& day, int& year, int& hour, int& minute) {
+    if (engine_seam::clockHandler) {
+        engine_seam::clockHandler(month, day, year, hour, minute);
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
