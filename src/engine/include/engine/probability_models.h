@@ -1,0 +1,56 @@
+// The five probability models from a search vector: parameter set-up with its
+// clamps and soft penalties (SETPAR), log-density (PDF_Q), distribution
+// function (CDFQ) and quantile (GET_QUANTILE), zero flows included.
+//
+// Data sheet
+//   Search vectors: 1 log-normal (m, ln s) and 2 log-Pearson III (m, ln s, g)
+//   of ln x; 3 Gumbel (tau, ln a); 4 GEV (tau, ln a, k); 5 generalised Pareto
+//   (a, k, tau); with zero flows the logit of p0 follows.
+//   GEV: F = exp(-(1 - k (x - tau)/a)^(1/k)); the exponent t = ln(1 - k y)/k is
+//   summed as a series below |k| = 1e-6 while |k y| < 1 (stopped at a relative step of 1e-10)
+//   and is the Gumbel limit -y at k = 0 exactly.
+//   Generalised Pareto: F = 1 - (1 - k (x - tau)/a)^(1/k), exponential for
+//   |k| <= 1e-10. Beyond its bounds F is 0 below and 1 above.
+//   Log-Pearson III: the gamma distribution of (ln x - xi) beta with shape
+//   4/g^2 through PGAMMA and GAMDEV.
+//   CDFQ is clamped into [1e-9, 0.999999999].
+//   GETGPPAR: the shape from the skew by Illinois false position on
+//   [-0.32, 10] to 1e-6.
+//   Failures: an unknown model in PDF_Q or CDFQ and the bracket failures of
+//   GETGPPAR are fatal through FATALQUIT; SETPAR reports unusable vectors
+//   through its infeasible flag.
+#pragma once
+
+struct ModelParameters {
+    double logFlow = 0;        // ln x of the flow whose support was tested last
+    double gammaShape = 0;     // alpha = 4/g^2
+    double gammaRate = 0;      // beta = 2/(s g), negative for negative skew
+    double gammaLocation = 0;  // xi = m - alpha/beta, the bound of ln x
+    double sd = 0;             // s
+    double location = 0;       // tau
+    double scale = 0;          // a, clamped to [-1e6, 1e6]
+    double logScale = 0;       // ln a before the clamp
+    double shape = 0;          // k
+};
+
+// The parameters of the last vector given to SETPAR.
+extern ModelParameters modelParameters;
+
+// Fills modelParameters from theta for the current model of AnalysisData; may
+// clamp theta in place; subtracts soft penalties from penalty. infeasible is
+// set true for an unusable vector (the caller passes it false).
+void SETPAR(int npar, double* theta, bool& infeasible, double& penalty);
+// ln f(x) under modelParameters; ok false for a scale that is not positive.
+void PDF_Q(int model, double x, const double* theta, int npar, double& logf, bool& ok);
+// F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true.
+void CDFQ(int model, double x, const double* theta, int npar, double& F, bool& ok);
+// The flood with non-exceedance probability p, zero-flow model included.
+void GET_QUANTILE(int npar, double* theta, double p, double& q);
+// Generalised Pareto (a, k, tau) with this mean, standard deviation and skew.
+void GETGPPAR(double mean, double sd, double skew, double* par);
+// skew - the generalised Pareto skew of shape k; data = {skew}.
+double GETSKEWRES(double k, const double* data);
+// Log-Pearson III: moves a skew of magnitude below 0.002 away from 0.
+void ADJPAR(int npar, double* theta);
+// t = ln(1 - k y)/k and E = exp(t).
+void GEV_KERNEL(double y, double k, double& E, double& t);

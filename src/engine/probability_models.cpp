@@ -1,0 +1,302 @@
+#include "engine/probability_models.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/special_functions.h"
+#include "engine/ui_seam.h"
+
+ModelParameters modelParameters;
+
+namespace {
+
+double clampToMillion(double v) { return std::min(1e6, std::max(-1e6, v)); }
+
+// Soft penalty: the further outside [lo, hi], the lower the log-posterior.
+void penalise(double v, double lo, double hi, double& penalty) {
+    if (v < lo) penalty -= 10.0 * (v - lo) * (v - lo);
+    if (v > hi) penalty -= 10.0 * (v - hi) * (v - hi);
+}
+
+// Clamps theta[i] in place; the penalty sees the value before the clamp.
+void clampAndPenalise(double& component, double lo, double hi, double& penalty) {
+    const double v = component;
+    component = clampToMillion(v);
+    penalise(v, lo, hi, penalty);
+}
+
+bool zeroFlowModelOn() { return NIVRAINCMOD::analysisData.zeroCount > 0; }
+
+}  // namespace
+
+void GEV_KERNEL(double y, double k, double& E, double& t) {
+    if (k == 0.0) {
+        // The Gumbel limit; the series below would give 0/0.
+        t = -y;
+    } else if (std::fabs(k) < 1e-6 && std::fabs(k * y) < 1.0) {
+        // ln(1 - u) = -u - u^2/2 - u^3/3 - ...: keeps t exact where 1 - k y rounds.
+        // For |u| >= 1 the series diverges (or, at u = -1, never meets its stop),
+        // and the logarithm has no rounding problem there anyway.
+        const double u = k * y;
+        double sum = -u;
+        double power = u;
+        for (int j = 2;; ++j) {
+            power *= u;
+            const double step = power / j;
+            const double before = sum;
+            sum -= step;
+            if (std::fabs(step) <= 1e-10 * std::fabs(before)) break;
+        }
+        t = sum / k;
+    } else {
+        t = LOGE(1.0 - k * y) / k;
+    }
+    E = EXPO(t);
+}
+
+void SETPAR(int /*npar*/, double* theta, bool& infeasible, double& penalty) {
+    ModelParameters& mp = modelParameters;
+    const double tiny = CONSTANTSMOD::constants.tiny;
+    switch (NIVRAINCMOD::analysisData.model) {
+    case 1: {
+        mp.sd = EXPO(theta[1]);
+        clampAndPenalise(theta[0], -50.0, 50.0, penalty);
+        clampAndPenalise(theta[1], -5.0, 5.0, penalty);
+        break;
+    }
+    case 2: {
+        const double s = EXPO(theta[1]);
+        mp.sd = s;
+        // A skew this close to 0 would make alpha overflow; a tiny negative one
+        // also becomes positive.
+        if (std::fabs(theta[2]) < 1e-5) theta[2] = 1e-5;
+        if (std::fabs(s * theta[2]) < tiny) {
+            infeasible = true;
+            return;
+        }
+        clampAndPenalise(theta[0], -5.0, 25.0, penalty);
+        clampAndPenalise(theta[1], -5.0, 5.0, penalty);
+        clampAndPenalise(theta[2], -5.0, 5.0, penalty);
+        mp.gammaShape = 4.0 / (theta[2] * theta[2]);
+        mp.gammaRate = 2.0 / (s * theta[2]);
+        if (std::fabs(mp.gammaRate) <= CONSTANTSMOD::constants.sqrtTiny) {
+            infeasible = true;
+            return;
+        }
+        mp.gammaLocation = theta[0] - mp.gammaShape / mp.gammaRate;
+        break;
+    }
+    case 3: {
+        mp.location = theta[0];
+        const double a = EXPO(theta[1]);
+        mp.logScale = LOGE(a);
+        mp.scale = clampToMillion(a);
+        if (a > 1e10) {
+            penalise(a, -1e300, 1e10, penalty);
+        } else if (a < 0.01) {
+            penalise(a, 0.01, 1e300, penalty);
+        }
+        break;
+    }
+    case 4: {
+        mp.location = theta[0];
+        const double a = EXPO(theta[1]);
+        mp.logScale = LOGE(a);
+        mp.shape = theta[2];
+        mp.scale = clampToMillion(a);
+        if (a > 1e10) penalise(a, -1e300, 1e10, penalty);
+        break;
+    }
+    case 5: {
+        if (theta[0] <= 0.0) {
+            infeasible = true;
+            return;
+        }
+        mp.scale = clampToMillion(theta[0]);
+        mp.shape = theta[1];
+        mp.logScale = LOGE(theta[0]);
+        mp.location = theta[2];
+        if (theta[0] > 1e10) penalise(theta[0], -1e300, 1e10, penalty);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf, bool& ok) {
+    const ModelParameters& mp = modelParameters;
+    ok = true;
+    switch (model) {
+    case 1: {
+        const double z = (LOGE(x) - theta[0]) / mp.sd;
+        logf = -0.5 * z * z - LOGE(CONSTANTSMOD::constants.sqrt2pi * mp.sd * x);
+        return;
+    }
+    case 2: {
+        const double y = mp.logFlow;
+        const double z = (y - mp.gammaLocation) * mp.gammaRate;
+        // -y: the change of variable from ln x to x.
+        logf = (mp.gammaShape - 1.0) * LOGE(z) - z - y + LOGE(std::fabs(mp.gammaRate)) -
+               GAMMLN(mp.gammaShape);
+        return;
+    }
+    case 3: {
+        if (mp.scale <= 0.0) {
+            ok = false;
+            return;
+        }
+        const double y = (x - mp.location) / mp.scale;
+        logf = -EXPO(-y) - y - mp.logScale;
+        return;
+    }
+    case 4: {
+        if (mp.scale <= 0.0) {
+            ok = false;
+            return;
+        }
+        const double y = (x - mp.location) / mp.scale;
+        double e = 0.0, t = 0.0;
+        GEV_KERNEL(y, mp.shape, e, t);
+        logf = t - mp.logScale - e - LOGE(1.0 - mp.shape * y);
+        return;
+    }
+    case 5: {
+        const double k = mp.shape;
+        if (std::fabs(k) <= 1e-10) {
+            logf = -(x - mp.location) / mp.scale - mp.logScale;
+        } else {
+            logf = (1.0 / k - 1.0) * LOGE(1.0 - k * (x - mp.location) / mp.scale) - mp.logScale;
+        }
+        return;
+    }
+    default:
+        FATALQUIT("f-pdf_q/Unexpected flood model");
+    }
+}
+
+void CDFQ(int model, double x, const double* theta, int /*npar*/, double& F, bool& ok) {
+    const ModelParameters& mp = modelParameters;
+    ok = true;
+    switch (model) {
+    case 1:
+        F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
+        break;
+    case 2: {
+        const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
+        if (z <= 0.0) {
+            F = -1.0;  // at or beyond the bound, on either side: the clamp gives 1e-9
+        } else {
+            const double p = PGAMMA(z, mp.gammaShape);
+            F = mp.gammaRate > 0.0 ? p : 1.0 - p;
+        }
+        break;
+    }
+    case 3:
+        F = EXPO(-EXPO((mp.location - x) / mp.scale));
+        break;
+    case 4: {
+        double e = 0.0, t = 0.0;
+        GEV_KERNEL((x - mp.location) / mp.scale, mp.shape, e, t);
+        F = EXPO(-e);
+        break;
+    }
+    case 5: {
+        const double k = mp.shape;
+        if (std::fabs(k) > 1e-10) {
+            const double base = 1.0 - k * (x - mp.location) / mp.scale;
+            // Past the upper bound (k > 0) or far below the lower one (k < 0) the
+            // power has no real value; the distribution is 1 and 0 there.
+            if (base <= 0.0) {
+                F = k > 0.0 ? 1.0 : 0.0;
+            } else {
+                F = 1.0 - std::pow(base, 1.0 / k);
+            }
+        } else {
+            F = 1.0 - EXPO(-(x - mp.location) / mp.scale);
+        }
+        break;
+    }
+    default:
+        FATALQUIT("f-cdfQ/Unexpected flood model");
+    }
+    F = std::min(0.999999999, std::max(1e-9, F));
+}
+
+void GET_QUANTILE(int npar, double* theta, double p, double& q) {
+    const NIVRAINCMOD::AnalysisData& data = NIVRAINCMOD::analysisData;
+    const int model = data.model;
+    if (zeroFlowModelOn()) {
+        // Invert G(x) = p0 + (1 - p0) (F(x) - F_z)/(1 - F_z) above the threshold.
+        const double p0 = BINTRAN(theta[npar - 1], 1);
+        if (p <= p0) {
+            q = data.zeroFlowThreshold;
+            return;
+        }
+        bool infeasible = false, ok = true;
+        double scratchPenalty = 0.0, fz = 0.0;
+        SETPAR(npar, theta, infeasible, scratchPenalty);
+        CDFQ(model, data.zeroFlowThreshold, theta, npar, fz, ok);
+        p = fz + (1.0 - fz) * (p - p0) / (1.0 - p0);
+    }
+    switch (model) {
+    case 1:
+        q = EXPO(theta[0] + engine::detail::as111Quantile(p) * EXPO(theta[1]));
+        break;
+    case 2: {
+        const double alpha = 4.0 / (theta[2] * theta[2]);
+        const double s = EXPO(theta[1]);
+        const double beta = 2.0 / (s * theta[2]);
+        const double xi = theta[0] - alpha / beta;
+        const double y = beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
+        q = EXPO(y);
+        break;
+    }
+    case 3:
+        q = theta[0] - EXPO(theta[1]) * LOGE(-LOGE(p));
+        break;
+    case 4: {
+        const double a = EXPO(theta[1]);
+        const double k = theta[2];
+        if (std::fabs(k) > 1e-10) {
+            q = theta[0] + a * (1.0 - std::pow(-LOGE(p), k)) / k;
+        } else {
+            q = theta[0] - a * LOGE(-LOGE(p));
+        }
+        break;
+    }
+    case 5: {
+        const double k = theta[1];
+        if (std::fabs(k) >= 1e-10) {
+            q = theta[2] + theta[0] * (1.0 - std::pow(1.0 - p, k)) / k;
+        } else {
+            q = theta[2] - theta[0] * LOGE(1.0 - p);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+double GETSKEWRES(double k, const double* data) {
+    if (k <= -0.33) FATALQUIT("f-getSkewRes/GP k cannot be less than -1/3");
+    return data[0] - 2.0 * (1.0 - k) * std::sqrt(1.0 + 2.0 * k) / (1.0 + 3.0 * k);
+}
+
+void GETGPPAR(double mean, double sd, double skew, double* par) {
+    const double data[1] = {skew};
+    const double k = GETROOT(-0.32, 10.0, GETSKEWRES(-0.32, data), GETSKEWRES(10.0, data), 1e-6,
+                             GETSKEWRES, data);
+    const double a = (1.0 + k) * sd * std::sqrt(1.0 + 2.0 * k);
+    par[0] = a;
+    par[1] = k;
+    par[2] = mean - a / (1.0 + k);
+}
+
+void ADJPAR(int /*npar*/, double* theta) {
+    if (NIVRAINCMOD::analysisData.model != 2) return;
+    if (std::fabs(theta[2]) < 0.002) theta[2] = theta[2] >= 0.0 ? -0.002 : 0.002;
+}
