@@ -74,4 +74,7 @@ for mu, sigma, g in [(1.0, 0.5, 0.0), (1.0, 0.5, 0.8), (2.0, 1.0, -0.4), (0.0, 1
                      (3.0, 0.2, 1.5)]:
     l1, l2, t3, t4 = pe3_lmom(mu, sigma, g)
     print(f"    {{{mu!r}, {sigma!r}, {g!r}, {l1!r}, {l2!r}, {t3!r}, {t4!r}}},")
+print("// normal deviates of the stream's first three uniforms after the run seed")
+for u in [0.16463964013120563, 0.29234073816284606, 0.576085956751976]:
+    print(f"    {{{u!r}, {stats.norm.ppf(u)!r}}},")
 print("// source:", SRC)
