@@ -20,12 +20,9 @@ struct Case {
 // Typical fitted vectors; log-Pearson III once below shape 100 (incomplete
 // gamma and false position) and once above (Wilson-Hilferty).
 const Case kCases[] = {
-    {1, {4.0, std::log(0.6)}},
-    {2, {4.0, std::log(0.5), 0.6}},
-    {2, {3.0, std::log(0.4), 0.15}},
-    {3, {100.0, std::log(40.0)}},
-    {4, {100.0, std::log(50.0), -0.1}},
-    {5, {30.0, 0.1, 10.0}},
+    {1, {4.0, std::log(0.6)}},          {2, {4.0, std::log(0.5), 0.6}},
+    {2, {3.0, std::log(0.4), 0.15}},    {3, {100.0, std::log(40.0)}},
+    {4, {100.0, std::log(50.0), -0.1}}, {5, {30.0, 0.1, 10.0}},
 };
 
 // The 24 standard return periods as non-exceedance probabilities.

@@ -20,7 +20,8 @@ double LOGGAMMA(double x) {
                      c3 = -0.0026813271604938273, c4 = -0.00022947209362139917,
                      c5 = 0.0007836017510173219;
     const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-    return 0.918938533204673 + std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
+    return 0.918938533204673 +
+           std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
            (x - 0.5) * std::log(x) - x;
 }
 
@@ -122,7 +123,9 @@ double PGAMMA(double x, double a) {
     return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
 }
 
-double GAMMAP(double x, const double* par) { return par[1] - PGAMMA(x, par[0]); }
+double GAMMAP(double x, const double* par) {
+    return par[1] - PGAMMA(x, par[0]);
+}
 
 // The following are the same computations as the engine's own routines of the
 // same short names, with the same texts; they share the code.
@@ -130,9 +133,15 @@ double FROOT(double x1, double x2, double f1, double f2, double tol, ResidualFun
              const double* data) {
     return ::FROOT(x1, x2, f1, f2, tol, residual, data);
 }
-double PPND(double p, int& fault) { return ::PPND(p, fault); }
-double PNORM(double x) { return ::PNORM(x); }
-double NPROB(double x, double mean, double sd) { return ::NPROB(x, mean, sd); }
+double PPND(double p, int& fault) {
+    return ::PPND(p, fault);
+}
+double PNORM(double x) {
+    return ::PNORM(x);
+}
+double NPROB(double x, double mean, double sd) {
+    return ::NPROB(x, mean, sd);
+}
 double PROOT(double x1, double x2, double f1, double f2, double tol, double target) {
     return ::PROOT(x1, x2, f1, f2, tol, target);
 }

@@ -9,8 +9,12 @@
 namespace {
 
 // Element (i, j), counted from 1, of a matrix stored by columns.
-inline double& at(double* m, int ld, int i, int j) { return m[(j - 1) * ld + (i - 1)]; }
-inline double at(const double* m, int ld, int i, int j) { return m[(j - 1) * ld + (i - 1)]; }
+inline double& at(double* m, int ld, int i, int j) {
+    return m[(j - 1) * ld + (i - 1)];
+}
+inline double at(const double* m, int ld, int i, int j) {
+    return m[(j - 1) * ld + (i - 1)];
+}
 
 }  // namespace
 
@@ -160,7 +164,9 @@ void GETLOGDENSITY(const double* x, const double* mean, int n, const double* p, 
     logd = c - 0.5 * q / (scale * scale);
 }
 
-double ZNORM(double mean, double sd) { return sd * engine::detail::normalDeviate(UNIRAN()) + mean; }
+double ZNORM(double mean, double sd) {
+    return sd * engine::detail::normalDeviate(UNIRAN()) + mean;
+}
 
 float URAN(int& j) {
     constexpr int m1 = 259200, ia1 = 7141, ic1 = 54773;

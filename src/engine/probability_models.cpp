@@ -12,7 +12,9 @@ ModelParameters modelParameters;
 
 namespace {
 
-double clampToMillion(double v) { return std::min(1e6, std::max(-1e6, v)); }
+double clampToMillion(double v) {
+    return std::min(1e6, std::max(-1e6, v));
+}
 
 // Soft penalty: the further outside [lo, hi], the lower the log-posterior.
 void penalise(double v, double lo, double hi, double& penalty) {
@@ -27,7 +29,9 @@ void clampAndPenalise(double& component, double lo, double hi, double& penalty) 
     penalise(v, lo, hi, penalty);
 }
 
-bool zeroFlowModelOn() { return NIVRAINCMOD::analysisData.zeroCount > 0; }
+bool zeroFlowModelOn() {
+    return NIVRAINCMOD::analysisData.zeroCount > 0;
+}
 
 }  // namespace
 
@@ -60,69 +64,69 @@ void SETPAR(int /*npar*/, double* theta, bool& infeasible, double& penalty) {
     ModelParameters& mp = modelParameters;
     const double tiny = CONSTANTSMOD::constants.tiny;
     switch (NIVRAINCMOD::analysisData.model) {
-    case 1: {
-        mp.sd = EXPO(theta[1]);
-        clampAndPenalise(theta[0], -50.0, 50.0, penalty);
-        clampAndPenalise(theta[1], -5.0, 5.0, penalty);
-        break;
-    }
-    case 2: {
-        const double s = EXPO(theta[1]);
-        mp.sd = s;
-        // A skew this close to 0 would make alpha overflow; a tiny negative one
-        // also becomes positive.
-        if (std::fabs(theta[2]) < 1e-5) theta[2] = 1e-5;
-        if (std::fabs(s * theta[2]) < tiny) {
-            infeasible = true;
-            return;
+        case 1: {
+            mp.sd = EXPO(theta[1]);
+            clampAndPenalise(theta[0], -50.0, 50.0, penalty);
+            clampAndPenalise(theta[1], -5.0, 5.0, penalty);
+            break;
         }
-        clampAndPenalise(theta[0], -5.0, 25.0, penalty);
-        clampAndPenalise(theta[1], -5.0, 5.0, penalty);
-        clampAndPenalise(theta[2], -5.0, 5.0, penalty);
-        mp.gammaShape = 4.0 / (theta[2] * theta[2]);
-        mp.gammaRate = 2.0 / (s * theta[2]);
-        if (std::fabs(mp.gammaRate) <= CONSTANTSMOD::constants.sqrtTiny) {
-            infeasible = true;
-            return;
+        case 2: {
+            const double s = EXPO(theta[1]);
+            mp.sd = s;
+            // A skew this close to 0 would make alpha overflow; a tiny negative one
+            // also becomes positive.
+            if (std::fabs(theta[2]) < 1e-5) theta[2] = 1e-5;
+            if (std::fabs(s * theta[2]) < tiny) {
+                infeasible = true;
+                return;
+            }
+            clampAndPenalise(theta[0], -5.0, 25.0, penalty);
+            clampAndPenalise(theta[1], -5.0, 5.0, penalty);
+            clampAndPenalise(theta[2], -5.0, 5.0, penalty);
+            mp.gammaShape = 4.0 / (theta[2] * theta[2]);
+            mp.gammaRate = 2.0 / (s * theta[2]);
+            if (std::fabs(mp.gammaRate) <= CONSTANTSMOD::constants.sqrtTiny) {
+                infeasible = true;
+                return;
+            }
+            mp.gammaLocation = theta[0] - mp.gammaShape / mp.gammaRate;
+            break;
         }
-        mp.gammaLocation = theta[0] - mp.gammaShape / mp.gammaRate;
-        break;
-    }
-    case 3: {
-        mp.location = theta[0];
-        const double a = EXPO(theta[1]);
-        mp.logScale = LOGE(a);
-        mp.scale = clampToMillion(a);
-        if (a > 1e10) {
-            penalise(a, -1e300, 1e10, penalty);
-        } else if (a < 0.01) {
-            penalise(a, 0.01, 1e300, penalty);
+        case 3: {
+            mp.location = theta[0];
+            const double a = EXPO(theta[1]);
+            mp.logScale = LOGE(a);
+            mp.scale = clampToMillion(a);
+            if (a > 1e10) {
+                penalise(a, -1e300, 1e10, penalty);
+            } else if (a < 0.01) {
+                penalise(a, 0.01, 1e300, penalty);
+            }
+            break;
         }
-        break;
-    }
-    case 4: {
-        mp.location = theta[0];
-        const double a = EXPO(theta[1]);
-        mp.logScale = LOGE(a);
-        mp.shape = theta[2];
-        mp.scale = clampToMillion(a);
-        if (a > 1e10) penalise(a, -1e300, 1e10, penalty);
-        break;
-    }
-    case 5: {
-        if (theta[0] <= 0.0) {
-            infeasible = true;
-            return;
+        case 4: {
+            mp.location = theta[0];
+            const double a = EXPO(theta[1]);
+            mp.logScale = LOGE(a);
+            mp.shape = theta[2];
+            mp.scale = clampToMillion(a);
+            if (a > 1e10) penalise(a, -1e300, 1e10, penalty);
+            break;
         }
-        mp.scale = clampToMillion(theta[0]);
-        mp.shape = theta[1];
-        mp.logScale = LOGE(theta[0]);
-        mp.location = theta[2];
-        if (theta[0] > 1e10) penalise(theta[0], -1e300, 1e10, penalty);
-        break;
-    }
-    default:
-        break;
+        case 5: {
+            if (theta[0] <= 0.0) {
+                infeasible = true;
+                return;
+            }
+            mp.scale = clampToMillion(theta[0]);
+            mp.shape = theta[1];
+            mp.logScale = LOGE(theta[0]);
+            mp.location = theta[2];
+            if (theta[0] > 1e10) penalise(theta[0], -1e300, 1e10, penalty);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -130,50 +134,50 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
     const ModelParameters& mp = modelParameters;
     ok = true;
     switch (model) {
-    case 1: {
-        const double z = (LOGE(x) - theta[0]) / mp.sd;
-        logf = -0.5 * z * z - LOGE(CONSTANTSMOD::constants.sqrt2pi * mp.sd * x);
-        return;
-    }
-    case 2: {
-        const double y = mp.logFlow;
-        const double z = (y - mp.gammaLocation) * mp.gammaRate;
-        // -y: the change of variable from ln x to x.
-        logf = (mp.gammaShape - 1.0) * LOGE(z) - z - y + LOGE(std::fabs(mp.gammaRate)) -
-               GAMMLN(mp.gammaShape);
-        return;
-    }
-    case 3: {
-        if (mp.scale <= 0.0) {
-            ok = false;
+        case 1: {
+            const double z = (LOGE(x) - theta[0]) / mp.sd;
+            logf = -0.5 * z * z - LOGE(CONSTANTSMOD::constants.sqrt2pi * mp.sd * x);
             return;
         }
-        const double y = (x - mp.location) / mp.scale;
-        logf = -EXPO(-y) - y - mp.logScale;
-        return;
-    }
-    case 4: {
-        if (mp.scale <= 0.0) {
-            ok = false;
+        case 2: {
+            const double y = mp.logFlow;
+            const double z = (y - mp.gammaLocation) * mp.gammaRate;
+            // -y: the change of variable from ln x to x.
+            logf = (mp.gammaShape - 1.0) * LOGE(z) - z - y + LOGE(std::fabs(mp.gammaRate)) -
+                   GAMMLN(mp.gammaShape);
             return;
         }
-        const double y = (x - mp.location) / mp.scale;
-        double e = 0.0, t = 0.0;
-        GEV_KERNEL(y, mp.shape, e, t);
-        logf = t - mp.logScale - e - LOGE(1.0 - mp.shape * y);
-        return;
-    }
-    case 5: {
-        const double k = mp.shape;
-        if (std::fabs(k) <= 1e-10) {
-            logf = -(x - mp.location) / mp.scale - mp.logScale;
-        } else {
-            logf = (1.0 / k - 1.0) * LOGE(1.0 - k * (x - mp.location) / mp.scale) - mp.logScale;
+        case 3: {
+            if (mp.scale <= 0.0) {
+                ok = false;
+                return;
+            }
+            const double y = (x - mp.location) / mp.scale;
+            logf = -EXPO(-y) - y - mp.logScale;
+            return;
         }
-        return;
-    }
-    default:
-        FATALQUIT("f-pdf_q/Unexpected flood model");
+        case 4: {
+            if (mp.scale <= 0.0) {
+                ok = false;
+                return;
+            }
+            const double y = (x - mp.location) / mp.scale;
+            double e = 0.0, t = 0.0;
+            GEV_KERNEL(y, mp.shape, e, t);
+            logf = t - mp.logScale - e - LOGE(1.0 - mp.shape * y);
+            return;
+        }
+        case 5: {
+            const double k = mp.shape;
+            if (std::fabs(k) <= 1e-10) {
+                logf = -(x - mp.location) / mp.scale - mp.logScale;
+            } else {
+                logf = (1.0 / k - 1.0) * LOGE(1.0 - k * (x - mp.location) / mp.scale) - mp.logScale;
+            }
+            return;
+        }
+        default:
+            FATALQUIT("f-pdf_q/Unexpected flood model");
     }
 }
 
@@ -181,46 +185,46 @@ void CDFQ(int model, double x, const double* theta, int /*npar*/, double& F, boo
     const ModelParameters& mp = modelParameters;
     ok = true;
     switch (model) {
-    case 1:
-        F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
-        break;
-    case 2: {
-        const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
-        if (z <= 0.0) {
-            F = -1.0;  // at or beyond the bound, on either side: the clamp gives 1e-9
-        } else {
-            const double p = PGAMMA(z, mp.gammaShape);
-            F = mp.gammaRate > 0.0 ? p : 1.0 - p;
-        }
-        break;
-    }
-    case 3:
-        F = EXPO(-EXPO((mp.location - x) / mp.scale));
-        break;
-    case 4: {
-        double e = 0.0, t = 0.0;
-        GEV_KERNEL((x - mp.location) / mp.scale, mp.shape, e, t);
-        F = EXPO(-e);
-        break;
-    }
-    case 5: {
-        const double k = mp.shape;
-        if (std::fabs(k) > 1e-10) {
-            const double base = 1.0 - k * (x - mp.location) / mp.scale;
-            // Past the upper bound (k > 0) or far below the lower one (k < 0) the
-            // power has no real value; the distribution is 1 and 0 there.
-            if (base <= 0.0) {
-                F = k > 0.0 ? 1.0 : 0.0;
+        case 1:
+            F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
+            break;
+        case 2: {
+            const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
+            if (z <= 0.0) {
+                F = -1.0;  // at or beyond the bound, on either side: the clamp gives 1e-9
             } else {
-                F = 1.0 - std::pow(base, 1.0 / k);
+                const double p = PGAMMA(z, mp.gammaShape);
+                F = mp.gammaRate > 0.0 ? p : 1.0 - p;
             }
-        } else {
-            F = 1.0 - EXPO(-(x - mp.location) / mp.scale);
+            break;
         }
-        break;
-    }
-    default:
-        FATALQUIT("f-cdfQ/Unexpected flood model");
+        case 3:
+            F = EXPO(-EXPO((mp.location - x) / mp.scale));
+            break;
+        case 4: {
+            double e = 0.0, t = 0.0;
+            GEV_KERNEL((x - mp.location) / mp.scale, mp.shape, e, t);
+            F = EXPO(-e);
+            break;
+        }
+        case 5: {
+            const double k = mp.shape;
+            if (std::fabs(k) > 1e-10) {
+                const double base = 1.0 - k * (x - mp.location) / mp.scale;
+                // Past the upper bound (k > 0) or far below the lower one (k < 0) the
+                // power has no real value; the distribution is 1 and 0 there.
+                if (base <= 0.0) {
+                    F = k > 0.0 ? 1.0 : 0.0;
+                } else {
+                    F = 1.0 - std::pow(base, 1.0 / k);
+                }
+            } else {
+                F = 1.0 - EXPO(-(x - mp.location) / mp.scale);
+            }
+            break;
+        }
+        default:
+            FATALQUIT("f-cdfQ/Unexpected flood model");
     }
     F = std::min(0.999999999, std::max(1e-9, F));
 }
@@ -242,42 +246,43 @@ void GET_QUANTILE(int npar, double* theta, double p, double& q) {
         p = fz + (1.0 - fz) * (p - p0) / (1.0 - p0);
     }
     switch (model) {
-    case 1:
-        q = EXPO(theta[0] + engine::detail::as111Quantile(p) * EXPO(theta[1]));
-        break;
-    case 2: {
-        const double alpha = 4.0 / (theta[2] * theta[2]);
-        const double s = EXPO(theta[1]);
-        const double beta = 2.0 / (s * theta[2]);
-        const double xi = theta[0] - alpha / beta;
-        const double y = beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
-        q = EXPO(y);
-        break;
-    }
-    case 3:
-        q = theta[0] - EXPO(theta[1]) * LOGE(-LOGE(p));
-        break;
-    case 4: {
-        const double a = EXPO(theta[1]);
-        const double k = theta[2];
-        if (std::fabs(k) > 1e-10) {
-            q = theta[0] + a * (1.0 - std::pow(-LOGE(p), k)) / k;
-        } else {
-            q = theta[0] - a * LOGE(-LOGE(p));
+        case 1:
+            q = EXPO(theta[0] + engine::detail::as111Quantile(p) * EXPO(theta[1]));
+            break;
+        case 2: {
+            const double alpha = 4.0 / (theta[2] * theta[2]);
+            const double s = EXPO(theta[1]);
+            const double beta = 2.0 / (s * theta[2]);
+            const double xi = theta[0] - alpha / beta;
+            const double y =
+                beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
+            q = EXPO(y);
+            break;
         }
-        break;
-    }
-    case 5: {
-        const double k = theta[1];
-        if (std::fabs(k) >= 1e-10) {
-            q = theta[2] + theta[0] * (1.0 - std::pow(1.0 - p, k)) / k;
-        } else {
-            q = theta[2] - theta[0] * LOGE(1.0 - p);
+        case 3:
+            q = theta[0] - EXPO(theta[1]) * LOGE(-LOGE(p));
+            break;
+        case 4: {
+            const double a = EXPO(theta[1]);
+            const double k = theta[2];
+            if (std::fabs(k) > 1e-10) {
+                q = theta[0] + a * (1.0 - std::pow(-LOGE(p), k)) / k;
+            } else {
+                q = theta[0] - a * LOGE(-LOGE(p));
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case 5: {
+            const double k = theta[1];
+            if (std::fabs(k) >= 1e-10) {
+                q = theta[2] + theta[0] * (1.0 - std::pow(1.0 - p, k)) / k;
+            } else {
+                q = theta[2] - theta[0] * LOGE(1.0 - p);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 

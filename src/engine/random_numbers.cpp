@@ -44,6 +44,8 @@ void reseedUniformStream(std::uint32_t seed1, std::uint32_t seed2) {
     stream.s2 = static_cast<std::int32_t>(s2);
 }
 
-UniformStreamState uniformStreamState() { return stream; }
+UniformStreamState uniformStreamState() {
+    return stream;
+}
 
 }  // namespace engine

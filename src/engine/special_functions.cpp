@@ -66,12 +66,11 @@ namespace MULTIPLEGRUBBSBECKTESTMOD {
 double CDFNORM(double x, bool upper) {
     constexpr double ltone = 7.0, utzero = 18.66, con = 1.28;
     constexpr double a1 = 0.398942280444, a2 = 0.399903438504, a3 = 5.75885480458,
-                     a4 = 29.8213557808, a5 = 2.62433121679, a6 = 48.6959930692,
-                     a7 = 5.92885724438;
-    constexpr double b1 = 0.398942280385, b2 = 3.8052e-8, b3 = 1.00000615302,
-                     b4 = 3.98064794e-4, b5 = 1.98615381364, b6 = 0.151679116635,
-                     b7 = 5.29330324926, b8 = 4.8385912808, b9 = 15.1508972451,
-                     b10 = 0.742380924027, b11 = 30.789933034, b12 = 3.99019417011;
+                     a4 = 29.8213557808, a5 = 2.62433121679, a6 = 48.6959930692, a7 = 5.92885724438;
+    constexpr double b1 = 0.398942280385, b2 = 3.8052e-8, b3 = 1.00000615302, b4 = 3.98064794e-4,
+                     b5 = 1.98615381364, b6 = 0.151679116635, b7 = 5.29330324926, b8 = 4.8385912808,
+                     b9 = 15.1508972451, b10 = 0.742380924027, b11 = 30.789933034,
+                     b12 = 3.99019417011;
     bool up = upper;
     double z = x;
     if (z < 0.0) {
@@ -82,8 +81,10 @@ double CDFNORM(double x, bool upper) {
     if (z <= ltone || (up && z <= utzero)) {
         const double y = 0.5 * z * z;
         if (z > con) {
-            tail = b1 * std::exp(-y) /
-                   (z - b2 + b3 / (z + b4 + b5 / (z - b6 + b7 / (z + b8 - b9 / (z + b10 + b11 / (z + b12))))));
+            tail =
+                b1 * std::exp(-y) /
+                (z - b2 +
+                 b3 / (z + b4 + b5 / (z - b6 + b7 / (z + b8 - b9 / (z + b10 + b11 / (z + b12))))));
         } else {
             tail = 0.5 - z * (a1 - a2 * y / (y + a3 - a4 / (y + a5 + a6 / (y + a7))));
         }
@@ -99,20 +100,26 @@ double as111Quantile(double p) {
     const double q = p - 0.5;
     if (std::fabs(q) <= 0.42) {
         const double r = q * q;
-        return q * (((-25.44106049637 * r + 41.39119773534) * r - 18.61500062529) * r + 2.50662823884) /
-               ((((3.13082909833 * r - 21.06224101826) * r + 23.08336743743) * r - 8.4735109309) * r + 1.0);
+        return q *
+               (((-25.44106049637 * r + 41.39119773534) * r - 18.61500062529) * r + 2.50662823884) /
+               ((((3.13082909833 * r - 21.06224101826) * r + 23.08336743743) * r - 8.4735109309) *
+                    r +
+                1.0);
     }
     double r = q < 0.0 ? p : 1.0 - p;
     if (r <= 0.0) return 0.0;
     r = std::sqrt(-std::log(r));
-    const double tail = (((2.32121276858 * r + 4.85014127135) * r - 2.29796479134) * r - 2.78718931138) /
-                        ((1.63706781897 * r + 3.54388924762) * r + 1.0);
+    const double tail =
+        (((2.32121276858 * r + 4.85014127135) * r - 2.29796479134) * r - 2.78718931138) /
+        ((1.63706781897 * r + 3.54388924762) * r + 1.0);
     return q < 0.0 ? -tail : tail;
 }
 
 }  // namespace engine::detail
 
-double PNORM(double x) { return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(x, false); }
+double PNORM(double x) {
+    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(x, false);
+}
 
 double PPND(double p, int& fault) {
     fault = 0;
@@ -131,9 +138,13 @@ double GAMMLN(double x) {
     return lanczos(x);
 }
 
-double LOGGAMMA(double x) { return lanczos(x); }
+double LOGGAMMA(double x) {
+    return lanczos(x);
+}
 
-double BICO(int n, int k) { return GAMMLN(n + 1.0) - GAMMLN(k + 1.0) - GAMMLN(n - k + 1.0); }
+double BICO(int n, int k) {
+    return GAMMLN(n + 1.0) - GAMMLN(k + 1.0) - GAMMLN(n - k + 1.0);
+}
 
 void GSER(double& gamser, double a, double x, double& gln) {
     gln = GAMMLN(a);
@@ -201,7 +212,9 @@ double PGAMMA(double x, double a) {
     return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
 }
 
-double GAMMAP(double x, const double* par) { return par[1] - PGAMMA(x, par[0]); }
+double GAMMAP(double x, const double* par) {
+    return par[1] - PGAMMA(x, par[0]);
+}
 
 double GAMDEV(double p, double a) {
     if (a > 100.0) {

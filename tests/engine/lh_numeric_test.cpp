@@ -25,13 +25,14 @@ TEST(LhNumeric, LogGamma) {
     };
     // scipy.special.gammaln.
     const Row rows[] = {
-        {0.001, 6.907178885383853},   {0.1, 2.252712651734206},   {0.5, 0.5723649429247},
-        {1.5, -0.12078223763524526},  {2.5, 0.2846828704729192},  {3.0, 0.6931471805599453},
-        {4.0, 1.791759469228055},     {7.5, 7.534364236758734},   {8.0, 8.525161361065415},
-        {10.0, 12.801827480081469},   {25.3, 55.746181183584596}, {100.0, 359.1342053695754},
-        {1234.5, 7550.550901077894},  {100000.0, 1051287.7089736569},
+        {0.001, 6.907178885383853},  {0.1, 2.252712651734206},       {0.5, 0.5723649429247},
+        {1.5, -0.12078223763524526}, {2.5, 0.2846828704729192},      {3.0, 0.6931471805599453},
+        {4.0, 1.791759469228055},    {7.5, 7.534364236758734},       {8.0, 8.525161361065415},
+        {10.0, 12.801827480081469},  {25.3, 55.746181183584596},     {100.0, 359.1342053695754},
+        {1234.5, 7550.550901077894}, {100000.0, 1051287.7089736569},
     };
-    for (const Row& r : rows) EXPECT_WITHIN(GEVLHMOMENTS::LOGGAMMA(r.x), r.lnGamma, kStirling, kScipy);
+    for (const Row& r : rows)
+        EXPECT_WITHIN(GEVLHMOMENTS::LOGGAMMA(r.x), r.lnGamma, kStirling, kScipy);
     // The tuned c5 makes the integers exact to about 1e-15.
     EXPECT_NEAR(GEVLHMOMENTS::LOGGAMMA(1.0), 0.0, 1e-14);
     EXPECT_NEAR(GEVLHMOMENTS::LOGGAMMA(2.0), 0.0, 1e-14);
@@ -49,10 +50,10 @@ TEST(LhNumeric, IncompleteGamma) {
     };
     // scipy.special.gammainc.
     const Row rows[] = {
-        {0.5, 0.1, 0.34527915398142317},  {1.0, 1.0, 0.6321205588285577},
-        {2.5, 1.0, 0.15085496391539038},  {2.5, 3.5, 0.7793596920632894},
-        {2.5, 3.4999, 0.779344817384761}, {10.0, 5.0, 0.03182805730620481},
-        {10.0, 15.0, 0.9301463393005901}, {50.0, 40.0, 0.07033506665939494},
+        {0.5, 0.1, 0.34527915398142317},    {1.0, 1.0, 0.6321205588285577},
+        {2.5, 1.0, 0.15085496391539038},    {2.5, 3.5, 0.7793596920632894},
+        {2.5, 3.4999, 0.779344817384761},   {10.0, 5.0, 0.03182805730620481},
+        {10.0, 15.0, 0.9301463393005901},   {50.0, 40.0, 0.07033506665939494},
         {100.0, 120.0, 0.9721362601094793}, {4.0, 0.01, 4.133471826263344e-10},
     };
     for (const Row& r : rows) {
@@ -161,7 +162,8 @@ TEST(LhNumeric, FaultTexts) {
     double value = 0, lng = 0;
     EXPECT_FATAL(GEVLHMOMENTS::GSER(value, 2.0, -1.0, lng), "f-gser/x < 0");
     EXPECT_FATAL(GEVLHMOMENTS::GSER(value, 0.5, 400.0, lng), "f-gser/a too large, itmax too small");
-    EXPECT_FATAL(GEVLHMOMENTS::GCF(value, 1000.0, 900.0, lng), "f-gcf/a too large, itmax too small");
+    EXPECT_FATAL(GEVLHMOMENTS::GCF(value, 1000.0, 900.0, lng),
+                 "f-gcf/a too large, itmax too small");
     const double par[2] = {2.0, 0.5};
     // f1 = 0: the product is not negative.
     EXPECT_FATAL(GEVLHMOMENTS::FROOT(0.0, 8.0, 0.0, -0.5, 1e-10, GEVLHMOMENTS::GAMMAP, par),

@@ -18,7 +18,9 @@ constexpr int kLd = 7;
 using Matrix = std::array<double, kLd * kLd>;
 
 // Element (i, j) counted from 1, by columns with leading dimension 7.
-double& el(Matrix& m, int i, int j) { return m[(j - 1) * kLd + (i - 1)]; }
+double& el(Matrix& m, int i, int j) {
+    return m[(j - 1) * kLd + (i - 1)];
+}
 
 Matrix fromRows(std::initializer_list<std::initializer_list<double>> rows) {
     Matrix m{};
@@ -74,10 +76,12 @@ TEST(Invrt, ThreeByThreeAgainstClosedForm) {
         EXPECT_EQ(r.status, 0) << "check option: every element of A Ainv within 1e-6";
         EXPECT_NEAR(r.det, det, 1e-12) << scale;
         for (int i = 1; i <= 3; ++i) {
-            for (int j = 1; j <= 3; ++j) EXPECT_NEAR(el(r.inverse, i, j), inverse[i - 1][j - 1], 1e-14);
+            for (int j = 1; j <= 3; ++j)
+                EXPECT_NEAR(el(r.inverse, i, j), inverse[i - 1][j - 1], 1e-14);
         }
         // The diagonal is given back after the scaled mode, squared from its root.
-        for (std::size_t e = 0; e < a.size(); ++e) EXPECT_NEAR(work[e], a[e], 1e-15 * std::fabs(a[e]));
+        for (std::size_t e = 0; e < a.size(); ++e)
+            EXPECT_NEAR(work[e], a[e], 1e-15 * std::fabs(a[e]));
     }
 }
 
@@ -158,9 +162,11 @@ TEST(Cholesky, Failures) {
     Matrix l{};
     // A(2, 2) = L(2, 1)^2: the second pivot is 0.
     const Matrix semidefinite = fromRows({{4, 0}, {2, 1}});
-    EXPECT_FATAL(CHOLESKY(semidefinite.data(), 2, l.data(), kLd), "f-cholesky/matrix is not positive definite");
+    EXPECT_FATAL(CHOLESKY(semidefinite.data(), 2, l.data(), kLd),
+                 "f-cholesky/matrix is not positive definite");
     const Matrix negative = fromRows({{-1}});
-    EXPECT_FATAL(CHOLESKY(negative.data(), 1, l.data(), kLd), "f-cholesky/matrix is not positive definite");
+    EXPECT_FATAL(CHOLESKY(negative.data(), 1, l.data(), kLd),
+                 "f-cholesky/matrix is not positive definite");
     Matrix big{};
     EXPECT_FATAL(CHOLESKY(big.data(), 8, l.data(), kLd), "f-cholesky/npx dimension overflow");
 }

@@ -21,7 +21,7 @@ constexpr const char* kScipy = "tools/reference/probability_models.py, SciPy 1.1
 // Sets the model and the zero-flow switch of the engine's AnalysisData for one
 // test and puts the old record back afterwards.
 class ProbabilityModels : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = NIVRAINCMOD::analysisData;
         GETCONSTANTS();
@@ -63,7 +63,7 @@ protected:
         return q;
     }
 
-private:
+  private:
     NIVRAINCMOD::AnalysisData saved_;
 };
 
@@ -76,6 +76,7 @@ struct ModelRow {
 // model, search vector, p, q(p), F(q), ln f(q): SciPy's lognorm (as norm on
 // ln q), pearson3 on ln q, gumbel_r, genextreme(c = k), genpareto(c = -k).
 const std::vector<ModelRow>& modelRows() {
+    // clang-format off
     static const std::vector<ModelRow> rows = {
     {1, {4.0, -0.5108256237659907}, 0.0001, 5.862581928741437, 9.999999999999995e-05, -9.092244827710834},
     {1, {4.0, -0.5108256237659907}, 0.01, 13.520286694108023, 0.010000000000000016, -5.718251400541346},
@@ -176,6 +177,7 @@ const std::vector<ModelRow>& modelRows() {
     {5, {2.0, 1e-12, 0.0}, 0.99, 9.210340371954974, 0.99, -5.298317366543431},
     {5, {2.0, 1e-12, 0.0}, 0.9999, 18.420680743867756, 0.9999, -9.903487552527029},
     };
+    // clang-format on
     return rows;
 }
 
@@ -188,24 +190,30 @@ struct RowTolerances {
 
 RowTolerances tolerancesFor(const ModelRow& r) {
     switch (r.model) {
-    case 1: {
-        const double tail = std::fmin(r.p, 1.0 - r.p);
-        const double dz = tail >= 0.005 ? 5e-9 : tail >= 1e-3 ? 1e-7 : tail >= 1e-4 ? 1e-6 : 1e-5;
-        return {{0.0, dz * std::exp(r.theta[1])}, {5e-12, 5e-11}, {1e-12, 1e-12}};
-    }
-    case 2:
-        // Wilson-Hilferty (shape above 100): its quantile is 9e-4 off at p = 1e-4.
-        if (4.0 / (r.theta[2] * r.theta[2]) > 100.0) return {{0.0, 2e-3}, {2e-5, 0.0}, {1e-9, 1e-12}};
-        return {{0.0, 1e-8}, {2e-10, 1e-9}, {1e-9, 1e-12}};
-    default: {
-        const double k = r.model == 4 ? r.theta[2] : r.model == 5 ? r.theta[1] : 1.0;
-        // Generalised Pareto below |k| = 1e-10 uses the exponential form, which
-        // differs from the exact k = 1e-12 curve by about k a ln(1 - p)^2.
-        if (r.model == 5 && std::fabs(k) <= 1e-10) return {{2e-10, 0.0}, {1e-13, 1e-12}, {1e-10, 0.0}};
-        // 1 - w^k loses about 1e-16/|k| of its digits for a small shape.
-        if (std::fabs(k) < 1e-4) return {{0.0, 1e-15 / std::fabs(k)}, {1e-13, 1e-12}, {1e-11, 1e-12}};
-        return {{1e-11, 1e-12}, {1e-13, 1e-12}, {1e-11, 1e-12}};
-    }
+        case 1: {
+            const double tail = std::fmin(r.p, 1.0 - r.p);
+            const double dz = tail >= 0.005  ? 5e-9
+                              : tail >= 1e-3 ? 1e-7
+                              : tail >= 1e-4 ? 1e-6
+                                             : 1e-5;
+            return {{0.0, dz * std::exp(r.theta[1])}, {5e-12, 5e-11}, {1e-12, 1e-12}};
+        }
+        case 2:
+            // Wilson-Hilferty (shape above 100): its quantile is 9e-4 off at p = 1e-4.
+            if (4.0 / (r.theta[2] * r.theta[2]) > 100.0)
+                return {{0.0, 2e-3}, {2e-5, 0.0}, {1e-9, 1e-12}};
+            return {{0.0, 1e-8}, {2e-10, 1e-9}, {1e-9, 1e-12}};
+        default: {
+            const double k = r.model == 4 ? r.theta[2] : r.model == 5 ? r.theta[1] : 1.0;
+            // Generalised Pareto below |k| = 1e-10 uses the exponential form, which
+            // differs from the exact k = 1e-12 curve by about k a ln(1 - p)^2.
+            if (r.model == 5 && std::fabs(k) <= 1e-10)
+                return {{2e-10, 0.0}, {1e-13, 1e-12}, {1e-10, 0.0}};
+            // 1 - w^k loses about 1e-16/|k| of its digits for a small shape.
+            if (std::fabs(k) < 1e-4)
+                return {{0.0, 1e-15 / std::fabs(k)}, {1e-13, 1e-12}, {1e-11, 1e-12}};
+            return {{1e-11, 1e-12}, {1e-13, 1e-12}, {1e-11, 1e-12}};
+        }
     }
 }
 
@@ -226,12 +234,18 @@ TEST_F(ProbabilityModels, QuantileUndoesDistributionFunction) {
     // cdf(quantile(p)) = p across the support; the tolerance in p is what the
     // quantile's own accuracy leaves (AS 111 against AS 66 for the log-normal).
     const std::vector<std::pair<int, std::vector<double>>> cases = {
-        {1, {4.0, std::log(0.6)}},        {2, {4.0, std::log(0.5), 0.6}},
-        {2, {5.0, std::log(0.8), -0.9}},  {2, {2.0, std::log(0.3), 2.5}},
-        {3, {100.0, std::log(40.0)}},     {4, {100.0, std::log(50.0), 0.2}},
-        {4, {100.0, std::log(50.0), -0.25}}, {4, {20.0, std::log(5.0), 0.0}},
-        {4, {20.0, std::log(5.0), 9.9e-7}}, {5, {30.0, 0.3, 10.0}},
-        {5, {30.0, -0.2, 10.0}},          {5, {30.0, 0.0, 10.0}},
+        {1, {4.0, std::log(0.6)}},
+        {2, {4.0, std::log(0.5), 0.6}},
+        {2, {5.0, std::log(0.8), -0.9}},
+        {2, {2.0, std::log(0.3), 2.5}},
+        {3, {100.0, std::log(40.0)}},
+        {4, {100.0, std::log(50.0), 0.2}},
+        {4, {100.0, std::log(50.0), -0.25}},
+        {4, {20.0, std::log(5.0), 0.0}},
+        {4, {20.0, std::log(5.0), 9.9e-7}},
+        {5, {30.0, 0.3, 10.0}},
+        {5, {30.0, -0.2, 10.0}},
+        {5, {30.0, 0.0, 10.0}},
     };
     for (const auto& [model, theta0] : cases) {
         std::vector<double> theta = theta0;
@@ -252,10 +266,14 @@ TEST_F(ProbabilityModels, QuantileUndoesDistributionFunction) {
 
 TEST_F(ProbabilityModels, DensityIsTheSlopeOfTheDistributionFunction) {
     const std::vector<std::pair<int, std::vector<double>>> cases = {
-        {1, {4.0, std::log(0.6)}},           {2, {4.0, std::log(0.5), 0.6}},
-        {2, {5.0, std::log(0.8), -0.9}},     {3, {100.0, std::log(40.0)}},
-        {4, {100.0, std::log(50.0), 0.2}},   {4, {100.0, std::log(50.0), 0.0}},
-        {5, {30.0, 0.3, 10.0}},              {5, {30.0, 0.0, 10.0}},
+        {1, {4.0, std::log(0.6)}},
+        {2, {4.0, std::log(0.5), 0.6}},
+        {2, {5.0, std::log(0.8), -0.9}},
+        {3, {100.0, std::log(40.0)}},
+        {4, {100.0, std::log(50.0), 0.2}},
+        {4, {100.0, std::log(50.0), 0.0}},
+        {5, {30.0, 0.3, 10.0}},
+        {5, {30.0, 0.0, 10.0}},
     };
     for (const auto& [model, theta0] : cases) {
         std::vector<double> theta = theta0;
@@ -318,25 +336,28 @@ TEST_F(ProbabilityModels, ZeroFlowQuantiles) {
     };
     // model, theta with the logit of p0 last, zero-flow threshold, p, q(p):
     // the inverse of G(x) = p0 + (1 - p0)(F(x) - F(z))/(1 - F(z)) from SciPy.
+    // clang-format off
     const Row rows[] = {
-    {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.05, 0.0},
-    {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.2, 26.248682326489174},
-    {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.5, 50.20797209039782},
-    {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.99, 215.27768884553566},
-    {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.19, 20.0},
-    {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.25, 25.87442629152424},
-    {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.5, 47.222044106214526},
-    {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.9, 110.79216909185008},
-    {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.999, 337.8978383230466},
-    {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.1, 10.0},
-    {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.3, 34.32826881990876},
-    {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.5, 46.6745486572082},
-    {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.99, 206.87020375044185},
+        {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.05, 0.0},
+        {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.2, 26.248682326489174},
+        {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.5, 50.20797209039782},
+        {1, {4.0, -0.5108256237659907, -2.197224577336219}, 0.0, 0.99, 215.27768884553566},
+        {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.19, 20.0},
+        {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.25, 25.87442629152424},
+        {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.5, 47.222044106214526},
+        {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.9, 110.79216909185008},
+        {1, {4.0, -0.5108256237659907, -1.3862943611198906}, 20.0, 0.999, 337.8978383230466},
+        {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.1, 10.0},
+        {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.3, 34.32826881990876},
+        {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.5, 46.6745486572082},
+        {2, {4.0, -0.6931471805599453, 0.6, -1.7346010553881064}, 10.0, 0.99, 206.87020375044185},
     };
+    // clang-format on
     for (const Row& r : rows) {
         useModel(r.model, 3, r.threshold);
         const double tail = std::fmin(r.p, 1.0 - r.p);
-        const Tolerance tol = r.model == 1 ? Tolerance{0.0, tail >= 0.005 ? 5e-9 : 1e-7} : Tolerance{0.0, 1e-8};
+        const Tolerance tol =
+            r.model == 1 ? Tolerance{0.0, tail >= 0.005 ? 5e-9 : 1e-7} : Tolerance{0.0, 1e-8};
         EXPECT_WITHIN(quantile(r.theta, r.p), r.q, tol, kScipy);
     }
 }
@@ -437,16 +458,26 @@ TEST_F(ProbabilityModels, SetParClampsAndPenalties) {
         const char* why;
     };
     const Case cases[] = {
-        {1, {60.0, 0.0}, {60.0, 0.0}, -1000.0, "outside [-50, 50]: -10 (60 - 50)^2, no clamp below 1e6"},
+        {1,
+         {60.0, 0.0},
+         {60.0, 0.0},
+         -1000.0,
+         "outside [-50, 50]: -10 (60 - 50)^2, no clamp below 1e6"},
         {1, {2e6, 0.0}, {1e6, 0.0}, -10.0 * (2e6 - 50) * (2e6 - 50), "clamped, penalty from 2e6"},
         {1, {3.0, -6.0}, {3.0, -6.0}, -10.0, "ln s below -5"},
         {2, {3.0, 0.0, 0.0}, {3.0, 0.0, 1e-5}, 0.0, "skew 0 becomes +1e-5"},
         {2, {3.0, 0.0, -3e-6}, {3.0, 0.0, 1e-5}, 0.0, "a tiny negative skew too"},
         {2, {3.0, 0.0, -2e-5}, {3.0, 0.0, -2e-5}, 0.0, "-2e-5 stays"},
         {2, {30.0, 6.0, -7.0}, {30.0, 6.0, -7.0}, -250.0 - 10.0 - 40.0, "three penalties"},
-        {3, {0.0, std::log(0.005)}, {0.0, std::log(0.005)}, -10.0 * 0.005 * 0.005,
+        {3,
+         {0.0, std::log(0.005)},
+         {0.0, std::log(0.005)},
+         -10.0 * 0.005 * 0.005,
          "Gumbel scale below 0.01"},
-        {4, {0.0, std::log(2e10), 0.1}, {0.0, std::log(2e10), 0.1}, -10.0 * 1e10 * 1e10,
+        {4,
+         {0.0, std::log(2e10), 0.1},
+         {0.0, std::log(2e10), 0.1},
+         -10.0 * 1e10 * 1e10,
          "GEV scale above 1e10"},
         {5, {2e10, 0.1, 0.0}, {2e10, 0.1, 0.0}, -10.0 * 1e10 * 1e10, "GP scale above 1e10"},
     };
@@ -515,13 +546,15 @@ TEST_F(ProbabilityModels, GeneralisedParetoFromMoments) {
     };
     // (a, k, tau) and the mean, standard deviation and skew of
     // scipy.stats.genpareto(c = -k, loc = tau, scale = a).
+    // clang-format off
     const Row rows[] = {
-    {30.0, 0.3, 10.0, 33.07692307692307, 18.243909577894495, 0.9320397314180486},
-    {30.0, -0.2, 10.0, 47.5, 48.41229182759271, 4.647580015448901},
-    {5.0, 0.0, 1.0, 6.0, 5.0, 2.0},
-    {1.0, 2.0, 0.0, 0.3333333333333333, 0.14907119849998596, -0.6388765649999399},
-    {10.0, -0.3, 50.0, 64.28571428571429, 22.58769757263128, 16.443843832875558},
+        {30.0, 0.3, 10.0, 33.07692307692307, 18.243909577894495, 0.9320397314180486},
+        {30.0, -0.2, 10.0, 47.5, 48.41229182759271, 4.647580015448901},
+        {5.0, 0.0, 1.0, 6.0, 5.0, 2.0},
+        {1.0, 2.0, 0.0, 0.3333333333333333, 0.14907119849998596, -0.6388765649999399},
+        {10.0, -0.3, 50.0, 64.28571428571429, 22.58769757263128, 16.443843832875558},
     };
+    // clang-format on
     // The shape is found to 1e-6; a and tau follow it.
     for (const Row& r : rows) {
         double par[3] = {};
@@ -536,7 +569,8 @@ TEST_F(ProbabilityModels, AdjustSkew) {
     struct Case {
         double skew, after;
     };
-    const Case cases[] = {{0.0, -0.002}, {0.001, -0.002}, {-0.001, 0.002}, {0.002, 0.002}, {-0.5, -0.5}};
+    const Case cases[] = {
+        {0.0, -0.002}, {0.001, -0.002}, {-0.001, 0.002}, {0.002, 0.002}, {-0.5, -0.5}};
     for (const Case& c : cases) {
         double theta[3] = {1.0, 0.0, c.skew};
         useModel(2);
@@ -571,8 +605,10 @@ TEST_F(ProbabilityModels, UnknownModel) {
 TEST_F(ProbabilityModels, GeneralisedParetoFaults) {
     ScopedEngineSeam seam;
     double par[3];
-    EXPECT_FATAL(GETGPPAR(1.0, 1.0, 40.0, par), "f-getRoot/Root must be bracketed for false position");
-    EXPECT_FATAL(GETGPPAR(1.0, 1.0, -3.0, par), "f-getRoot/Root must be bracketed for false position");
+    EXPECT_FATAL(GETGPPAR(1.0, 1.0, 40.0, par),
+                 "f-getRoot/Root must be bracketed for false position");
+    EXPECT_FATAL(GETGPPAR(1.0, 1.0, -3.0, par),
+                 "f-getRoot/Root must be bracketed for false position");
     const double skew = 1.0;
     EXPECT_FATAL(GETSKEWRES(-0.33, &skew), "f-getSkewRes/GP k cannot be less than -1/3");
     // Skew 2 is the exponential: k = 0, a = sd, tau = mean - sd (closed form).

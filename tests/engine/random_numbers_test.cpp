@@ -44,7 +44,8 @@ TEST(UniformStream, SeedsAreFoldedIntoRange) {
         {15315353, 15315353, 15315353, 15315353, "inside both ranges: unchanged"},
         {2147483562u, 2147483398u, 2147483562, 2147483398, "the largest seeds in range"},
         {2147483563u, 2147483399u, 1, 1, "one past the range: the difference"},
-        {4294967295u, 4294967295u, 171, 499, "difference out of range: seed + 172 and + 500 mod 2^32"},
+        {4294967295u, 4294967295u, 171, 499,
+         "difference out of range: seed + 172 and + 500 mod 2^32"},
     };
     for (const Case& c : cases) {
         engine::reseedUniformStream(c.a, c.b);

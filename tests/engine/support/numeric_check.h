@@ -27,10 +27,11 @@ inline double toleranceOf(double expected, Tolerance t) {
 }  // namespace testing_support
 
 // Compares with a Tolerance and prints the case's source on failure.
-#define EXPECT_WITHIN(actual, expected, tol, source)                                          \
-    do {                                                                                      \
-        const double actual_ = (actual);                                                      \
-        const double expected_ = (expected);                                                  \
-        EXPECT_LE(std::fabs(actual_ - expected_), ::testing_support::toleranceOf(expected_, tol)) \
-            << std::setprecision(17) << "actual " << actual_ << ", expected " << expected_ << " (" << (source) << ")"; \
+#define EXPECT_WITHIN(actual, expected, tol, source)                                               \
+    do {                                                                                           \
+        const double actual_ = (actual);                                                           \
+        const double expected_ = (expected);                                                       \
+        EXPECT_LE(std::fabs(actual_ - expected_), ::testing_support::toleranceOf(expected_, tol))  \
+            << std::setprecision(17) << "actual " << actual_ << ", expected " << expected_ << " (" \
+            << (source) << ")";                                                                    \
     } while (0)
