@@ -1,0 +1,73 @@
+// Importance sampling of the posterior from the two-part normal mixture
+// w N(mode, Sigma) + (1 - w) N(mode, s^2 Sigma), the posterior sample file,
+// and the result columns beside the standard return periods.
+//
+// Data sheet
+//   Weights: exp(log-posterior - log proposal density - log-posterior at the
+//   mode), not normalised; a sample outside the model's support has weight 0
+//   and is still written to the sample file.
+//   Moments, expected quantiles and expected probabilities are accumulated in
+//   64 bits. The per-sample quantiles, probabilities and weights kept for the
+//   90 % limits are 32-bit (20000 samples x 24 periods), and the limits are
+//   the first values at which a 32-bit running sum of normalised weights
+//   passes 0.05 from either end of the sorted column. The consistency check of
+//   the 32-bit weights sums them in 64 bits: a 32-bit running sum over 20000
+//   weights drifts by more than the 1e-6 W the check allows.
+//   Failures: status 1 with a message for an uninvertible Sigma, storage that
+//   cannot be had, a sample file that cannot be opened, and a sample whose
+//   weights are all 0; fatal stops for a sample rejected more than 50 times,
+//   a weight above 1e30, a probability outside [0, 1] and inconsistent
+//   32-bit weights.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/constants.h"
+
+namespace POSTERIORMOD {
+
+inline constexpr int periodCount = CONSTANTSMOD::ReturnPeriodCount;
+using PeriodColumn = std::array<double, periodCount>;
+
+// Result columns aligned with CONSTANTSMOD::returnPeriods.
+struct ReturnPeriodColumns {
+    PeriodColumn ExpectedQuantile{};
+    PeriodColumn ExpectedQuantileError{};
+    PeriodColumn QuantileAtPosteriorMean{};
+    PeriodColumn ExpectedProbability{};
+    PeriodColumn LowerQuantileLimit{};
+    PeriodColumn UpperQuantileLimit{};
+    PeriodColumn MeanLog10Quantile{};
+    PeriodColumn SdLog10Quantile{};
+    // [0] the 5 %, [1] the 95 % weighted percentile of the per-sample probability.
+    std::array<PeriodColumn, 2> ProbabilityLimits{};
+    // Filled by the report.
+    PeriodColumn quantile{};
+    PeriodColumn designFlood{};
+};
+
+extern ReturnPeriodColumns returnPeriodColumns;
+extern std::array<double, CONSTANTSMOD::npx> PosteriorMean;
+
+inline constexpr const char* kAllWeightsZero =
+    "Importance sampling failed: every sample has zero weight.&"
+    "Try a different search method or change initial search parameters.";
+
+}  // namespace POSTERIORMOD
+
+// Shell sort of count 32-bit values; with carry 1 the companion moves with
+// them; direction 1 descending, else ascending. Equal values never swap.
+void REALSORT(float* values, float* companion, int carry, int count, int direction);
+
+// One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
+std::string formatSampleRecord(double weight, const double* x, int n);
+
+// Draws nsample samples around mode (n search parameters) with proposal scale
+// s and mixture weight w; periodThreshold selects the periods that get
+// results. limitsWanted: in, true for the 90 % limits; cleared only when their
+// storage cannot be had. status 0 success, 1 failure with message.
+void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
+                const double* returnPeriod, int periodCount, double periodThreshold, double logPosteriorAtMode,
+                std::string_view sampleFileName, bool& limitsWanted, int& status, std::string& message);

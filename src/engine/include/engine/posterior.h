@@ -1,0 +1,69 @@
+// The multinormal approximation N(mode, Sigma) of the posterior: Sigma is the
+// inverse of a finite-difference Hessian of minus the log-posterior, or a
+// bootstrap covariance when that fails for a model with a shape parameter.
+//
+// Data sheet
+//   Steps: attempt k (1..5) uses h_i = max(|0.1 10^-k theta_i|, 1e-8), or
+//   max(|0.1 10^-k sd_i|, 1e-6) after a good attempt, sd_i from that attempt.
+//   Second differences are central, or one-sided (three points on the
+//   flatter side) when one side rises much more steeply than the other.
+//   Two good attempts in a row, or a good fifth attempt, are accepted.
+//   Inversion by INVRT in correlation form with a ridge of 0.001.
+//   Sigma is accepted only when it is positive definite (importance sampling
+//   factorises it); otherwise log-Pearson III, GEV and generalised Pareto take
+//   the bootstrap covariance of BOOTSTRAPCOVMOD and the other models fail.
+//   Failures come back as status 1 with the texts below.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/constants.h"
+
+namespace POSTERIORMOD {
+
+inline constexpr int ld = CONSTANTSMOD::npx;
+
+// Matrices are 7 x 7 by columns, element (i, j) (0-based) at i + 7 j.
+struct PosteriorApproximation {
+    std::array<double, ld> mode{};
+    // The Hessian during COVARIANCE; on success standard deviations on the
+    // diagonal and correlations off it.
+    std::array<double, ld * ld> curvature{};
+    // Sigma; importance sampling replaces it with the weighted posterior covariance.
+    std::array<double, ld * ld> covariance{};
+    std::array<int, ld> OneSidedFlag{};
+    std::array<double, ld> trial{};
+    double determinant = 0;
+    // Added by importance sampling.
+    std::array<double, ld * ld> cholesky{};
+    std::array<double, ld * ld> precision{};
+    double logDensityConstant1 = 0, logDensityConstant2 = 0;
+};
+
+extern PosteriorApproximation posteriorApproximation;
+
+inline constexpr const char* kHessianEvaluationFailure =
+    "Failed to compute log-likelihood while evaluating Hessian";
+inline constexpr const char* kApproximationFailure =
+    "NIVRA is unable to compute multinormal approximation to posterior distribution.&"
+    "As a result, further analysis is not possible.&"
+    "Try a different search method or change initial search parameters.";
+inline constexpr const char* kBootstrapWarning =
+    "Shape parameter constraint prevented computation of multinormal approximation. "
+    "A conservative covariance has been assumed. "
+    "This may affect accuracy of importance sampling.";
+
+// True when the leading n x n block of the matrix (by columns, leading
+// dimension ld) has a Cholesky factor with positive pivots.
+bool isPositiveDefinite(const double* a, int n, int ldA);
+
+}  // namespace POSTERIORMOD
+
+// Builds the approximation at the mode theta of n search parameters.
+// parameterCounts: the five counts of the model table. status 0 success (the
+// message then unchanged, or the bootstrap warning), 1 failure.
+void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status, std::string& message);
+
+// Step of one parameter in attempt k (1..5).
+double PARDEL(bool attemptFailed, int k, double theta, double sd);

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Writes the small data files of the Bayesian-fit tests, tests/engine/data/bayes_*.nvd,
+in the version-310 layout of the data-file writer. The flows are drawn once from
+the named distributions with a fixed seed and rounded; Port Pirie is the annual
+maximum sea level series of R's evd package (Coles 2001, section 3.4.1).
+Run from the repository's top folder:  /usr/bin/python3 tools/make_bayes_fixtures.py
+"""
+import sys
+from pathlib import Path
+
+import numpy as np
+from scipy import stats
+
+sys.path.insert(0, str(Path(__file__).parent))
+from make_examples import fmt_e, fmt_f, fmt_i  # noqa: E402
+
+PORTPIRIE = [4.03, 3.83, 3.65, 3.88, 4.01, 4.08, 4.18, 3.8, 4.36, 3.96, 3.98, 4.69, 3.85, 3.96, 3.85,
+             3.93, 3.75, 3.63, 3.57, 4.25, 3.97, 4.05, 4.24, 4.22, 3.73, 4.37, 4.06, 3.71, 3.96, 4.06,
+             4.55, 3.79, 3.89, 4.11, 3.85, 3.86, 3.86, 4.21, 4.01, 4.11, 4.24, 3.96, 4.21, 3.74, 3.85,
+             3.88, 3.66, 4.11, 3.71, 4.18, 3.9, 3.78, 3.91, 3.72, 4.0, 3.66, 3.62, 4.33, 4.55, 3.75,
+             4.08, 3.9, 3.88, 3.94, 4.33]
+
+NPAR = (2, 3, 2, 3, 3)
+
+
+def priors(model=None, mean=None, sd=None, corr=None):
+    """A prior block for every model: the non-informative default, except for
+    `model`, which gets the given means, standard deviations and correlations."""
+    records = []
+    for m, npar in enumerate(NPAR, start=1):
+        if m == model:
+            means, sds = mean, sd
+            c = corr or {}
+        else:
+            means, sds, c = [1.0] * npar, [1e8] * npar, {}
+        records.append("".join(fmt_e(v, 15, 7) for v in means))
+        for k in range(npar):
+            row = [c.get((k, j), 0.0) for j in range(k)] + [sds[k]]
+            records.append("".join(fmt_e(v, 15, 7) for v in row))
+    return records
+
+
+def data_file(title1, title2, model, search, zero_threshold, flows, censored=(), groups=None,
+              prior_model=0, prior=None, error_model=0):
+    """flows: (flow, censor flag, year, group); censored: (threshold, above, below, group);
+    groups: None, or a list of (cv, rated lower bound)."""
+    records = ["NIVRA data file" + fmt_i(310, 5), title1.ljust(70), title2.ljust(70)]
+    records.append(fmt_i(model, 5) + fmt_i(search, 5) + fmt_e(zero_threshold, 15, 7) + fmt_i(1, 5)
+                   + fmt_i(0, 5) + fmt_i(error_model, 5) + fmt_e(500.0, 15, 7))
+    records += ["Peak flow".ljust(20), "m^3/s".ljust(10)]
+    if groups is None:
+        records.append(fmt_i(0, 5))
+    else:
+        records += [fmt_i(2, 5), fmt_i(len(groups), 5)]
+        records += [fmt_e(cv, 15, 7) + fmt_e(lower, 15, 7) for cv, lower in groups]
+    records.append(fmt_i(len(flows), 5))
+    for flow, flag, year, group in flows:
+        if groups is None:
+            records.append(fmt_e(flow, 14, 7) + fmt_i(flag, 5) + fmt_i(year, 5))
+        else:
+            records.append(fmt_e(flow, 14, 7) + fmt_i(group, 5) + fmt_i(flag, 5) + fmt_i(year, 5))
+    records.append(fmt_i(len(censored), 5) + fmt_f(10, 7, 2) + fmt_f(0.5, 7, 2) + fmt_f(50, 7, 2)
+                   + fmt_i(0, 5) + fmt_e(-1.0, 14, 6))
+    for threshold, above, below, group in censored:
+        rec = fmt_e(threshold, 14, 7) + fmt_i(above, 12) + fmt_i(below, 12)
+        if groups is not None:
+            rec += fmt_i(1800, 12) + fmt_i(1800 + above + below - 1, 12) + fmt_i(group, 12)
+        records.append(rec)
+    records.append(fmt_i(prior_model, 5))
+    records += priors(*prior) if prior else priors()
+    return "\n".join(records) + "\n"
+
+
+def series(values, first_year=1960, group_of=lambda q: 1, censor_of=lambda i: 0):
+    return [(q, censor_of(i), first_year + i, group_of(q)) for i, q in enumerate(values)]
+
+
+def main():
+    out = Path("tests/engine/data")
+    rng = np.random.default_rng(20240611)
+
+    ln50 = np.round(np.exp(rng.normal(5.0, 0.6, 50)), 1)
+    ln20 = ln50[:20]
+    lp3 = np.round(np.exp(stats.pearson3.rvs(0.5, loc=4.0, scale=0.8, size=25, random_state=rng)), 1)
+    lp3[[3, 11, 17]] = [0.0, 0.0, 0.5]
+    gum = np.round(stats.gumbel_r.rvs(loc=200, scale=60, size=24, random_state=rng), 1)
+    gev = np.round(stats.genextreme.rvs(0.1, loc=300, scale=90, size=30, random_state=rng), 1)
+    gp = np.round(stats.genpareto.rvs(-0.1, loc=50, scale=40, size=22, random_state=rng), 1)
+    ln_zero = np.round(np.exp(rng.normal(3.0, 1.0, 24)), 1)
+    ln_zero[[2, 9]] = [0.0, 0.0]
+
+    files = {
+        # Log-normal, 50 flows, no prior: the closed-form test of importance sampling.
+        "bayes_lognormal50.nvd": data_file(
+            "Log-normal sample of 50 flows", "m = 5, s = 0.6 of ln q", 1, 1, 0.0, series(ln50)),
+        "bayes_lognormal.nvd": data_file(
+            "Log-normal sample of 20 flows", "No prior, no censoring", 1, 1, 0.0, series(ln20)),
+        # Log-normal with two zero flows and a prior on (m, ln s).
+        "bayes_lognormal_zero_prior.nvd": data_file(
+            "Log-normal with zero flows", "Zero-flow threshold 1, prior on m and ln s", 1, 1, 1.0,
+            series(ln_zero), prior_model=1, prior=(1, [3.0, 0.0], [1.0, 0.5], {(1, 0): 0.2})),
+        # Log-Pearson III with zero flows (two zeros and a flow below the threshold).
+        "bayes_lp3_zero.nvd": data_file(
+            "Log-Pearson III with zero flows", "Zero-flow threshold 1", 2, 1, 1.0, series(lp3)),
+        # Gumbel with two censored records and one censored gauged flow.
+        "bayes_gumbel_censored.nvd": data_file(
+            "Gumbel with censored records", "Two historical thresholds", 3, 1, 0.0,
+            series(gum, censor_of=lambda i: 1 if i == 5 else 0),
+            censored=[(450.0, 1, 30, 1), (600.0, 0, 40, 1)]),
+        # GEV with one rating-error group and a prior.
+        "bayes_gev_rating_prior.nvd": data_file(
+            "GEV with a rating-error group", "CV 0.1 above 0, prior on the shape", 4, 1, 0.0,
+            series(gev), groups=[(0.1, 0.0)], prior_model=4,
+            prior=(4, [300.0, 4.5, 0.0], [1000.0, 10.0, 0.2], {})),
+        # GEV with two rating-error groups and a censored record, global search.
+        "bayes_gev_two_groups.nvd": data_file(
+            "GEV with two rating-error groups", "Global search, one censored record", 4, 2, 0.0,
+            series(gev, group_of=lambda q: 2 if q >= 400 else 1),
+            censored=[(700.0, 0, 25, 2)], groups=[(0.05, 0.0), (0.2, 400.0)]),
+        "bayes_gp.nvd": data_file(
+            "Generalised Pareto", "Peaks over 50", 5, 1, 0.0, series(gp)),
+        "bayes_portpirie.nvd": data_file(
+            "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
+            series(PORTPIRIE, first_year=1923)),
+    }
+    for name, text in files.items():
+        (out / name).write_text(text)
+
+
+if __name__ == "__main__":
+    main()
