@@ -230,6 +230,49 @@ TEST(GetLogDensity, QuadraticForm) {
     EXPECT_EQ(logd, -1.25) << "at the mean: c";
 }
 
+TEST(GetLogDensity, MultinormalWithInvrtsPrecision) {
+    // The sampler's use: P from INVRT, c = -n/2 ln(2 pi) - ln(det)/2, scale 1;
+    // against scipy.stats.multivariate_normal.logpdf.
+    Matrix sigma = fromRows({{4, 2, 0.4}, {2, 9, -3}, {0.4, -3, 2}});
+    Inversion r;
+    int flags[kLd];
+    INVRT(sigma.data(), 3, 'y', 0.0, 'n', r.inverse.data(), r.status, flags, kLd, r.det);
+    ASSERT_EQ(r.status, 0);
+    const double c = -1.5 * std::log(2 * M_PI) - 0.5 * std::log(r.det);
+    const double mean[3] = {1, 2, 3};
+    struct Row {
+        double x[3], logpdf;
+    };
+    const Row rows[] = {
+        {{2.0, 0.0, 4.0}, -4.819830251784375},
+        {{1.0, 2.0, 3.0}, -4.296852310607905},
+        {{-3.0, 7.5, 1.0}, -11.253653781196086},
+    };
+    for (const Row& row : rows) {
+        double logd = 0, w[3];
+        GETLOGDENSITY(row.x, mean, 3, r.inverse.data(), c, 1.0, logd, w, kLd);
+        EXPECT_WITHIN(logd, row.logpdf, (Tolerance{1e-13, 1e-13}),
+                      "tools/reference/matrix_routines.py, SciPy 1.10.1");
+    }
+}
+
+TEST(Invrt, FrontEndPriorCheckWithLeadingDimensionThree) {
+    // The prior editor passes a 3 x 3 correlation matrix with ld = 3 and reads
+    // det <= 0 as "not positive definite". numpy.linalg.det gives -2.888.
+    std::array<double, 9> a = {1, 0.9, 0.9, 0.9, 1, -0.9, 0.9, -0.9, 1};
+    std::array<double, 9> inverse{};
+    int flags[3], status = 99;
+    double det = 0;
+    INVRT(a.data(), 3, 'n', 0.0, 'n', inverse.data(), status, flags, 3, det);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(det, -2.8880000000000003, 1e-13) << "tools/reference/matrix_routines.py";
+    // A positive definite one: det = 1 - 0.25 - 0.04 - 0.09 + 2 (0.5)(0.2)(0.3) = 0.68.
+    a = {1, 0.5, 0.2, 0.5, 1, 0.3, 0.2, 0.3, 1};
+    INVRT(a.data(), 3, 'n', 0.0, 'y', inverse.data(), status, flags, 3, det);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(det, 0.68, 1e-14);
+}
+
 TEST(Uran, SlotsAndValues) {
     for (int i = 0; i < 5000; ++i) {
         int j = 0;
