@@ -12,9 +12,10 @@
 //   sum is taken with its largest term factored out.
 //   An infeasible vector gives f = 1e10 with ok true and PenaltyFlag set; a
 //   density that cannot be evaluated gives f = 0 with ok false.
-//   The normal error model clips its node interval at the multiplier 0.01:
-//   above a CV of about 0.28 the lowest nodes would otherwise reach zero or
-//   below and the integrand would blow up.
+//   The normal error model starts its node interval no lower than the
+//   multiplier 0.001: from a CV of about 0.29 the lowest nodes would
+//   otherwise reach zero or below, where the true flow and the density are
+//   undefined (the interval changes only for CVs above 0.2854).
 #pragma once
 
 #include <array>
@@ -50,6 +51,5 @@ void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, do
               bool logNormal);
 // True when x lies outside the support of the current ModelParameters.
 bool CHKPENALTY(double x);
-// ln(h sum w_i exp(v_i)) for the count-point rule, with the largest v
-// factored out (values below -1e10 count as -1e10 for that factor).
+// The weighted node sum h sum w_i values_i of the count-point rule (5 or 11).
 void QGAUS(double halfWidth, const double* values, double& result, int count);

@@ -1,0 +1,317 @@
+// GET_LIKE, the log-posterior; see log_posterior.h for the data sheet.
+//
+// The rating-error groups nest: group g's data depend on the multipliers of
+// groups 1..g through the offset b of each node combination. The forward pass
+// computes every group's data term once per node path, the reverse pass folds
+// the quadratures from the last group back to the first.
+#include "engine/log_posterior.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/analysis_data.h"
+#include "engine/probability_models.h"
+#include "engine/search_setup.h"
+#include "engine/ui_seam.h"
+
+namespace {
+
+constexpr int maxQuad = 11;
+constexpr int maxGroups = 2;
+constexpr int maxTerms = maxQuad + maxQuad * maxQuad;  // 132
+constexpr int maxCombinations = 1 + maxQuad;           // 12
+constexpr double infeasibleObjective = 1e10;
+// The normal error model's node interval starts no lower than this
+// multiplier: a zero or negative multiplier has no flow and no density.
+constexpr double smallestMultiplier = 0.001;
+
+struct Group {
+    int count = 1;
+    std::array<double, maxQuad> nodes{};
+    double mean = 0, sd = 0, halfWidth = 0;
+    int first = 0, last = 0;  // combination range, 0-based
+};
+
+// The working tables of one evaluation.
+struct Tables {
+    std::array<Group, maxGroups> groups;
+    std::array<double, maxCombinations> offset{};
+    std::array<double, maxTerms> term{};
+    std::array<double, maxCombinations> value{};
+    std::array<double, maxQuad> nodeValues{};
+};
+
+Tables tables;
+
+// The term of one gauged flow at its true value x (LIKESYS).
+bool gaugedTerm(int model, double x, double* theta, int npar, bool zeroFlow, double zeroThreshold,
+                double& term) {
+    bool ok = true;
+    if (!zeroFlow) {
+        PDF_Q(model, x, theta, npar, term, ok);
+        return ok;
+    }
+    const double p0 = BINTRAN(theta[npar - 1], 1);
+    if (x <= zeroThreshold) {
+        term = LOGE(p0);
+        return true;
+    }
+    double fz = 0.0;
+    CDFQ(model, zeroThreshold, theta, npar, fz, ok);
+    double logf = 0.0;
+    PDF_Q(model, x, theta, npar, logf, ok);
+    if (!ok) return false;
+    term = logf + LOGE((1.0 - p0) / (1.0 - fz));
+    return true;
+}
+
+}  // namespace
+
+void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
+              bool logNormal) {
+    const auto& rules = CONSTANTSMOD::gaussLegendre;
+    if (cv <= 2.2250738585072014e-306) {
+        count = 1;
+        nodes[0] = 1.0;
+        mean = 1.0;
+        sd = 0.0;
+        halfWidth = 0.0;
+        return;
+    }
+    double lower = 0.0;
+    double upper = 0.0;
+    if (!logNormal) {
+        mean = 1.0;
+        sd = cv;
+        lower = std::fmax(1.0 - 3.5 * cv, smallestMultiplier);
+        upper = 1.0 + 3.5 * cv;
+    } else {
+        const double variance = std::log(1.0 + cv * cv);
+        sd = std::sqrt(variance);
+        mean = -variance / 2.0;
+        lower = EXPO(mean - 3.5 * sd);
+        upper = EXPO(mean + 3.5 * sd);
+    }
+    halfWidth = (upper - lower) / 2.0;
+    const double mid = (upper + lower) / 2.0;
+    if (cv < 1e-7) {
+        count = 5;
+        for (int i = 0; i < 5; ++i) nodes[i] = mid + halfWidth * rules.x5[i];
+    } else {
+        count = 11;
+        for (int i = 0; i < 11; ++i) nodes[i] = mid + halfWidth * rules.x11[i];
+    }
+    if (count > maxQuad) FATALQUIT("f-get_like/ne > maxQuad dimension");
+}
+
+bool CHKPENALTY(double x) {
+    const auto& mp = modelParameters;
+    switch (NIVRAINCMOD::analysisData.model) {
+        case 2: {
+            const double y = LOGE(x);
+            modelParameters.logFlow = y;
+            if (mp.gammaRate > 0.0 && y <= mp.gammaLocation + 0.1) return true;
+            if (mp.gammaRate < 0.0 && y >= mp.gammaLocation - 0.1) return true;
+            return false;
+        }
+        case 4:
+            if (mp.shape > 0.0 && x >= mp.location + mp.scale / mp.shape - 0.1) return true;
+            if (mp.shape < 0.0 && x <= mp.location + mp.scale / mp.shape + 0.1) return true;
+            return false;
+        case 5:
+            if (x < mp.location) return true;
+            if (mp.shape > 0.0 && x - mp.location >= mp.scale / mp.shape - 0.1) return true;
+            return false;
+        default:
+            return false;
+    }
+}
+
+void QGAUS(double halfWidth, const double* values, double& result, int count) {
+    const auto& rules = CONSTANTSMOD::gaussLegendre;
+    const double* w = nullptr;
+    if (count == 5) {
+        w = rules.w5.data();
+    } else if (count == 11) {
+        w = rules.w11.data();
+    } else {
+        FATALQUIT("f-qgaus/Invalid n");
+    }
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) sum += w[i] * values[i];
+    result = halfWidth * sum;
+}
+
+void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
+             double& term, bool& ok, bool& infeasible, bool, int, bool zeroFlow,
+             double zeroThreshold) {
+    ok = true;
+    if (CHKPENALTY(x)) {
+        infeasible = true;
+        return;
+    }
+    double F = 0.0;
+    if (!zeroFlow) {
+        CDFQ(model, x, theta, npar, F, ok);
+    } else {
+        const double p0 = BINTRAN(theta[npar - 1], 1);
+        if (x <= zeroThreshold) {
+            F = p0;
+        } else {
+            double fz = 0.0;
+            double fx = 0.0;
+            CDFQ(model, zeroThreshold, theta, npar, fz, ok);
+            CDFQ(model, x, theta, npar, fx, ok);
+            F = p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz);
+        }
+    }
+    if (F <= 0.0 || F >= 1.0) {
+        term = -1e10;
+    } else {
+        term = yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
+    }
+}
+
+void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
+    const double zeroThreshold = data.zeroFlowThreshold;
+    const int model = data.model;
+    auto& t = tables;
+    ok = true;
+    NIVRACONMOD::PenaltyFlag = false;
+    f = 0.0;
+    double penalty = 0.0;
+    bool infeasible = false;
+    SETPAR(npar, theta, infeasible, penalty);
+    auto giveUp = [&]() {
+        f = infeasibleObjective;
+        NIVRACONMOD::PenaltyFlag = true;
+    };
+    if (infeasible) {
+        giveUp();
+        return;
+    }
+
+    const int groupCount = data.groupCount;
+    for (int g = 0; g < groupCount; ++g) {
+        auto& gr = t.groups[g];
+        GETERROR(data.groupCV[g], gr.nodes.data(), gr.count, gr.mean, gr.sd, gr.halfWidth,
+                 data.logNormalErrorModel);
+    }
+
+    // Node combinations: combination r of group g + 1 is one node choice for
+    // every earlier group; its offset is the true flow at the group's bound.
+    t.groups[0].first = 0;
+    t.groups[0].last = 0;
+    t.offset[0] = 0.0;
+    for (int g = 0; g + 1 < groupCount; ++g) {
+        const auto& gr = t.groups[g];
+        auto& next = t.groups[g + 1];
+        next.first = gr.last + 1;
+        next.last = gr.last + (gr.last - gr.first + 1) * gr.count;
+        int index = next.first;
+        for (int r = gr.first; r <= gr.last; ++r) {
+            for (int i = 0; i < gr.count; ++i) {
+                t.offset[index++] =
+                    (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / gr.nodes[i] + t.offset[r];
+            }
+        }
+    }
+
+    // Forward pass: the data terms of every group at every node path.
+    int j = -1;
+    for (int g = 0; g < groupCount; ++g) {
+        const auto& gr = t.groups[g];
+        const double bound = data.ratedLowerBound[g];
+        for (int r = gr.first; r <= gr.last; ++r) {
+            for (int i = 0; i < gr.count; ++i) {
+                const double e = gr.nodes[i];
+                const double logE = LOGE(e);
+                double sum = 0.0;
+                for (int q = 0; q < data.gaugedCount; ++q) {
+                    if (data.gaugedGroup[q] != g + 1) continue;
+                    const double x = (data.gauged[q] - bound) / e + t.offset[r];
+                    if (CHKPENALTY(x)) {
+                        giveUp();
+                        return;
+                    }
+                    double term = 0.0;
+                    if (!gaugedTerm(model, x, theta, npar, zeroFlow, zeroThreshold, term)) {
+                        f = 0.0;
+                        ok = false;
+                        return;
+                    }
+                    sum = sum + term - logE;
+                }
+                for (int h = 0; h < data.censoredCount; ++h) {
+                    if (data.censoredGroup[h] != g + 1) continue;
+                    const double x = (data.censoredThreshold[h] - bound) / e + t.offset[r];
+                    double term = 0.0;
+                    bool termOk = true;
+                    bool recordInfeasible = false;
+                    LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term, termOk,
+                            recordInfeasible, false, data.searchMethod, zeroFlow, zeroThreshold);
+                    if (recordInfeasible) {
+                        giveUp();
+                        return;
+                    }
+                    sum += term;
+                }
+                t.term[++j] = sum;
+            }
+        }
+    }
+
+    // Reverse pass: fold the quadratures from the last group back.
+    for (int g = groupCount - 1; g >= 0; --g) {
+        const auto& gr = t.groups[g];
+        const bool last = g == groupCount - 1;
+        for (int r = gr.last; r >= gr.first; --r) {
+            auto child = [&](int i) {
+                return last ? 0.0 : t.value[t.groups[g + 1].first + (r - gr.first) * gr.count + i];
+            };
+            if (gr.count == 1) {
+                t.value[r] = t.term[j] + child(0);
+                --j;
+                continue;
+            }
+            const double k = LOGE(CONSTANTSMOD::constants.sqrt2pi * gr.sd);
+            double vmax = -1e10;
+            for (int i = gr.count - 1; i >= 0; --i) {
+                const double e = gr.nodes[i];
+                double v = 0.0;
+                if (!data.logNormalErrorModel) {
+                    const double w = (e - gr.mean) / gr.sd;
+                    v = t.term[j] - k + child(i) - w * w / 2.0;
+                } else {
+                    const double logE = LOGE(e);
+                    const double w = (logE - gr.mean) / gr.sd;
+                    v = t.term[j] - k + child(i) - logE - w * w / 2.0;
+                }
+                t.nodeValues[i] = v;
+                vmax = std::fmax(vmax, v);
+                --j;
+            }
+            for (int i = 0; i < gr.count; ++i) t.nodeValues[i] = EXPO(t.nodeValues[i] - vmax);
+            double integral = 0.0;
+            QGAUS(gr.halfWidth, t.nodeValues.data(), integral, gr.count);
+            t.value[r] = vmax + LOGE(integral);
+        }
+    }
+
+    f = t.value[0] + penalty;
+    if (data.usePrior) {
+        const int count = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
+        const auto& mean = data.priorMean[model - 1];
+        const auto& p = NIVRACONMOD::inversePriorCovariance;
+        double quadratic = 0.0;
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < count; ++k)
+                quadratic += (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
+        f = f - 0.5 * quadratic;
+    }
+    f = -f;
+}
+
+void OBJFUNC(int npar, double* theta, double& f, bool& ok) { GET_LIKE(npar, theta, f, ok); }

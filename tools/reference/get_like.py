@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""Direct evaluations of the log-posterior for the GET_LIKE test tables.
+
+Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/get_like.py
+Prints the C++ rows frozen in tests/engine/log_posterior_test.cpp.
+
+Conventions (engine search vector -> SciPy):
+  1 log-normal (m, ln s):      ln x ~ norm(m, s), density of x = f(ln x)/x
+  2 log-Pearson III (m, ln s, g): ln x ~ pearson3(skew=g, loc=m, scale=s)
+  3 Gumbel (tau, ln a):        gumbel_r(loc=tau, scale=a)
+  4 GEV (tau, ln a, k):        genextreme(c=k, loc=tau, scale=a)
+  5 gen. Pareto (a, k, tau):   genpareto(c=-k, loc=tau, scale=a)
+Zero flows: q <= z contributes ln p0; q > z contributes
+ln f(q) + ln((1 - p0)/(1 - F(z))); a censored threshold t has
+F = p0 (t <= z) or p0 + (1 - p0)(F(t) - F(z))/(1 - F(z)).
+The objective is f = -(log-likelihood - 0.5 (theta - mu)' P (theta - mu)).
+
+Rating errors: the likelihood is integrated over the multiplier e of each
+group on the same interval as the engine's quadrature (+-3.5 sd; the normal
+model's lower end no lower than 0.001) with scipy.integrate.quad.
+"""
+import math
+
+import numpy as np
+import scipy
+from scipy import integrate, stats
+
+GAUGED = [120.0, 95.0, 80.0, 150.0, 60.0, 72.0, 88.0, 101.0, 66.0, 130.0]
+LN_ZERO = [0.0, 0.2, 0.5, 3.0, 12.0, 25.0, 7.0, 40.0, 18.0, 9.0]
+
+
+def dist(model, th):
+    if model == 1:
+        return stats.norm(th[0], math.exp(th[1]))
+    if model == 2:
+        return stats.pearson3(th[2], loc=th[0], scale=math.exp(th[1]))
+    if model == 3:
+        return stats.gumbel_r(loc=th[0], scale=math.exp(th[1]))
+    if model == 4:
+        return stats.genextreme(th[2], loc=th[0], scale=math.exp(th[1]))
+    if model == 5:
+        return stats.genpareto(-th[1], loc=th[2], scale=th[0])
+    raise ValueError(model)
+
+
+def logpdf(model, th, x):
+    d = dist(model, th)
+    if model in (1, 2):
+        return d.logpdf(math.log(x)) - math.log(x)
+    return d.logpdf(x)
+
+
+def cdf(model, th, x):
+    # The engine's distribution function is clamped into [1e-9, 1 - 1e-9];
+    # only the far nodes of the wide error intervals reach the clamp.
+    d = dist(model, th)
+    F = d.cdf(math.log(x)) if model in (1, 2) else d.cdf(x)
+    return min(0.999999999, max(1e-9, F))
+
+
+def loglik(model, th, flows, records, zero=None, npar=None):
+    """records: (threshold, above, below)."""
+    total = 0.0
+    if zero is None:
+        for q in flows:
+            total += logpdf(model, th, q)
+        for t, a, b in records:
+            F = cdf(model, th, t)
+            total += a * math.log1p(-F) + b * math.log(F)
+        return total
+    p0 = 1.0 / (1.0 + math.exp(-th[npar - 1]))
+    Fz = cdf(model, th, zero)
+    for q in flows:
+        if q <= zero:
+            total += math.log(p0)
+        else:
+            total += logpdf(model, th, q) + math.log((1 - p0) / (1 - Fz))
+    for t, a, b in records:
+        F = p0 if t <= zero else p0 + (1 - p0) * (cdf(model, th, t) - Fz) / (1 - Fz)
+        total += a * math.log1p(-F) + b * math.log(F)
+    return total
+
+
+def row(name, f, note):
+    print(f'    {{"{name}", {f!r}}},  // {note}')
+
+
+def plain_cases():
+    print("// Exact cases (no rating error): SciPy", scipy.__version__)
+    th = (85.0, math.log(25.0), 0.1)
+    rec = [(200.0, 1, 40)]
+    row("gev_censored", -loglik(4, th, GAUGED, rec), "GEV, one censored record")
+
+    mu = np.array([80.0, math.log(20.0), 0.0])
+    sd = np.array([20.0, 0.5, 0.2])
+    corr = np.array([[1.0, 0.3, 0.0], [0.3, 1.0, -0.2], [0.0, -0.2, 1.0]])
+    C = corr * np.outer(sd, sd)
+    P = np.linalg.inv(C)
+    d = np.array(th) - mu
+    row("gev_prior", -(loglik(4, th, GAUGED, rec) - 0.5 * d @ P @ d), "GEV with a prior")
+    print("// inverse prior covariance, column-major:",
+          ", ".join(repr(v) for v in P.flatten(order="F")))
+
+    th = (85.0, math.log(25.0))
+    row("gumbel", -loglik(3, th, GAUGED, [(180.0, 2, 30), (90.0, 0, 0)]),
+        "Gumbel; a record with no years adds 0")
+
+    th = (40.0, -0.1, 50.0)
+    row("gpareto", -loglik(5, th, GAUGED, [(170.0, 1, 25)]), "generalised Pareto")
+
+    th = (4.5, math.log(0.3), -0.3)
+    row("lp3", -loglik(2, th, GAUGED, [(250.0, 1, 30)]), "log-Pearson III, negative skew")
+
+    th = (2.3, math.log(1.2), math.log(0.3 / 0.7))
+    row("ln_zero", -loglik(1, th, LN_ZERO, [(0.3, 1, 5), (60.0, 1, 20)], zero=0.5, npar=3),
+        "log-normal, three zero flows at or below 0.5, records below and above it")
+
+
+def error_density(cv, lognormal):
+    if lognormal:
+        var = math.log(1 + cv * cv)
+        s = math.sqrt(var)
+        m = -var / 2
+        lo, hi = math.exp(m - 3.5 * s), math.exp(m + 3.5 * s)
+        dens = lambda e: math.exp(-0.5 * ((math.log(e) - m) / s) ** 2) / (math.sqrt(2 * math.pi) * s * e)
+    else:
+        lo, hi = max(1 - 3.5 * cv, 0.001), 1 + 3.5 * cv
+        dens = lambda e: math.exp(-0.5 * ((e - 1) / cv) ** 2) / (math.sqrt(2 * math.pi) * cv)
+    return lo, hi, dens
+
+
+def group_loglik(model, th, flows, records, e, bound, offset):
+    total = 0.0
+    for q in flows:
+        total += logpdf(model, th, (q - bound) / e + offset) - math.log(e)
+    for t, a, b in records:
+        F = cdf(model, th, (t - bound) / e + offset)
+        total += a * math.log1p(-F) + b * math.log(F)
+    return total
+
+
+def one_group(model, th, flows, records, cv, lognormal):
+    lo, hi, dens = error_density(cv, lognormal)
+    ref = group_loglik(model, th, flows, records, 1.0, 0.0, 0.0)
+    val, _ = integrate.quad(lambda e: dens(e) * math.exp(group_loglik(model, th, flows, records, e, 0, 0) - ref),
+                            lo, hi, epsabs=0, epsrel=1e-12, limit=200)
+    return ref + math.log(val)
+
+
+def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal):
+    f1 = [q for q in flows if q < bound2]
+    f2 = [q for q in flows if q >= bound2]
+    lo1, hi1, d1 = error_density(cv1, lognormal)
+    lo2, hi2, d2 = error_density(cv2, lognormal)
+    ref = group_loglik(model, th, flows, records, 1.0, 0.0, 0.0)
+
+    def inner(e1):
+        a = group_loglik(model, th, f1, [], e1, 0.0, 0.0)
+        off = bound2 / e1
+        g = lambda e2: d2(e2) * math.exp(a + group_loglik(model, th, f2, records, e2, bound2, off) - ref)
+        v, _ = integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)
+        return d1(e1) * v
+
+    val, _ = integrate.quad(inner, lo1, hi1, epsabs=0, epsrel=1e-10, limit=200)
+    return ref + math.log(val)
+
+
+def error_cases():
+    print("// Rating-error integrals: scipy.integrate.quad on the engine's node interval")
+    th = (4.4, math.log(0.35))
+    row("ln_lognormal_cv01", -one_group(1, th, GAUGED, [(250.0, 1, 30)], 0.1, True),
+        "log-normal model, one group CV 0.1, log-normal error")
+    th = (85.0, math.log(25.0))
+    row("gumbel_normal_cv02", -one_group(3, th, GAUGED, [(180.0, 2, 30)], 0.2, False),
+        "Gumbel, one group CV 0.2, normal error")
+    row("gumbel_normal_cv0295", -one_group(3, th, GAUGED, [(180.0, 2, 30)], 0.295, False),
+        "Gumbel, normal error CV 0.295: interval clipped at 0.001")
+    row("gumbel_two_groups", -two_groups(3, th, GAUGED, [(180.0, 2, 30)], 100.0, 0.05, 0.15, True),
+        "Gumbel, groups CV 0.05 below 100 and CV 0.15 from 100, log-normal error")
+
+
+if __name__ == "__main__":
+    plain_cases()
+    error_cases()
