@@ -17,7 +17,9 @@ The objective is f = -(log-likelihood - 0.5 (theta - mu)' P (theta - mu)).
 
 Rating errors: the likelihood is integrated over the multiplier e of each
 group on the same interval as the engine's quadrature (+-3.5 sd; the normal
-model's lower end no lower than 0.001) with scipy.integrate.quad.
+model's lower end no lower than 0.001), twice: with scipy.integrate.quad (the
+integral itself) and with NumPy's 11-point Gauss-Legendre rule (the engine's
+rule, nested the same way), which the engine must reproduce to rounding.
 """
 import math
 
@@ -139,15 +141,25 @@ def group_loglik(model, th, flows, records, e, bound, offset):
     return total
 
 
-def one_group(model, th, flows, records, cv, lognormal):
+GL_X, GL_W = np.polynomial.legendre.leggauss(11)
+
+
+def gl(fn, lo, hi):
+    m, h = (lo + hi) / 2, (hi - lo) / 2
+    return h * sum(w * fn(m + h * x) for x, w in zip(GL_X, GL_W))
+
+
+def one_group(model, th, flows, records, cv, lognormal, rule=False):
     lo, hi, dens = error_density(cv, lognormal)
     ref = group_loglik(model, th, flows, records, 1.0, 0.0, 0.0)
+    if rule:
+        return ref + math.log(gl(lambda e: dens(e) * math.exp(group_loglik(model, th, flows, records, e, 0, 0) - ref), lo, hi))
     val, _ = integrate.quad(lambda e: dens(e) * math.exp(group_loglik(model, th, flows, records, e, 0, 0) - ref),
                             lo, hi, epsabs=0, epsrel=1e-12, limit=200)
     return ref + math.log(val)
 
 
-def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal):
+def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal, rule=False):
     f1 = [q for q in flows if q < bound2]
     f2 = [q for q in flows if q >= bound2]
     lo1, hi1, d1 = error_density(cv1, lognormal)
@@ -158,25 +170,32 @@ def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal):
         a = group_loglik(model, th, f1, [], e1, 0.0, 0.0)
         off = bound2 / e1
         g = lambda e2: d2(e2) * math.exp(a + group_loglik(model, th, f2, records, e2, bound2, off) - ref)
-        v, _ = integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)
+        v = gl(g, lo2, hi2) if rule else integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)[0]
         return d1(e1) * v
 
+    if rule:
+        return ref + math.log(gl(inner, lo1, hi1))
     val, _ = integrate.quad(inner, lo1, hi1, epsabs=0, epsrel=1e-10, limit=200)
     return ref + math.log(val)
 
 
+def error_row(name, fn, note):
+    print(f'    {{"{name}", {-fn(True)!r}, {-fn(False)!r}}},  // {note}')
+
+
 def error_cases():
-    print("// Rating-error integrals: scipy.integrate.quad on the engine's node interval")
+    print("// Rating-error rows: name, 11-point rule (NumPy leggauss), integral (scipy.integrate.quad)")
     th = (4.4, math.log(0.35))
-    row("ln_lognormal_cv01", -one_group(1, th, GAUGED, [(250.0, 1, 30)], 0.1, True),
-        "log-normal model, one group CV 0.1, log-normal error")
+    rec = [(250.0, 1, 30)]
+    error_row("ln_lognormal_cv01", lambda r: one_group(1, th, GAUGED, rec, 0.1, True, r),
+              "log-normal model, one group CV 0.1, log-normal error")
     th = (85.0, math.log(25.0))
-    row("gumbel_normal_cv02", -one_group(3, th, GAUGED, [(180.0, 2, 30)], 0.2, False),
-        "Gumbel, one group CV 0.2, normal error")
-    row("gumbel_normal_cv0295", -one_group(3, th, GAUGED, [(180.0, 2, 30)], 0.295, False),
-        "Gumbel, normal error CV 0.295: interval clipped at 0.001")
-    row("gumbel_two_groups", -two_groups(3, th, GAUGED, [(180.0, 2, 30)], 100.0, 0.05, 0.15, True),
-        "Gumbel, groups CV 0.05 below 100 and CV 0.15 from 100, log-normal error")
+    rec = [(180.0, 2, 30)]
+    for cv in (0.05, 0.1, 0.2, 0.295):
+        error_row(f"gumbel_normal_cv{cv}", lambda r: one_group(3, th, GAUGED, rec, cv, False, r),
+                  f"Gumbel, one group CV {cv}, normal error")
+    error_row("gumbel_two_groups", lambda r: two_groups(3, th, GAUGED, rec, 100.0, 0.05, 0.15, True, r),
+              "Gumbel, groups CV 0.05 below 100 and CV 0.15 from 100, log-normal error")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,273 @@
+#include "engine/log_posterior.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/probability_models.h"
+#include "engine/search_setup.h"
+#include "engine/support/seam_recorder.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+
+const std::vector<double> kGauged = {120.0, 95.0, 80.0, 150.0, 60.0, 72.0, 88.0, 101.0, 66.0, 130.0};
+const std::vector<double> kLogNormalWithZeros = {0.0, 0.2, 0.5, 3.0, 12.0, 25.0, 7.0, 40.0, 18.0, 9.0};
+
+struct Record {
+    double threshold;
+    int above;
+    int below;
+    int group = 1;
+};
+
+// A data set as the reader leaves it: flows largest first; the rating-error
+// group of each flow from the lower bounds.
+void setData(int model, std::vector<double> flows, const std::vector<Record>& records,
+             std::vector<double> cv = {0.0}, std::vector<double> lowerBound = {0.0},
+             bool logNormalError = true, double zeroThreshold = -1e100) {
+    GETCONSTANTS();
+    auto& d = NIVRAINCMOD::analysisData;
+    d = NIVRAINCMOD::AnalysisData{};
+    d.model = model;
+    d.searchMethod = 1;
+    d.zeroFlowThreshold = zeroThreshold;
+    d.logNormalErrorModel = logNormalError;
+    d.groupCount = static_cast<int>(cv.size());
+    for (std::size_t g = 0; g < cv.size(); ++g) {
+        d.groupCV[g] = cv[g];
+        d.ratedLowerBound[g] = lowerBound[g];
+    }
+    std::sort(flows.rbegin(), flows.rend());
+    d.gaugedCount = static_cast<int>(flows.size());
+    d.zeroCount = 0;
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        d.gauged[i] = flows[i];
+        d.gaugedGroup[i] = 1;
+        for (int g = 1; g < d.groupCount; ++g)
+            if (flows[i] >= lowerBound[g]) d.gaugedGroup[i] = g + 1;
+        if (flows[i] <= zeroThreshold) ++d.zeroCount;
+    }
+    d.censoredCount = static_cast<int>(records.size());
+    for (std::size_t h = 0; h < records.size(); ++h) {
+        d.censoredThreshold[h] = records[h].threshold;
+        d.yearsAbove[h] = records[h].above;
+        d.yearsBelow[h] = records[h].below;
+        d.censoredGroup[h] = records[h].group;
+    }
+    d.usePrior = false;
+    NIVRACONMOD::searchSetup.zeroFlow = d.zeroCount > 0;
+}
+
+double objective(std::vector<double> theta, bool* okOut = nullptr) {
+    double f = 0;
+    bool ok = false;
+    GET_LIKE(static_cast<int>(theta.size()), theta.data(), f, ok);
+    if (okOut) *okOut = ok;
+    return f;
+}
+
+struct Case {
+    const char* name;
+    double expected;
+};
+
+// tools/reference/get_like.py with SciPy 1.10.1: direct evaluation of the
+// densities and distribution functions.
+const Case kExact[] = {
+    {"gev_censored", 53.23765699922636},  // GEV, one censored record
+    {"gev_prior", 53.52155730560791},     // GEV with a prior
+    {"gumbel", 55.29290126609924},        // Gumbel; a record with no years adds 0
+    {"gpareto", 53.207651536530705},      // generalised Pareto
+    {"lp3", 58.28300436709469},           // log-Pearson III, negative skew
+    {"ln_zero", 43.33900874664508},       // log-normal, three zero flows at or below 0.5
+};
+
+double exact(const char* name) {
+    for (const auto& c : kExact)
+        if (std::string(c.name) == name) return c.expected;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// Relative tolerance of the exact cases: the engine's normal distribution
+// (AS 66) and log-gamma (Lanczos) are good to about 1e-12 relative here.
+constexpr double kExactTolerance = 1e-10;
+
+TEST(LogPosterior, EqualsDirectEvaluation) {
+    ScopedEngineSeam seam;
+    const double gev[] = {85.0, std::log(25.0), 0.1};
+    setData(4, kGauged, {{200.0, 1, 40}});
+    EXPECT_NEAR(objective({gev[0], gev[1], gev[2]}), exact("gev_censored"),
+                kExactTolerance * exact("gev_censored"));
+    EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
+
+    setData(3, kGauged, {{180.0, 2, 30}, {90.0, 0, 0}});
+    EXPECT_NEAR(objective({85.0, std::log(25.0)}), exact("gumbel"), kExactTolerance * exact("gumbel"));
+
+    setData(5, kGauged, {{170.0, 1, 25}});
+    EXPECT_NEAR(objective({40.0, -0.1, 50.0}), exact("gpareto"), kExactTolerance * exact("gpareto"));
+
+    setData(2, kGauged, {{250.0, 1, 30}});
+    EXPECT_NEAR(objective({4.5, std::log(0.3), -0.3}), exact("lp3"), kExactTolerance * exact("lp3"));
+
+    // Zero flows: flows at or below 0.5 carry ln p0, a record below the
+    // threshold has F = p0.
+    setData(1, kLogNormalWithZeros, {{0.3, 1, 5}, {60.0, 1, 20}}, {0.0}, {0.0}, true, 0.5);
+    EXPECT_EQ(NIVRAINCMOD::analysisData.zeroCount, 3);
+    EXPECT_NEAR(objective({2.3, std::log(1.2), std::log(0.3 / 0.7)}), exact("ln_zero"),
+                kExactTolerance * exact("ln_zero"));
+}
+
+TEST(LogPosterior, PriorTermAndItsSwitch) {
+    ScopedEngineSeam seam;
+    setData(4, kGauged, {{200.0, 1, 40}});
+    auto& d = NIVRAINCMOD::analysisData;
+    d.priorMean[3] = {80.0, std::log(20.0), 0.0};
+    // tools/reference/get_like.py: the inverse of the covariance with standard
+    // deviations 20, 0.5, 0.2 and correlations 0.3 (2,1), 0 (3,1), -0.2 (3,2).
+    const double inverse[9] = {0.002758620689655172,  -0.034482758620689655, -0.017241379310344827,
+                               -0.034482758620689655, 4.597701149425287,     2.2988505747126435,
+                               -0.01724137931034483,  2.298850574712644,     26.14942528735632};
+    auto& p = NIVRACONMOD::inversePriorCovariance;
+    p.fill(0.0);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) p[j * CONSTANTSMOD::npx + i] = inverse[j * 3 + i];
+    const std::vector<double> theta = {85.0, std::log(25.0), 0.1};
+    const double without = objective(theta);
+    d.usePrior = true;
+    EXPECT_NEAR(objective(theta), exact("gev_prior"), kExactTolerance * exact("gev_prior"));
+    // With the switch off the prior tables do not matter.
+    d.usePrior = false;
+    p.fill(123.0);
+    EXPECT_EQ(objective(theta), without);
+}
+
+// The rating-error integral, from tools/reference/get_like.py: the same
+// integrand on the same node interval, once by NumPy's 11-point
+// Gauss-Legendre rule nested as the engine nests it (which the engine must
+// reproduce to rounding) and once by scipy.integrate.quad (the integral the
+// rule approximates, to about 1e-4 relative where the interval is narrow).
+TEST(LogPosterior, RatingErrorIntegration) {
+    ScopedEngineSeam seam;
+    struct Row {
+        const char* name;
+        int model;
+        std::vector<double> theta;
+        std::vector<Record> records;
+        std::vector<double> cv;
+        std::vector<double> lowerBound;
+        bool logNormalError;
+        double rule;
+        double integral;
+        double integralTolerance;  // relative
+    };
+    const double gumbel[] = {85.0, std::log(25.0)};
+    const std::vector<Row> rows = {
+        {"log-normal, CV 0.1, log-normal error", 1, {4.4, std::log(0.35)}, {{250.0, 1, 30}}, {0.1}, {0.0},
+         true, 54.57070611505111, 54.57077003351175, 1e-4},
+        {"Gumbel, CV 0.05, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.05}, {0.0},
+         false, 55.41699101131396, 55.41699827661113, 1e-4},
+        {"Gumbel, CV 0.1, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.1}, {0.0}, false,
+         55.666470600302496, 55.66691415357333, 1e-4},
+        // Eleven nodes over multipliers 0.3 to 1.7 miss the peak of the
+        // integrand by 8e-4 relative.
+        {"Gumbel, CV 0.2, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.2}, {0.0}, false,
+         56.09267613128568, 56.13739218575008, 1e-3},
+        // Above a CV of 0.2854 the normal error interval starts at the
+        // multiplier 0.001 instead of zero or below; the rule is then 5e-3 off.
+        {"Gumbel, CV 0.295, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.295}, {0.0},
+         false, 56.17333727332349, 56.47246372066442, 6e-3},
+        {"Gumbel, two groups from 0 and 100", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30, 2}},
+         {0.05, 0.15}, {0.0, 100.0}, true, 55.47988181963255, 55.47989024944802, 1e-4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        setData(r.model, kGauged, r.records, r.cv, r.lowerBound, r.logNormalError);
+        bool ok = false;
+        const double f = objective(r.theta, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_NEAR(f, r.rule, 1e-10 * r.rule);
+        EXPECT_NEAR(f, r.integral, r.integralTolerance * r.integral);
+    }
+}
+
+TEST(LogPosterior, NodesOfTheErrorGroups) {
+    GETCONSTANTS();
+    double nodes[11];
+    int count = 0;
+    double mean = 0, sd = 0, h = 0;
+    GETERROR(0.0, nodes, count, mean, sd, h, true);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(nodes[0], 1.0);
+    GETERROR(5e-8, nodes, count, mean, sd, h, true);
+    EXPECT_EQ(count, 5);
+    GETERROR(0.1, nodes, count, mean, sd, h, true);
+    EXPECT_EQ(count, 11);
+    // Log-normal multiplier with mean 1 and CV 0.1: sigma^2 = ln 1.01.
+    const double s = std::sqrt(std::log(1.01));
+    EXPECT_NEAR(sd, s, 1e-15);
+    EXPECT_NEAR(mean, -s * s / 2, 1e-15);
+    EXPECT_NEAR(h, (std::exp(mean + 3.5 * s) - std::exp(mean - 3.5 * s)) / 2, 1e-15);
+    GETERROR(0.2, nodes, count, mean, sd, h, false);
+    EXPECT_NEAR(nodes[0], 1.0 - 0.7 * 0.978228658146057, 1e-12);  // A&S 25.4, 11-point node
+    GETERROR(0.3, nodes, count, mean, sd, h, false);
+    EXPECT_GT(nodes[0], 0.001);
+    EXPECT_NEAR(h, (1.0 + 1.05 - 0.001) / 2, 1e-15);
+}
+
+TEST(LogPosterior, InfeasibleAndFailedEvaluations) {
+    ScopedEngineSeam seam;
+    // GEV with shape 0.2, location 100, scale 50: upper bound 350, so a flow
+    // at or above 349.9 is out of the support.
+    setData(4, {349.9, 200.0, 150.0}, {});
+    bool ok = false;
+    EXPECT_EQ(objective({100.0, std::log(50.0), 0.2}, &ok), 1e10);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    setData(4, {349.8, 200.0, 150.0}, {});
+    EXPECT_LT(objective({100.0, std::log(50.0), 0.2}, &ok), 1e10);
+    EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
+    // A censored threshold beyond the bound is infeasible too.
+    setData(4, {200.0, 150.0}, {{360.0, 1, 10}});
+    EXPECT_EQ(objective({100.0, std::log(50.0), 0.2}, &ok), 1e10);
+    // Generalised Pareto: a flow exactly at the location is feasible.
+    setData(5, {90.0, 70.0, 50.0}, {});
+    EXPECT_LT(objective({40.0, -0.1, 50.0}), 1e10);
+    EXPECT_EQ(objective({40.0, -0.1, 50.0001}), 1e10);
+    // SETPAR's infeasible vector: a generalised Pareto scale of 0.
+    EXPECT_EQ(objective({0.0, -0.1, 40.0}), 1e10);
+    // Log-Pearson III: a flow whose log is within 0.1 of the bound.
+    setData(2, {std::exp(6.45), 100.0, 80.0}, {});
+    EXPECT_EQ(objective({4.5, std::log(0.3), -0.3}), 1e10);  // bound 4.5 + 2 = 6.5
+    // A GEV scale that is not positive: the density cannot be evaluated.
+    setData(4, {100.0, 90.0}, {});
+    ok = true;
+    EXPECT_EQ(objective({100.0, -800.0, 0.0}, &ok), 0.0);
+    EXPECT_FALSE(ok);
+    // OBJFUNC is the same function.
+    setData(3, kGauged, {});
+    std::vector<double> theta = {85.0, std::log(25.0)};
+    double f1 = 0, f2 = 0;
+    bool ok1 = false, ok2 = false;
+    GET_LIKE(2, theta.data(), f1, ok1);
+    OBJFUNC(2, theta.data(), f2, ok2);
+    EXPECT_EQ(f1, f2);
+}
+
+TEST(LogPosterior, QuadratureRuleCountIsChecked) {
+    ScopedEngineSeam seam;
+    GETCONSTANTS();
+    const double values[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    double r = 0;
+    QGAUS(0.5, values, r, 11);
+    EXPECT_NEAR(r, 1.0, 1e-13);  // the weights sum to 2
+    EXPECT_FATAL(QGAUS(0.5, values, r, 7), "f-qgaus/Invalid n");
+}
+
+}  // namespace
