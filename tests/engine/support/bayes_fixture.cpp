@@ -23,6 +23,7 @@ bool loadBayesFixture(const std::string& name) {
     int status = 0;
     std::string message;
     READNIVRADATA(in, status, message);
+    if (status == 0) SCANZEROFLOWS(status, message);
     if (status != 0) {
         ADD_FAILURE() << name << ": " << message;
         return false;

@@ -1,0 +1,413 @@
+#include "engine/importance_sampling.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "engine/analysis_data.h"
+#include "engine/log_posterior.h"
+#include "engine/matrix_routines.h"
+#include "engine/search_setup.h"
+#include "engine/probability_models.h"
+#include "engine/posterior.h"
+#include "engine/random_numbers.h"
+#include "engine/ui_seam.h"
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+
+void REALSORT(float* values, float* companion, int carry, int count, int direction) {
+    int m = 1;
+    while (m <= count) m *= 2;
+    const bool descending = direction == 1;
+    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
+        for (int i = 0; i + gap < count; ++i) {
+            for (int j = i; j >= 0; j -= gap) {
+                const bool outOfOrder = descending ? values[j] < values[j + gap] : values[j] > values[j + gap];
+                if (!outOfOrder) break;
+                std::swap(values[j], values[j + gap]);
+                if (carry == 1) std::swap(companion[j], companion[j + gap]);
+            }
+        }
+    }
+}
+
+std::string formatSampleRecord(double weight, const double* x, int n) {
+    std::vector<textio::Item> items;
+    items.reserve(static_cast<std::size_t>(n) + 1);
+    items.emplace_back(weight);
+    for (int i = 0; i < n; ++i) items.emplace_back(x[i]);
+    return textio::format("(10E15.7)", items);
+}
+
+namespace {
+
+using POSTERIORMOD::ld;
+
+// Progress in whole percent, computed in 32 bits; shown only when it grows.
+struct Progress {
+    const char* text;
+    int total;
+    int lastShown = 0;
+    void start() {
+        int zero = 0;
+        MESSAGE1(text, zero);
+    }
+    void at(int i) {
+        int pct = static_cast<int>(std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+        if (pct > lastShown) {
+            lastShown = pct;
+            MESSAGE1(text, pct);
+        }
+    }
+};
+
+void showText(const char* text) {
+    int textOnly = -1;
+    MESSAGE1(text, textOnly);
+}
+
+// Parameter vectors the mixture can propose but the models cannot use.
+bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
+    if (zeroFlows) {
+        const double p0 = BINTRAN(x[n - 1], 1);
+        if (!(p0 > 1e-6 && p0 < 0.99999)) return false;
+    }
+    if (model == 5 && !(x[0] > 0 && x[2] >= 0)) return false;
+    return true;
+}
+
+// Non-exceedance probability fixed by the support of the sample's
+// distribution, when the flood lies on or beyond a bound.
+bool CHKFLOWFEAS(int model, double flood, double& p) {
+    const auto& mp = modelParameters;
+    switch (model) {
+        case 2: {
+            const double z = LOGE(flood);
+            if (mp.gammaRate > 0 && z <= mp.gammaLocation + 1e-8) {
+                p = 0;
+                return true;
+            }
+            if (mp.gammaRate < 0 && z >= mp.gammaLocation - 1e-8) {
+                p = 1;
+                return true;
+            }
+            return false;
+        }
+        case 4: {
+            const double k = mp.shape;
+            if (k > 0 && flood >= mp.location + mp.scale / k - 1e-8) {
+                p = 1;
+                return true;
+            }
+            if (k < 0 && flood <= mp.location + mp.scale / k + 1e-8) {
+                p = 0;
+                return true;
+            }
+            return false;
+        }
+        case 5: {
+            if (flood <= mp.location) {
+                p = 0;
+                return true;
+            }
+            if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= 1e-8) {
+                p = 1;
+                return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+// The 32-bit weighted percentile scans: the first value at which the running
+// sum of normalised weights passes the cut, from the largest and from the smallest.
+void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest, double& fromSmallest) {
+    const float cut = 0.1f * 0.5f;
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += weight[i];
+        if (sum > cut) {
+            fromLargest = sorted[i];
+            break;
+        }
+    }
+    sum = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        sum += weight[i];
+        if (sum > cut) {
+            fromSmallest = sorted[i];
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
+                const double* returnPeriod, int periodCount, double periodThreshold, double logPosteriorAtMode,
+                std::string_view sampleFileName, bool& limitsWanted, int& status, std::string& message) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    auto& mean = POSTERIORMOD::PosteriorMean;
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int model = data.model;
+    const bool zeroFlows = NIVRACONMOD::searchSetup.zeroFlow;
+    const double zeroThreshold = data.zeroFlowThreshold;
+    status = 0;
+
+    showText("Decomposing covariance matrix");
+    CHOLESKY(pa.covariance.data(), n, pa.cholesky.data(), ld);
+    showText("Computing precision matrix");
+    int e = 0;
+    int flags[ld];
+    double det = 0;
+    INVRT(pa.covariance.data(), n, 'y', 0.0, 'n', pa.precision.data(), e, flags, ld, det);
+    if (e != 0) {
+        status = 1;
+        message = "Failed to invert covariance matrix";
+        return;
+    }
+    const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
+    double pow1 = 1, pow2 = 1;
+    for (int i = 0; i < n; ++i) {
+        pow1 *= twoPi;
+        pow2 *= twoPi * scale * scale;
+    }
+    pa.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
+    pa.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
+
+    // Periods that get results, in order.
+    std::vector<int> periods;
+    for (int k = 0; k < periodCount; ++k)
+        if (returnPeriod[k] > periodThreshold) periods.push_back(k);
+    const int nq = static_cast<int>(periods.size());
+
+    mean.fill(0.0);
+    std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
+    col.MeanLog10Quantile.fill(0.0);
+    col.SdLog10Quantile.fill(0.0);
+    col.ProbabilityLimits[0].fill(0.0);
+    col.ProbabilityLimits[1].fill(0.0);
+
+    Progress sampling{"Importance sampling", nsample};
+    sampling.start();
+
+    const std::size_t ns = static_cast<std::size_t>(nsample);
+    std::vector<float> quantileStore, weightStore;
+    if (limitsWanted) {
+        col.LowerQuantileLimit.fill(-1e20);
+        col.UpperQuantileLimit.fill(-1e20);
+        try {
+            quantileStore.resize(ns * nq);
+            weightStore.resize(ns * 2);
+        } catch (const std::bad_alloc&) {
+            limitsWanted = false;
+            message = "Unable to allocate memory to evaluate confidence limits";
+            status = 1;
+            return;
+        }
+    }
+    std::vector<double> sampleMatrix;
+    std::vector<float> probabilityStore;
+    try {
+        sampleMatrix.resize(ns * (n + 1));
+        probabilityStore.resize(ns * periodCount);
+    } catch (const std::bad_alloc&) {
+        message = "Unable to allocate memory for sampled parameters";
+        status = 1;
+        return;
+    }
+
+    std::ofstream sampleFile;
+    const bool writeFile = !textio::trimRight(sampleFileName).empty();
+    if (writeFile) {
+        errno = 0;
+        sampleFile.open(textio::hostPath(sampleFileName), std::ios::out | std::ios::trunc);
+        if (!sampleFile) {
+            const int code = errno != 0 ? errno : 1;
+            message = "Error opening " + std::string(textio::trimRight(sampleFileName)) + " with io error" +
+                      textio::fieldI(code, 5);
+            status = 1;
+            return;
+        }
+        sampleFile << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
+    }
+
+    const double mixtureCut = static_cast<double>(static_cast<float>(mixtureWeight));
+    const double* L = pa.cholesky.data();
+    const double* P = pa.precision.data();
+    double W = 0;
+    double x[ld], z[ld], work[ld];
+    for (int i = 0; i < nsample; ++i) {
+        sampling.at(i + 1);
+        double f = 0;
+        for (int rejections = 0;;) {
+            double s = scale;
+            if (mixtureWeight < 1.0) {
+                const double u = UNIRAN();
+                if (u <= mixtureCut) s = 1.0;
+            }
+            GENNORMAL(mode, n, L, s, x, z, ld);
+            bool ok = false;
+            if (CHKPARFEAS(x, n, model, zeroFlows)) OBJFUNC(n, x, f, ok);
+            if (ok) break;
+            if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
+        }
+        const double logPosterior = -f;
+        double logProposal;
+        if (mixtureWeight < 1.0) {
+            double d1 = 0, d2 = 0;
+            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
+            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, d2, work, ld);
+            logProposal = LOGE(mixtureWeight * EXPO(d1) + (1.0 - mixtureWeight) * EXPO(d2));
+        } else {
+            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, logProposal, work, ld);
+        }
+        const double w = EXPO(logPosterior - logProposal - logPosteriorAtMode);
+        if (w > 1e30) FATALQUIT("Importance weight exceeds 1e30");
+
+        double* column = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+        column[0] = w;
+        for (int m = 0; m < n; ++m) column[m + 1] = x[m];
+        if (writeFile) sampleFile << formatSampleRecord(w, x, n) << '\n';
+        W += w;
+        if (limitsWanted) weightStore[i] = static_cast<float>(w);
+        for (int m = 0; m < n; ++m) mean[m] += w * x[m];
+
+        if (limitsWanted)
+            for (int j = 0; j < nq; ++j) quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
+        if (w > 2.2250738585072014e-308) {
+            for (int j = 0; j < nq; ++j) {
+                const int k = periods[j];
+                double q = 0;
+                GET_QUANTILE(n, x, 1.0 - 1.0 / returnPeriod[k], q);
+                sumQ[k] += w * q;
+                sumQ2[k] += w * q * q;
+                if (limitsWanted)
+                    quantileStore[static_cast<std::size_t>(j) * ns + i] =
+                        static_cast<float>(std::clamp(q, -1e37, 1e37));
+            }
+        }
+    }
+    if (writeFile) sampleFile.close();
+
+    // Every weight 0: the posterior lies nowhere the proposal reached, and the
+    // divisions by W below would give nothing but NaN.
+    if (!(W > 0)) {
+        status = 1;
+        message = POSTERIORMOD::kAllWeightsZero;
+        return;
+    }
+
+    for (int m = 0; m < n; ++m) mean[m] /= W;
+    double* sigma = pa.covariance.data();
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b <= a; ++b) {
+            double s = 0;
+            for (std::size_t i = 0; i < ns; ++i) {
+                const double* c = &sampleMatrix[i * (n + 1)];
+                s += c[0] * (c[a + 1] - mean[a]) * (c[b + 1] - mean[b]);
+            }
+            sigma[a + b * ld] = s / W;
+            sigma[b + a * ld] = s / W;
+        }
+    }
+    for (int k = 0; k < periodCount; ++k)
+        GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / returnPeriod[k], col.QuantileAtPosteriorMean[k]);
+
+    Progress expected{"Expected prob", nsample};
+    expected.start();
+    for (int i = 0; i < nsample; ++i) {
+        expected.at(i + 1);
+        double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+        const double w = c[0];
+        double* xi = c + 1;
+        bool infeasible = false;
+        double penalty = 0;
+        SETPAR(n, xi, infeasible, penalty);
+        for (int j = 0; j < nq; ++j) {
+            const int k = periods[j];
+            const double flood = col.QuantileAtPosteriorMean[k];
+            double p = 0;
+            if (!CHKFLOWFEAS(model, flood, p)) {
+                bool ok = true;
+                if (zeroFlows) {
+                    const double p0 = BINTRAN(xi[n - 1], 1);
+                    if (flood <= zeroThreshold) {
+                        p = p0;
+                    } else {
+                        double fq = 0, fz = 0;
+                        CDFQ(model, flood, xi, n, fq, ok);
+                        CDFQ(model, zeroThreshold, xi, n, fz, ok);
+                        p = p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
+                    }
+                } else {
+                    CDFQ(model, flood, xi, n, p, ok);
+                }
+            }
+            if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
+            probabilityStore[static_cast<std::size_t>(k) * ns + i] = static_cast<float>(p);
+            sumP[k] += w * p;
+        }
+    }
+
+    if (limitsWanted) {
+        showText("Ranking to get confidence limits");
+        float* weight = weightStore.data();
+        float* companion = weight + ns;
+        double sum32 = 0;
+        for (std::size_t i = 0; i < ns; ++i) sum32 += weight[i];
+        if (std::fabs(sum32 - W) > 1e-6 * W) FATALQUIT("Importance weight inconsistency");
+        const float w32 = static_cast<float>(W);
+        for (std::size_t i = 0; i < ns; ++i) weight[i] = weight[i] / w32;
+
+        for (int j = 0; j < nq; ++j) {
+            const int k = periods[j];
+            float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
+            std::copy(weight, weight + ns, companion);
+            REALSORT(q, companion, 1, nsample, 1);
+            float s = 0;
+            double sumLog = 0;
+            for (std::size_t i = 0; i < ns; ++i) {
+                if (q[i] > 0) {
+                    s += companion[i];
+                    sumLog += companion[i] * std::log10(q[i]);
+                }
+            }
+            if (s == 0) {
+                col.LowerQuantileLimit[k] = -1e10;
+                col.UpperQuantileLimit[k] = 1e10;
+                col.MeanLog10Quantile[k] = 0;
+                continue;
+            }
+            const double meanLog = sumLog / s;
+            col.MeanLog10Quantile[k] = meanLog;
+            double sumSq = 0;
+            for (std::size_t i = 0; i < ns; ++i) {
+                if (q[i] > 0) {
+                    const double d = std::log10(q[i]) - meanLog;
+                    sumSq += companion[i] * d * d;
+                }
+            }
+            col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
+            scanLimits(q, companion, nsample, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
+
+            float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
+            std::copy(weight, weight + ns, companion);
+            REALSORT(p, companion, 1, nsample, 1);
+            scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k], col.ProbabilityLimits[0][k]);
+        }
+    }
+
+    for (int j = 0; j < nq; ++j) {
+        const int k = periods[j];
+        col.ExpectedProbability[k] = sumP[k] / W;
+        col.ExpectedQuantile[k] = sumQ[k] / W;
+        const double bracket = sumQ2[k] / W - col.ExpectedQuantile[k] * col.ExpectedQuantile[k];
+        col.ExpectedQuantileError[k] = bracket > 0 ? std::sqrt(bracket / nsample) : 0.0;
+    }
+}

@@ -1,0 +1,182 @@
+#include "engine/posterior.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis_data.h"
+#include "engine/bootstrap_cov.h"
+#include "engine/log_posterior.h"
+#include "engine/matrix_routines.h"
+
+namespace POSTERIORMOD {
+
+bool isPositiveDefinite(const double* a, int n, int ldA) {
+    double l[ld * ld] = {};
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double s = a[i + j * ldA];
+            for (int m = 0; m < j; ++m) s -= l[i + m * ld] * l[j + m * ld];
+            if (i == j) {
+                if (!(s > 0)) return false;
+                l[i + i * ld] = std::sqrt(s);
+            } else {
+                l[i + j * ld] = s / l[j + j * ld];
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace POSTERIORMOD
+
+double PARDEL(bool attemptFailed, int k, double theta, double sd) {
+    const double factor = 0.1 * std::pow(10.0, -k);
+    return attemptFailed ? std::max(std::fabs(factor * theta), 1e-8) : std::max(std::fabs(factor * sd), 1e-6);
+}
+
+namespace {
+
+using POSTERIORMOD::ld;
+
+struct Evaluator {
+    const double* theta;
+    int n;
+    double* trial;
+    bool failed = false;
+
+    // f at theta displaced by di in component i and dj in component j (j < 0: one component).
+    double at(int i, double di, int j = -1, double dj = 0) {
+        for (int m = 0; m < n; ++m) trial[m] = theta[m];
+        trial[i] += di;
+        if (j >= 0) trial[j] += dj;
+        double f = 0;
+        bool ok = true;
+        GET_LIKE(n, trial, f, ok);
+        if (!ok) failed = true;
+        for (int m = 0; m < n; ++m) trial[m] = theta[m];
+        return f;
+    }
+};
+
+}  // namespace
+
+void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status, std::string& message) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    const int model = NIVRAINCMOD::analysisData.model;
+    double* h = pa.curvature.data();
+    double* sigma = pa.covariance.data();
+    status = 0;
+    for (int i = 0; i < n; ++i) pa.mode[i] = theta[i];
+
+    Evaluator eval{theta, n, pa.trial.data()};
+    auto evaluationFailed = [&]() {
+        status = 1;
+        message = POSTERIORMOD::kHessianEvaluationFailure;
+    };
+    for (int m = 0; m < n; ++m) pa.trial[m] = theta[m];
+    double f0 = 0;
+    {
+        bool ok = true;
+        GET_LIKE(n, pa.trial.data(), f0, ok);
+        for (int m = 0; m < n; ++m) pa.trial[m] = theta[m];
+        if (!ok) return evaluationFailed();
+    }
+
+    const bool hasShape = model == 2 || model == 4 || model == 5;
+    auto fail = [&]() {
+        status = 1;
+        message = POSTERIORMOD::kApproximationFailure;
+    };
+
+    double sd[ld] = {};
+    int e = -5;
+    bool accepted = false;
+    for (int k = 1; k <= 5 && !accepted; ++k) {
+        const int ePrev = e;
+        const bool fromTheta = ePrev != 0;
+        double step[ld];
+        for (int i = 0; i < n; ++i) step[i] = PARDEL(fromTheta, k, theta[i], sd[i]);
+
+        // Diagonal pass: the one-sided difference is taken on the side on which f rises less.
+        for (int i = 0; i < n; ++i) {
+            const double hi = step[i];
+            const double fp = eval.at(i, hi), fm = eval.at(i, -hi);
+            if (eval.failed) return evaluationFailed();
+            const double lo = std::min(fp, fm), up = std::max(fp, fm);
+            if (std::fabs(lo - f0) > 0.7 * std::fabs(up - f0)) {
+                h[i + i * ld] = (fp + fm - 2.0 * f0) / (hi * hi);
+                pa.OneSidedFlag[i] = 0;
+            } else if (std::fabs(fm - f0) > std::fabs(fp - f0)) {
+                const double f2 = eval.at(i, 2.0 * hi);
+                h[i + i * ld] = (f0 + f2 - 2.0 * fp) / (hi * hi);
+                pa.OneSidedFlag[i] = 1;
+            } else {
+                const double f2 = eval.at(i, -2.0 * hi);
+                h[i + i * ld] = (f0 + f2 - 2.0 * fm) / (hi * hi);
+                pa.OneSidedFlag[i] = -1;
+            }
+            if (eval.failed) return evaluationFailed();
+        }
+        for (int i = 0; i < n; ++i) {
+            for (int j = i + 1; j < n; ++j) {
+                const double hi = step[i], hj = step[j];
+                double hij;
+                if (pa.OneSidedFlag[i] == 0 && pa.OneSidedFlag[j] == 0) {
+                    const double fpp = eval.at(i, hi, j, hj), fpm = eval.at(i, hi, j, -hj);
+                    const double fmm = eval.at(i, -hi, j, -hj), fmp = eval.at(i, -hi, j, hj);
+                    hij = (fpp + fmm - fpm - fmp) / (4.0 * hi * hj);
+                } else {
+                    const double a = pa.OneSidedFlag[i] < 0 ? -hi : hi;
+                    const double b = pa.OneSidedFlag[j] < 0 ? -hj : hj;
+                    const double f22 = eval.at(i, 2 * a, j, 2 * b), f21 = eval.at(i, 2 * a, j, b);
+                    const double f12 = eval.at(i, a, j, 2 * b), f11 = eval.at(i, a, j, b);
+                    hij = (f22 - f12 - f21 + f11) / (a * b);
+                }
+                if (eval.failed) return evaluationFailed();
+                h[i + j * ld] = hij;
+                h[j + i * ld] = hij;
+            }
+        }
+
+        int flags[ld];
+        INVRT(h, n, 'y', 0.001, 'n', sigma, e, flags, ld, pa.determinant);
+        if (e == 0) {
+            for (int i = 0; i < n; ++i) {
+                if (sigma[i + i * ld] > 0) {
+                    h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
+                } else {
+                    h[i + i * ld] = 0;
+                    e = -2;
+                }
+            }
+        }
+        if (e == 0) {
+            for (int i = 0; i < n; ++i) sd[i] = h[i + i * ld];
+            if (k == 5 || ePrev == 0) accepted = true;
+        } else if (k == 5) {
+            if (!hasShape) return fail();
+        }
+    }
+
+    // An indefinite Sigma would stop importance sampling in its Cholesky
+    // factorisation, so only a positive definite one is kept.
+    if (!accepted || !POSTERIORMOD::isPositiveDefinite(sigma, n, ld)) {
+        if (!hasShape) return fail();
+        std::string bootMessage;
+        int bootStatus = 0;
+        BOOTSTRAPCOVMOD::GETAPPROXCOV(theta, n, parameterCounts[model - 1], model,
+                                      NIVRAINCMOD::analysisData.gaugedCount, 1000, sigma, ld, bootStatus,
+                                      bootMessage);
+        if (bootStatus != 0 || !POSTERIORMOD::isPositiveDefinite(sigma, n, ld)) return fail();
+        for (int i = 0; i < n; ++i) h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
+        message = POSTERIORMOD::kBootstrapWarning;
+        status = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double r = sigma[i + j * ld] / (h[i + i * ld] * h[j + j * ld]);
+            h[i + j * ld] = r;
+            h[j + i * ld] = r;
+        }
+    }
+}

@@ -1,0 +1,310 @@
+#include "engine/importance_sampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/analysis_data.h"
+#include "engine/log_posterior.h"
+#include "engine/posterior.h"
+#include "engine/random_numbers.h"
+#include "engine/support/bayes_fixture.h"
+#include "engine/support/numeric_check.h"
+#include "engine/support/seam_recorder.h"
+#include "textio/free_format.h"
+
+namespace {
+
+using POSTERIORMOD::ld;
+using POSTERIORMOD::posteriorApproximation;
+using POSTERIORMOD::returnPeriodColumns;
+using testing_support::loadBayesFixture;
+using testing_support::ScopedEngineSeam;
+
+int parameterCounts[5] = {2, 3, 2, 3, 3};
+
+// Student t distribution function for an integer number of degrees of
+// freedom, by the finite series of Abramowitz and Stegun 26.7.3 and 26.7.4.
+double studentT(double t, int nu) {
+    const double pi = 3.141592653589793;
+    const double theta = std::atan(t / std::sqrt(static_cast<double>(nu)));
+    const double c2 = std::cos(theta) * std::cos(theta);
+    double a;
+    if (nu % 2 == 1) {
+        double sum = 0;
+        if (nu > 1) {
+            double term = std::cos(theta);
+            sum = term;
+            for (int k = 3; k <= nu - 2; k += 2) {
+                term *= (k - 1.0) / k * c2;
+                sum += term;
+            }
+        }
+        a = 2.0 / pi * (theta + std::sin(theta) * sum);
+    } else {
+        double term = 1, sum = 1;
+        for (int k = 2; k <= nu - 2; k += 2) {
+            term *= (k - 1.0) / k * c2;
+            sum += term;
+        }
+        a = std::sin(theta) * sum;
+    }
+    return 0.5 * (1.0 + a);
+}
+
+TEST(ImportanceSampling, StudentTSeriesMatchesSciPy) {
+    // tools/reference/lognormal_predictive.py, scipy.stats.t.cdf(t, 49).
+    const double cases[][2] = {{-2.5, 0.007907894423590045},
+                               {-1.0, 0.16111170297533778},
+                               {0.3, 0.6172769051079856},
+                               {1.7, 0.9522644575794107},
+                               {3.2, 0.9987939882024436}};
+    for (const auto& c : cases) EXPECT_NEAR(studentT(c[0], 49), c[1], 1e-14) << c[0];
+}
+
+TEST(ImportanceSampling, SampleRecordLayout) {
+    const double x[3] = {4.8314589625443976, -0.6931471805599453, 0.0};
+    EXPECT_EQ(formatSampleRecord(0.123456789, x, 3),
+              "  0.1234568E+00  0.4831459E+01 -0.6931472E+00  0.0000000E+00");
+    // Three-digit exponents drop the E; zero weights are written.
+    const double y[1] = {-1.5e-154};
+    EXPECT_EQ(formatSampleRecord(1e-154, y, 1), "  0.1000000-153 -0.1500000-153");
+    EXPECT_EQ(formatSampleRecord(0.0, y, 1), "  0.0000000E+00 -0.1500000-153");
+    // Ten fields to a line.
+    const double ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string record = formatSampleRecord(0.5, ten, 10);
+    EXPECT_EQ(record.find('\n'), 150u);
+    EXPECT_EQ(record.substr(151), "  0.1000000E+02");
+}
+
+TEST(ImportanceSampling, RealSortCarriesTheCompanion) {
+    const float original[] = {3, 1, 4, 1, 5, 9, 2, 6};
+    float values[8];
+    std::copy(original, original + 8, values);
+    float companion[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    REALSORT(values, companion, 1, 8, 1);
+    const float descending[] = {9, 6, 5, 4, 3, 2, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(values[i], descending[i]);
+        const int from = static_cast<int>(companion[i]);
+        EXPECT_EQ(original[from], values[i]) << "companion moved with its value";
+    }
+    float ascending[] = {2, -1, 0.5f};
+    float untouched[] = {7, 8, 9};
+    REALSORT(ascending, untouched, 0, 3, 2);
+    EXPECT_EQ(ascending[0], -1);
+    EXPECT_EQ(ascending[2], 2);
+    EXPECT_EQ(untouched[0], 7) << "carry 0 leaves the companion";
+}
+
+// Sets the approximation to N(mode, diag(variances)) without a Hessian.
+void setApproximation(const std::vector<double>& mode, const std::vector<double>& variances) {
+    auto& pa = posteriorApproximation;
+    pa.covariance.fill(0.0);
+    for (std::size_t i = 0; i < variances.size(); ++i) pa.covariance[i + i * ld] = variances[i];
+    for (std::size_t i = 0; i < mode.size(); ++i) pa.mode[i] = mode[i];
+}
+
+struct Outcome {
+    int status = -9;
+    std::string message = "OK";
+    bool limitsWanted = true;
+};
+
+double logPosteriorAt(std::vector<double> theta) {
+    double f = 0;
+    bool ok = true;
+    GET_LIKE(static_cast<int>(theta.size()), theta.data(), f, ok);
+    return -f;
+}
+
+Outcome sample(const std::vector<double>& mode, int nsample, double logPosteriorAtMode,
+               const std::string& sampleFile = "") {
+    Outcome o;
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75, CONSTANTSMOD::returnPeriods.data(),
+               24, 1.00001, logPosteriorAtMode, sampleFile, o.limitsWanted, o.status, o.message);
+    return o;
+}
+
+// Log-normal without prior (flat in m and ln s): the posterior predictive of
+// ln q is Student t with n - 1 degrees of freedom, centre ybar and scale
+// S sqrt(1 + 1/n); the 90 % limits of ln q_p are ybar + (S / sqrt(n)) t with t
+// the 5 % and 95 % points of the noncentral t (n - 1, z_p sqrt(n)).
+// Frozen by tools/reference/lognormal_predictive.py (SciPy 1.10).
+TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
+    ScopedEngineSeam seam;
+    const int n = 50;
+    const double ybar = 4.8314589625443976, S = 0.5093136034825707;
+    const double s = S * std::sqrt((n - 1.0) / n);
+    const std::vector<double> mode{ybar, std::log(s)};
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
+    ASSERT_EQ(status, 0);
+    const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
+    ASSERT_EQ(o.status, 0) << o.message;
+
+    const auto& col = returnPeriodColumns;
+    for (int k = 0; k < 24; ++k) {
+        const double flood = col.QuantileAtPosteriorMean[k];
+        const double expected = studentT((std::log(flood) - ybar) / (S * std::sqrt(1.0 + 1.0 / n)), n - 1);
+        EXPECT_NEAR(col.ExpectedProbability[k], expected, 1e-3)
+            << "1 in " << CONSTANTSMOD::returnPeriods[k] << ": Monte Carlo error of 20000 samples";
+    }
+    // 1 in Y, lower and upper limit (flow units).
+    const double limits[][3] = {
+        {1.01, 29.11744292459106, 46.69631503583043},     {1.1, 52.56199808133909, 73.49252179346257},
+        {1.25, 69.93409822600711, 92.75745855084787},     {1.5, 88.08923682416295, 113.43314117171214},
+        {1.75, 100.98153001019543, 128.8273776273779},    {2, 111.12999649971103, 141.48833413210346},
+        {3, 138.61555727394202, 178.4962458947951},       {5, 169.51303240193064, 224.83450099029542},
+        {10, 208.67757371698318, 289.9091300407179},      {20, 246.78910937559272, 358.9518300325865},
+        {50, 297.2625425105821, 457.7093988974754},       {100, 336.15572379820225, 538.7993897295445},
+        {200, 375.98413951204634, 625.891149022554},      {500, 430.38851830674685, 750.9250620116437},
+        {1000, 473.04764028488745, 853.5048265419955},    {2000, 517.1219635789516, 963.398471716566},
+        {5000, 577.7086460428503, 1120.5540866674723},    {10000, 625.3988677261915, 1248.9349491817954},
+        {20000, 674.7679398412293, 1385.943418965256},    {50000, 742.7181055644601, 1581.0063890606668},
+        {100000, 796.2336534273325, 1739.667777161992},   {200000, 851.6359152554209, 1908.381747757812},
+        {500000, 927.868745819075, 2147.6161284738077},   {1000000, 987.8764744186619, 2341.459063424532},
+    };
+    for (int k = 0; k < 24; ++k) {
+        // The Monte Carlo standard error of a weighted 5 % or 95 % point is
+        // about 0.15 % of the limit near the median and 0.35 % beyond 1 in
+        // 1000, where the quantile's posterior is wider.
+        const double tolerance = limits[k][0] <= 1000 ? 0.005 : 0.01;
+        EXPECT_NEAR(col.LowerQuantileLimit[k], limits[k][1], tolerance * limits[k][1]) << "1 in " << limits[k][0];
+        EXPECT_NEAR(col.UpperQuantileLimit[k], limits[k][2], tolerance * limits[k][2]) << "1 in " << limits[k][0];
+    }
+}
+
+TEST(ImportanceSampling, SampleFileRecords) {
+    ASSERT_TRUE(loadBayesFixture("bayes_portpirie.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{3.87475133, std::log(0.19804888), 0.05011658};
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(mode.data(), 3, parameterCounts, status, message);
+    ASSERT_EQ(status, 0);
+    double fMode = 0;
+    bool ok = true;
+    std::vector<double> m = mode;
+    GET_LIKE(3, m.data(), fMode, ok);
+    const std::string path = ::testing::TempDir() + "bayes_samples.txt";
+    const Outcome o = sample(mode, 2000, -fMode, path);
+    ASSERT_EQ(o.status, 0) << o.message;
+
+    std::ifstream in(path);
+    textio::FreeFormatReader reader(in);
+    int npar = 0, count = 0;
+    ASSERT_EQ(reader.read({&npar, &count}), textio::FreeFormatReader::Status::Ok);
+    EXPECT_EQ(npar, 3);
+    EXPECT_EQ(count, 2000);
+    int zeroWeights = 0;
+    double weightSum = 0, meanShape = 0;
+    for (int i = 0; i < count; ++i) {
+        double w = -1, x[3];
+        ASSERT_EQ(reader.read({&w, &x[0], &x[1], &x[2]}), textio::FreeFormatReader::Status::Ok) << i;
+        EXPECT_GE(w, 0.0);
+        if (w == 0) ++zeroWeights;
+        weightSum += w;
+        meanShape += w * x[2];
+    }
+    std::string rest;
+    EXPECT_FALSE(reader.readRecord(rest)) << "one record per sample";
+    // The wide component proposes shapes whose upper bound lies below the
+    // largest sea level: weight 0, written all the same.
+    EXPECT_GT(zeroWeights, 0);
+    EXPECT_NEAR(meanShape / weightSum, POSTERIORMOD::PosteriorMean[2], 1e-6);
+
+    // Every record is 15-wide fields.
+    std::ifstream raw(path);
+    std::string line;
+    std::getline(raw, line);
+    while (std::getline(raw, line)) ASSERT_EQ(line.size(), 60u) << line;
+}
+
+TEST(ImportanceSampling, ProgressLines) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
+    ScopedEngineSeam seam;
+    setApproximation({4.8, std::log(0.5)}, {0.01, 0.01});
+    sample({4.8, std::log(0.5)}, 300, logPosteriorAt({4.8, std::log(0.5)}));
+    std::vector<std::string> texts;
+    int percents = 0;
+    for (const auto& c : seam.calls()) {
+        if (texts.empty() || texts.back() != c.text) {
+            texts.push_back(c.text);
+            if (c.text == "Importance sampling" || c.text == "Expected prob") EXPECT_EQ(c.progress, 0);
+            else EXPECT_EQ(c.progress, -1) << c.text;
+        } else {
+            EXPECT_GT(c.progress, 0);
+            if (c.text == "Importance sampling") ++percents;
+        }
+    }
+    const std::vector<std::string> expected{"Decomposing covariance matrix", "Computing precision matrix",
+                                            "Importance sampling", "Expected prob",
+                                            "Ranking to get confidence limits"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(percents, 100);
+}
+
+TEST(ImportanceSampling, Failures) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{4.8, std::log(0.5)};
+
+    // Correlation 1 - 1e-12: a Cholesky factor exists, the precision matrix not.
+    auto& pa = posteriorApproximation;
+    setApproximation(mode, {0.01, 0.01});
+    pa.covariance[1] = pa.covariance[ld] = 0.01 * (1 - 1e-12);
+    Outcome o = sample(mode, 10, 0.0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, "Failed to invert covariance matrix");
+
+    setApproximation(mode, {0.01, 0.01});
+    o = sample(mode, 10, 0.0, "no_such_folder/samples.txt");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, "Error opening no_such_folder/samples.txt with io error    2");
+
+    // A log-posterior at the mode far below the samples' makes every weight huge.
+    EXPECT_FATAL(sample(mode, 10, -1e6), "Importance weight exceeds 1e30");
+}
+
+TEST(ImportanceSampling, RejectionsAndZeroWeights) {
+    ScopedEngineSeam seam;
+    // Generalised Pareto needs a positive scale: a mode at a = -10 with a tiny
+    // spread is rejected at every draw.
+    ASSERT_TRUE(loadBayesFixture("bayes_gp.nvd"));
+    setApproximation({-10.0, 0.1, 50.0}, {1e-6, 1e-6, 1e-6});
+    EXPECT_FATAL(sample({-10.0, 0.1, 50.0}, 10, 0.0), "Importance resampling failed 50 times");
+
+    // A GEV whose upper bound (125) lies below every flow: every sample is
+    // outside the support and weighs 0. Nothing can be estimated from that.
+    ASSERT_TRUE(loadBayesFixture("bayes_gev_rating_prior.nvd"));
+    setApproximation({100.0, std::log(50.0), 2.0}, {1e-4, 1e-4, 1e-4});
+    const Outcome o = sample({100.0, std::log(50.0), 2.0}, 50, 0.0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, POSTERIORMOD::kAllWeightsZero);
+}
+
+TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{4.8, std::log(0.5)};
+    setApproximation(mode, {0.01, 0.01});
+    const double lhat = logPosteriorAt(mode);
+    const Outcome a = sample(mode, 200, lhat, "          ");
+    ASSERT_EQ(a.status, 0);
+    const auto withoutFile = returnPeriodColumns.LowerQuantileLimit;
+    setApproximation(mode, {0.01, 0.01});
+    const std::string path = ::testing::TempDir() + "blank_name_check.txt";
+    sample(mode, 200, lhat, path);
+    EXPECT_EQ(returnPeriodColumns.LowerQuantileLimit, withoutFile) << "the file changes nothing else";
+}
+
+}  // namespace
