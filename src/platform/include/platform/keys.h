@@ -1,0 +1,35 @@
+// Key translation: an X key symbol with its modifiers becomes the program's
+// KeyCode. By key symbol first (the table below), then Ctrl with a letter as
+// minus the upper-case code (the Control modifier alone is tested: AltGr is
+// not Control on X11 and types its character), then characters below 256;
+// anything else gives no code.
+#pragma once
+
+#include <vector>
+
+#include "platform/session.h"
+
+namespace platform {
+
+// The X key symbols the table names (their values are the X11 standard's).
+namespace keysym {
+inline constexpr unsigned BackSpace = 0xff08, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,
+                          Delete = 0xffff, Home = 0xff50, Left = 0xff51, Up = 0xff52,
+                          Right = 0xff53, Down = 0xff54, PageUp = 0xff55, PageDown = 0xff56,
+                          End = 0xff57, KP_Enter = 0xff8d, KP_Separator = 0xffac, F1 = 0xffbe,
+                          F12 = 0xffc9, ISO_Left_Tab = 0xfe20, Shift_L = 0xffe1,
+                          Control_L = 0xffe3, Alt_L = 0xffe9;
+}  // namespace keysym
+
+// Modifier bits as X reports them.
+namespace modifier {
+inline constexpr unsigned Shift = 1u << 0, Control = 1u << 2, Alt = 1u << 3, AltGr = 1u << 7;
+}
+
+// The events one key press gives: a table key, a Ctrl letter and F12 give one
+// event; a typed character gives a null event and then the character (the
+// order in which the system's key-down and character messages arrived);
+// anything else one null event.
+std::vector<RawEvent> translateKey(unsigned keysym, unsigned modifiers);
+
+}  // namespace platform

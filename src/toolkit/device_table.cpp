@@ -1,0 +1,5 @@
+#include "toolkit/device_table.h"
+
+namespace MYGRAPHDATA {
+DeviceTable deviceTable;
+}  // namespace MYGRAPHDATA

@@ -1,0 +1,127 @@
+#include "toolkit/events.h"
+
+#include "platform/session.h"
+#include "toolkit/device_table.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/pending_widgets.h"
+#include "toolkit/screen_startup.h"
+
+using namespace MYGRAPHDATA;
+
+namespace {
+
+// The window-sized output devices: printer, metafile and bitmap to the
+// clipboard, metafile to a file.
+constexpr int kWindowSizedDevices[] = {1, 2, 3, 5};
+
+// A paint: the first of the run is swallowed (the application draws its first
+// screen by itself); every later one is a redraw.
+void paint(int& type) {
+    GraphicsState& gs = graphicsState;
+    if (!gs.firstPaintDone) {
+        gs.firstPaintDone = true;
+        type = 0;
+        return;
+    }
+    for (int device : kWindowSizedDevices) {
+        deviceTable.width[device - 1] = gs.W;
+        deviceTable.height[device - 1] = gs.H;
+    }
+    type = 4;
+}
+
+// What the system's window procedure does with the messages it is sent:
+// size, restore and a move that puts one corner off the screen ask for a
+// redraw at the next event call; the close box asks the quit question.
+void windowProcedure(const platform::RawEvent& e) {
+    GraphicsState& gs = graphicsState;
+    switch (e.kind) {
+        case platform::EventKind::Resized:
+            gs.W = gs.savedWidth = e.width;
+            gs.H = gs.savedHeight = e.height;
+            gs.redrawPending = true;
+            break;
+        case platform::EventKind::Restored: gs.redrawPending = true; break;
+        case platform::EventKind::Moved: {
+            const bool topLeftIn = INSIDE(ScreenPoint{e.y, e.x}, gs.screenRect);
+            const bool bottomRightIn = INSIDE(ScreenPoint{e.y + gs.H, e.x + gs.W}, gs.screenRect);
+            if (topLeftIn != bottomRightIn) gs.redrawPending = true;
+            break;
+        }
+        case platform::EventKind::CloseRequest:
+            BELL();
+            QUITDIALOG();
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek) {
+    GraphicsState& gs = graphicsState;
+    if (gs.redrawPending) {
+        gs.redrawPending = false;
+        position = gs.lastEventPosition;
+        paint(type);
+        gs.lastEventPosition = position;
+        return;
+    }
+    const std::optional<platform::RawEvent> event = platform::nextEvent(!peek);
+    if (!event) {
+        type = 0;
+        position = gs.lastEventPosition;
+        return;
+    }
+    const platform::RawEvent& e = *event;
+    using platform::EventKind;
+    switch (e.kind) {
+        case EventKind::Timer:
+            type = 0;
+            position = gs.lastEventPosition;
+            break;
+        case EventKind::Motion:
+            type = 0;
+            position = ScreenPoint{e.y, e.x};
+            break;
+        case EventKind::LeftDown:
+        case EventKind::LeftUp:
+        case EventKind::RightDown:
+        case EventKind::RightUp:
+            type = e.kind == EventKind::LeftDown ? 1 : e.kind == EventKind::LeftUp ? 3
+                 : e.kind == EventKind::RightDown ? 5 : 6;
+            position = ScreenPoint{e.y, e.x};
+            break;
+        case EventKind::WheelTowards:
+        case EventKind::WheelAway:
+            type = e.kind == EventKind::WheelTowards ? 7 : 8;
+            position = gs.lastEventPosition;
+            break;
+        case EventKind::Key:
+            type = 2;
+            key = e.key;
+            position = gs.lastEventPosition;
+            break;
+        case EventKind::KeyNull:
+            type = 0;
+            key = 0;
+            position = gs.lastEventPosition;
+            break;
+        case EventKind::StopKey: FINISH();
+        default:
+            type = 0;
+            windowProcedure(e);
+            break;
+    }
+    gs.lastEventPosition = position;
+}
+
+void NEXTEVENT(int& type, ScreenPoint& position, int& key) {
+    WINNEXTEVENT(type, position, key, false);
+}
+
+void PEEKNEXTEVENT(int& type, ScreenPoint& position, int& key) {
+    WINNEXTEVENT(type, position, key, true);
+}
+
+void STARTUP() {}

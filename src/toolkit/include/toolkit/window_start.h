@@ -1,0 +1,13 @@
+// The program's start-up: the window, fonts, colours and drawing state, then
+// the application.
+#pragma once
+
+using ApplicationEntry = void (*)();
+
+// Runs the start-up in order and then the application; when it returns the
+// program stops with status 0. Without a display the headless twin stands in
+// for the window.
+[[noreturn]] void WinMain(ApplicationEntry application);
+// Steps of WinMain from the window to the drawing state (no screen start-up,
+// no application); status 0.
+void MYWINSTART(int& status);

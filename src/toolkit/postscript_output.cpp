@@ -1,0 +1,5 @@
+#include "toolkit/postscript_output.h"
+
+namespace MYGRAPHDATA {
+PostScriptOutput postScriptOutput;
+}  // namespace MYGRAPHDATA

@@ -1,0 +1,124 @@
+// The program's start-up, in the order the rest of the system relies on:
+// flush-to-zero, the window with its title, the fonts and colours, its size
+// and place, the drawing state, the screen start-up, the floating-point traps
+// of the application, and the application.
+#include "toolkit/window_start.h"
+
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cfenv>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/pellix_client.h"
+#include "engine/ui_seam.h"
+#include "platform/session.h"
+#include "toolkit/drawing.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/pending_widgets.h"
+#include "toolkit/saved_screen.h"
+#include "toolkit/screen_startup.h"
+
+using namespace MYGRAPHDATA;
+
+namespace {
+
+constexpr int kWideScreen = 1300;  // wider than this: 9 and 10 points, else 8 and 9
+constexpr int kColumns = 140, kRows = 50;
+
+std::string classNameNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char name[16];
+    std::snprintf(name, sizeof name, "qvWin%02d%02d%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return name;
+}
+
+std::string programTitle() {
+    std::array<char, PELLIXCLIENT::VersionTextCapacity> version{};
+    int length = 0;
+    PELLIXCLIENT::GETRESOURCEVERSION(version, length);
+    std::string title = "VOMBRA Nivra ";
+    if (length > 0) title.append(version.data(), std::min<int>(length, version.size()));
+    return title;
+}
+
+void engineFatal(std::string_view text) { FATAL_ERROR(text); }
+
+// Flush-to-zero while the process sets itself up; the application then runs
+// with overflow, division by zero and invalid operations trapped and
+// denormals kept.
+void setStartUpFloatingPoint() { _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON); }
+
+void setApplicationFloatingPoint() {
+    std::fesetround(FE_TONEAREST);
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_OFF);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_OFF);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+}
+
+}  // namespace
+
+void MYWINSTART(int& status) {
+    GraphicsState& gs = graphicsState;
+    gs.redrawPending = false;
+    gs.className = classNameNow();
+    gs.windowTitle = programTitle();
+
+    if (!platform::createWindow(gs.windowTitle, 1, 1)) ERRDUMP(2);
+    gs.windowSurface = gs.surface = &platform::backBuffer();
+
+    const platform::ScreenInfo screen = platform::screenInfo();
+    gs.screenWidth = screen.width;
+    gs.screenHeight = screen.height;
+    gs.screenRect = ScreenRect{0, 0, screen.height, screen.width};
+    const bool wide = screen.width > kWideScreen;
+    gs.smallPoints = wide ? 9 : 8;
+    gs.largePoints = wide ? 10 : 9;
+
+    CREATEMYDCOBJECTS(1);
+    // The large-size variable still holds 0 here: the small metrics become
+    // current until the screen start-up selects the large font.
+    FNTSPC(gs.largeSize);
+
+    // The client area is made exactly 140 by 50 cells of the large font.
+    gs.W = gs.savedWidth = kColumns * gs.largeFont.charw;
+    gs.H = gs.savedHeight = kRows * gs.largeFont.charh;
+    const int x = std::max((screen.width - gs.W) / 2, 10);
+    const int y = std::max((screen.height - gs.H) / 2, 10);
+    platform::placeWindow(x, y, gs.W, gs.H);
+    platform::showWindow();
+
+    gs.smallSize = 0;
+    gs.largeSize = 1;
+    gs.lastEventPosition = ScreenPoint{0, 0};
+    gs.pen = ScreenPoint{0, 0};
+    gs.invertMode = false;
+    MYSAVESCREEN::savedScreenStack.count = 0;
+    gs.pixelSizeX = screen.width > 0 ? screen.widthMm * 100 / screen.width : 0;
+    gs.pixelSizeY = screen.height > 0 ? screen.heightMm * 100 / screen.height : 0;
+    gs.bitsPerPixel = screen.bitsPerPixel;
+    status = 0;
+}
+
+void WinMain(ApplicationEntry application) {
+    setStartUpFloatingPoint();
+    if (!platform::openDisplay()) platform::startHeadless();
+    engine_seam::setMessageHandler(&MESSAGE);
+    engine_seam::setFatalHandler(&engineFatal);
+
+    int status = 0;
+    MYWINSTART(status);
+    INITSCREEN();
+    graphicsState.printDialogFirstUse = true;
+    for (int k = 1; k <= UserColourCount; ++k) colourTable.slots[k].inUse = 0;
+    setApplicationFloatingPoint();
+    // The 10 ms timer of the platform delivers the null events.
+    application();
+    FINISH();
+}
