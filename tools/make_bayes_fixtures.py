@@ -118,7 +118,7 @@ def main():
             series(gev, group_of=lambda q: 2 if q >= 400 else 1),
             censored=[(700.0, 0, 25, 2)], groups=[(0.05, 0.0), (0.2, 400.0)]),
         "bayes_gp.nvd": data_file(
-            "Generalised Pareto", "Peaks over 50", 5, 1, 0.0, series(gp)),
+            "Generalised Pareto", "Peaks over 50, global search", 5, 2, 0.0, series(gp)),
         "bayes_portpirie.nvd": data_file(
             "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
             series(PORTPIRIE, first_year=1923)),

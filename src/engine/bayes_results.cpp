@@ -1,0 +1,51 @@
+#include "engine/bayes_results.h"
+
+#include "engine/bayes_report.h"
+#include "engine/constants.h"
+#include "engine/importance_sampling.h"
+#include "engine/posterior.h"
+
+namespace {
+
+constexpr double kProposalScale = 2.5;
+constexpr double kMixtureWeight = 0.75;
+constexpr double kPeriodThreshold = 1.00001;
+
+}  // namespace
+
+void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
+                        MostProbableSearch& search, bool& reportDone, bool& samplingDone,
+                        int& errorStatus, std::string& message) {
+    const int npar = search.npar;
+    int parameterCounts[5];
+    for (int m = 0; m < 5; ++m) parameterCounts[m] = NIVRAMODELMOD::ProbabilityModelTable[m].parameterCount;
+
+    COVARIANCE(search.mostProbable.data(), npar, parameterCounts, errorStatus, message);
+    POSTERIORMOD::returnPeriodColumns.designFlood.fill(-1.0);
+
+    int samplingLevel = 0;
+    // A failed approximation reaches the report as a failed inversion, so that
+    // it writes the failed-Hessian block instead of limits from a matrix the
+    // failure left undefined.
+    int inversionStatus = 0;
+    if (errorStatus == 0) {
+        samplingDone = true;
+        GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale, kMixtureWeight,
+                   CONSTANTSMOD::returnPeriods.data(), CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold,
+                   -search.minObjective, request.sampleFileName, samplingDone, errorStatus, message);
+        if (errorStatus != 0) return;
+        samplingLevel = 2;
+    } else {
+        samplingDone = false;
+        inversionStatus = errorStatus;
+        search.mostProbable = search.firstStart;
+    }
+
+    reportDone = true;
+    bool hessianFlag = reportDone;
+    BAYESREPORTMOD::reportDataFileName = request.dataFileName;
+    REPORT(report, search.success, npar, search.mostProbable.data(), search.secondStart.data(), search.iterations,
+           search.minObjective, search.terminationCode, hessianFlag, inversionStatus,
+           POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight, false, samplingLevel,
+           request.sampleCount, false, samplingDone, request.maxReturnPeriod, errorStatus, message);
+}
