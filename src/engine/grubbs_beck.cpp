@@ -1,0 +1,116 @@
+// Multiple Grubbs-Beck low-outlier test (Cohn et al., 2013, "A generalized
+// Grubbs-Beck test statistic for detecting multiple potentially influential
+// low outliers in flood series", Water Resources Research 49).
+//
+// Data sheet
+//   Statistic of the k-th smallest of m log flows: its distance from the mean
+//   of the m - k larger ones in their standard deviations. An outward sweep
+//   (from the largest k examined down) and an inward sweep (from k = 1 up)
+//   decide; the count is the larger of the two.
+//   At most k0 = min(nint(m maxPercent / 100), m - 2) flows are examined: the
+//   probability needs at least two larger flows, so series of 2 or 3 flows
+//   and percentages near or above 100 stay inside the statistic's domain.
+//   Larger flows that are all equal have no spread: a smaller flow then lies
+//   infinitely far below them (always an outlier) and an equal one at 0.
+//   No failure is reported: flows at or below the zero threshold are left out.
+#include "engine/grubbs_beck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "engine/pending_deps.h"
+
+namespace MULTIPLEGRUBBSBECKTESTMOD {
+
+namespace detail {
+
+// w(k) of y[0..m-1], sorted descending, for 1 <= k <= m - 2.
+double lowOutlierStatistic(const std::vector<double>& y, int m, int k) {
+    const int larger = m - k;
+    const double candidate = y[m - k];
+    if (y[0] == y[larger - 1]) {
+        if (candidate < y[0]) return -std::numeric_limits<double>::infinity();
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (int j = 0; j < larger; ++j) sum += y[j];
+    const double mean = sum / larger;
+    double squares = 0.0;
+    for (int j = 0; j < larger; ++j) squares += (y[j] - mean) * (y[j] - mean);
+    const double s = std::sqrt(squares / (larger - 1));
+    return (candidate - mean) / s;
+}
+
+}  // namespace detail
+
+void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flows, int n,
+                    double zeroThreshold, double maxPercent, int& count, double& threshold) {
+    const int used = std::clamp(n, 0, static_cast<int>(flows.size()));
+    std::vector<double> y;
+    y.reserve(used);
+    for (int i = 0; i < used; ++i) {
+        if (flows[i] > zeroThreshold) y.push_back(std::log(std::max(flows[i], 1e-4)));
+    }
+    const int m = static_cast<int>(y.size());
+    RSISORT(y.data(), m);
+
+    count = 0;
+    threshold = -1.0;
+    const int k0 = std::min(static_cast<int>(std::round(m * maxPercent / 100.0)), m - 2);
+    if (k0 <= 0) return;
+
+    std::vector<double> w(k0 + 1);
+    for (int k = 1; k <= k0; ++k) w[k] = detail::lowOutlierStatistic(y, m, k);
+
+    int kOut = 0;
+    for (int k = k0; k >= 1; --k) {
+        if (ISOUTLIER(w[k], k, m, alphaOut)) {
+            kOut = k;
+            break;
+        }
+    }
+    int kIn = 0;
+    for (int k = 1; k <= k0; ++k) {
+        if (!ISOUTLIER(w[k], k, m, alphaIn)) break;
+        kIn = k;
+    }
+    count = std::max(kOut, kIn);
+    if (count > 0) threshold = std::exp(y[m - count - 1]) - 0.001;
+}
+
+void MONTECARLOGRUBSBECKTEST(const double alpha[2], int n, int kmax, double* critical) {
+    constexpr int simulations = 10000;
+    const int kLast = std::min(kmax, n - 2);
+    std::vector<double> y(n);
+    std::vector<std::vector<double>> w(std::max(kLast, 0), std::vector<double>(simulations));
+    for (int s = 0; s < simulations; ++s) {
+        for (int i = 0; i < n; ++i) {
+            int fault = 0;
+            y[i] = PPND(UNIRAN(), fault);
+        }
+        RSISORT(y.data(), n);
+        for (int k = 1; k <= kLast; ++k) w[k - 1][s] = detail::lowOutlierStatistic(y, n, k);
+    }
+    for (int k = 1; k <= kLast; ++k) {
+        RSISORT(w[k - 1].data(), simulations);
+        for (int j = 0; j < 2; ++j) {
+            const int position = simulations - static_cast<int>(std::round(0.01 * 9999 * alpha[j]));
+            critical[(k - 1) * 2 + j] = w[k - 1][position - 1];
+        }
+    }
+}
+
+}  // namespace MULTIPLEGRUBBSBECKTESTMOD
+
+void RSISORT(double* x, int n) {
+    int power = 1;
+    while (power <= n) power *= 2;
+    for (int gap = power / 2 - 1; gap > 0; gap /= 2) {
+        for (int i = 0; i < n - gap; ++i) {
+            for (int j = i; j >= 0 && x[j + gap] > x[j]; j -= gap) std::swap(x[j], x[j + gap]);
+        }
+    }
+}
