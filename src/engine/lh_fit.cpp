@@ -1,0 +1,178 @@
+// The LH-moment fit from start to end, and its report file.
+//
+// Data sheet
+//   Log Normal and Log Pearson III work on log10 flows throughout; only the
+//   quantile table converts back. Other models use h = 0; GEV uses the
+//   nominated shift 0..4 or, for any other value, the shift scan.
+//   Report: titles, shift line, ranked-flow table (Cunnane plotting
+//   probabilities), LH-moment table, fit results with bootstrap statistics,
+//   the quantile table at 19 return periods with 95 % bootstrap limits. The
+//   quantile table's header and row layout are read back by the Front end.
+//   Failures: a sample the method cannot fit returns status 1 before any file
+//   is written (a log model with a flow at or below zero, all flows equal,
+//   fewer than 2 replicates); the method's internal failures are fatal with
+//   their "f-" texts.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "engine/constants.h"
+#include "engine/lh_moments.h"
+#include "engine/pending_deps.h"
+#include "engine/ui_seam.h"
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+
+namespace GEVLHMOMENTS {
+
+ModuleState state;
+
+const std::array<double, LhReturnPeriodCount> lhReturnPeriods = {
+    1.01, 1.1, 1.25, 1.5, 1.75, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0,
+    10000.0, 20000.0, 50000.0};
+
+namespace {
+
+struct ModelReportText {
+    const char* title;
+    const char* names[3];
+};
+
+const ModelReportText reportText[5] = {
+    {"Log normal Fit Results", {"     mean", "    sigma", ""}},
+    {"Log Pearson 3 Fit Results", {"     mean", "    sigma", "     skew"}},
+    {"Gumbel Fit Results", {"      tau", "        a", ""}},
+    {"GEV Fit Results", {"      tau", "        a", "        k"}},
+    {"Generalised Pareto Fit Results", {"      tau", "     beta", "        k"}},
+};
+
+}  // namespace
+
+void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int replicateCount,
+                std::string_view title1, std::string_view title2, std::string_view reportFileName,
+                std::string_view sampleFileName, std::span<double> sorted, std::span<double> probability,
+                int& status, std::string& message) {
+    status = 0;
+    message = "OK";
+    if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
+    const bool logModel = model == 1 || model == 2;
+
+    // Samples the estimators cannot take are refused before anything is
+    // written: the log of a flow at or below zero, and a sample without spread.
+    if (logModel && std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; })) {
+        status = 1;
+        message = "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        return;
+    }
+    for (int i = 0; i < n; ++i) sorted[i] = logModel ? std::log10(flows[i]) : flows[i];
+    HEAPSORT(sorted.data(), n);
+    if (n >= 2 && sorted[0] == sorted[n - 1]) {
+        status = 1;
+        message = "LH moments: all gauged flows are equal, so no model can be fitted";
+        return;
+    }
+
+    std::ofstream out(textio::hostPath(reportFileName));
+    if (!out) {
+        status = 1;
+        message = "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
+        return;
+    }
+    textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
+    textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
+
+    int h = 0;
+    const char* shiftText = "Nominated L momemt shift =";
+    int stepStatus = 0;
+    std::string stepMessage;
+    if (model != 4) {
+        ESTLHMOM(sorted.data(), n, 0, state.moments, stepStatus, stepMessage);
+        if (stepStatus != 0) FATALQUIT("f-LMomentFit/Failed to estimate L moments");
+        GETMODELPAR(model, 0, state.moments, state.parameters, stepStatus);
+        if (stepStatus != 0) FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
+    } else if (shift >= 0 && shift <= 4) {
+        h = shift;
+        ESTLHMOM(sorted.data(), n, h, state.moments, stepStatus, stepMessage);
+        if (stepStatus != 0) FATALQUIT("f-LMomentFit/Failed to estimate LH moments for GEV");
+        GETGEVPAR(h, state.moments, state.parameters[0], state.parameters[1], state.parameters[2], stepStatus);
+        if (stepStatus != 0) FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
+    } else {
+        for (int s = 0; s < 5; ++s) {
+            if (!detail::scanShift(sorted.data(), n, s, stepStatus, stepMessage)) {
+                FATALQUIT("f-LMomentFit/Failed to estimate optimized LH moments for GEV");
+            }
+        }
+        h = detail::chooseShift(state.scanZ);
+        state.moments = state.scanMoments[h];
+        state.parameters = state.scanParameters[h];
+        shiftText = "Optimized L moment shift =";
+    }
+    state.shift = h;
+    textio::writeRecord(out, "(A,I2)", {shiftText, h});
+
+    textio::writeRecord(out, "(/,A,/,58('-'))", {"Rank    Ranked flow   AEP 1 in yrs  Gumbel reduced variate"});
+    for (int i = 1; i <= n; ++i) {
+        probability[i - 1] = 1.0 - (i - 0.4) / (n + 0.2);
+        const double gumbel = std::log(-std::log(1.0 - probability[i - 1]));
+        textio::writeRecord(out, "(I4,F15.2,F15.3,F24.2)", {i, sorted[i - 1], probability[i - 1], gumbel});
+    }
+    textio::writeRecord(out, "(/,A)", {" L moment     Value"});
+    textio::writeRecord(out, "(A)", {"-------------------"});
+    for (int r = 1; r <= 4; ++r) textio::writeRecord(out, "(I9,F10.3)", {r, state.moments[r - 1]});
+    out.flush();
+
+    BOOTSTRAP(n, h, replicateCount, model, state.parameters, sampleFileName, status, message);
+    if (status != 0) return;
+
+    const int npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
+    std::array<double, 3> mean{}, sd{};
+    std::array<std::array<double, 3>, 3> corr{};
+    GETPARCOV(model, mean, sd, corr, status, message);
+    const ModelReportText& text = reportText[model - 1];
+    textio::writeRecord(out, "(/,/,A,/,A,/,70('-'))",
+                        {text.title, "Parameter        LH      Mean   Std dev   Correlation"});
+    for (int i = 0; i < npar; ++i) {
+        std::vector<textio::Item> items = {text.names[i], state.parameters[i], mean[i], sd[i]};
+        for (int k = 0; k <= i; ++k) items.emplace_back(corr[i][k]);
+        textio::writeRecord(out, "(A,3F10.3,2X,3F7.3)", std::span<const textio::Item>(items));
+    }
+
+    textio::writeRecord(out, "(/,/,A,/,62('-'))", {"AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate"});
+    for (int r = 0; r < LhReturnPeriodCount; ++r) {
+        const double y = lhReturnPeriods[r];
+        const double p = 1.0 - 1.0 / y;
+        GETCLIMITS(0.05, p, model, state.parameters, state.quantile[r], state.lower[r], state.upper[r], status,
+                   message);
+        double q = state.quantile[r], lower = state.lower[r], upper = state.upper[r];
+        if (logModel) {
+            q = std::pow(10.0, q);
+            lower = std::pow(10.0, lower);
+            upper = std::pow(10.0, upper);
+        }
+        textio::writeRecord(out, "(F8.2,3F10.1,F24.2)", {y, q, lower, upper, std::log(-std::log(p))});
+    }
+    out.close();
+    state.replicates.clear();
+    state.replicates.shrink_to_fit();
+    state.haveReplicates = false;
+    status = 0;
+    message = "OK";
+}
+
+}  // namespace GEVLHMOMENTS
+
+void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift, std::string_view title1,
+                  std::string_view title2, int replicateCount, std::string_view reportFileName,
+                  std::string_view sampleFileName, int& status, std::string& message) {
+    // One replicate leaves no spread to measure and none leaves no rank for a
+    // limit: refused before anything is written.
+    if (replicateCount < 2) {
+        status = 1;
+        message = "At least 2 bootstrap replicates are needed";
+        return;
+    }
+    std::vector<double> sorted(std::max(n, 0)), probability(std::max(n, 0));
+    GEVLHMOMENTS::LMOMENTFIT(n, flows, model, shift, replicateCount, title1, title2, reportFileName, sampleFileName,
+                             sorted, probability, status, message);
+}
