@@ -21,7 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pending_deps.h"
+#include "engine/random_numbers.h"
+#include "engine/special_functions.h"
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
 

@@ -19,7 +19,8 @@
 
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
-#include "engine/pending_deps.h"
+#include "engine/lh_numeric.h"
+#include "engine/random_numbers.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"

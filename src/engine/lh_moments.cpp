@@ -12,16 +12,17 @@
 //   Generalised Pareto: Hosking and Wallis (1987), exact.
 //   The three tables hold their printed decimals rounded to single precision.
 //   Euler's constant enters every Gumbel form as 0.5772.
-//   Quantiles: AS 111 for the normal, the gamma quantile by Illinois false
-//   position on the incomplete gamma function (tolerance 1e-10, 200 steps),
+//   Quantiles: AS 111 for the normal; the gamma quantile by Illinois false
+//   position (FROOT) on the incomplete gamma function, tolerance 1e-10,
 //   Wilson-Hilferty above shape 100.
 //   Failures: estimators return status 1; wrong model codes, the gamma
 //   quantile's bracket and step limit and ln Gamma(x <= 0) are fatal.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/lh_moments.h"
-#include "engine/pending_deps.h"
+#include "engine/lh_numeric.h"
 #include "engine/ui_seam.h"
 
 namespace GEVLHMOMENTS {
@@ -51,21 +52,7 @@ constexpr float varianceB[5][5] = {
 
 double gammaFunction(double x) { return std::exp(LOGGAMMA(x)); }
 
-// AS 111 without its fault flag: 0 outside (0, 1).
-double normalQuantile(double p) {
-    const double q = p - 0.5;
-    if (std::fabs(q) <= 0.42) {
-        const double r = q * q;
-        return q * (((-25.44106049637 * r + 41.39119773534) * r - 18.61500062529) * r + 2.50662823884) /
-               ((((3.13082909833 * r - 21.06224101826) * r + 23.08336743743) * r - 8.4735109309) * r + 1.0);
-    }
-    double r = q > 0.0 ? 1.0 - p : p;
-    if (r <= 0.0) return 0.0;
-    r = std::sqrt(-std::log(r));
-    const double value = (((2.32121276858 * r + 4.85014127135) * r - 2.29796479134) * r - 2.78718931138) /
-                         ((1.63706781897 * r + 3.54388924762) * r + 1.0);
-    return q < 0.0 ? -value : value;
-}
+double normalQuantile(double p) { return engine::detail::as111Quantile(p); }
 
 void gumbelFromMoments(int h, double l1, double l2, double& tau, double& a) {
     a = l2 / ((h + 2) * 0.5 * (std::log(h + 2.0) - std::log(h + 1.0)));
@@ -261,37 +248,19 @@ double GAMDEV(double p, double shape) {
         const double f = 1.0 + (z - g / 6.0) * g / 6.0;
         return std::sqrt(shape) * 2.0 * (f * f * f - 1.0) / g + shape;
     }
+    // Bracket: from 0 (residual p) double the trial point from 2 shape until
+    // the residual p - P(shape, x) is no longer positive.
+    const double par[2] = {shape, p};
     double xLow = 0.0, rLow = p;
     double x = 2.0 * shape;
-    double r = GAMMAP(x, shape, p);
+    double r = GAMMAP(x, par);
     while (r > 0.0) {
         xLow = x;
         rLow = r;
         x = 2.0 * x;
-        r = GAMMAP(x, shape, p);
+        r = GAMMAP(x, par);
     }
-    if (rLow * r >= 0.0) FATALQUIT("f-froot/Root must be bracketed for false position");
-    // Illinois false position; the lower end carries the positive residual.
-    double xPos = xLow, rPos = rLow, xNeg = x, rNeg = r;
-    int last = 0;  // +1 positive end replaced last, -1 negative end
-    for (int step = 0; step < 200; ++step) {
-        if (std::fabs(xPos - xNeg) <= 1e-10) return (xPos + xNeg) / 2.0;
-        const double xNew = xNeg - (xPos - xNeg) * rNeg / (rPos - rNeg);
-        const double rNew = GAMMAP(xNew, shape, p);
-        if (rNew == 0.0) return xNew;
-        if (rNew > 0.0) {
-            xPos = xNew;
-            rPos = rNew;
-            if (last == 1) rNeg = rNeg / 2.0;
-            last = 1;
-        } else {
-            xNeg = xNew;
-            rNeg = rNew;
-            if (last == -1) rPos = rPos / 2.0;
-            last = -1;
-        }
-    }
-    FATALQUIT("f-froot/Max iterations exceeded");
+    return FROOT(xLow, x, rLow, r, 1e-10, GAMMAP, par);
 }
 
 double GETQUANTILE(int model, const LhParameters& params, double p) {
