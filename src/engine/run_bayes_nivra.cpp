@@ -34,6 +34,7 @@ RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
     request.sampleCount = sampleCount.value_or(20000);
     request.maxReturnPeriod = maxReturnPeriod;
     request.dataFileName = dataFileName.substr(0, 60);
+    request.dataFileNameAsGiven = dataFileName;
     return request;
 }
 

@@ -15,6 +15,7 @@ struct RunRequest {
     int sampleCount = 20000;  // importance samples or bootstrap replicates
     double maxReturnPeriod = 100000.0;
     std::string dataFileName;  // its first 60 characters, for the report
+    std::string dataFileNameAsGiven;  // whole, for the input echo
 };
 
 // The names and counts of one call, for the method the data file chose

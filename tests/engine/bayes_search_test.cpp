@@ -1,0 +1,188 @@
+// The Bayesian path through the search: both search methods to a published
+// maximum-likelihood point, the statuses of the search, and RUNBAYESNIVRA up
+// to the most probable parameters.
+#include "engine/bayes_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "common/golden.h"
+#include "engine/analysis_data.h"
+#include "engine/log_posterior.h"
+#include "engine/mle_search.h"
+#include "engine/random_numbers.h"
+#include "engine/run_bayes_nivra.h"
+#include "engine/search_setup.h"
+#include "engine/support/bayes_fixture.h"
+#include "engine/support/scoped_temp_dir.h"
+#include "engine/support/seam_recorder.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+
+struct SearchRun {
+    MostProbableSearch search;
+    int status = -5;
+    std::string message = "OK";
+    bool goesOn = false;
+};
+
+SearchRun searchFixture(const std::string& fixture, int model, int method) {
+    SearchRun run;
+    EXPECT_TRUE(testing_support::loadBayesFixture(fixture));
+    NIVRAINCMOD::analysisData.model = model;
+    NIVRAINCMOD::analysisData.searchMethod = method;
+    engine::reseedUniformStream(15315353, 15315353);
+    std::ostringstream report;
+    run.goesOn = searchMostProbableParameters(fixture, report, run.search, run.status, run.message);
+    return run;
+}
+
+// Port Pirie annual maximum sea levels (tests/engine/data/portpirie.nvd, the
+// 65 values of R evd's portpirie, written by tools/reference/portpirie.R).
+// Maximum-likelihood points by evd 2.3.6.1 fgev with BFGS to a relative
+// tolerance of 1e-14: GEV loc 3.8747513326, scale 0.1980488784, shape
+// -0.0501165768 (the engine's k is minus evd's shape), log-likelihood
+// 4.3390584434; Gumbel loc 3.8694457902, scale 0.1948908079, log-likelihood
+// 4.2176818913. Coles (2001), section 3.4.1, gives the same point.
+struct PortPirieCase {
+    const char* name;
+    int model;
+    int method;
+    std::vector<double> mode;  // search vector
+    double objective;          // minus the log-likelihood
+};
+
+const PortPirieCase kPortPirie[] = {
+    {"GEV, quasi-Newton", 4, 1, {3.8747513326, std::log(0.1980488784), 0.0501165768}, -4.3390584434},
+    {"GEV, shuffled complex evolution", 4, 2, {3.8747513326, std::log(0.1980488784), 0.0501165768},
+     -4.3390584434},
+    {"Gumbel, quasi-Newton", 3, 1, {3.8694457902, std::log(0.1948908079)}, -4.2176818913},
+    {"Gumbel, shuffled complex evolution", 3, 2, {3.8694457902, std::log(0.1948908079)}, -4.2176818913},
+};
+
+TEST(BayesSearch, PortPirieMaximumLikelihood) {
+    for (const auto& c : kPortPirie) {
+        SCOPED_TRACE(c.name);
+        ScopedEngineSeam seam;
+        const auto run = searchFixture("portpirie.nvd", c.model, c.method);
+        EXPECT_TRUE(run.goesOn);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.message, "OK");
+        EXPECT_TRUE(run.search.success);
+        ASSERT_EQ(run.search.npar, static_cast<int>(c.mode.size()));
+        for (std::size_t i = 0; i < c.mode.size(); ++i)
+            EXPECT_NEAR(run.search.mostProbable[i], c.mode[i], 1e-4) << i;
+        EXPECT_NEAR(run.search.minObjective, c.objective, 1e-7);
+        if (c.method == 1) {
+            EXPECT_TRUE(run.search.terminationCode == 1 || run.search.terminationCode == 2);
+            EXPECT_GT(run.search.iterations, 0);
+            EXPECT_EQ(seam.calls().size(), static_cast<std::size_t>(run.search.iterations))
+                << "one progress line per iteration";
+        } else {
+            EXPECT_EQ(run.search.terminationCode, 1);
+            const int population = 3 * run.search.npar * (2 * run.search.npar + 1);
+            EXPECT_GE(run.search.iterations, population);
+            EXPECT_TRUE(seam.calls().empty());
+        }
+    }
+}
+
+TEST(BayesSearch, GlobalSearchRepeatsItself) {
+    ScopedEngineSeam seam;
+    const auto a = searchFixture("portpirie.nvd", 4, 2);
+    const auto b = searchFixture("portpirie.nvd", 4, 2);
+    EXPECT_EQ(a.search.iterations, b.search.iterations);
+    EXPECT_EQ(a.search.minObjective, b.search.minObjective);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.search.mostProbable[i], b.search.mostProbable[i]);
+}
+
+TEST(BayesSearch, Statuses) {
+    ScopedEngineSeam seam;
+    // A search method that is neither 1 nor 2 is an unsuccessful search.
+    auto run = searchFixture("portpirie.nvd", 4, 3);
+    EXPECT_FALSE(run.goesOn);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.message, "Failed to find most probable parameters");
+
+    // The normal error model with a CV above 0.3.
+    ASSERT_TRUE(testing_support::loadBayesFixture("portpirie.nvd"));
+    auto& d = NIVRAINCMOD::analysisData;
+    d.groupCV[0] = 0.35;
+    d.logNormalErrorModel = false;
+    MostProbableSearch search;
+    int status = 0;
+    std::string message = "OK";
+    std::ostringstream report;
+    EXPECT_FALSE(searchMostProbableParameters("portpirie.nvd", report, search, status, message));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "Due to high error CV incremental error model must be log-normal");
+}
+
+struct MleRun {
+    double result[7] = {};
+    int iterations = 0;
+    double objective = 0;
+    int code = 0;
+    bool success = false;
+    int status = -5;
+    std::string message = "OK";
+};
+
+MleRun mle(std::vector<double> first, std::vector<double> second) {
+    MleRun r;
+    double work[mleWorkSize];
+    GETMLE(static_cast<int>(first.size()), first.data(), r.result, second.data(), r.iterations, r.objective, r.code,
+           r.success, work, mleWorkSize, r.status, r.message);
+    return r;
+}
+
+TEST(BayesSearch, QuasiNewtonAgainstTheBetterStart) {
+    ScopedEngineSeam seam;
+    ASSERT_TRUE(testing_support::loadBayesFixture("portpirie.nvd"));
+    auto& d = NIVRAINCMOD::analysisData;
+    d.model = 3;
+    d.searchMethod = 1;
+    NIVRACONMOD::searchSetup.zeroFlow = false;
+    // A first start whose scale is 0 cannot be evaluated: the minimiser stops
+    // at once with the failed value 0, worse than the second start's -4.2.
+    auto r = mle({3.8, -800.0}, {3.87, std::log(0.195)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, "Modified Newton search failed. Try global probabilistic search.");
+
+    // A second start that cannot be evaluated does not count as the value 0:
+    // with flows in the hundreds the optimum is far above 0 and still a success.
+    ASSERT_TRUE(testing_support::loadBayesFixture("echo_gumbel_prior.nvd"));
+    d.usePrior = false;
+    d.searchMethod = 1;
+    r = mle({80.0, std::log(15.0)}, {80.0, -800.0});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.message, "OK");
+    EXPECT_GT(r.objective, 0.0);
+}
+
+TEST(BayesSearch, RunThroughTheSearch) {
+    ScopedEngineSeam seam;
+    testing_support::ScopedTempDir dir;
+    int status = -5;
+    bool reportDone = false;
+    bool samplingDone = false;
+    std::string message;
+    const std::string report = dir.file("report.txt");
+    RUNBAYESNIVRA(testing_support::fixturePath("portpirie.nvd"), 100000.0, status, reportDone, samplingDone,
+                  message, report, dir.file("samples.txt"));
+    EXPECT_EQ(status, 0) << message;
+    const std::string text = testing_support::readWholeFile(report);
+    EXPECT_NE(text.find(" Input Data for Flood Frequency Analysis for Model: GEV"), std::string::npos);
+    // The quasi-Newton search of the data file's settings showed its lines.
+    ASSERT_FALSE(seam.calls().empty());
+    EXPECT_EQ(seam.calls()[0].text.substr(0, 9), "Iter=   1");
+}
+
+}  // namespace
