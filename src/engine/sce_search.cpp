@@ -189,11 +189,9 @@ bool Search::run(double* best, double& bestObjective, int& evaluations) {
     if (npg_ > sceMaxPerComplex) FATALQUIT("f-sceSearch/mx too small");
     if (npt_ > sceMaxPoints) FATALQUIT("f-sceSearch/Too many points");
 
-    double sum = 0.0;
-    for (int j = 1; j <= npg_; ++j) {
-        sum += 2.0 * (npg_ + 1 - j) / (static_cast<double>(npg_) * (npg_ + 1));
-        p_[j - 1] = sum;
-    }
+    p_[0] = 2.0 / (npg_ + 1);
+    for (int j = 2; j <= npg_; ++j)
+        p_[j - 1] = p_[j - 2] + 2.0 * (npg_ + 1 - j) / (static_cast<double>(npg_) * (npg_ + 1));
     st_.evaluations = 0;
     st_.pointCount = 0;
     budgetUsed_ = 0;

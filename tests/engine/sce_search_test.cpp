@@ -33,6 +33,21 @@ void allFailing(int, double*, double& f, bool& ok) {
     ok = false;
 }
 
+// Feasible for the initial population, then two poor but feasible values (a
+// reflection and a contraction that improve nothing), then infeasible: the
+// search is left in the redraw loop of the random point near the best.
+void feasibleOnlyAtFirst(int, double* x, double& f, bool& ok) {
+    ++calls;
+    ok = true;
+    if (calls <= 30) {
+        f = x[0] * x[0] + x[1] * x[1];
+    } else if (calls <= 32) {
+        f = 1e9;
+    } else {
+        f = 1e10;
+    }
+}
+
 void setBox(int npar, double lo, double hi, int maxEvaluations = 15000) {
     auto& s = NIVRACONMOD::searchSetup;
     for (int i = 0; i < npar; ++i) {
@@ -83,6 +98,13 @@ TEST(ShuffledComplexEvolution, EveryRedrawCountsAgainstTheBudget) {
     EXPECT_GT(evaluations, 2900);
     EXPECT_GE(best[0], -5.0);
     EXPECT_LE(best[0], 5.0);
+    // Every random point near the best is infeasible.
+    setBox(2, -5.0, 5.0, 3000);
+    engine::reseedUniformStream(15315353, 15315353);
+    calls = 0;
+    ASSERT_TRUE(SHUFFLEDCOMPLEXSEARCH(2, feasibleOnlyAtFirst, best, objective, evaluations));
+    EXPECT_EQ(evaluations, 3000);
+    EXPECT_LT(objective, 50.0) << "the best point of the initial population";
     // No evaluation succeeds: the initial population never fills.
     engine::reseedUniformStream(15315353, 15315353);
     EXPECT_FALSE(SHUFFLEDCOMPLEXSEARCH(2, allFailing, best, objective, evaluations));
