@@ -15,7 +15,8 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     std::ofstream report(textio::hostPath(request.reportFileName), std::ios::out | std::ios::trunc);
     if (!report) FATALQUIT("Cannot create report file " + textio::hostPath(request.reportFileName));
     MostProbableSearch search;
-    if (!searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus, message))
+    if (!searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus,
+                                      message))
         return;
     // The posterior approximation, the sampling and the results follow here.
 }

@@ -15,15 +15,15 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
     if (errorStatus != 0) return false;
     SCANZEROFLOWS(errorStatus, message);
     if (errorStatus != 0) return false;
-    GETINITIALESTIMATES(search.npar, search.firstStart.data(), search.secondStart.data(), errorStatus,
-                        message);
+    GETINITIALESTIMATES(search.npar, search.firstStart.data(), search.secondStart.data(),
+                        errorStatus, message);
     if (errorStatus != 0) return false;
     if (NIVRAINCMOD::analysisData.searchMethod == 2)
         SETDEFAULTBOUNDS(search.npar, search.secondStart.data());
     std::array<double, mleWorkSize> work{};
-    GETMLE(search.npar, search.firstStart.data(), search.mostProbable.data(), search.secondStart.data(),
-           search.iterations, search.minObjective, search.terminationCode, search.success, work.data(),
-           mleWorkSize, errorStatus, message);
+    GETMLE(search.npar, search.firstStart.data(), search.mostProbable.data(),
+           search.secondStart.data(), search.iterations, search.minObjective,
+           search.terminationCode, search.success, work.data(), mleWorkSize, errorStatus, message);
     if (errorStatus != 0) return false;
     if (!search.success) {
         errorStatus = 1;

@@ -20,9 +20,13 @@ using textio::fieldF;
 using textio::fieldG;
 using textio::fieldI;
 
-void line(std::ostream& out, const std::string& text) { out << text << '\n'; }
+void line(std::ostream& out, const std::string& text) {
+    out << text << '\n';
+}
 
-std::string rule(int n) { return " " + std::string(n, '-'); }
+std::string rule(int n) {
+    return " " + std::string(n, '-');
+}
 
 }  // namespace
 
@@ -34,8 +38,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
 
     int month = 0, day = 0, year = 0, hour = 0, minute = 0;
     QVTIME1(month, day, year, hour, minute);
-    line(report, " Report created on " + fieldI(day, 2) + "/" + fieldI(month, 2) + "/" + fieldI(year, 4) +
-                     " at " + fieldI(hour, 2, 2) + ":" + fieldI(minute, 2, 2));
+    line(report, " Report created on " + fieldI(day, 2) + "/" + fieldI(month, 2) + "/" +
+                     fieldI(year, 4) + " at " + fieldI(hour, 2, 2) + ":" + fieldI(minute, 2, 2));
 
     std::array<char, PELLIXCLIENT::VersionTextCapacity> version{};
     version.fill(' ');
@@ -44,7 +48,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
     line(report, "");
     line(report, rule(79));
     line(report, " NIVRA program version " +
-                     (length > 0 ? std::string(version.data(), std::min<std::size_t>(length, version.size()))
+                     (length > 0 ? std::string(version.data(),
+                                               std::min<std::size_t>(length, version.size()))
                                  : std::string()));
     line(report, " NIVRA file version " + fieldF(3.1, 4, 2));
     line(report, "");
@@ -62,7 +67,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
         line(report, "             of variation    rated flow");
         line(report, rule(48));
         for (int g = 0; g < data.groupCount; ++g)
-            line(report, fieldI(g + 1, 6) + fieldF(data.groupCV[g], 19, 3) + fieldF(data.ratedLowerBound[g], 14, 2));
+            line(report, fieldI(g + 1, 6) + fieldF(data.groupCV[g], 19, 3) +
+                             fieldF(data.ratedLowerBound[g], 14, 2));
     }
 
     const int n = data.gaugedCount;
@@ -84,7 +90,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
                data.censoredThreshold.data(), flowPositions.data(), thresholdPositions.data(), 0);
     for (int i = 0; i < n; ++i) {
         const double p = flowPositions[i];
-        std::string row = fieldI(i + 1, 4) + fieldF(data.gauged[i], 12, 2) + fieldI(data.gaugedYear[i], 5);
+        std::string row =
+            fieldI(i + 1, 4) + fieldF(data.gauged[i], 12, 2) + fieldI(data.gaugedYear[i], 5);
         if (verbose) {
             const int g = data.gaugedGroup[i];
             row += fieldI(g, 12) + fieldF(data.groupCV[g - 1], 18, 3);
@@ -110,15 +117,19 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
         line(report, "");
         line(report, "");
         line(report, " Censored Data");
-        line(report, " Obs   Threshold   Number of floods   Correlated   Error coefficient AEP plot AEP");
-        line(report, "                    Above     Below   error group       of variation position 1 in Y yrs");
+        line(report,
+             " Obs   Threshold   Number of floods   Correlated   Error coefficient AEP plot AEP");
+        line(report,
+             "                    Above     Below   error group       of variation position 1 in Y "
+             "yrs");
         line(report, rule(87));
         for (int k = 0; k < nh; ++k) {
             const int g = data.censoredGroup[k];
             const double p = thresholdPositions[k];
-            line(report, fieldI(k + 1, 4) + fieldF(data.censoredThreshold[k], 12, 2) + fieldI(data.yearsAbove[k], 9) +
-                             fieldI(data.yearsBelow[k], 10) + fieldI(g, 14) + fieldF(data.groupCV[g - 1], 19, 3) +
-                             fieldF(p, 9, 5) + fieldF(1.0 / (1.0 - p), 11, 2));
+            line(report, fieldI(k + 1, 4) + fieldF(data.censoredThreshold[k], 12, 2) +
+                             fieldI(data.yearsAbove[k], 9) + fieldI(data.yearsBelow[k], 10) +
+                             fieldI(g, 14) + fieldF(data.groupCV[g - 1], 19, 3) + fieldF(p, 9, 5) +
+                             fieldF(1.0 / (1.0 - p), 11, 2));
         }
     }
 
@@ -132,7 +143,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
     line(report, " Parameter          Mean      Std dev  Correlation");
     line(report, rule(77));
     for (int k = 0; k < npar; ++k) {
-        std::string row = fieldI(k + 1, 10) + " " + fieldG(data.priorMean[m][k], 13, 5) + fieldG(c[k][k], 13, 5) + "  ";
+        std::string row = fieldI(k + 1, 10) + " " + fieldG(data.priorMean[m][k], 13, 5) +
+                          fieldG(c[k][k], 13, 5) + "  ";
         for (int j = 0; j < k; ++j) row += fieldF(c[k][j], 8, 3);
         row += fieldF(1.0, 8, 3);
         line(report, row);
@@ -151,8 +163,8 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
     int status = 0;
     std::array<int, CONSTANTSMOD::npx> flags{};
     double det = 0.0;
-    INVRT(&c[0][0], npar, 'y', 1e-6, 'n', NIVRACONMOD::inversePriorCovariance.data(), status, flags.data(),
-          CONSTANTSMOD::npx, det);
+    INVRT(&c[0][0], npar, 'y', 1e-6, 'n', NIVRACONMOD::inversePriorCovariance.data(), status,
+          flags.data(), CONSTANTSMOD::npx, det);
     if (status != 0) {
         message = "Failed to invert prior covariance matrix";
         errorStatus = 1;

@@ -214,7 +214,8 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
         for (int r = gr.first; r <= gr.last; ++r) {
             for (int i = 0; i < gr.count; ++i) {
                 t.offset[index++] =
-                    (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / gr.nodes[i] + t.offset[r];
+                    (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / gr.nodes[i] +
+                    t.offset[r];
             }
         }
     }
@@ -250,8 +251,9 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
                     double term = 0.0;
                     bool termOk = true;
                     bool recordInfeasible = false;
-                    LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term, termOk,
-                            recordInfeasible, false, data.searchMethod, zeroFlow, zeroThreshold);
+                    LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term,
+                            termOk, recordInfeasible, false, data.searchMethod, zeroFlow,
+                            zeroThreshold);
                     if (recordInfeasible) {
                         giveUp();
                         return;
@@ -308,10 +310,13 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
         double quadratic = 0.0;
         for (int i = 0; i < count; ++i)
             for (int k = 0; k < count; ++k)
-                quadratic += (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
+                quadratic +=
+                    (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
         f = f - 0.5 * quadratic;
     }
     f = -f;
 }
 
-void OBJFUNC(int npar, double* theta, double& f, bool& ok) { GET_LIKE(npar, theta, f, ok); }
+void OBJFUNC(int npar, double* theta, double& f, bool& ok) {
+    GET_LIKE(npar, theta, f, ok);
+}

@@ -8,6 +8,13 @@
 #include "engine/sce_search.h"
 #include "engine/uncmnd.h"
 
+namespace {
+
+// GET_LIKE's value for a vector outside the model's support.
+constexpr double infeasibleObjective = 1e10;
+
+}  // namespace
+
 void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
             double& minObjective, int& terminationCode, bool& success, double* work, int lw,
             int& errorStatus, std::string& message) {
@@ -25,9 +32,12 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             if (success) reference = fA;
             GET_LIKE(npar, second, fB, success);
             if (success && fB < reference) reference = fB;
-            UNCMND(npar, first, GET_LIKE, result, minObjective, terminationCode, work, lw, success, 400,
-                   iterations, false, errorStatus, message);
-            if (minObjective > reference) {
+            UNCMND(npar, first, GET_LIKE, result, minObjective, terminationCode, work, lw, success,
+                   400, iterations, false, errorStatus, message);
+            // A result still outside the model's support (the objective's
+            // infeasible value) is no optimum, even when both starts were
+            // infeasible too: the generalised Pareto moment start often is.
+            if (minObjective > reference || minObjective >= infeasibleObjective) {
                 message = "Modified Newton search failed. Try global probabilistic search.";
                 errorStatus = 1;
                 success = false;

@@ -35,7 +35,9 @@ void PLOTPOSDP(double recordLength, double rank, double& p) {
     p = (rank - 0.4) / (recordLength + 0.2);
 }
 
-void PLOTPOS(int n, int rank, double& p) { p = (rank - 0.4) / (n + 1 - 0.8); }
+void PLOTPOS(int n, int rank, double& p) {
+    p = (rank - 0.4) / (n + 1 - 0.8);
+}
 
 void GETPLOTPOS(int n, int nh, const int* yearsAbove, const int* yearsBelow, const double* flows,
                 const double* thresholds, double* flowPositions, double* thresholdPositions,

@@ -25,13 +25,13 @@ using NIVRACONMOD::sceMaxPoints;
 struct BudgetSpent {};
 
 class Search {
-public:
+  public:
     Search(int npar, SceObjective objective)
         : npar_(npar), objective_(objective), st_(NIVRACONMOD::sceState) {}
 
     bool run(double* best, double& bestObjective, int& evaluations);
 
-private:
+  private:
     using Point = std::array<double, npx>;
 
     double evaluate(Point& x, bool& ok) {

@@ -57,7 +57,9 @@ struct Objective {
 };
 
 // L(i, j) of the column-major factor.
-inline double& at(double* a, int n, int i, int j) { return a[(j - 1) * n + (i - 1)]; }
+inline double& at(double* a, int n, int i, int j) {
+    return a[(j - 1) * n + (i - 1)];
+}
 
 // Forward differences; fx is the objective at x.
 bool FSTFDD(Objective& obj, double* x, double fx, const double* sx, double rnf, double* g) {
@@ -256,7 +258,8 @@ bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* 
     }
     const double slp = DDOT(n, g, p);
     double rln = 0.0;
-    for (int i = 0; i < n; ++i) rln = std::max(rln, std::fabs(p[i]) / std::max(std::fabs(x[i]), 1.0 / sx[i]));
+    for (int i = 0; i < n; ++i)
+        rln = std::max(rln, std::fabs(p[i]) / std::max(std::fabs(x[i]), 1.0 / sx[i]));
     // A zero step (a zero central-difference gradient) has no smallest factor.
     const double rmnlmb = rln > 0.0 ? st.steptl / rln : std::numeric_limits<double>::infinity();
     double almbda = 1.0;
@@ -282,7 +285,8 @@ bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* 
             const double t2 = pfpls - f - plmbda * slp;
             const double t3 = 1.0 / (almbda - plmbda);
             const double a = t3 * (t1 / (almbda * almbda) - t2 / (plmbda * plmbda));
-            const double b = t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
+            const double b =
+                t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
             if (std::fabs(b) > 1e150 || std::fabs(a) > 1e150 || std::fabs(slp) > 1e150) {
                 // The cubic would overflow: shrink without a fit.
                 almbda = almbda * 0.1;
@@ -312,9 +316,9 @@ bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* 
 }
 
 // Stopping tests; itrmcd 0 means go on.
-void OPTSTD(int n, const double* xpls, double fpls, const double* gpls, const double* x,
-            int itncnt, int& icscmx, int& itrmcd, const Settings& st, const double* sx,
-            int itnlim, int iretcd, bool mxtake) {
+void OPTSTD(int n, const double* xpls, double fpls, const double* gpls, const double* x, int itncnt,
+            int& icscmx, int& itrmcd, const Settings& st, const double* sx, int itnlim, int iretcd,
+            bool mxtake) {
     itrmcd = 0;
     if (iretcd == 1) {
         itrmcd = 3;
@@ -351,8 +355,8 @@ void OPTSTD(int n, const double* xpls, double fpls, const double* gpls, const do
 
 // The status line of one iteration: 100 characters.
 std::string progressLine(int iteration, double logPdf, int n, const double* x) {
-    std::string line = "Iter=" + textio::fieldI(iteration, 4) + " Log-pdf=" + textio::fieldG(logPdf, 12, 5) +
-                       " Pars=";
+    std::string line = "Iter=" + textio::fieldI(iteration, 4) +
+                       " Log-pdf=" + textio::fieldG(logPdf, 12, 5) + " Pars=";
     for (int i = 0; i < n; ++i) line += textio::fieldG(x[i], 12, 5);
     return textio::padTo(line, 100);
 }
@@ -423,8 +427,8 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
             }
             OPTSTD(n, xpls, fpls, gpls, x, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
             if (itrmcd != 0) break;
-            SECFCD(n, x, g, a, xpls, gpls, st.epsm, itncnt, st.rnf, central, noupdt, wrk0, wrk1, wrk2,
-                   wrk3);
+            SECFCD(n, x, g, a, xpls, gpls, st.epsm, itncnt, st.rnf, central, noupdt, wrk0, wrk1,
+                   wrk2, wrk3);
             f = fpls;
             for (int i = 0; i < n; ++i) {
                 x[i] = xpls[i];
@@ -448,8 +452,8 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
             int& errorStatus, std::string& message) {
     if (lw < n * (n + 10)) {
         info = -1;
-        std::cout << "uncmnd error (info=-1) -- insufficient workspace" << ", lw = " << textio::fieldI(lw, 5)
-                  << "\n";
+        std::cout << "uncmnd error (info=-1) -- insufficient workspace"
+                  << ", lw = " << textio::fieldI(lw, 5) << "\n";
         return;
     }
     errorStatus = 0;

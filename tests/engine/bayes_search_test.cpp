@@ -58,11 +58,22 @@ struct PortPirieCase {
 };
 
 const PortPirieCase kPortPirie[] = {
-    {"GEV, quasi-Newton", 4, 1, {3.8747513326, std::log(0.1980488784), 0.0501165768}, -4.3390584434},
-    {"GEV, shuffled complex evolution", 4, 2, {3.8747513326, std::log(0.1980488784), 0.0501165768},
+    {"GEV, quasi-Newton",
+     4,
+     1,
+     {3.8747513326, std::log(0.1980488784), 0.0501165768},
+     -4.3390584434},
+    {"GEV, shuffled complex evolution",
+     4,
+     2,
+     {3.8747513326, std::log(0.1980488784), 0.0501165768},
      -4.3390584434},
     {"Gumbel, quasi-Newton", 3, 1, {3.8694457902, std::log(0.1948908079)}, -4.2176818913},
-    {"Gumbel, shuffled complex evolution", 3, 2, {3.8694457902, std::log(0.1948908079)}, -4.2176818913},
+    {"Gumbel, shuffled complex evolution",
+     3,
+     2,
+     {3.8694457902, std::log(0.1948908079)},
+     -4.2176818913},
 };
 
 TEST(BayesSearch, PortPirieMaximumLikelihood) {
@@ -109,6 +120,29 @@ TEST(BayesSearch, Statuses) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.message, "Failed to find most probable parameters");
 
+    // Log-Pearson III on Port Pirie: the minimiser's last line search finds
+    // no lower point; its warning stops the run.
+    run = searchFixture("portpirie.nvd", 2, 1);
+    EXPECT_FALSE(run.goesOn);
+    EXPECT_EQ(run.status, -1);
+    EXPECT_TRUE(run.search.success);
+    EXPECT_EQ(run.search.terminationCode, 3);
+    EXPECT_EQ(run.message, "uncmnd warning -- info = 3: Cannot find lower point");
+
+    // Generalised Pareto: the moment start lies outside the support (its upper
+    // bound is below the largest flows), where the objective is flat at 1e10
+    // and the minimiser stops at once. That is a failed search, not an optimum.
+    run = searchFixture("portpirie.nvd", 5, 1);
+    EXPECT_EQ(run.search.iterations, 0);
+    EXPECT_EQ(run.search.minObjective, 1e10);
+    EXPECT_FALSE(run.search.success);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.message, "Modified Newton search failed. Try global probabilistic search.");
+    // The global search finds a feasible optimum.
+    run = searchFixture("portpirie.nvd", 5, 2);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_LT(run.search.minObjective, 0.0);
+
     // The normal error model with a CV above 0.3.
     ASSERT_TRUE(testing_support::loadBayesFixture("portpirie.nvd"));
     auto& d = NIVRAINCMOD::analysisData;
@@ -136,8 +170,8 @@ struct MleRun {
 MleRun mle(std::vector<double> first, std::vector<double> second) {
     MleRun r;
     double work[mleWorkSize];
-    GETMLE(static_cast<int>(first.size()), first.data(), r.result, second.data(), r.iterations, r.objective, r.code,
-           r.success, work, mleWorkSize, r.status, r.message);
+    GETMLE(static_cast<int>(first.size()), first.data(), r.result, second.data(), r.iterations,
+           r.objective, r.code, r.success, work, mleWorkSize, r.status, r.message);
     return r;
 }
 
@@ -175,11 +209,12 @@ TEST(BayesSearch, RunThroughTheSearch) {
     bool samplingDone = false;
     std::string message;
     const std::string report = dir.file("report.txt");
-    RUNBAYESNIVRA(testing_support::fixturePath("portpirie.nvd"), 100000.0, status, reportDone, samplingDone,
-                  message, report, dir.file("samples.txt"));
+    RUNBAYESNIVRA(testing_support::fixturePath("portpirie.nvd"), 100000.0, status, reportDone,
+                  samplingDone, message, report, dir.file("samples.txt"));
     EXPECT_EQ(status, 0) << message;
     const std::string text = testing_support::readWholeFile(report);
-    EXPECT_NE(text.find(" Input Data for Flood Frequency Analysis for Model: GEV"), std::string::npos);
+    EXPECT_NE(text.find(" Input Data for Flood Frequency Analysis for Model: GEV"),
+              std::string::npos);
     // The quasi-Newton search of the data file's settings showed its lines.
     ASSERT_FALSE(seam.calls().empty());
     EXPECT_EQ(seam.calls()[0].text.substr(0, 9), "Iter=   1");

@@ -16,8 +16,10 @@ namespace {
 
 using testing_support::ScopedEngineSeam;
 
-const std::vector<double> kGauged = {120.0, 95.0, 80.0, 150.0, 60.0, 72.0, 88.0, 101.0, 66.0, 130.0};
-const std::vector<double> kLogNormalWithZeros = {0.0, 0.2, 0.5, 3.0, 12.0, 25.0, 7.0, 40.0, 18.0, 9.0};
+const std::vector<double> kGauged = {120.0, 95.0, 80.0,  150.0, 60.0,
+                                     72.0,  88.0, 101.0, 66.0,  130.0};
+const std::vector<double> kLogNormalWithZeros = {0.0,  0.2, 0.5,  3.0,  12.0,
+                                                 25.0, 7.0, 40.0, 18.0, 9.0};
 
 struct Record {
     double threshold;
@@ -108,13 +110,16 @@ TEST(LogPosterior, EqualsDirectEvaluation) {
     EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
 
     setData(3, kGauged, {{180.0, 2, 30}, {90.0, 0, 0}});
-    EXPECT_NEAR(objective({85.0, std::log(25.0)}), exact("gumbel"), kExactTolerance * exact("gumbel"));
+    EXPECT_NEAR(objective({85.0, std::log(25.0)}), exact("gumbel"),
+                kExactTolerance * exact("gumbel"));
 
     setData(5, kGauged, {{170.0, 1, 25}});
-    EXPECT_NEAR(objective({40.0, -0.1, 50.0}), exact("gpareto"), kExactTolerance * exact("gpareto"));
+    EXPECT_NEAR(objective({40.0, -0.1, 50.0}), exact("gpareto"),
+                kExactTolerance * exact("gpareto"));
 
     setData(2, kGauged, {{250.0, 1, 30}});
-    EXPECT_NEAR(objective({4.5, std::log(0.3), -0.3}), exact("lp3"), kExactTolerance * exact("lp3"));
+    EXPECT_NEAR(objective({4.5, std::log(0.3), -0.3}), exact("lp3"),
+                kExactTolerance * exact("lp3"));
 
     // Zero flows: flows at or below 0.5 carry ln p0, a record below the
     // threshold has F = p0.
@@ -169,22 +174,70 @@ TEST(LogPosterior, RatingErrorIntegration) {
     };
     const double gumbel[] = {85.0, std::log(25.0)};
     const std::vector<Row> rows = {
-        {"log-normal, CV 0.1, log-normal error", 1, {4.4, std::log(0.35)}, {{250.0, 1, 30}}, {0.1}, {0.0},
-         true, 54.57070611505111, 54.57077003351175, 1e-4},
-        {"Gumbel, CV 0.05, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.05}, {0.0},
-         false, 55.41699101131396, 55.41699827661113, 1e-4},
-        {"Gumbel, CV 0.1, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.1}, {0.0}, false,
-         55.666470600302496, 55.66691415357333, 1e-4},
+        {"log-normal, CV 0.1, log-normal error",
+         1,
+         {4.4, std::log(0.35)},
+         {{250.0, 1, 30}},
+         {0.1},
+         {0.0},
+         true,
+         54.57070611505111,
+         54.57077003351175,
+         1e-4},
+        {"Gumbel, CV 0.05, normal error",
+         3,
+         {gumbel[0], gumbel[1]},
+         {{180.0, 2, 30}},
+         {0.05},
+         {0.0},
+         false,
+         55.41699101131396,
+         55.41699827661113,
+         1e-4},
+        {"Gumbel, CV 0.1, normal error",
+         3,
+         {gumbel[0], gumbel[1]},
+         {{180.0, 2, 30}},
+         {0.1},
+         {0.0},
+         false,
+         55.666470600302496,
+         55.66691415357333,
+         1e-4},
         // Eleven nodes over multipliers 0.3 to 1.7 miss the peak of the
         // integrand by 8e-4 relative.
-        {"Gumbel, CV 0.2, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.2}, {0.0}, false,
-         56.09267613128568, 56.13739218575008, 1e-3},
+        {"Gumbel, CV 0.2, normal error",
+         3,
+         {gumbel[0], gumbel[1]},
+         {{180.0, 2, 30}},
+         {0.2},
+         {0.0},
+         false,
+         56.09267613128568,
+         56.13739218575008,
+         1e-3},
         // Above a CV of 0.2854 the normal error interval starts at the
         // multiplier 0.001 instead of zero or below; the rule is then 5e-3 off.
-        {"Gumbel, CV 0.295, normal error", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30}}, {0.295}, {0.0},
-         false, 56.17333727332349, 56.47246372066442, 6e-3},
-        {"Gumbel, two groups from 0 and 100", 3, {gumbel[0], gumbel[1]}, {{180.0, 2, 30, 2}},
-         {0.05, 0.15}, {0.0, 100.0}, true, 55.47988181963255, 55.47989024944802, 1e-4},
+        {"Gumbel, CV 0.295, normal error",
+         3,
+         {gumbel[0], gumbel[1]},
+         {{180.0, 2, 30}},
+         {0.295},
+         {0.0},
+         false,
+         56.17333727332349,
+         56.47246372066442,
+         6e-3},
+        {"Gumbel, two groups from 0 and 100",
+         3,
+         {gumbel[0], gumbel[1]},
+         {{180.0, 2, 30, 2}},
+         {0.05, 0.15},
+         {0.0, 100.0},
+         true,
+         55.47988181963255,
+         55.47989024944802,
+         1e-4},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -21,8 +21,8 @@ Positions run(std::vector<double> flows, std::vector<double> thresholds, std::ve
               std::vector<int> below, int plotType = 0) {
     Positions out{std::vector<double>(flows.size()), std::vector<double>(thresholds.size())};
     GETPLOTPOS(static_cast<int>(flows.size()), static_cast<int>(thresholds.size()), above.data(),
-               below.data(), flows.data(), thresholds.data(), out.flows.data(), out.thresholds.data(),
-               plotType);
+               below.data(), flows.data(), thresholds.data(), out.flows.data(),
+               out.thresholds.data(), plotType);
     return out;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 using testing_support::ScopedEngineSeam;
 
-const std::vector<double> kGauged = {120.0, 95.0, 80.0, 150.0, 60.0, 72.0, 88.0, 101.0, 66.0, 130.0};
+const std::vector<double> kGauged = {120.0, 95.0, 80.0,  150.0, 60.0,
+                                     72.0,  88.0, 101.0, 66.0,  130.0};
 
 void setGauged(int model, std::vector<double> flows, double zeroThreshold = -1e100) {
     GETCONSTANTS();
@@ -55,8 +56,10 @@ TEST(StartingValues, ErrorModelCheck) {
         bool logNormal;
         int status;
     };
-    const Row rows[] = {
-        {{0.2, 0.35}, false, 1}, {{0.2, 0.35}, true, 0}, {{0.3}, false, 0}, {{0.3000001}, false, 1}};
+    const Row rows[] = {{{0.2, 0.35}, false, 1},
+                        {{0.2, 0.35}, true, 0},
+                        {{0.3}, false, 0},
+                        {{0.3000001}, false, 1}};
     for (const auto& r : rows) {
         auto& d = NIVRAINCMOD::analysisData;
         d.groupCount = static_cast<int>(r.cv.size());
@@ -66,7 +69,9 @@ TEST(StartingValues, ErrorModelCheck) {
         std::string message = "OK";
         GETERRORMODEL(status, message);
         EXPECT_EQ(status, r.status);
-        EXPECT_EQ(message, r.status ? "Due to high error CV incremental error model must be log-normal" : "OK");
+        EXPECT_EQ(message, r.status
+                               ? "Due to high error CV incremental error model must be log-normal"
+                               : "OK");
     }
 }
 

@@ -79,8 +79,7 @@ TEST(Uncmnd, RosenbrockFromTheClassicalStart) {
     EXPECT_LT(r.iterations, 400);
     ASSERT_EQ(seam.calls().size(), static_cast<std::size_t>(r.iterations));
     // First line: f(-1.2, 1) = 24.2; "Log-pdf" is -f.
-    const std::string first =
-        "Iter=   1 Log-pdf= -24.200     Pars= -1.2000      1.0000    ";
+    const std::string first = "Iter=   1 Log-pdf= -24.200     Pars= -1.2000      1.0000    ";
     EXPECT_EQ(seam.calls()[0].text, first + std::string(100 - first.size(), ' '));
     EXPECT_EQ(seam.calls()[0].progress, -1);
     EXPECT_EQ(seam.calls()[9].text.substr(0, 9), "Iter=  10");
@@ -155,11 +154,26 @@ struct WarningCase {
 
 TEST(Uncmnd, WarningsOfTheUnacceptedTerminations) {
     const WarningCase cases[] = {
-        {"no lower point", kink, 1, {0.3, 0}, 400, 3,
+        {"no lower point",
+         kink,
+         1,
+         {0.3, 0},
+         400,
+         3,
          "uncmnd warning -- info = 3: Cannot find lower point"},
-        {"iteration limit", rosenbrock, 2, {-1.2, 1.0}, 5, 4,
+        {"iteration limit",
+         rosenbrock,
+         2,
+         {-1.2, 1.0},
+         5,
+         4,
          "uncmnd warning -- info = 4: Too many iterations"},
-        {"unbounded", steepPlane, 1, {0.0, 0}, 400, 5,
+        {"unbounded",
+         steepPlane,
+         1,
+         {0.0, 0},
+         400,
+         5,
          "uncmnd warning -- info = 5: Too many large steps - possibly unbounded"},
     };
     for (const auto& c : cases) {

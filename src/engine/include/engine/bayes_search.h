@@ -18,9 +18,9 @@ struct MostProbableSearch {
     std::array<double, CONSTANTSMOD::npx> firstStart{};
     std::array<double, CONSTANTSMOD::npx> secondStart{};
     std::array<double, CONSTANTSMOD::npx> mostProbable{};
-    int iterations = 0;        // quasi-Newton iterations, or objective evaluations
-    double minObjective = 0;   // minus the log-posterior at mostProbable
-    int terminationCode = 0;   // UNCMND's code, or 1 for the global search
+    int iterations = 0;       // quasi-Newton iterations, or objective evaluations
+    double minObjective = 0;  // minus the log-posterior at mostProbable
+    int terminationCode = 0;  // UNCMND's code, or 1 for the global search
     bool success = false;
 };
 

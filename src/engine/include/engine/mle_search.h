@@ -4,7 +4,9 @@
 // Failures
 //   status 1, "Modified Newton search failed. Try global probabilistic
 //   search." when the quasi-Newton result is worse than the better of the two
-//   starts (a start whose evaluation failed does not count); status -1 with
+//   starts (a start whose evaluation failed does not count) or is itself
+//   infeasible (objective 1e10, a flat region the minimiser cannot leave);
+//   status -1 with
 //   the minimiser's warning; any other SearchMethod is an unsuccessful search.
 //   The second starting vector is an objective argument too, so SETPAR's
 //   clamps may change it as they change every evaluated vector.

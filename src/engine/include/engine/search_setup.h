@@ -23,7 +23,7 @@
 namespace NIVRACONMOD {
 
 struct GlobalSearchSettings {
-    int complexCount = 0;      // 3 npar
+    int complexCount = 0;  // 3 npar
     int maxEvaluations = 15000;
     int stoppingLoops = 2;
     double relativeTolerance = 1e-8;
