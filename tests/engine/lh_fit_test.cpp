@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/support/seam_recorder.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
+#include "textio/host_path.h"
 
 namespace {
 
@@ -89,6 +91,292 @@ TEST(LhFit, ReportsAndSampleFilesOfEveryModelAndShift) {
         EXPECT_MATCHES_GOLDEN(report, "engine/golden/lh/" + std::string(c.name) + "_report.txt");
         EXPECT_MATCHES_GOLDEN(sample, "engine/golden/lh/" + std::string(c.name) + "_pars.txt");
     }
+}
+
+struct QuantileRow {
+    double y, q, lower, upper;
+};
+
+// Reads the quantile table back as the Front end does: lines up to the exact
+// header, skip the rule, then rows until a blank line or the end of the file,
+// each read free-format for the return period, the quantile and both limits.
+std::vector<QuantileRow> readQuantileTable(const std::string& path) {
+    std::ifstream in(path);
+    textio::FreeFormatReader reader(in);
+    std::string record;
+    while (reader.readRecord(record)) {
+        if (record == "AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate") break;
+    }
+    reader.readRecord(record);
+    std::vector<QuantileRow> rows;
+    while (reader.readRecord(record) && !textio::trimRight(record).empty()) {
+        std::istringstream line(record);
+        textio::FreeFormatReader rowReader(line);
+        QuantileRow row{};
+        EXPECT_EQ(rowReader.read({&row.y, &row.q, &row.lower, &row.upper}), textio::FreeFormatReader::Status::Ok)
+            << record;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(LhFit, QuantileTableReadsBackAsTheFrontEndReadsIt) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    for (int model : {1, 4}) {
+        SCOPED_TRACE(model);
+        const std::string data = folder.file("readback.nvd");
+        writeDataFile(data, model, -1);
+        const std::string report = folder.file("report.txt");
+        ASSERT_EQ(runFile(data, report, folder.file("pars.txt"), 200).status, 0);
+        const auto rows = readQuantileTable(report);
+        ASSERT_EQ(rows.size(), 19u);
+        const auto& st = GEVLHMOMENTS::state;
+        for (int r = 0; r < 19; ++r) {
+            const auto convert = [&](double v) { return model == 1 ? std::pow(10.0, v) : v; };
+            EXPECT_NEAR(rows[r].y, GEVLHMOMENTS::lhReturnPeriods[r], 0.005);
+            // One decimal in the report.
+            EXPECT_NEAR(rows[r].q, convert(st.quantile[r]), 0.05);
+            EXPECT_NEAR(rows[r].lower, convert(st.lower[r]), 0.05);
+            EXPECT_NEAR(rows[r].upper, convert(st.upper[r]), 0.05);
+            EXPECT_LE(rows[r].lower, rows[r].upper);
+        }
+        EXPECT_EQ(rows.front().y, 1.01);
+        EXPECT_EQ(rows.back().y, 50000.0);
+    }
+}
+
+TEST(LhFit, TwoRunsWriteIdenticalFiles) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string data = folder.file("twice.nvd");
+    writeDataFile(data, 4, -1);
+    ASSERT_EQ(runFile(data, folder.file("r1.txt"), folder.file("p1.txt"), 300).status, 0);
+    UNIRAN();  // the stream moves on between runs; every run reseeds it
+    ASSERT_EQ(runFile(data, folder.file("r2.txt"), folder.file("p2.txt"), 300).status, 0);
+    EXPECT_EQ(testing_support::readWholeFile(folder.file("r1.txt")), testing_support::readWholeFile(folder.file("r2.txt")));
+    EXPECT_EQ(testing_support::readWholeFile(folder.file("p1.txt")), testing_support::readWholeFile(folder.file("p2.txt")));
+}
+
+int countLines(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+std::string firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+TEST(LhFit, ReplicateCountIsTheCallersOr20000) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string data = folder.file("count.nvd");
+    writeDataFile(data, 3, 0);
+    ASSERT_EQ(runFile(data, folder.file("r.txt"), folder.file("p.txt"), std::nullopt).status, 0);
+    EXPECT_EQ(firstLine(folder.file("p.txt")), "           2       20000");
+    EXPECT_EQ(countLines(folder.file("p.txt")), 20001);
+    ASSERT_EQ(runFile(data, folder.file("r.txt"), folder.file("p.txt"), 7).status, 0);
+    EXPECT_EQ(firstLine(folder.file("p.txt")), "           2           7");
+    EXPECT_EQ(countLines(folder.file("p.txt")), 8);
+    // The GEV record: the weight and three parameters in four E15.7 fields.
+    writeDataFile(data, 4, 0);
+    ASSERT_EQ(runFile(data, folder.file("r.txt"), folder.file("p.txt"), 2).status, 0);
+    std::ifstream in(folder.file("p.txt"));
+    std::string header, record;
+    std::getline(in, header);
+    std::getline(in, record);
+    EXPECT_EQ(header, "           3           2");
+    EXPECT_EQ(record.size(), 60u);
+    EXPECT_EQ(record.substr(0, 15), "  0.1000000E+01");
+}
+
+TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
+    // Formerly a report of NaN and "OK": now a status and nothing written.
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    struct Case {
+        int model;
+        std::vector<double> flows;
+        const char* message;
+    };
+    const char* logModels = "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+    const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
+    const Case cases[] = {
+        {1, {120, 45, 0, 300, 45, 80}, logModels},
+        {2, {120, 45, -5, 300, 45, 80}, logModels},
+        {1, std::vector<double>(8, 250.0), constant},
+        {2, std::vector<double>(8, 250.0), constant},
+        {3, std::vector<double>(8, 250.0), constant},
+        {4, std::vector<double>(12, 250.0), constant},
+        {5, std::vector<double>(8, 0.0), constant},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const std::string data = folder.file("refused.nvd");
+        writeDataFile(data, c.model, -1, &c.flows);
+        const FitResult r = runFile(data, folder.file("r.txt"), folder.file("p.txt"), 50);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("r.txt")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("p.txt")));
+    }
+    // Zero flows are fine where no logarithm is taken.
+    const std::vector<double> withZero = {120, 45, 0, 300, 45, 80};
+    writeDataFile(folder.file("zero.nvd"), 3, 0, &withZero);
+    EXPECT_EQ(runFile(folder.file("zero.nvd"), folder.file("r.txt"), folder.file("p.txt"), 50).status, 0);
+}
+
+TEST(LhFit, RefusesFewerThanTwoReplicates) {
+    // Formerly a division by zero (one replicate) or a rank of 0 (none).
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string data = folder.file("few.nvd");
+    writeDataFile(data, 4, 1);
+    for (int count : {1, 0, -3}) {
+        const FitResult r = runFile(data, folder.file("r.txt"), folder.file("p.txt"), count);
+        EXPECT_EQ(r.status, 1) << count;
+        EXPECT_EQ(r.message, "At least 2 bootstrap replicates are needed");
+        EXPECT_EQ(folder.listing(), "few.nvd\n");
+    }
+    int status = -1;
+    std::string message;
+    GEVLHMOMENTS::BOOTSTRAP(30, 0, 1, 3, {100.0, 30.0, 0.0}, "", status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "At least 2 bootstrap replicates are needed");
+}
+
+TEST(LhFit, UnwritableOutputFilesReturnAStatus) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string data = folder.file("out.nvd");
+    writeDataFile(data, 3, 0);
+    FitResult r = runFile(data, folder.file("no/such/r.txt"), folder.file("p.txt"), 5);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "Failed to open LH report file: " + folder.file("no/such/r.txt"));
+    r = runFile(data, folder.file("r.txt"), folder.file("no/such/p.txt"), 5);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "Failed to open LH sample file: " + folder.file("no/such/p.txt"));
+    // A blank sample-file name writes no sample file; the fit runs as before.
+    r = runFile(data, folder.file("r.txt"), std::string(20, ' '), 5);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(folder.listing(), "out.nvd\nr.txt\n");
+}
+
+TEST(LhFit, InternalFailuresStopWithTheirTexts) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    GETCONSTANTS();
+    const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
+    const std::vector<double> oneApart = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1e6};
+    struct Case {
+        int model, shift;
+        const std::vector<double>* flows;
+        int n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 0, &seven, 3, "f-LMomentFit/Failed to estimate L moments"},
+        {4, 4, &seven, 7, "f-LMomentFit/Failed to estimate LH moments for GEV"},
+        {4, -1, &seven, 7, "f-LMomentFit/Failed to estimate optimized LH moments for GEV"},
+        {4, 0, &oneApart, 10, "f-getModelPar/Failed to get model parameters from L moments"},
+        {4, -1, &oneApart, 10, "f-LMomentFit/Failed to estimate optimized LH moments for GEV"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        std::string message;
+        EXPECT_FATAL(FITLHMOMENTS(c.model, *c.flows, c.n, c.shift, "t1", "t2", 10, folder.file("r.txt"),
+                                  folder.file("p.txt"), status, message),
+                     c.text);
+        // The report keeps what was written before the stop: the titles at least.
+        EXPECT_EQ(firstLine(folder.file("r.txt")).substr(0, 9), "Title: t1");
+    }
+    int status = -1;
+    std::string message;
+    // Every refit of 3 values fails: the fourth failure exceeds 3 replicates.
+    EXPECT_FATAL(GEVLHMOMENTS::BOOTSTRAP(3, 0, 3, 3, {100.0, 30.0, 0.0}, "", status, message),
+                 "L moments parametric bootstrap encountered irrecoverable error");
+}
+
+TEST(LhFit, BootstrapProgressAndLimits) {
+    ScopedEngineSeam seam;
+    GETCONSTANTS();
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    int status = -1;
+    std::string message;
+    GEVLHMOMENTS::BOOTSTRAP(20, 0, 200, 3, {100.0, 30.0, 0.0}, "", status, message);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(message, "OK");
+    const auto& calls = seam.calls();
+    ASSERT_EQ(calls.size(), 101u) << "a new bar, then every whole percent";
+    EXPECT_EQ(calls[0].text, "Parametric bootstrap sampling");
+    EXPECT_EQ(calls[0].progress, 0);
+    EXPECT_EQ(calls[1].progress, 1);  // j = 1: 0.5 rounds up
+    EXPECT_EQ(calls[100].progress, 100);
+
+    // With 10 replicates the limits are the smallest and the largest
+    // replicate quantiles (ranks max(1, nint(0.25)) and nint(9.75)).
+    auto& st = GEVLHMOMENTS::state;
+    st.replicateCount = 10;
+    st.replicates.assign(30, 0.0);
+    for (int j = 0; j < 10; ++j) {
+        st.replicates[3 * j] = 100.0 + 7 * ((j * 3) % 10);  // tau, scrambled
+        st.replicates[3 * j + 1] = 30.0 + ((j * 3) % 10);  // a rises with tau
+    }
+    double q = 0, lower = 0, upper = 0;
+    GEVLHMOMENTS::GETCLIMITS(0.05, 0.5, 3, {100.0, 30.0, 0.0}, q, lower, upper, status, message);
+    EXPECT_EQ(status, 0);
+    const double g = -std::log(-std::log(0.5));  // the Gumbel reduced variate of the median
+    EXPECT_NEAR(q, 100.0 + 30.0 * g, 1e-12);
+    EXPECT_NEAR(lower, 100.0 + 30.0 * g, 1e-12);
+    EXPECT_NEAR(upper, 163.0 + 39.0 * g, 1e-12);
+
+    std::array<double, 3> mean{}, sd{};
+    std::array<std::array<double, 3>, 3> corr{};
+    GEVLHMOMENTS::GETPARCOV(3, mean, sd, corr, status, message);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(mean[0], 131.5, 1e-12);  // 100 + 7 x 4.5
+    EXPECT_NEAR(sd[0], 7.0 * std::sqrt(55.0 / 6.0), 1e-12);  // sample sd of 0..9 is sqrt(55/6)
+    EXPECT_NEAR(corr[1][0], 1.0, 1e-12) << "tau and a move together";
+    EXPECT_EQ(corr[0][1], corr[1][0]);
+    EXPECT_EQ(corr[0][0], 1.0);
+
+    st.haveReplicates = false;
+    GEVLHMOMENTS::GETPARCOV(3, mean, sd, corr, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "No bootstrapped parameters");
+    GEVLHMOMENTS::GETCLIMITS(0.05, 0.5, 3, {100.0, 30.0, 0.0}, q, lower, upper, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "No bootstrapped parameters");
+}
+
+TEST(LhFit, ShiftScanAsItsOwnOperation) {
+    ScopedEngineSeam seam;
+    std::vector<double> x = {388, 455, 480, 512, 570, 634, 690, 720, 760, 815, 845,
+                             865, 890, 940, 973, 1010, 1025, 1105, 1180, 1210, 1320,
+                             1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
+    GEVLHMOMENTS::LhParameters params{};
+    std::array<double, 5> z{};
+    int hbest = -1, status = -1;
+    std::string message;
+    GEVLHMOMENTS::BESTSHIFTFORGEV(x.data(), 30, params, z, hbest, status, message);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(message, "OK") << "the preset text is overwritten by the moment estimates";
+    for (int h = 0; h < 5; ++h) EXPECT_LE(std::fabs(z[hbest]), std::fabs(z[h]));
+    GEVLHMOMENTS::BESTSHIFTFORGEV(x.data(), 7, params, z, hbest, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "Number of samples must be >= h+4");
+
+    // Ties keep the smaller shift; a statistic that is not a number never
+    // displaces another.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, 0.2, 0.3, 0.2, 0.9}), 1);
+    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({nan, 0.2, 0.3, 0.2, 0.9}), 0);
+    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, nan, -0.1, 0.2, 0.9}), 2);
 }
 
 }  // namespace
