@@ -58,7 +58,12 @@ bool ISOUTLIER(double w, int k, int n, double alpha) {
 double GETPDF(double z, double w, int k, int n, double logC) {
     const double p = CDFNORM(z, false);
     const double logDensity = logC - z * z / 2.0 + (k - 1) * std::log(p) + (n - k) * std::log(1.0 - p);
-    return std::exp(logDensity) * GETPROBETAGIVENZ(z, w, k, n);
+    // Where the density underflows to 0 the product is 0 whatever the
+    // probability: for long records most of the 1001 points lie there, and
+    // the noncentral t series is their whole cost.
+    const double density = std::exp(logDensity);
+    if (density == 0.0) return 0.0;
+    return density * GETPROBETAGIVENZ(z, w, k, n);
 }
 
 double GETPROBETAGIVENZ(double z, double w, int k, int n) {
