@@ -1,6 +1,7 @@
 // The Bayesian path of RUNBAYESNIVRA.
 #include <fstream>
 
+#include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
 #include "engine/run_paths.h"
 #include "engine/ui_seam.h"
@@ -10,15 +11,13 @@ namespace engine_run {
 
 void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone,
                      int& errorStatus, std::string& message) {
-    (void)reportDone;
-    (void)samplingDone;
     std::ofstream report(textio::hostPath(request.reportFileName), std::ios::out | std::ios::trunc);
     if (!report) FATALQUIT("Cannot create report file " + textio::hostPath(request.reportFileName));
     MostProbableSearch search;
     if (!searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus,
                                       message))
         return;
-    // The posterior approximation, the sampling and the results follow here.
+    finishBayesianPath(request, report, search, reportDone, samplingDone, errorStatus, message);
 }
 
 }  // namespace engine_run

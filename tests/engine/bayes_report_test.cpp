@@ -28,6 +28,185 @@ using testing_support::loadBayesFixture;
 using testing_support::readWholeFile;
 using testing_support::ScopedEngineSeam;
 
+void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
+    month = 6;
+    day = 11;
+    year = 2024;
+    hour = 9;
+    minute = 5;
+}
+
+// Runs in a scratch folder with relative names, so that the names printed in
+// the report are the same on every machine; the clock is fixed; the verbose
+// switch is set for the run and restored.
+class ScratchRun {
+public:
+    explicit ScratchRun(bool verbose) : saved_(std::filesystem::current_path()), verbose_(VerboseReportFormat) {
+        const auto dir = std::filesystem::path(::testing::TempDir()) / "bayes_runs";
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        engine_seam::setClockHandler(fixedClock);
+        VerboseReportFormat = verbose;
+    }
+    ~ScratchRun() {
+        std::filesystem::current_path(saved_);
+        engine_seam::setClockHandler(nullptr);
+        VerboseReportFormat = verbose_;
+    }
+    // Copies the fixture here and fits it; the report and sample files take
+    // the fixture's name with "_out.txt" and "_pars.txt".
+    void fit(const std::string& fixture, int samples) {
+        std::filesystem::copy_file(testing_support::fixturePath(fixture), fixture,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string stem = fixture.substr(0, fixture.size() - 4);
+        report = stem + "_out.txt";
+        sampleFile = stem + "_pars.txt";
+        RUNBAYESNIVRA(fixture, 100000.0, status, reportDone, samplingDone, message, report, sampleFile, samples);
+        reportPath = (std::filesystem::current_path() / report).string();
+        samplePath = (std::filesystem::current_path() / sampleFile).string();
+    }
+    int status = -9;
+    bool reportDone = false, samplingDone = false;
+    std::string message, report, sampleFile, reportPath, samplePath;
+
+private:
+    std::filesystem::path saved_;
+    bool verbose_;
+};
+
+// Golden files of whole Bayesian runs: the report (input echo and results)
+// and the posterior sample file. The expected texts are copies of a run of our
+// own code, checked by eye when made; 300 samples keep them small.
+struct GoldenCase {
+    const char* fixture;
+    bool verbose;
+    const char* what;
+};
+
+class WholeRun : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(WholeRun, MatchesGoldenFiles) {
+    const auto& c = GetParam();
+    ScopedEngineSeam seam;
+    ScratchRun run(c.verbose);
+    run.fit(c.fixture, 300);
+    EXPECT_EQ(run.status, 0) << run.message;
+    EXPECT_TRUE(run.reportDone);
+    EXPECT_TRUE(run.samplingDone);
+    const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
+    const std::string suffix = c.verbose ? "_verbose" : "";
+    EXPECT_MATCHES_GOLDEN(run.reportPath, "engine/golden/" + stem + suffix + "_out.txt");
+    EXPECT_MATCHES_GOLDEN(run.samplePath, "engine/golden/" + stem + suffix + "_pars.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FiveModels, WholeRun,
+    ::testing::Values(GoldenCase{"bayes_lognormal.nvd", false, "log-normal, gauged flows only"},
+                      GoldenCase{"bayes_lognormal_zero_prior.nvd", true, "log-normal, zero flows and a prior"},
+                      GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows"},
+                      GoldenCase{"bayes_gumbel_censored.nvd", true, "Gumbel, censored records and a censored flow"},
+                      GoldenCase{"bayes_gev_rating_prior.nvd", true, "GEV, one rating-error group and a prior"},
+                      GoldenCase{"bayes_gev_two_groups.nvd", false, "GEV, two groups, censored, global search"},
+                      GoldenCase{"bayes_gp.nvd", false, "generalised Pareto"}),
+    [](const auto& info) {
+        std::string name = info.param.fixture;
+        name = name.substr(6, name.size() - 10);
+        return name + (info.param.verbose ? "_verbose" : "");
+    });
+
+TEST(WholeRun, TwoRunsGiveIdenticalFiles) {
+    ScopedEngineSeam seam;
+    ScratchRun run(true);
+    run.fit("bayes_gev_rating_prior.nvd", 200);
+    ASSERT_EQ(run.status, 0);
+    const std::string report1 = readWholeFile(run.reportPath), samples1 = readWholeFile(run.samplePath);
+    engine_seam::setClockHandler(nullptr);  // a different creation time
+    run.fit("bayes_gev_rating_prior.nvd", 200);
+    const std::string report2 = readWholeFile(run.reportPath), samples2 = readWholeFile(run.samplePath);
+    EXPECT_EQ(samples1, samples2);
+    EXPECT_NE(report1.substr(0, report1.find('\n')), report2.substr(0, report2.find('\n')));
+    EXPECT_EQ(report1.substr(report1.find('\n')), report2.substr(report2.find('\n')));
+}
+
+// The front end's read-back: the tables are found by their header lines, two
+// records skipped, rows read free-format up to the first blank record.
+struct ReadBack {
+    std::vector<double> period, quantile, lower, upper;
+    std::vector<double> flood, probability, expectedPeriod;
+    bool limits = true;
+};
+
+ReadBack readBack(const std::string& path) {
+    ReadBack r;
+    std::ifstream in(path);
+    textio::FreeFormatReader file(in);
+    std::string record;
+    const std::string quantileHeader = "  AEP 1 in Y    Exp parameter     Monte Carlo 90% quantile";
+    while (file.readRecord(record) && record.substr(0, 58) != quantileHeader) {
+    }
+    file.readRecord(record);
+    file.readRecord(record);
+    while (file.readRecord(record) && !textio::trimRight(record).empty()) {
+        std::istringstream row(record);
+        textio::FreeFormatReader rowReader(row);
+        double y = 0, q = 0, lo = 0, hi = 0;
+        if (r.limits && rowReader.read({&y, &q, &lo, &hi}) == textio::FreeFormatReader::Status::Ok) {
+            r.lower.push_back(lo);
+            r.upper.push_back(hi);
+        } else {
+            std::istringstream again(record);
+            textio::FreeFormatReader twoItems(again);
+            EXPECT_EQ(twoItems.read({&y, &q}), textio::FreeFormatReader::Status::Ok) << record;
+            r.limits = false;
+        }
+        r.period.push_back(y);
+        r.quantile.push_back(q);
+    }
+    while (file.readRecord(record) && std::string(textio::trimRight(record)) != BAYESREPORTMOD::kExpectedProbabilityHeader) {
+    }
+    file.readRecord(record);
+    file.readRecord(record);
+    while (file.readRecord(record) && !textio::trimRight(record).empty()) {
+        std::istringstream row(record);
+        textio::FreeFormatReader rowReader(row);
+        double flood = 0, p = 0, y = 0;
+        EXPECT_EQ(rowReader.read({&flood, &p, &y}), textio::FreeFormatReader::Status::Ok) << record;
+        r.flood.push_back(flood);
+        r.probability.push_back(p);
+        r.expectedPeriod.push_back(y);
+    }
+    return r;
+}
+
+TEST(WholeRun, TablesReadBackAsTheFrontEndReadsThem) {
+    for (const char* fixture : {"bayes_lognormal.nvd", "bayes_lp3_zero.nvd", "bayes_gev_two_groups.nvd"}) {
+        ScopedEngineSeam seam;
+        ScratchRun run(false);
+        run.fit(fixture, 300);
+        ASSERT_EQ(run.status, 0) << fixture;
+        const ReadBack r = readBack(run.reportPath);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        const auto& periods = CONSTANTSMOD::returnPeriods;
+        ASSERT_EQ(r.period.size(), 21u) << fixture << ": 1 in 1.01 to 1 in 100000";
+        EXPECT_TRUE(r.limits) << fixture;
+        ASSERT_EQ(r.lower.size(), 21u);
+        for (int i = 0; i < 21; ++i) {
+            EXPECT_NEAR(r.period[i], periods[i], 5e-4);
+            EXPECT_NEAR(r.quantile[i], col.quantile[i], 5e-3 + 1e-9 * col.quantile[i]) << fixture;
+            EXPECT_NEAR(r.lower[i], col.LowerQuantileLimit[i], 5e-3);
+            EXPECT_NEAR(r.upper[i], col.UpperQuantileLimit[i], 5e-2);
+            EXPECT_LE(r.lower[i], r.upper[i]);
+        }
+        ASSERT_EQ(r.flood.size(), 21u) << fixture;
+        for (int i = 0; i < 21; ++i) {
+            EXPECT_NEAR(r.flood[i], col.QuantileAtPosteriorMean[i], 5e-3) << fixture;
+            EXPECT_NEAR(r.probability[i], col.ExpectedProbability[i], 5e-6);
+            EXPECT_NEAR(r.expectedPeriod[i], 1.0 / (1.0 - col.ExpectedProbability[i]),
+                        5e-3 + 1e-6 / std::pow(1.0 - col.ExpectedProbability[i], 2));
+        }
+    }
+}
+
 // REPORT on its own, with the state a run leaves, for the paths the run
 // sequence reaches only through failures.
 class ReportOnly : public ::testing::Test {
