@@ -36,7 +36,8 @@ void gevFitShiftScan20000Replicates(benchmark::State& state) {
         engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
         int status = 0;
         std::string message;
-        FITLHMOMENTS(4, flows, 50, -1, "Benchmark", "GEV, shift chosen", 20000, report, sample, status, message);
+        FITLHMOMENTS(4, flows, 50, -1, "Benchmark", "GEV, shift chosen", 20000, report, sample,
+                     status, message);
         if (status != 0) state.SkipWithError(message.c_str());
     }
 }
@@ -54,7 +55,8 @@ void lowOutlierTest1100Flows(benchmark::State& state) {
     for (auto _ : state) {
         int count = 0;
         double threshold = 0.0;
-        MULTIPLEGRUBBSBECKTESTMOD::MGRUBSBECKTEST(10.0, 0.5, flows, 1100, 0.0, 50.0, count, threshold);
+        MULTIPLEGRUBBSBECKTESTMOD::MGRUBSBECKTEST(10.0, 0.5, flows, 1100, 0.0, 50.0, count,
+                                                  threshold);
         benchmark::DoNotOptimize(count);
         state.counters["count"] = count;
     }

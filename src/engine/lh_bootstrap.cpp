@@ -27,7 +27,9 @@ namespace GEVLHMOMENTS {
 
 namespace {
 
-int parameterCount(int model) { return NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount; }
+int parameterCount(int model) {
+    return NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     int failures = 0;
     int last = 0;
     for (int j = 1; j <= R; ++j) {
-        const int pct = static_cast<int>(std::round(100.0f * static_cast<float>(j) / static_cast<float>(R)));
+        const int pct =
+            static_cast<int>(std::round(100.0f * static_cast<float>(j) / static_cast<float>(R)));
         if (pct != last) {
             progress = pct;
             MESSAGE1(progressText, progress);
@@ -71,11 +74,13 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
             LhParameters replicate = {0.0, 0.0, 0.0};
             if (momentStatus == 0) GETMODELPAR(model, h, lh, replicate, fitStatus);
             if (momentStatus == 0 && fitStatus == 0) {
-                for (int i = 0; i < 3; ++i) state.replicates[3 * static_cast<std::size_t>(j - 1) + i] = replicate[i];
+                for (int i = 0; i < 3; ++i)
+                    state.replicates[3 * static_cast<std::size_t>(j - 1) + i] = replicate[i];
                 break;
             }
             ++failures;
-            if (failures > R) FATALQUIT("L moments parametric bootstrap encountered irrecoverable error");
+            if (failures > R)
+                FATALQUIT("L moments parametric bootstrap encountered irrecoverable error");
         }
     }
 
@@ -83,7 +88,8 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     std::ofstream out(textio::hostPath(sampleFileName));
     if (!out) {
         status = 1;
-        message = "Failed to open LH sample file: " + std::string(textio::trimRight(sampleFileName));
+        message =
+            "Failed to open LH sample file: " + std::string(textio::trimRight(sampleFileName));
         return;
     }
     const int npar = parameterCount(model);
@@ -92,12 +98,14 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     for (int j = 0; j < R; ++j) {
         items.clear();
         items.emplace_back(1.0);
-        for (int i = 0; i < npar; ++i) items.emplace_back(state.replicates[3 * static_cast<std::size_t>(j) + i]);
+        for (int i = 0; i < npar; ++i)
+            items.emplace_back(state.replicates[3 * static_cast<std::size_t>(j) + i]);
         textio::writeRecord(out, "(10E15.7)", std::span<const textio::Item>(items));
     }
     if (!out) {
         status = 1;
-        message = "Failed to write LH sample file: " + std::string(textio::trimRight(sampleFileName));
+        message =
+            "Failed to write LH sample file: " + std::string(textio::trimRight(sampleFileName));
     }
 }
 
@@ -113,7 +121,9 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
     if (model < 1 || model > 5) return;
     const int npar = parameterCount(model);
     const int N = state.replicateCount;
-    const auto P = [&](int i, int j) { return state.replicates[3 * static_cast<std::size_t>(j) + i]; };
+    const auto P = [&](int i, int j) {
+        return state.replicates[3 * static_cast<std::size_t>(j) + i];
+    };
     for (int i = 0; i < npar; ++i) {
         double sum = 0.0;
         for (int j = 0; j < N; ++j) sum += P(i, j);
@@ -134,8 +144,8 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
     }
 }
 
-void GETCLIMITS(double alpha, double p, int model, const LhParameters& params, double& q, double& lower,
-                double& upper, int& status, std::string& message) {
+void GETCLIMITS(double alpha, double p, int model, const LhParameters& params, double& q,
+                double& lower, double& upper, int& status, std::string& message) {
     status = 0;
     message = "OK";
     if (!state.haveReplicates) {

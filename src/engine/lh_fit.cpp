@@ -30,8 +30,8 @@ namespace GEVLHMOMENTS {
 ModuleState state;
 
 const std::array<double, LhReturnPeriodCount> lhReturnPeriods = {
-    1.01, 1.1, 1.25, 1.5, 1.75, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0,
-    10000.0, 20000.0, 50000.0};
+    1.01,  1.1,   1.25,  1.5,    1.75,   2.0,    5.0,     10.0,    20.0,   50.0,
+    100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0, 50000.0};
 
 namespace {
 
@@ -52,8 +52,8 @@ const ModelReportText reportText[5] = {
 
 void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int replicateCount,
                 std::string_view title1, std::string_view title2, std::string_view reportFileName,
-                std::string_view sampleFileName, std::span<double> sorted, std::span<double> probability,
-                int& status, std::string& message) {
+                std::string_view sampleFileName, std::span<double> sorted,
+                std::span<double> probability, int& status, std::string& message) {
     status = 0;
     message = "OK";
     if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
@@ -61,9 +61,11 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
 
     // Samples the estimators cannot take are refused before anything is
     // written: the log of a flow at or below zero, and a sample without spread.
-    if (logModel && std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; })) {
+    if (logModel &&
+        std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; })) {
         status = 1;
-        message = "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        message =
+            "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
         return;
     }
     for (int i = 0; i < n; ++i) sorted[i] = logModel ? std::log10(flows[i]) : flows[i];
@@ -77,7 +79,8 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     std::ofstream out(textio::hostPath(reportFileName));
     if (!out) {
         status = 1;
-        message = "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
+        message =
+            "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
         return;
     }
     textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
@@ -91,13 +94,16 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         ESTLHMOM(sorted.data(), n, 0, state.moments, stepStatus, stepMessage);
         if (stepStatus != 0) FATALQUIT("f-LMomentFit/Failed to estimate L moments");
         GETMODELPAR(model, 0, state.moments, state.parameters, stepStatus);
-        if (stepStatus != 0) FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
+        if (stepStatus != 0)
+            FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
     } else if (shift >= 0 && shift <= 4) {
         h = shift;
         ESTLHMOM(sorted.data(), n, h, state.moments, stepStatus, stepMessage);
         if (stepStatus != 0) FATALQUIT("f-LMomentFit/Failed to estimate LH moments for GEV");
-        GETGEVPAR(h, state.moments, state.parameters[0], state.parameters[1], state.parameters[2], stepStatus);
-        if (stepStatus != 0) FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
+        GETGEVPAR(h, state.moments, state.parameters[0], state.parameters[1], state.parameters[2],
+                  stepStatus);
+        if (stepStatus != 0)
+            FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
     } else {
         for (int s = 0; s < 5; ++s) {
             if (!detail::scanShift(sorted.data(), n, s, stepStatus, stepMessage)) {
@@ -112,11 +118,13 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     state.shift = h;
     textio::writeRecord(out, "(A,I2)", {shiftText, h});
 
-    textio::writeRecord(out, "(/,A,/,58('-'))", {"Rank    Ranked flow   AEP 1 in yrs  Gumbel reduced variate"});
+    textio::writeRecord(out, "(/,A,/,58('-'))",
+                        {"Rank    Ranked flow   AEP 1 in yrs  Gumbel reduced variate"});
     for (int i = 1; i <= n; ++i) {
         probability[i - 1] = 1.0 - (i - 0.4) / (n + 0.2);
         const double gumbel = std::log(-std::log(1.0 - probability[i - 1]));
-        textio::writeRecord(out, "(I4,F15.2,F15.3,F24.2)", {i, sorted[i - 1], probability[i - 1], gumbel});
+        textio::writeRecord(out, "(I4,F15.2,F15.3,F24.2)",
+                            {i, sorted[i - 1], probability[i - 1], gumbel});
     }
     textio::writeRecord(out, "(/,A)", {" L moment     Value"});
     textio::writeRecord(out, "(A)", {"-------------------"});
@@ -139,19 +147,21 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         textio::writeRecord(out, "(A,3F10.3,2X,3F7.3)", std::span<const textio::Item>(items));
     }
 
-    textio::writeRecord(out, "(/,/,A,/,62('-'))", {"AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate"});
+    textio::writeRecord(out, "(/,/,A,/,62('-'))",
+                        {"AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate"});
     for (int r = 0; r < LhReturnPeriodCount; ++r) {
         const double y = lhReturnPeriods[r];
         const double p = 1.0 - 1.0 / y;
-        GETCLIMITS(0.05, p, model, state.parameters, state.quantile[r], state.lower[r], state.upper[r], status,
-                   message);
+        GETCLIMITS(0.05, p, model, state.parameters, state.quantile[r], state.lower[r],
+                   state.upper[r], status, message);
         double q = state.quantile[r], lower = state.lower[r], upper = state.upper[r];
         if (logModel) {
             q = std::pow(10.0, q);
             lower = std::pow(10.0, lower);
             upper = std::pow(10.0, upper);
         }
-        textio::writeRecord(out, "(F8.2,3F10.1,F24.2)", {y, q, lower, upper, std::log(-std::log(p))});
+        textio::writeRecord(out, "(F8.2,3F10.1,F24.2)",
+                            {y, q, lower, upper, std::log(-std::log(p))});
     }
     out.close();
     state.replicates.clear();
@@ -163,9 +173,10 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
 
 }  // namespace GEVLHMOMENTS
 
-void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift, std::string_view title1,
-                  std::string_view title2, int replicateCount, std::string_view reportFileName,
-                  std::string_view sampleFileName, int& status, std::string& message) {
+void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift,
+                  std::string_view title1, std::string_view title2, int replicateCount,
+                  std::string_view reportFileName, std::string_view sampleFileName, int& status,
+                  std::string& message) {
     // One replicate leaves no spread to measure and none leaves no rank for a
     // limit: refused before anything is written.
     if (replicateCount < 2) {
@@ -174,6 +185,6 @@ void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift, st
         return;
     }
     std::vector<double> sorted(std::max(n, 0)), probability(std::max(n, 0));
-    GEVLHMOMENTS::LMOMENTFIT(n, flows, model, shift, replicateCount, title1, title2, reportFileName, sampleFileName,
-                             sorted, probability, status, message);
+    GEVLHMOMENTS::LMOMENTFIT(n, flows, model, shift, replicateCount, title1, title2, reportFileName,
+                             sampleFileName, sorted, probability, status, message);
 }

@@ -17,11 +17,12 @@
 //   Wilson-Hilferty above shape 100.
 //   Failures: estimators return status 1; wrong model codes, the gamma
 //   quantile's bracket and step limit and ln Gamma(x <= 0) are fatal.
+#include "engine/lh_moments.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/ui_seam.h"
 
@@ -40,19 +41,27 @@ constexpr float shapeTable[5][4] = {
 };
 // Var(t4) = A(t3)/n + B(t3)/n^2 of a GEV sample, per shift.
 constexpr float varianceA[5][5] = {
-    {0.0745f, 0.0555f, 0.0067f, -0.3090f, 0.2240f},  {0.0579f, -0.0328f, 0.1524f, -0.4102f, 0.2672f},
-    {0.0488f, -0.0527f, 0.1620f, -0.3856f, 0.2566f}, {0.0380f, -0.0309f, 0.0354f, -0.1233f, 0.0878f},
+    {0.0745f, 0.0555f, 0.0067f, -0.3090f, 0.2240f},
+    {0.0579f, -0.0328f, 0.1524f, -0.4102f, 0.2672f},
+    {0.0488f, -0.0527f, 0.1620f, -0.3856f, 0.2566f},
+    {0.0380f, -0.0309f, 0.0354f, -0.1233f, 0.0878f},
     {0.0241f, 0.0024f, -0.0813f, 0.0733f, -0.0210f},
 };
 constexpr float varianceB[5][5] = {
-    {1.0100f, -0.0282f, -2.9336f, 4.0801f, -1.0874f}, {1.3403f, -0.8291f, -3.8777f, 9.5371f, -5.7866f},
-    {1.8800f, -2.2233f, -2.5825f, 10.4350f, -7.3887f}, {2.6784f, -4.8418f, 3.5255f, 2.3736f, -3.2076f},
+    {1.0100f, -0.0282f, -2.9336f, 4.0801f, -1.0874f},
+    {1.3403f, -0.8291f, -3.8777f, 9.5371f, -5.7866f},
+    {1.8800f, -2.2233f, -2.5825f, 10.4350f, -7.3887f},
+    {2.6784f, -4.8418f, 3.5255f, 2.3736f, -3.2076f},
     {3.7793f, -8.3485f, 11.5170f, -7.9095f, 1.9459f},
 };
 
-double gammaFunction(double x) { return std::exp(LOGGAMMA(x)); }
+double gammaFunction(double x) {
+    return std::exp(LOGGAMMA(x));
+}
 
-double normalQuantile(double p) { return engine::detail::as111Quantile(p); }
+double normalQuantile(double p) {
+    return engine::detail::as111Quantile(p);
+}
 
 void gumbelFromMoments(int h, double l1, double l2, double& tau, double& a) {
     a = l2 / ((h + 2) * 0.5 * (std::log(h + 2.0) - std::log(h + 1.0)));
@@ -88,7 +97,9 @@ void ESTLHMOM(const double* x, int n, int h, LhMoments& lh, int& status, std::st
         s1 += below[h] * xi;
         s2 += (below[h + 1] - below[h] * above1) * xi;
         s3 += (below[h + 2] - 2 * below[h + 1] * above1 + below[h] * above2) * xi;
-        s4 += (below[h + 3] - 3 * below[h + 2] * above1 + 3 * below[h + 1] * above2 - below[h] * above3) * xi;
+        s4 += (below[h + 3] - 3 * below[h + 2] * above1 + 3 * below[h + 1] * above2 -
+               below[h] * above3) *
+              xi;
     }
     std::vector<double> total(h + 5);  // C(n, 0..h+4)
     total[0] = 1.0;
@@ -111,12 +122,14 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
     double alpha;
     if (std::fabs(t3) >= 0.33333333) {
         const double t = 1.0 - std::fabs(t3);
-        alpha = t * (0.36067 + t * (-0.59567 + 0.25361 * t)) / (1.0 + t * (-2.78861 + t * (2.56096 - 0.77045 * t)));
+        alpha = t * (0.36067 + t * (-0.59567 + 0.25361 * t)) /
+                (1.0 + t * (-2.78861 + t * (2.56096 - 0.77045 * t)));
     } else {
         const double t = 9.424778 * t3 * t3;
         alpha = (1.0 + 0.2906 * t) / (t * (1.0 + t * (0.1882 + 0.0442 * t)));
     }
-    const double sigma = sqrtPi * l2 * std::sqrt(alpha) * std::exp(LOGGAMMA(alpha) - LOGGAMMA(alpha + 0.5));
+    const double sigma =
+        sqrtPi * l2 * std::sqrt(alpha) * std::exp(LOGGAMMA(alpha) - LOGGAMMA(alpha + 0.5));
     const double skew = t3 < 0.0 ? -2.0 / std::sqrt(alpha) : 2.0 / std::sqrt(alpha);
     params = {l1, sigma, skew};
 }
@@ -124,8 +137,8 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
 void GETGEVPAR(int h, const LhMoments& lh, double& tau, double& a, double& k, int& status) {
     const double t3 = lh[2] / lh[1];
     const float* c = shapeTable[h];
-    k = static_cast<double>(c[0]) + static_cast<double>(c[1]) * t3 + static_cast<double>(c[2]) * t3 * t3 +
-        static_cast<double>(c[3]) * t3 * t3 * t3;
+    k = static_cast<double>(c[0]) + static_cast<double>(c[1]) * t3 +
+        static_cast<double>(c[2]) * t3 * t3 + static_cast<double>(c[3]) * t3 * t3 * t3;
     if (std::fabs(k) <= 0.001) {
         status = 0;
         gumbelFromMoments(h, lh[0], lh[1], tau, a);
@@ -173,7 +186,8 @@ void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, in
 void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh) {
     const double h2 = h + 2.0, h3 = h + 3.0, h4 = h + 4.0, h5 = h + 5.0, h6 = h + 6.0;
     if (std::fabs(k) <= 0.001) {
-        const double L1 = std::log(h + 1.0), L2 = std::log(h2), L3 = std::log(h3), L4 = std::log(h4);
+        const double L1 = std::log(h + 1.0), L2 = std::log(h2), L3 = std::log(h3),
+                     L4 = std::log(h4);
         lh[0] = tau + a * (L1 + euler);
         lh[1] = 0.5 * a * h2 * (L2 - L1);
         lh[2] = h3 * a * (h4 * L3 - 2.0 * h3 * L2 + h2 * L1) / 6.0;
@@ -181,11 +195,13 @@ void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh) {
         return;
     }
     const double g = gammaFunction(1.0 + k);
-    const double u1 = std::pow(h + 1.0, -k), u2 = std::pow(h2, -k), u3 = std::pow(h3, -k), u4 = std::pow(h4, -k);
+    const double u1 = std::pow(h + 1.0, -k), u2 = std::pow(h2, -k), u3 = std::pow(h3, -k),
+                 u4 = std::pow(h4, -k);
     lh[0] = tau + (1.0 - g * u1) * a / k;
     lh[1] = h2 * a * g * (u1 - u2) / (2.0 * k);
     lh[2] = h3 * a * g * (-h4 * u3 + 2.0 * h3 * u2 - h2 * u1) / (6.0 * k);
-    lh[3] = h4 * a * g * (3.0 * h4 * (h5 * u3 - h3 * u2) - h6 * h5 * u4 + h3 * h2 * u1) / (24.0 * k);
+    lh[3] =
+        h4 * a * g * (3.0 * h4 * (h5 * u3 - h3 * u2) - h6 * h5 * u4 + h3 * h2 * u1) / (24.0 * k);
 }
 
 namespace detail {
@@ -212,7 +228,8 @@ bool scanShift(const double* x, int n, int h, int& status, std::string& message)
     const double variance = a / n + b / (static_cast<double>(n) * n);
     // A variance that is not positive gives no statistic: it never displaces
     // another shift.
-    state.scanZ[h] = variance > 0.0 ? (t4 - tau4) / std::sqrt(variance) : std::numeric_limits<double>::quiet_NaN();
+    state.scanZ[h] = variance > 0.0 ? (t4 - tau4) / std::sqrt(variance)
+                                    : std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 
@@ -229,8 +246,8 @@ int chooseShift(const std::array<double, 5>& z) {
 
 }  // namespace detail
 
-void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z, int& hbest,
-                     int& status, std::string& message) {
+void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z,
+                     int& hbest, int& status, std::string& message) {
     message = "Scan for optimal shift OK";
     for (int h = 0; h < 5; ++h) {
         if (!detail::scanShift(x, n, h, status, message)) return;
@@ -285,7 +302,8 @@ double GETQUANTILE(int model, const LhParameters& params, double p) {
             return params[0] - params[1] * std::log(-std::log(p));
         case 4:
             if (std::fabs(params[2]) > 0.001) {
-                return params[0] + (params[1] / params[2]) * (1.0 - std::pow(-std::log(p), params[2]));
+                return params[0] +
+                       (params[1] / params[2]) * (1.0 - std::pow(-std::log(p), params[2]));
             }
             return params[0] - params[1] * std::log(-std::log(p));
         case 5:
@@ -325,7 +343,8 @@ void GETMODELLMOM(int model, const LhParameters& params, int h, LhMoments& lh) {
     }
 }
 
-void GETPROB(int model, const LhParameters& params, double x, double& F, int& status, std::string& message) {
+void GETPROB(int model, const LhParameters& params, double x, double& F, int& status,
+             std::string& message) {
     status = 0;
     message = "OK";
     const double tau = params[0], a = params[1], k = params[2];
@@ -368,6 +387,8 @@ void GETPROB(int model, const LhParameters& params, double x, double& F, int& st
     }
 }
 
-void QUIT(std::string_view message) { FATALQUIT(message); }
+void QUIT(std::string_view message) {
+    FATALQUIT(message);
+}
 
 }  // namespace GEVLHMOMENTS

@@ -13,9 +13,9 @@ void runLhMomentPath(const RunRequest& request, int& errorStatus, std::string& m
     // The fit takes the names in their fixed lengths of 300 and 1024 characters.
     const std::string reportName = request.reportFileName.substr(0, 300);
     const std::string sampleName = request.sampleFileName.substr(0, 1024);
-    FITLHMOMENTS(data.model, std::span<const double>(data.gauged.data(), data.gaugedCount), data.gaugedCount,
-                 data.lhShift, data.title1, data.title2, request.sampleCount, reportName, sampleName, errorStatus,
-                 message);
+    FITLHMOMENTS(data.model, std::span<const double>(data.gauged.data(), data.gaugedCount),
+                 data.gaugedCount, data.lhShift, data.title1, data.title2, request.sampleCount,
+                 reportName, sampleName, errorStatus, message);
 }
 
 }  // namespace engine_run

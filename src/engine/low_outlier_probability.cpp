@@ -57,7 +57,8 @@ bool ISOUTLIER(double w, int k, int n, double alpha) {
 
 double GETPDF(double z, double w, int k, int n, double logC) {
     const double p = CDFNORM(z, false);
-    const double logDensity = logC - z * z / 2.0 + (k - 1) * std::log(p) + (n - k) * std::log(1.0 - p);
+    const double logDensity =
+        logC - z * z / 2.0 + (k - 1) * std::log(p) + (n - k) * std::log(1.0 - p);
     // Where the density underflows to 0 the product is 0 whatever the
     // probability: for long records most of the 1001 points lie there, and
     // the noncentral t series is their whole cost.
@@ -73,7 +74,8 @@ double GETPROBETAGIVENZ(double z, double w, int k, int n) {
     const double var = 1.0 + z * lambda - lambda * lambda;
     const double var2 = var * var;
     const double l2 = lambda * lambda;
-    const double v4 = ((3.0 * z + z * z * z - 4.0 * (2.0 * lambda + z * z * lambda) + 6.0 * (z * lambda + 1.0) * lambda) *
+    const double v4 = ((3.0 * z + z * z * z - 4.0 * (2.0 * lambda + z * z * lambda) +
+                        6.0 * (z * lambda + 1.0) * lambda) *
                            lambda +
                        3.0 - 3.0 * l2 * l2 - var2) /
                           r +
@@ -81,7 +83,9 @@ double GETPROBETAGIVENZ(double z, double w, int k, int n) {
     const double l = var2 / v4;
     const double nu = 2.0 * l;
     const double es = std::sqrt(v4 / var) * std::exp(LOGGAMMA(l + 0.5) - LOGGAMMA(l));
-    const double c3 = (lambda * (z * z - 3.0 * (z * lambda + 1.0)) + 2.0 * l2 * lambda + 2.0 * lambda) / (r - 1.0);
+    const double c3 =
+        (lambda * (z * z - 3.0 * (z * lambda + 1.0)) + 2.0 * l2 * lambda + 2.0 * lambda) /
+        (r - 1.0);
     const double cms = c3 / (2.0 * std::sqrt(var));
     const double vs = var - es * es;
     const double vm = var / r;
@@ -222,15 +226,17 @@ double BETAIN(double x, double p, double q, double lnBeta, int& fault) {
 double ALNGAM(double x, int& fault) {
     // Coefficients of AS 245: R1 on [0.5, 1.5), R2 on [1.5, 4), R3 on [4, 12),
     // R4 the correction to Stirling's formula from 12 on.
-    static constexpr double r1[9] = {-2.66685511495,  -24.4387534237, -21.9698958928, 11.1667541262, 3.13060547623,
-                                     0.607771387771, 11.9400905721,  31.4690115749,  15.2346874070};
-    static constexpr double r2[9] = {-78.3359299449, -142.046296688, 137.519416416, 78.6994924154, 4.16438922228,
-                                     47.0668766060,  313.399215894,  263.505074721, 43.3400022514};
+    static constexpr double r1[9] = {-2.66685511495, -24.4387534237, -21.9698958928,
+                                     11.1667541262,  3.13060547623,  0.607771387771,
+                                     11.9400905721,  31.4690115749,  15.2346874070};
+    static constexpr double r2[9] = {-78.3359299449, -142.046296688, 137.519416416,
+                                     78.6994924154,  4.16438922228,  47.0668766060,
+                                     313.399215894,  263.505074721,  43.3400022514};
     static constexpr double r3[9] = {-2.12159572323e5, 2.30661510616e5,  2.74647644705e4,
                                      -4.02621119975e4, -2.29660729780e3, -1.16328495004e5,
                                      -1.46025937511e5, -2.42357409629e4, -5.70691009324e2};
-    static constexpr double r4[5] = {0.279195317918525, 0.4917317610505968, 0.0692910599291889, 3.350343815022304,
-                                     6.012459259764103};
+    static constexpr double r4[5] = {0.279195317918525, 0.4917317610505968, 0.0692910599291889,
+                                     3.350343815022304, 6.012459259764103};
     constexpr double alr2pi = 0.918938533204673;
     constexpr double xlge = 5.10e6;
     constexpr double xlgst = 1.0e305;
@@ -277,8 +283,9 @@ double LOGGAMMA(double x) {
         x = x + 1.0;
     }
     const double x2 = x * x;
-    const double series = 1.0 + (1.0 / 12.0) / x + (1.0 / 288.0) / x2 + (-139.0 / 51840.0) / (x2 * x) +
-                          (-571.0 / 2488320.0) / (x2 * x2) + 0.0007836017510173219 / (x2 * x2 * x);
+    const double series = 1.0 + (1.0 / 12.0) / x + (1.0 / 288.0) / x2 +
+                          (-139.0 / 51840.0) / (x2 * x) + (-571.0 / 2488320.0) / (x2 * x2) +
+                          0.0007836017510173219 / (x2 * x2 * x);
     return std::log(f * series) + 0.918938533204673 + (x - 0.5) * std::log(x) - x;
 }
 

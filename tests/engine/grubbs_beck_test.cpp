@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/random_numbers.h"
 #include "engine/support/seam_recorder.h"
 
 namespace {
@@ -17,9 +18,10 @@ using testing_support::ScopedEngineSeam;
 std::vector<double> cleanSeries(int n) {
     // Normal quantiles at (i - 0.375)/(n + 0.25), i = 1..n, from
     // scipy.stats.norm.ppf (SciPy 1.10) for n = 24.
-    static const double z24[] = {-2.0112, -1.5421, -1.2883, -1.0999, -0.9447, -0.8096, -0.6876, -0.5745,
-                                 -0.4677, -0.3653, -0.2660, -0.1686, -0.0723, 0.0240, 0.1209, 0.2190,
-                                 0.3195, 0.4233, 0.5317, 0.6466, 0.7704, 0.9074, 1.0641, 1.2530};
+    static const double z24[] = {-2.0112, -1.5421, -1.2883, -1.0999, -0.9447, -0.8096,
+                                 -0.6876, -0.5745, -0.4677, -0.3653, -0.2660, -0.1686,
+                                 -0.0723, 0.0240,  0.1209,  0.2190,  0.3195,  0.4233,
+                                 0.5317,  0.6466,  0.7704,  0.9074,  1.0641,  1.2530};
     std::vector<double> flows;
     for (int i = 0; i < n; ++i) flows.push_back(std::exp(5.0 + 0.5 * z24[i]));
     return flows;
@@ -42,7 +44,8 @@ TEST(MultipleGrubbsBeck, FindsTheBuiltInLowOutliers) {
         for (std::size_t i = 0; i < c.replaced.size(); ++i) flows[i] = c.replaced[i];
         int count = -9;
         double threshold = 0;
-        MGRUBSBECKTEST(10.0, 0.5, flows, static_cast<int>(flows.size()), 0.0, 50.0, count, threshold);
+        MGRUBSBECKTEST(10.0, 0.5, flows, static_cast<int>(flows.size()), 0.0, 50.0, count,
+                       threshold);
         EXPECT_EQ(count, c.count) << c.why;
         if (c.count == 0) {
             EXPECT_EQ(threshold, -1.0);
@@ -91,7 +94,8 @@ TEST(MultipleGrubbsBeck, FewFlowsAndLargePercentagesStayInTheDomain) {
     for (const auto& c : cases) {
         int count = -9;
         double threshold = 0;
-        MGRUBSBECKTEST(10.0, 0.5, c.flows, static_cast<int>(c.flows.size()), 0.0, c.maxPercent, count, threshold);
+        MGRUBSBECKTEST(10.0, 0.5, c.flows, static_cast<int>(c.flows.size()), 0.0, c.maxPercent,
+                       count, threshold);
         EXPECT_EQ(count, c.count) << c.why;
         if (c.count == 0) {
             EXPECT_EQ(threshold, -1.0) << c.why;
@@ -159,13 +163,14 @@ TEST(MultipleGrubbsBeck, NoncentralT) {
         double t, df, delta, expected;
     };
     const Case cases[] = {
-        {1, 5, 0, 0.8183912662},   {2, 10, 1, 0.8076115625},  {-2, 7.5, -1, 0.2026437890},
-        {0.5, 3.3, 2, 0.0655954030}, {3, 20, 2.5, 0.6616028735}, {-3, 4, 0.5, 0.0071672106},
+        {1, 5, 0, 0.8183912662},      {2, 10, 1, 0.8076115625},   {-2, 7.5, -1, 0.2026437890},
+        {0.5, 3.3, 2, 0.0655954030},  {3, 20, 2.5, 0.6616028735}, {-3, 4, 0.5, 0.0071672106},
         {1.5, 40.7, 6, 0.0000043547},
     };
     for (const auto& c : cases) {
         int fault = -1;
-        EXPECT_NEAR(TNC(c.t, c.df, c.delta, fault), c.expected, 1e-6) << c.t << " " << c.df << " " << c.delta;
+        EXPECT_NEAR(TNC(c.t, c.df, c.delta, fault), c.expected, 1e-6)
+            << c.t << " " << c.df << " " << c.delta;
         EXPECT_EQ(fault, 0);
     }
     int fault = -1;
@@ -182,14 +187,16 @@ TEST(MultipleGrubbsBeck, IncompleteBetaRatio) {
         double x, p, q, expected;
     };
     const Case cases[] = {
-        {0.3, 0.5, 2.5, 0.796889336279945}, {0.7, 0.5, 5, 0.999308696614237}, {0.1, 2, 3, 0.052300000000000},
-        {0.9, 3, 0.5, 0.445415555347971},   {0.5, 20, 30, 0.923796114019261},
+        {0.3, 0.5, 2.5, 0.796889336279945}, {0.7, 0.5, 5, 0.999308696614237},
+        {0.1, 2, 3, 0.052300000000000},     {0.9, 3, 0.5, 0.445415555347971},
+        {0.5, 20, 30, 0.923796114019261},
     };
     for (const auto& c : cases) {
         int fault = -1;
         // ln B from exact log-gamma values (std::lgamma) so that only AS 63 is measured.
         const double lnBeta = std::lgamma(c.p) + std::lgamma(c.q) - std::lgamma(c.p + c.q);
-        EXPECT_NEAR(BETAIN(c.x, c.p, c.q, lnBeta, fault), c.expected, 1e-13) << c.x << " " << c.p << " " << c.q;
+        EXPECT_NEAR(BETAIN(c.x, c.p, c.q, lnBeta, fault), c.expected, 1e-13)
+            << c.x << " " << c.p << " " << c.q;
         EXPECT_EQ(fault, 0);
     }
     int fault = -1;
@@ -209,10 +216,12 @@ TEST(MultipleGrubbsBeck, LogGammaFunctions) {
         double x, expected, tolerance;
     };
     const Case cases[] = {
-        {1e-20, 46.0517018598809, 1e-12}, {0.1, 2.25271265173421, 1e-10},  {0.7, 0.260867246531666, 1e-9},
-        {1.3, -0.10817480950786, 1e-9},   {2.5, 0.284682870472919, 1e-9},  {3.9, 1.66758034724174, 1e-9},
-        {5.0, 3.17805383034795, 5e-9},    {11.5, 16.2920004765672, 5e-8},  {15.0, 25.1912211827387, 1e-12},
-        {100.0, 359.134205369575, 1e-11}, {1e7, 151180949.369474, 1e-6},
+        {1e-20, 46.0517018598809, 1e-12}, {0.1, 2.25271265173421, 1e-10},
+        {0.7, 0.260867246531666, 1e-9},   {1.3, -0.10817480950786, 1e-9},
+        {2.5, 0.284682870472919, 1e-9},   {3.9, 1.66758034724174, 1e-9},
+        {5.0, 3.17805383034795, 5e-9},    {11.5, 16.2920004765672, 5e-8},
+        {15.0, 25.1912211827387, 1e-12},  {100.0, 359.134205369575, 1e-11},
+        {1e7, 151180949.369474, 1e-6},
     };
     for (const auto& c : cases) {
         int fault = -1;
@@ -244,6 +253,25 @@ TEST(MultipleGrubbsBeck, DescendingShellSort) {
     RSISORT(&one, 1);
     EXPECT_EQ(one, 7);
     RSISORT(nullptr, 0);
+}
+
+TEST(MultipleGrubbsBeck, SimulatedCriticalValues) {
+    // Lower 10 % and 0.5 % points of W_k for n = 10 from
+    // tools/reference/grubbs_beck_mc.py (NumPy, 2e6 samples): the routine's
+    // own 10000 samples leave about 0.03 and 0.15 of simulation error.
+    struct Case {
+        int k;
+        double p10, p05;
+    };
+    const Case cases[] = {{1, -3.0537, -5.3100}, {2, -2.5648, -4.4811}, {3, -2.4040, -4.3753}};
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    const double alpha[2] = {10.0, 0.5};
+    double critical[6] = {};
+    MONTECARLOGRUBSBECKTEST(alpha, 10, 3, critical);
+    for (const auto& c : cases) {
+        EXPECT_NEAR(critical[(c.k - 1) * 2], c.p10, 0.06) << c.k;
+        EXPECT_NEAR(critical[(c.k - 1) * 2 + 1], c.p05, 0.3) << c.k;
+    }
 }
 
 }  // namespace

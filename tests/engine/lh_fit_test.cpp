@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -27,7 +27,8 @@ using testing_support::ScopedEngineSeam;
 using testing_support::ScopedTempDir;
 
 std::vector<std::string> fixtureLines() {
-    std::istringstream in(testing_support::readWholeFile(testing_support::testSourcePath("engine/data/lh_fixture.nvd")));
+    std::istringstream in(testing_support::readWholeFile(
+        testing_support::testSourcePath("engine/data/lh_fixture.nvd")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -35,14 +36,16 @@ std::vector<std::string> fixtureLines() {
 
 // The committed fixture (30 gauged flows and one excluded value) with the
 // model and shift of the case, and optionally other gauged flows.
-void writeDataFile(const std::string& path, int model, int shift, const std::vector<double>* flows = nullptr) {
+void writeDataFile(const std::string& path, int model, int shift,
+                   const std::vector<double>* flows = nullptr) {
     auto lines = fixtureLines();
     lines[3] = textio::format("(2I5,E15.7,3I5,E15.7)", {model, 1, 0.0, 2, shift, 0, 100.0});
     if (flows != nullptr) {
         const int oldCount = std::stoi(lines[7]);
         std::vector<std::string> values;
         for (std::size_t i = 0; i < flows->size(); ++i) {
-            values.push_back(textio::format("(E14.7,2I5)", {(*flows)[i], 0, 1981 + static_cast<int>(i)}));
+            values.push_back(
+                textio::format("(E14.7,2I5)", {(*flows)[i], 0, 1981 + static_cast<int>(i)}));
         }
         lines[7] = textio::format("(I5)", {static_cast<int>(flows->size())});
         lines.erase(lines.begin() + 8, lines.begin() + 8 + oldCount);
@@ -58,10 +61,11 @@ struct FitResult {
 };
 
 FitResult runFile(const std::string& dataFile, const std::string& report, const std::string& sample,
-            std::optional<int> count) {
+                  std::optional<int> count) {
     FitResult r;
     bool reportDone = false, samplingDone = false;
-    RUNBAYESNIVRA(dataFile, 100000.0, r.status, reportDone, samplingDone, r.message, report, sample, count);
+    RUNBAYESNIVRA(dataFile, 100000.0, r.status, reportDone, samplingDone, r.message, report, sample,
+                  count);
     return r;
 }
 
@@ -113,7 +117,8 @@ std::vector<QuantileRow> readQuantileTable(const std::string& path) {
         std::istringstream line(record);
         textio::FreeFormatReader rowReader(line);
         QuantileRow row{};
-        EXPECT_EQ(rowReader.read({&row.y, &row.q, &row.lower, &row.upper}), textio::FreeFormatReader::Status::Ok)
+        EXPECT_EQ(rowReader.read({&row.y, &row.q, &row.lower, &row.upper}),
+                  textio::FreeFormatReader::Status::Ok)
             << record;
         rows.push_back(row);
     }
@@ -154,8 +159,10 @@ TEST(LhFit, TwoRunsWriteIdenticalFiles) {
     ASSERT_EQ(runFile(data, folder.file("r1.txt"), folder.file("p1.txt"), 300).status, 0);
     UNIRAN();  // the stream moves on between runs; every run reseeds it
     ASSERT_EQ(runFile(data, folder.file("r2.txt"), folder.file("p2.txt"), 300).status, 0);
-    EXPECT_EQ(testing_support::readWholeFile(folder.file("r1.txt")), testing_support::readWholeFile(folder.file("r2.txt")));
-    EXPECT_EQ(testing_support::readWholeFile(folder.file("p1.txt")), testing_support::readWholeFile(folder.file("p2.txt")));
+    EXPECT_EQ(testing_support::readWholeFile(folder.file("r1.txt")),
+              testing_support::readWholeFile(folder.file("r2.txt")));
+    EXPECT_EQ(testing_support::readWholeFile(folder.file("p1.txt")),
+              testing_support::readWholeFile(folder.file("p2.txt")));
 }
 
 int countLines(const std::string& path) {
@@ -204,15 +211,13 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         std::vector<double> flows;
         const char* message;
     };
-    const char* logModels = "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+    const char* logModels =
+        "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
     const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
     const Case cases[] = {
-        {1, {120, 45, 0, 300, 45, 80}, logModels},
-        {2, {120, 45, -5, 300, 45, 80}, logModels},
-        {1, std::vector<double>(8, 250.0), constant},
-        {2, std::vector<double>(8, 250.0), constant},
-        {3, std::vector<double>(8, 250.0), constant},
-        {4, std::vector<double>(12, 250.0), constant},
+        {1, {120, 45, 0, 300, 45, 80}, logModels},    {2, {120, 45, -5, 300, 45, 80}, logModels},
+        {1, std::vector<double>(8, 250.0), constant}, {2, std::vector<double>(8, 250.0), constant},
+        {3, std::vector<double>(8, 250.0), constant}, {4, std::vector<double>(12, 250.0), constant},
         {5, std::vector<double>(8, 0.0), constant},
     };
     for (const auto& c : cases) {
@@ -228,7 +233,8 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
     // Zero flows are fine where no logarithm is taken.
     const std::vector<double> withZero = {120, 45, 0, 300, 45, 80};
     writeDataFile(folder.file("zero.nvd"), 3, 0, &withZero);
-    EXPECT_EQ(runFile(folder.file("zero.nvd"), folder.file("r.txt"), folder.file("p.txt"), 50).status, 0);
+    EXPECT_EQ(
+        runFile(folder.file("zero.nvd"), folder.file("r.txt"), folder.file("p.txt"), 50).status, 0);
 }
 
 TEST(LhFit, RefusesFewerThanTwoReplicates) {
@@ -289,8 +295,8 @@ TEST(LhFit, InternalFailuresStopWithTheirTexts) {
     for (const auto& c : cases) {
         int status = -1;
         std::string message;
-        EXPECT_FATAL(FITLHMOMENTS(c.model, *c.flows, c.n, c.shift, "t1", "t2", 10, folder.file("r.txt"),
-                                  folder.file("p.txt"), status, message),
+        EXPECT_FATAL(FITLHMOMENTS(c.model, *c.flows, c.n, c.shift, "t1", "t2", 10,
+                                  folder.file("r.txt"), folder.file("p.txt"), status, message),
                      c.text);
         // The report keeps what was written before the stop: the titles at least.
         EXPECT_EQ(firstLine(folder.file("r.txt")).substr(0, 9), "Title: t1");
@@ -325,7 +331,7 @@ TEST(LhFit, BootstrapProgressAndLimits) {
     st.replicates.assign(30, 0.0);
     for (int j = 0; j < 10; ++j) {
         st.replicates[3 * j] = 100.0 + 7 * ((j * 3) % 10);  // tau, scrambled
-        st.replicates[3 * j + 1] = 30.0 + ((j * 3) % 10);  // a rises with tau
+        st.replicates[3 * j + 1] = 30.0 + ((j * 3) % 10);   // a rises with tau
     }
     double q = 0, lower = 0, upper = 0;
     GEVLHMOMENTS::GETCLIMITS(0.05, 0.5, 3, {100.0, 30.0, 0.0}, q, lower, upper, status, message);
@@ -339,7 +345,7 @@ TEST(LhFit, BootstrapProgressAndLimits) {
     std::array<std::array<double, 3>, 3> corr{};
     GEVLHMOMENTS::GETPARCOV(3, mean, sd, corr, status, message);
     EXPECT_EQ(status, 0);
-    EXPECT_NEAR(mean[0], 131.5, 1e-12);  // 100 + 7 x 4.5
+    EXPECT_NEAR(mean[0], 131.5, 1e-12);                      // 100 + 7 x 4.5
     EXPECT_NEAR(sd[0], 7.0 * std::sqrt(55.0 / 6.0), 1e-12);  // sample sd of 0..9 is sqrt(55/6)
     EXPECT_NEAR(corr[1][0], 1.0, 1e-12) << "tau and a move together";
     EXPECT_EQ(corr[0][1], corr[1][0]);
@@ -356,9 +362,9 @@ TEST(LhFit, BootstrapProgressAndLimits) {
 
 TEST(LhFit, ShiftScanAsItsOwnOperation) {
     ScopedEngineSeam seam;
-    std::vector<double> x = {388, 455, 480, 512, 570, 634, 690, 720, 760, 815, 845,
-                             865, 890, 940, 973, 1010, 1025, 1105, 1180, 1210, 1320,
-                             1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
+    std::vector<double> x = {388,  455,  480,  512,  570,  634,  690,  720,  760,  815,
+                             845,  865,  890,  940,  973,  1010, 1025, 1105, 1180, 1210,
+                             1320, 1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
     GEVLHMOMENTS::LhParameters params{};
     std::array<double, 5> z{};
     int hbest = -1, status = -1;

@@ -17,9 +17,9 @@ namespace {
 using namespace GEVLHMOMENTS;
 using testing_support::ScopedEngineSeam;
 
-const std::vector<double> kFlows = {388, 455, 480, 512, 570, 634, 690, 720, 760, 815, 845,
-                                    865, 890, 940, 973, 1010, 1025, 1105, 1180, 1210, 1320,
-                                    1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
+const std::vector<double> kFlows = {388,  455,  480,  512,  570,  634,  690,  720,  760,  815,
+                                    845,  865,  890,  940,  973,  1010, 1025, 1105, 1180, 1210,
+                                    1320, 1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
 
 double binomial(int m, int j) {
     if (j < 0 || j > m) return 0.0;
@@ -44,7 +44,9 @@ TEST(LhMoments, ShiftZeroEqualsHoskingsProbabilityWeightedMoments) {
         ESTLHMOM(x.data(), n, 0, lh, status, message);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(message, "OK");
-        for (int r = 0; r < 4; ++r) EXPECT_WITHIN(lh[r], expected[r], (testing_support::Tolerance{1e-12, 1e-12}), "PWM form");
+        for (int r = 0; r < 4; ++r)
+            EXPECT_WITHIN(lh[r], expected[r], (testing_support::Tolerance{1e-12, 1e-12}),
+                          "PWM form");
     }
 }
 
@@ -62,7 +64,8 @@ double subsetAverage(const std::vector<double>& x, int h, int r) {
         for (int i : pick) s.push_back(x[i]);
         std::sort(s.begin(), s.end());
         double value = 0.0;
-        for (int k = 0; k < r; ++k) value += ((k % 2) ? -1.0 : 1.0) * binomial(r - 1, k) * s[m - 1 - k];
+        for (int k = 0; k < r; ++k)
+            value += ((k % 2) ? -1.0 : 1.0) * binomial(r - 1, k) * s[m - 1 - k];
         total += value / r;
         ++count;
         int i = m - 1;
@@ -83,7 +86,8 @@ TEST(LhMoments, EqualSubsetAveragesForEveryShift) {
         ESTLHMOM(x.data(), static_cast<int>(x.size()), h, lh, status, message);
         ASSERT_EQ(status, 0);
         for (int r = 1; r <= 4; ++r) {
-            EXPECT_WITHIN(lh[r - 1], subsetAverage(x, h, r), (testing_support::Tolerance{1e-12, 1e-12}),
+            EXPECT_WITHIN(lh[r - 1], subsetAverage(x, h, r),
+                          (testing_support::Tolerance{1e-12, 1e-12}),
                           "brute force, h = " + std::to_string(h) + ", r = " + std::to_string(r));
         }
     }
@@ -151,8 +155,9 @@ TEST(LhMoments, PopulationMomentsOfTheGevAgreeWithIntegration) {
     for (const auto& row : kGevPopulation) {
         LhMoments lh{};
         GETGEVLH(row.h, row.tau, row.a, row.k, lh);
-        const testing_support::Tolerance tolerance = row.k < -0.2 ? testing_support::Tolerance{1e-9, 2e-7}
-                                                                  : testing_support::Tolerance{1e-9, 1e-9};
+        const testing_support::Tolerance tolerance = row.k < -0.2
+                                                         ? testing_support::Tolerance{1e-9, 2e-7}
+                                                         : testing_support::Tolerance{1e-9, 1e-9};
         for (int r = 0; r < 4; ++r) {
             EXPECT_WITHIN(lh[r], row.l[r], tolerance,
                           "k " + std::to_string(row.k) + " h " + std::to_string(row.h));
@@ -163,8 +168,8 @@ TEST(LhMoments, PopulationMomentsOfTheGevAgreeWithIntegration) {
     for (const auto& row : kGumbelPopulation) {
         LhMoments lh{};
         GETGEVLH(row.h, row.tau, row.a, 0.0005, lh);
-        EXPECT_WITHIN(lh[0], row.l[0] - 30 * 1.5664901532860606e-5, (testing_support::Tolerance{1e-9, 1e-9}),
-                      "Gumbel lambda1");
+        EXPECT_WITHIN(lh[0], row.l[0] - 30 * 1.5664901532860606e-5,
+                      (testing_support::Tolerance{1e-9, 1e-9}), "Gumbel lambda1");
         for (int r = 1; r < 4; ++r) {
             EXPECT_WITHIN(lh[r], row.l[r], (testing_support::Tolerance{1e-9, 1e-9}), "Gumbel form");
         }
@@ -265,8 +270,9 @@ TEST(LhMoments, QuantilesOfTheFiveModels) {
         // 100: |skew| < 0.2) about 1.5e-3 in z at p = 0.99998 (5e-4 here).
         testing_support::Tolerance tolerance{1e-9, 1e-9};
         if (row.model == 1) tolerance = {1e-6, 0};
-        if (row.model == 2) tolerance = std::fabs(row.params[2]) < 0.2 ? testing_support::Tolerance{5e-4, 0}
-                                                                      : testing_support::Tolerance{1e-6, 0};
+        if (row.model == 2)
+            tolerance = std::fabs(row.params[2]) < 0.2 ? testing_support::Tolerance{5e-4, 0}
+                                                       : testing_support::Tolerance{1e-6, 0};
         EXPECT_WITHIN(GETQUANTILE(row.model, row.params, row.p), row.expected, tolerance,
                       "model " + std::to_string(row.model) + " p " + std::to_string(row.p));
     }
@@ -278,7 +284,8 @@ TEST(LhMoments, DistributionFunctionUndoesTheQuantile) {
         double F = -1;
         int status = -1;
         std::string message;
-        GETPROB(row.model, row.params, GETQUANTILE(row.model, row.params, row.p), F, status, message);
+        GETPROB(row.model, row.params, GETQUANTILE(row.model, row.params, row.p), F, status,
+                message);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(message, "OK");
         EXPECT_NEAR(F, row.p, 1e-12) << "model " << row.model;
@@ -304,31 +311,24 @@ TEST(LhMoments, GammaQuantile) {
         double shape, p, expected;
     };
     const Case cases[] = {
-    {0.3, 0.001, 6.97269909678334e-11},
-    {0.3, 0.5, 0.073131135866952},
-    {0.3, 0.95, 1.37234994410089},
-    {1.0, 0.001, 0.00100050033358353},
-    {1.0, 0.5, 0.693147180559946},
-    {1.0, 0.95, 2.99573227355399},
-    {2.5, 0.001, 0.10510630131461},
-    {2.5, 0.5, 2.17573009554776},
-    {2.5, 0.95, 5.53524884675818},
-    {16.0, 0.001, 6.40532729140182},
-    {16.0, 0.5, 15.6679295443172},
-    {16.0, 0.95, 23.0971297601392},
-    {99.0, 0.001, 71.0761430191533},
-    {99.0, 0.5, 98.6668669292384},
-    {99.0, 0.95, 115.914583355264},
-    {150.0, 0.001, 114.981717589022},
-    {150.0, 0.5, 149.666798674609},
-    {150.0, 0.95, 170.697556054384},
+        {0.3, 0.001, 6.97269909678334e-11}, {0.3, 0.5, 0.073131135866952},
+        {0.3, 0.95, 1.37234994410089},      {1.0, 0.001, 0.00100050033358353},
+        {1.0, 0.5, 0.693147180559946},      {1.0, 0.95, 2.99573227355399},
+        {2.5, 0.001, 0.10510630131461},     {2.5, 0.5, 2.17573009554776},
+        {2.5, 0.95, 5.53524884675818},      {16.0, 0.001, 6.40532729140182},
+        {16.0, 0.5, 15.6679295443172},      {16.0, 0.95, 23.0971297601392},
+        {99.0, 0.001, 71.0761430191533},    {99.0, 0.5, 98.6668669292384},
+        {99.0, 0.95, 115.914583355264},     {150.0, 0.001, 114.981717589022},
+        {150.0, 0.5, 149.666798674609},     {150.0, 0.95, 170.697556054384},
     };
     for (const auto& c : cases) {
         // The root is found to 1e-10 in x; above shape 100 Wilson-Hilferty
         // is off by up to 0.015 at p = 0.001 (1e-4 relative).
-        const testing_support::Tolerance tolerance =
-            c.shape > 100 ? testing_support::Tolerance{0, 2e-4} : testing_support::Tolerance{1e-10, 1e-9};
-        EXPECT_WITHIN(GEVLHMOMENTS::GAMDEV(c.p, c.shape), c.expected, tolerance, "shape " + std::to_string(c.shape));
+        const testing_support::Tolerance tolerance = c.shape > 100
+                                                         ? testing_support::Tolerance{0, 2e-4}
+                                                         : testing_support::Tolerance{1e-10, 1e-9};
+        EXPECT_WITHIN(GEVLHMOMENTS::GAMDEV(c.p, c.shape), c.expected, tolerance,
+                      "shape " + std::to_string(c.shape));
     }
     EXPECT_NEAR(GEVLHMOMENTS::GAMDEV(0.5, 1.0), std::log(2.0), 1e-10);
     // Above shape 100 p = 0 gives the Wilson-Hilferty value with z = 0:
@@ -336,7 +336,8 @@ TEST(LhMoments, GammaQuantile) {
     const double g = 2.0 / std::sqrt(150.0);
     EXPECT_NEAR(GEVLHMOMENTS::GAMDEV(0.0, 150.0), 150.0 * std::pow(1.0 - g * g / 36.0, 3), 1e-10);
     ScopedEngineSeam seam;
-    EXPECT_FATAL(GEVLHMOMENTS::GAMDEV(0.0, 2.0), "f-froot/Root must be bracketed for false position");
+    EXPECT_FATAL(GEVLHMOMENTS::GAMDEV(0.0, 2.0),
+                 "f-froot/Root must be bracketed for false position");
 }
 
 TEST(LhMoments, OtherEstimatorsFromExactMoments) {
@@ -348,8 +349,14 @@ TEST(LhMoments, OtherEstimatorsFromExactMoments) {
         double tau, a, k, l[4];
     };
     const GpRow gp[] = {
-        {10.0, 5.0, 0.15, {14.3478260869565, 2.02224469160722, 0.545685075512724, 0.243257202336743}},
-        {10.0, 5.0, -0.2, {16.2499999999981, 3.47222222222036, 1.48809523809337, 0.861528822053266}},
+        {10.0,
+         5.0,
+         0.15,
+         {14.3478260869565, 2.02224469160722, 0.545685075512724, 0.243257202336743}},
+        {10.0,
+         5.0,
+         -0.2,
+         {16.2499999999981, 3.47222222222036, 1.48809523809337, 0.861528822053266}},
     };
     for (const auto& row : gp) {
         GETMODELPAR(5, 0, {row.l[0], row.l[1], row.l[2], row.l[3]}, params, status);
@@ -373,10 +380,22 @@ TEST(LhMoments, OtherEstimatorsFromExactMoments) {
         double mean, sigma, skew, l[4];
     };
     const P3Row p3[] = {
-        {3.0, 0.25, 0.4, {3.0000000000005, 0.140343965824599, 0.00916122648281921, 0.017384837669295}},
-        {3.0, 0.25, -0.8, {2.99999999999934, 0.138257397555469, -0.0181483523335929, 0.0176890680967501}},
-        {2.0, 0.3, 1.6, {2.00000000000173, 0.156436501328167, 0.0416221021538649, 0.0231640330021756}},
-        {2.0, 0.3, 0.05, {2.00000000000017, 0.169243652388187, 0.00137825841421331, 0.0207528703652752}},
+        {3.0,
+         0.25,
+         0.4,
+         {3.0000000000005, 0.140343965824599, 0.00916122648281921, 0.017384837669295}},
+        {3.0,
+         0.25,
+         -0.8,
+         {2.99999999999934, 0.138257397555469, -0.0181483523335929, 0.0176890680967501}},
+        {2.0,
+         0.3,
+         1.6,
+         {2.00000000000173, 0.156436501328167, 0.0416221021538649, 0.0231640330021756}},
+        {2.0,
+         0.3,
+         0.05,
+         {2.00000000000017, 0.169243652388187, 0.00137825841421331, 0.0207528703652752}},
     };
     for (const auto& row : p3) {
         GETMODELPAR(2, 0, {row.l[0], row.l[1], row.l[2], row.l[3]}, params, status);
@@ -445,6 +464,18 @@ TEST(LhMoments, ModelMomentsOfEveryModel) {
     GETMODELLMOM(1, {3.0, 0.25, 0.0}, 0, lh);
     EXPECT_NEAR(lh[1], 0.25 / std::sqrt(std::acos(-1.0)), 1e-15);
     EXPECT_EQ(lh[2], 0.0);
+}
+
+TEST(LhMoments, QuantileEdges) {
+    // Log Pearson III with |skew| <= 1e-6 takes shape 4e12 (Wilson-Hilferty),
+    // which is the normal quantile of the log Normal row (SciPy norm.ppf).
+    EXPECT_NEAR(GETQUANTILE(2, {3.0, 0.25, 0.0}, 0.99), 3.58158696851021, 1e-6);
+    EXPECT_NEAR(GETQUANTILE(2, {3.0, 0.25, -1e-7}, 0.99), 3.58158696851021, 1e-6);
+    // GEV with |k| <= 0.001 uses the Gumbel formula (closed form).
+    EXPECT_EQ(GETQUANTILE(4, {100.0, 30.0, 0.0005}, 0.99),
+              100.0 - 30.0 * std::log(-std::log(0.99)));
+    EXPECT_NE(GETQUANTILE(4, {100.0, 30.0, 0.0011}, 0.99),
+              100.0 - 30.0 * std::log(-std::log(0.99)));
 }
 
 }  // namespace

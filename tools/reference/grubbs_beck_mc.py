@@ -49,5 +49,16 @@ def main():
         print(f"    {{{n}, {k}, {w}, {p:.6f}, {se:.6f}}},")
 
 
+def lower_points(n, kmax, alphas):
+    """Lower alpha percent points of W_k, k = 1..kmax, in n normal values."""
+    rng = np.random.default_rng(7)
+    x = -np.sort(-rng.standard_normal((SIMULATIONS, n)), axis=1)
+    print(f"lower percent points {alphas} of W_k, n = {n}")
+    for k in range(1, kmax + 1):
+        w = statistic(x, k)
+        print("    {%d, %s}," % (k, ", ".join("%.4f" % np.percentile(w, a) for a in alphas)))
+
+
 if __name__ == "__main__":
     main()
+    lower_points(10, 3, [10.0, 0.5])

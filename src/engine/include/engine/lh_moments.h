@@ -47,8 +47,8 @@ extern ModuleState state;
 // sorted and probability are work arrays of n values.
 void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int replicateCount,
                 std::string_view title1, std::string_view title2, std::string_view reportFileName,
-                std::string_view sampleFileName, std::span<double> sorted, std::span<double> probability,
-                int& status, std::string& message);
+                std::string_view sampleFileName, std::span<double> sorted,
+                std::span<double> probability, int& status, std::string& message);
 
 // Sample LH-moments of x[0..n-1] (ascending) for shift h.
 // Status 1 "Number of samples must be >= h+4", 2 "Shift h must be >= 0".
@@ -64,8 +64,8 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
 void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh);
 
 // The shift scan over h = 0..4 as its own operation (z: five statistics).
-void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z, int& hbest,
-                     int& status, std::string& message);
+void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z,
+                     int& hbest, int& status, std::string& message);
 
 // Quantile at non-exceedance probability p (log10 units for models 1 and 2).
 double GETQUANTILE(int model, const LhParameters& params, double p);
@@ -84,12 +84,13 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
                std::array<std::array<double, 3>, 3>& corr, int& status, std::string& message);
 
 // Quantile at p and its bootstrap limits of significance alpha.
-void GETCLIMITS(double alpha, double p, int model, const LhParameters& params, double& q, double& lower,
-                double& upper, int& status, std::string& message);
+void GETCLIMITS(double alpha, double p, int model, const LhParameters& params, double& q,
+                double& lower, double& upper, int& status, std::string& message);
 
 // LH-moments of a model (nothing in the program calls these three).
 void GETMODELLMOM(int model, const LhParameters& params, int h, LhMoments& lh);
-void GETPROB(int model, const LhParameters& params, double x, double& F, int& status, std::string& message);
+void GETPROB(int model, const LhParameters& params, double x, double& F, int& status,
+             std::string& message);
 [[noreturn]] void QUIT(std::string_view message);
 
 namespace detail {
@@ -107,6 +108,7 @@ int chooseShift(const std::array<double, 5>& z);
 // other value asks for the scan; other models always use 0. Status 0 and
 // "OK", or a non-zero status and its message for a sample the method cannot
 // fit or a replicate count below 2.
-void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift, std::string_view title1,
-                  std::string_view title2, int replicateCount, std::string_view reportFileName,
-                  std::string_view sampleFileName, int& status, std::string& message);
+void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift,
+                  std::string_view title1, std::string_view title2, int replicateCount,
+                  std::string_view reportFileName, std::string_view sampleFileName, int& status,
+                  std::string& message);
