@@ -303,6 +303,9 @@ TEST(LhFit, InternalFailuresStopWithTheirTexts) {
     }
     int status = -1;
     std::string message;
+    // The seven values that stop the scan fit with a nominated shift 0.
+    FITLHMOMENTS(4, seven, 7, 0, "t1", "t2", 10, folder.file("r.txt"), "", status, message);
+    EXPECT_EQ(status, 0);
     // Every refit of 3 values fails: the fourth failure exceeds 3 replicates.
     EXPECT_FATAL(GEVLHMOMENTS::BOOTSTRAP(3, 0, 3, 3, {100.0, 30.0, 0.0}, "", status, message),
                  "L moments parametric bootstrap encountered irrecoverable error");
@@ -383,6 +386,35 @@ TEST(LhFit, ShiftScanAsItsOwnOperation) {
     EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, 0.2, 0.3, 0.2, 0.9}), 1);
     EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({nan, 0.2, 0.3, 0.2, 0.9}), 0);
     EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, nan, -0.1, 0.2, 0.9}), 2);
+}
+
+TEST(LhFit, ShiftLineNamesTheShiftUsed) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    GETCONSTANTS();
+    const std::vector<double> flows = {388,  455,  480,  512,  570,  634,  690,  720,  760,  815,
+                                       845,  865,  890,  940,  973,  1010, 1025, 1105, 1180, 1210,
+                                       1320, 1390, 1450, 1560, 1650, 1780, 2050, 2210, 2980, 3520};
+    struct Case {
+        int model, shift;
+        const char* line;
+    };
+    const Case cases[] = {
+        {4, 2, "Nominated L momemt shift = 2"},  {4, 5, "Optimized L moment shift = 0"},
+        {4, -7, "Optimized L moment shift = 0"}, {3, 3, "Nominated L momemt shift = 0"},
+        {5, -1, "Nominated L momemt shift = 0"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        std::string message;
+        FITLHMOMENTS(c.model, flows, 30, c.shift, "", "", 5, folder.file("r.txt"), "", status,
+                     message);
+        ASSERT_EQ(status, 0);
+        std::ifstream in(folder.file("r.txt"));
+        std::string line;
+        for (int i = 0; i < 3; ++i) std::getline(in, line);
+        EXPECT_EQ(line, c.line) << c.model << " " << c.shift;
+    }
 }
 
 }  // namespace
