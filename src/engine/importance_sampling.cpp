@@ -1,6 +1,7 @@
 #include "engine/importance_sampling.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -24,14 +25,28 @@ void REALSORT(float* values, float* companion, int carry, int count, int directi
     int m = 1;
     while (m <= count) m *= 2;
     const bool descending = direction == 1;
+    const bool moveCompanion = carry == 1;
+    // Each element sinks back through its gap chain by shifting the larger
+    // (or smaller) ones up: the exchanges of the classic formulation, with one
+    // store per step instead of two.
     for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = 0; i + gap < count; ++i) {
-            for (int j = i; j >= 0; j -= gap) {
-                const bool outOfOrder = descending ? values[j] < values[j + gap] : values[j] > values[j + gap];
-                if (!outOfOrder) break;
-                std::swap(values[j], values[j + gap]);
-                if (carry == 1) std::swap(companion[j], companion[j + gap]);
+        for (int i = gap; i < count; ++i) {
+            const float v = values[i];
+            const float c = moveCompanion ? companion[i] : 0.0f;
+            int j = i;
+            if (descending) {
+                for (; j >= gap && values[j - gap] < v; j -= gap) {
+                    values[j] = values[j - gap];
+                    if (moveCompanion) companion[j] = companion[j - gap];
+                }
+            } else {
+                for (; j >= gap && values[j - gap] > v; j -= gap) {
+                    values[j] = values[j - gap];
+                    if (moveCompanion) companion[j] = companion[j - gap];
+                }
             }
+            values[j] = v;
+            if (moveCompanion) companion[j] = c;
         }
     }
 }
@@ -80,12 +95,58 @@ void ColumnRanker::rankDescending(float* values, float* weights, int count) {
 
 }  // namespace engine::detail
 
+namespace {
+
+// Ew.d of the fixed-format writer for E15.7, without parsing a format for
+// every record: the value rounded to 7 significant digits (to_chars rounds
+// the exact binary value as printf does), "0." and the digits, then "E" and a
+// two-digit exponent, or the sign and three digits without the "E".
+void appendE15_7(std::string& out, double v) {
+    char buf[32];
+    char digits[7] = {'0', '0', '0', '0', '0', '0', '0'};
+    int e = 0;
+    const bool zero = v == 0.0;
+    if (!zero) {
+        const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6);
+        const char* p = buf;
+        int k = 0;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') digits[k++] = *p;
+        int exp10 = 0;
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exp10);
+        e = exp10 + 1;
+    }
+    char field[16];
+    int n = 0;
+    if (v < 0 && !zero) field[n++] = '-';
+    field[n++] = '0';
+    field[n++] = '.';
+    for (char d : digits) field[n++] = d;
+    const int ae = e < 0 ? -e : e;
+    if (ae <= 99) {
+        field[n++] = 'E';
+        field[n++] = e < 0 ? '-' : '+';
+    } else {
+        field[n++] = e < 0 ? '-' : '+';
+        field[n++] = static_cast<char>('0' + ae / 100);
+    }
+    field[n++] = static_cast<char>('0' + ae / 10 % 10);
+    field[n++] = static_cast<char>('0' + ae % 10);
+    out.append(static_cast<std::size_t>(15 - n), ' ');
+    out.append(field, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 std::string formatSampleRecord(double weight, const double* x, int n) {
-    std::vector<textio::Item> items;
-    items.reserve(static_cast<std::size_t>(n) + 1);
-    items.emplace_back(weight);
-    for (int i = 0; i < n; ++i) items.emplace_back(x[i]);
-    return textio::format("(10E15.7)", items);
+    std::string record;
+    record.reserve(static_cast<std::size_t>(n + 2) * 16);
+    appendE15_7(record, weight);
+    for (int i = 0; i < n; ++i) {
+        if ((i + 1) % 10 == 0) record += '\n';
+        appendE15_7(record, x[i]);
+    }
+    return record;
 }
 
 namespace {

@@ -213,9 +213,7 @@ class ReportOnly : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(loadBayesFixture("bayes_lp3_zero.nvd"));
-        // Two zero flows and a flow of 0.5 at or below the threshold of 1.
-        NIVRAINCMOD::analysisData.zeroCount = 3;
-        NIVRACONMOD::searchSetup.zeroFlow = true;
+        BAYESREPORTMOD::reportDataFileName = "bayes_lp3_zero.nvd";
         savedVerbose_ = VerboseReportFormat;
         auto& pa = POSTERIORMOD::posteriorApproximation;
         pa.covariance.fill(0.0);

@@ -16,6 +16,7 @@
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
+#include "textio/fixed_format.h"
 #include "textio/free_format.h"
 
 namespace {
@@ -100,6 +101,105 @@ TEST(ImportanceSampling, RealSortCarriesTheCompanion) {
     EXPECT_EQ(ascending[0], -1);
     EXPECT_EQ(ascending[2], 2);
     EXPECT_EQ(untouched[0], 7) << "carry 0 leaves the companion";
+}
+
+// The Shell sort as written: gaps 2^j - 1, exchanges backwards while out of
+// order, equal values never exchanged.
+void shellSortAsWritten(std::vector<float>& v, std::vector<float>& c) {
+    const int n = static_cast<int>(v.size());
+    int m = 1;
+    while (m <= n) m *= 2;
+    for (int gap = m / 2 - 1; gap > 0; gap /= 2)
+        for (int i = 0; i + gap < n; ++i)
+            for (int j = i; j >= 0 && v[j] < v[j + gap]; j -= gap) {
+                std::swap(v[j], v[j + gap]);
+                std::swap(c[j], c[j + gap]);
+            }
+}
+
+// Columns like the sampler's: quantiles with ties (zero-weight samples at 0,
+// values rounded to a few digits) and weights of which some are 0.
+struct Column {
+    std::vector<float> values, weights;
+};
+
+Column makeColumn(int n, unsigned seed, double zeroWeightShare, float rounding) {
+    Column c;
+    unsigned state = seed;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < n; ++i) {
+        const bool zeroWeight = next() < zeroWeightShare;
+        // rounding 0: every weighted value distinct (a permutation of 1..n).
+        const float v = zeroWeight    ? 0.0f
+                        : rounding > 0 ? std::round(static_cast<float>(100.0 * next()) / rounding) * rounding
+                                       : static_cast<float>(1 + (i * 7919) % n);
+        c.values.push_back(v);
+        c.weights.push_back(zeroWeight ? 0.0f : static_cast<float>(next() / n));
+    }
+    return c;
+}
+
+// What the limit scans and the 32-bit sums see of a ranked column: the values,
+// and the running sum of the weights at the end of every run of equal values.
+std::vector<float> groupSums(const Column& c) {
+    std::vector<float> sums;
+    float s = 0;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        s += c.weights[i];
+        if (i + 1 == c.values.size() || c.values[i + 1] != c.values[i]) sums.push_back(s);
+    }
+    return sums;
+}
+
+TEST(ImportanceSampling, RealSortIsTheShellSortAsWritten) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Column a = makeColumn(5000, seed, 0.2, 1.0f);  // many ties
+        Column b = a;
+        REALSORT(a.values.data(), a.weights.data(), 1, 5000, 1);
+        shellSortAsWritten(b.values, b.weights);
+        EXPECT_EQ(a.values, b.values);
+        EXPECT_EQ(a.weights, b.weights) << "equal values end in the same order";
+    }
+}
+
+TEST(ImportanceSampling, RankingAgreesWithTheShellSort) {
+    struct Case {
+        double zeroWeightShare;
+        float rounding;
+        const char* what;
+    } cases[] = {
+        {0.0, 0.0f, "no ties: the radix sort"},
+        {0.3, 0.0f, "ties only among zero weights: the radix sort"},
+        {0.0, 1e-5f, "a few weighted ties: the Shell sort itself"},
+        {0.3, 0.5f, "weighted ties: the Shell sort itself"},
+    };
+    engine::detail::ColumnRanker ranker;
+    for (const auto& c : cases) {
+        Column a = makeColumn(20000, 7u, c.zeroWeightShare, c.rounding);
+        Column b = a;
+        ranker.rankDescending(a.values.data(), a.weights.data(), 20000);
+        REALSORT(b.values.data(), b.weights.data(), 1, 20000, 1);
+        EXPECT_EQ(a.values, b.values) << c.what;
+        EXPECT_EQ(groupSums(a), groupSums(b)) << c.what;
+    }
+}
+
+TEST(ImportanceSampling, SampleRecordsAreTheWritersE15Fields) {
+    // The record formatter against the fixed-format writer over magnitudes
+    // from 1e-300 to 1e300, both signs, ties of the rounding included.
+    unsigned state = 99;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const double mantissa = 1.0 + (state >> 8) / 16777216.0 * 9.0;
+        const int exponent = static_cast<int>(state % 601) - 300;
+        double x[2] = {mantissa * std::pow(10.0, exponent), -0.15 * std::pow(10.0, exponent % 5)};
+        if (i % 7 == 0) x[0] = std::round(x[0] * 1e7) / 1e7 + 0.5e-7;  // a decimal tie
+        const double w = i % 3 == 0 ? 0.0 : std::ldexp(1.0, static_cast<int>(state % 200) - 100);
+        EXPECT_EQ(formatSampleRecord(w, x, 2), textio::format("(10E15.7)", {w, x[0], x[1]})) << x[0];
+    }
 }
 
 // Sets the approximation to N(mode, diag(variances)) without a Hessian.

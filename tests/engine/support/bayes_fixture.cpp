@@ -24,6 +24,10 @@ bool loadBayesFixture(const std::string& name) {
     std::string message;
     READNIVRADATA(in, status, message);
     if (status == 0) SCANZEROFLOWS(status, message);
+    // The starting values set (or clear) the zero-flow switch.
+    int npar = 0;
+    double first[CONSTANTSMOD::npx], second[CONSTANTSMOD::npx];
+    if (status == 0) GETINITIALESTIMATES(npar, first, second, status, message);
     if (status != 0) {
         ADD_FAILURE() << name << ": " << message;
         return false;

@@ -1,5 +1,6 @@
 // Loads a data file of tests/engine/data into the engine's working copy and
-// counts its zero flows, as the run sequence does before the search.
+// counts its zero flows and sets the zero-flow switch, as the run sequence
+// does before the search.
 #pragma once
 
 #include <string>
