@@ -42,7 +42,12 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 class ScratchRun {
 public:
     explicit ScratchRun(bool verbose) : saved_(std::filesystem::current_path()), verbose_(VerboseReportFormat) {
-        const auto dir = std::filesystem::path(::testing::TempDir()) / "bayes_runs";
+        // One folder per test: ctest runs the tests side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string folder = std::string("bayes_run_") + info->test_suite_name() + "_" + info->name();
+        for (char& ch : folder)
+            if (ch == '/') ch = '_';
+        const auto dir = std::filesystem::path(::testing::TempDir()) / folder;
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         engine_seam::setClockHandler(fixedClock);
@@ -219,7 +224,9 @@ protected:
         pa.covariance.fill(0.0);
         const double var[4] = {0.01, 0.004, 0.09, 0.2};
         for (int i = 0; i < 4; ++i) pa.covariance[i + i * POSTERIORMOD::ld] = var[i];
-        path_ = ::testing::TempDir() + "report_only.txt";
+        // One file per test: ctest runs the tests side by side.
+        path_ = ::testing::TempDir() + "report_only_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     }
     void TearDown() override { VerboseReportFormat = savedVerbose_; }
 
