@@ -375,7 +375,7 @@ TEST(LhMoments, OtherEstimatorsFromExactMoments) {
         EXPECT_NEAR(params[0], 100.0 + 30.0 * 1.5664901532860606e-5, 5e-9);
     }
     // Pearson III: Hosking's rational approximation of the shape from t3
-    // (stated accuracy about 1e-5); the skew and sigma within 2e-5 here.
+    // (stated accuracy about 1e-5); measured 1.1e-5 in the skew at -0.8, so 2e-5.
     struct P3Row {
         double mean, sigma, skew, l[4];
     };
