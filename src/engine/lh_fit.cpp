@@ -10,8 +10,8 @@
 //   quantile table's header and row layout are read back by the Front end.
 //   Failures: a sample the method cannot fit returns status 1 before any file
 //   is written (a log model with a flow at or below zero, all flows equal,
-//   fewer than 2 replicates); the method's internal failures are fatal with
-//   their "f-" texts.
+//   fewer than 2 replicates), and so does an output file that cannot be
+//   opened; the method's internal failures are fatal with their "f-" texts.
 #include <algorithm>
 #include <cmath>
 #include <fstream>

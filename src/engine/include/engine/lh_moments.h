@@ -106,8 +106,9 @@ int chooseShift(const std::array<double, 5>& z);
 // Entry of the method: fits model to flows[0..n-1], writes the report and the
 // sample file (none for a blank name). shift 0..4 names the GEV shift, any
 // other value asks for the scan; other models always use 0. Status 0 and
-// "OK", or a non-zero status and its message for a sample the method cannot
-// fit or a replicate count below 2.
+// "OK"; status 1 and its message for a replicate count below 2, a sample the
+// method cannot fit (a log model with a flow at or below zero, all flows
+// equal) or an output file that cannot be opened. Internal failures are fatal.
 void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift,
                   std::string_view title1, std::string_view title2, int replicateCount,
                   std::string_view reportFileName, std::string_view sampleFileName, int& status,
