@@ -169,7 +169,7 @@ TEST_F(Events, AMoveRedrawsOnlyWithOneCornerOffTheScreen) {
 TEST_F(Events, TheCloseBoxBeepsAndAsksTheQuitQuestion) {
     hl::pushEvent({EventKind::CloseRequest});
     EXPECT_STOPS_WITH(next(), "No files will be saved. Do you want to exit?");
-    EXPECT_EQ(hl::beepCount(), 1);
+    EXPECT_EQ(hl::beepCount(), 2);  // the close box, then the question's own beep
 }
 
 }  // namespace

@@ -1,20 +1,15 @@
-// Widget-layer routines that the window layer calls and that are built with
-// the widgets. Until then pending_widgets.cpp holds minimal stand-ins: a
-// modal text goes to standard error (platform::reportModal) and the call
-// returns as if its first choice had been taken.
+// Widget-layer routines that the window layer calls. The dialogs, the status
+// line and recording are built; the output-device routines are still
+// stand-ins in pending_widgets.cpp.
 #pragma once
 
 #include <string_view>
 
-// 0 live, -1 recording, 1 playback.
-extern int RecordPlaybackMode;
+#include "toolkit/alerts.h"
+#include "toolkit/record_playback.h"
+#include "toolkit/status_line.h"
+#include "toolkit/text_boxes.h"
 
-void MESSAGE(std::string_view text, int& progress);
-void ALERTDIALOG(std::string_view text);
-[[noreturn]] void FATAL_ERROR(std::string_view text);
-void QUITDIALOG();
-void PROMPT(std::string_view text);
-void CHECK_PLAYBACK();
 void PRTSET();
 void PPLOT(int y, int x, int pen);
 void PTEXTM(std::string_view text, int n, int bold);

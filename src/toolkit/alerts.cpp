@@ -1,0 +1,185 @@
+// ALERTDIALOG, FATAL_ERROR, QUITDIALOG, QUIT, GETSTRING.
+#include "toolkit/alerts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/session.h"
+#include "toolkit/dialog.h"
+#include "toolkit/text_editor.h"
+#include "toolkit/widget_groundwork.h"
+#include "widget_metrics.h"
+
+namespace toolkit::detail {
+
+namespace {
+constexpr std::size_t kAlertLength = 350;
+constexpr int kLineBreakAfter = 45;
+}  // namespace
+
+std::string formatAlertText(std::string_view text) {
+    text = trimmed(text);
+    const std::size_t n = std::min(text.size(), kAlertLength);
+    std::string buffer;
+    buffer.reserve(n);
+    int k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ++k;
+        const char c = text[i];
+        if (c == '&') {
+            buffer += '&';
+            k = 0;
+        } else if (c == ' ' && k > kLineBreakAfter) {
+            buffer += '&';
+            k = 0;
+        } else {
+            buffer += c;
+        }
+    }
+    return buffer;
+}
+
+void endProgram(int status) {
+    if (status == 0) FINISH();
+    platform::stopProgram(status);
+}
+
+}  // namespace toolkit::detail
+
+using namespace toolkit::detail;
+
+void ALERTDIALOG(std::string_view text) {
+    int choice = 0;
+    GETDIALOG(formatAlertText(text), ";", 0.2f, 0.2f, choice);
+}
+
+void FATAL_ERROR(std::string_view text) {
+    ALERTDIALOG(text);
+    // A fatal stop is a failure: a script that started the program must see it.
+    endProgram(1);
+}
+
+void QUITDIALOG() {
+    int choice = 0;
+    GETDIALOG("No files will be saved. Do you want to exit?", "Yes;No;", 0.2f, 0.2f, choice);
+    if (choice == 1) endProgram(0);
+}
+
+void QUIT() { QUITDIALOG(); }
+
+void GETSTRING(std::string_view prompt, std::string& text, int width) {
+    const Metrics m = metrics();
+    std::vector<std::string_view> lines;
+    {
+        std::string_view rest = trimmed(prompt);
+        for (;;) {
+            const auto amp = rest.find('&');
+            lines.push_back(rest.substr(0, amp));
+            if (amp == std::string_view::npos) break;
+            rest.remove_prefix(amp + 1);
+        }
+    }
+    const int L = static_cast<int>(lines.size());
+    int longest = 0;
+    for (auto line : lines) longest = std::max(longest, static_cast<int>(line.size()));
+
+    ScreenRect box;
+    box.top = m.H / 5;
+    box.left = 15 * m.W / 100;
+    box.bottom = box.top + 8 * m.h + (L - 2) * m.s;
+    box.right = box.left + m.wb * (std::max(width, longest) + 3);
+    SAVESCREENAREA(box);
+
+    ScreenRect inner, field, ok;
+    ScreenPoint fieldAt;
+    auto draw = [&]() {
+        const Metrics d = metrics();
+        RECPLT(1, box);
+        RECPLT(0, box);
+        ScreenRect frame = box;
+        ADJRECT(frame, 1);
+        RECPLT(0, frame);
+        inner = box;
+        ADJRECT(inner, 3);
+        RECPLT(0, inner);
+        for (int k = 1; k <= L; ++k) {
+            std::string_view line = lines[k - 1].substr(0, 80);
+            line = trimmed(line);
+            if (!line.empty()) {
+                TXTPOS(box.top + k * d.s, box.left + 3 * d.wb / 2, line,
+                       static_cast<int>(line.size()), 1);
+            }
+        }
+        fieldAt.y = box.top + (L + 1) * d.s;
+        fieldAt.x = (box.left + box.right) / 2 - (width * d.w) / 2;
+        field.top = fieldAt.y - d.a - 1;
+        field.left = fieldAt.x - 3 * d.w / 4;
+        field.bottom = fieldAt.y - d.a + d.h + 1;
+        field.right = field.left + width * d.w + 3 * d.w / 2;
+        RECPLT(0, field);
+        if (NCHAR(text) > 0) {
+            TXTPOS(fieldAt.y, fieldAt.x, text,
+                   std::min(width, static_cast<int>(text.size())), 0);
+        }
+        const int o = (box.left + box.right - 3 * d.wb) / 2;
+        ok = {fieldAt.y + d.h, o, fieldAt.y + d.h + d.s, o + 3 * d.wb};
+        RECPLT(0, ok);
+        TXTPOS(fieldAt.y + 2 * d.h, o + d.wb / 2, "OK", 2, 1);
+    };
+
+    if (noUserInput()) {
+        draw();
+        reportUnanswered(prompt);
+        RESTORESCREENAREA();
+        return;
+    }
+
+    // Returns true when the editing asks for the box to close.
+    auto edit = [&](ScreenPoint point) {
+        for (;;) {
+            int redraw = 0;
+            TXTEDT(fieldAt, point, text, width, 1, redraw);
+            if (redraw != 0) {
+                draw();
+                point = fieldAt;
+                continue;
+            }
+            // Enter in the field answers the box, as Enter does outside it.
+            if (point.y == 0) return true;
+            // Otherwise the point that ended the editing counts as a click.
+            if (!INSIDE(point, inner)) {
+                BELL();
+                return false;
+            }
+            if (INSIDE(point, ok)) return true;
+            if (!INSIDE(point, field)) return false;
+        }
+    };
+
+    draw();
+    bool done = edit(fieldAt);
+    while (!done) {
+        int type = 0, key = 0;
+        ScreenPoint point;
+        NXTEVT(type, point, key);
+        if (type == 1) {
+            if (!INSIDE(point, inner)) {
+                BELL();
+            } else if (INSIDE(point, ok)) {
+                done = true;
+            } else if (INSIDE(point, field)) {
+                done = edit(point);
+            }
+        } else if (type == 2 && key == 150) {
+            done = true;
+        } else if (type == 4) {
+            draw();
+            done = edit(fieldAt);
+        } else if (noUserInput()) {
+            done = true;
+        }
+    }
+    RESTORESCREENAREA();
+}

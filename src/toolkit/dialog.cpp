@@ -1,0 +1,216 @@
+// GETDIALOG, BUTTON, INBUT, DRWCIRCLE.
+//
+// The dialog is laid out from the current font metrics each time it is drawn
+// (at entry and after every redraw event), saves the area under itself once per
+// drawing and puts it back before it redraws and before it returns.
+#include "toolkit/dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "toolkit/alerts.h"
+#include "toolkit/radio_buttons.h"
+#include "toolkit/widget_groundwork.h"
+#include "widget_metrics.h"
+
+namespace toolkit::detail {
+
+namespace {
+
+std::vector<DialogShown> history;
+
+constexpr int kMaxLines = 15;
+constexpr int kMaxLabels = 6;
+constexpr std::size_t kMaxMessage = 511;
+constexpr std::size_t kHistoryLength = 64;
+
+struct Layout {
+    std::vector<std::string> lines;
+    std::vector<std::string> labels;
+    bool hasButtons = false;
+};
+
+// Splits the message and the ButtonList, with the checks in the order the
+// dialog makes them; a failing check ends the program.
+Layout layOut(std::string_view message, std::string_view buttons) {
+    Layout layout;
+    std::string_view text = trimmed(message);
+    if (text.size() > kMaxMessage) text = text.substr(0, kMaxMessage);
+    if (!text.empty()) {
+        std::string buffer(text);
+        buffer += '&';
+        std::string line;
+        for (char c : buffer) {
+            if (c == '&') {
+                layout.lines.push_back(line);
+                line.clear();
+                if (layout.lines.size() > kMaxLines) {
+                    FATAL_ERROR("f-dialog/More than maxtop title lines");
+                }
+            } else {
+                line += c;
+            }
+        }
+    }
+
+    const std::string_view list = trimmed(buttons);
+    if (list == ";" || list.size() == 1) return layout;
+    std::string label;
+    for (char c : list) {
+        if (c == ';') {
+            if (label.empty()) FATAL_ERROR("f-dialog/Dialog string empty");
+            layout.labels.push_back(label);
+            label.clear();
+        } else {
+            label += c;
+        }
+    }
+    if (list.empty() || list.back() != ';') FATAL_ERROR("f-dialog/Dialog string must end with ;");
+    if (layout.labels.size() > kMaxLabels) FATAL_ERROR("f-dialog/Too many buttons");
+    layout.hasButtons = true;
+    return layout;
+}
+
+int shortcutOf(const std::string& label) { return UPPER(static_cast<unsigned char>(label[0])); }
+
+}  // namespace
+
+const std::vector<DialogShown>& dialogHistory() { return history; }
+void clearDialogHistory() { history.clear(); }
+
+}  // namespace toolkit::detail
+
+using namespace toolkit::detail;
+
+void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, float xfrac,
+               int& choice) {
+    SETBACKCOLOUR(9);
+    const Metrics start = metrics();
+    const int Y = nearestInt(static_cast<float>(start.H) * std::max(yfrac, 0.0f));
+    const int X = nearestInt(static_cast<float>(start.W) * std::max(xfrac, 0.0f));
+
+    // Only the latest dialogs are of interest.
+    if (history.size() >= kHistoryLength) history.erase(history.begin());
+    history.push_back({std::string(trimmed(message)), std::string(trimmed(buttons)), {}, {}, {}, 0});
+
+    Layout layout;
+    bool saving = true;
+    ScreenRect inner, ok;
+    std::vector<ScreenPoint> buttonAt;
+    auto draw = [&]() {
+        BELL();
+        const Metrics m = metrics();
+        layout = layOut(message, buttons);
+        int g = 4;
+        for (const auto& line : layout.lines) g = std::max(g, static_cast<int>(line.size()) - 3);
+        for (const auto& label : layout.labels) g = std::max(g, static_cast<int>(label.size()));
+        const int nLines = static_cast<int>(layout.lines.size());
+        const int nLabels = static_cast<int>(layout.labels.size());
+        const int w = (g + 5) * m.wb + m.h / 2;
+        const int h = 3 * m.h + (nLines + nLabels) * m.s;
+
+        ScreenRect box{Y - 3, X - 3, Y + h, X + w};
+        if (box.bottom + 3 > m.H) {
+            box.bottom = m.H - 3;
+            box.top = m.H - h - 6;
+        }
+        if (box.right + 3 > m.W) {
+            box.right = m.W - 3;
+            box.left = m.W - w - 6;
+        }
+        // The alert of an overfull saved-area stack cannot save what it covers;
+        // the program stops after it anyway.
+        saving = MYSAVESCREEN::savedScreenStack.count <= MYSAVESCREEN::MaxSavedAreas;
+        if (saving) SAVESCREENAREA(box);
+        RECPLT(1, box);
+        RECPLT(0, box);
+        ScreenRect frame = box;
+        ADJRECT(frame, 1);
+        RECPLT(0, frame);
+        inner = box;
+        ADJRECT(inner, 3);
+        RECPLT(0, inner);
+
+        int baseline = inner.top + m.a + m.h / 2;
+        for (const auto& line : layout.lines) {
+            if (!line.empty()) {
+                TXTPOS(baseline, inner.left + m.wb, line, static_cast<int>(line.size()), 1);
+            }
+            baseline += m.s;
+        }
+        buttonAt.clear();
+        for (int k = 0; k < nLabels; ++k) {
+            const ScreenPoint at{baseline, inner.left + 2 * m.wb};
+            buttonAt.push_back(at);
+            BUTTON(at, k == 0);
+            TXTPOS(baseline, inner.left + 4 * m.wb, layout.labels[k],
+                   static_cast<int>(layout.labels[k].size()), 1);
+            baseline += m.s;
+        }
+        choice = layout.hasButtons ? 1 : 0;
+
+        ok.top = inner.bottom - 2 * m.h;
+        ok.bottom = ok.top + m.s;
+        ok.left = (inner.left + inner.right - 3 * m.wb) / 2;
+        ok.right = ok.left + 3 * m.wb;
+        SETBACKCOLOUR(1);
+        RECPLT(1, ok);
+        RECPLT(0, ok);
+        TXTPOS(ok.top + m.h, ok.left + m.wb / 2, "OK", 2, 1);
+        SETBACKCOLOUR(9);
+
+        auto& shown = history.back();
+        shown.box = box;
+        shown.okBox = ok;
+        shown.buttonPositions = buttonAt;
+    };
+
+    auto select = [&](int k) {
+        BUTTON(buttonAt[choice - 1], false);
+        BUTTON(buttonAt[k - 1], true);
+        choice = k;
+    };
+
+    draw();
+    bool clickedOk = false;
+    for (;;) {
+        if (noUserInput()) {
+            reportUnanswered(message);
+            break;
+        }
+        int type = 0, key = 0;
+        ScreenPoint point;
+        NXTEVT(type, point, key);
+        if (type == 1) {
+            if (!INSIDE(point, inner)) {
+                BELL();
+            } else if (INSIDE(point, ok)) {
+                clickedOk = true;
+                break;
+            } else {
+                for (int k = 1; k <= static_cast<int>(buttonAt.size()); ++k) {
+                    if (k != choice && INBUT(buttonAt[k - 1], point)) select(k);
+                }
+            }
+        } else if (type == 2) {
+            if (key == 150) break;
+            const int code = UPPER(key & 0xFF);
+            for (int k = 1; k <= static_cast<int>(layout.labels.size()); ++k) {
+                if (k != choice && shortcutOf(layout.labels[k - 1]) == code) select(k);
+            }
+        } else if (type == 4) {
+            if (saving) RESTORESCREENAREA();
+            draw();
+        }
+    }
+
+    RECPLT(2, ok);
+    waitTicks(10);
+    RECPLT(2, ok);
+    SETBACKCOLOUR(defaultBackground());
+    if (clickedOk) SETFORECOLOUR(defaultForeground());
+    if (saving) RESTORESCREENAREA();
+    history.back().choice = choice;
+}
+

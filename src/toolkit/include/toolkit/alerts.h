@@ -1,0 +1,29 @@
+// Alerts, the fatal stop, the quit question and string entry: the modal
+// services every part of the program uses to talk to the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Shows the text (cut to 350 characters, broken into lines) with one OK box.
+void ALERTDIALOG(std::string_view text);
+// As ALERTDIALOG, then ends the program with a failure status.
+[[noreturn]] void FATAL_ERROR(std::string_view text);
+// "No files will be saved. Do you want to exit?": Yes ends the program, No returns.
+void QUITDIALOG();
+void QUIT();
+// One line of text in a small box under a prompt ("&" separates its lines);
+// text is edited in place, its length is the most it can hold.
+void GETSTRING(std::string_view prompt, std::string& text, int width);
+
+namespace toolkit::detail {
+
+// The alert buffer of a text: trailing blanks dropped, cut to 350 characters,
+// and the first blank that is the 46th or later character of a line made a
+// line break "&".
+std::string formatAlertText(std::string_view text);
+
+// Ends the program at once with the status (0 as FINISH does).
+[[noreturn]] void endProgram(int status);
+
+}  // namespace toolkit::detail

@@ -1,0 +1,34 @@
+// The toolkit's one modal dialog and its radio buttons.
+//
+// GETDIALOG shows a framed box with a message of up to 15 lines ("&" starts a
+// line), up to six radio buttons from a ButtonList ("Yes;No;") and an OK box;
+// it returns the number of the chosen label (0 for the list ";"). Its buttons
+// are those of radio_buttons.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/screen_types.h"
+
+void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, float xfrac,
+               int& choice);
+
+namespace toolkit::detail {
+
+// What a dialog showed, for tests that drive dialogs by script.
+struct DialogShown {
+    std::string message;
+    std::string buttons;
+    ScreenRect box;
+    ScreenRect okBox;
+    std::vector<ScreenPoint> buttonPositions;  // text positions passed to BUTTON
+    int choice = 0;                            // the answer it returned
+};
+// The latest dialogs shown (at most 64, the last one last); cleared by
+// clearDialogHistory.
+const std::vector<DialogShown>& dialogHistory();
+void clearDialogHistory();
+
+}  // namespace toolkit::detail

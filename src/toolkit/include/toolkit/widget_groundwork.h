@@ -1,0 +1,32 @@
+// The small operations every widget rests on: the event fetch that honours
+// recording and playback, rectangle shrinking, the text-field hit test and the
+// upper-case fold of one character code.
+#pragma once
+
+#include <span>
+
+#include "toolkit/screen_types.h"
+
+// The next event: from the record file while playing back, else the next live
+// one (also appended to the record file while recording).
+void NXTEVT(int& type, ScreenPoint& position, int& key);
+// Moves all four sides inwards by d pixels (outwards for a negative d).
+void ADJRECT(ScreenRect& rect, int d);
+// The number (1 to n) of the first text-field box that holds the point, 0 for none.
+void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positions,
+           std::span<const int> widths, int& index);
+// The character code with a to z folded to A to Z.
+int UPPER(int character);
+
+namespace toolkit::detail {
+
+// The text-field box of a text position and a width of n characters in the
+// current font metrics; TXTBOX frames it and INBOX hit-tests it.
+ScreenRect textFieldBox(const ScreenPoint& position, int n);
+
+// Sees every event NXTEVT hands out (for tests that compare a recorded run
+// with its replay); nullptr for none.
+using EventObserver = void (*)(int type, const ScreenPoint& position, int key);
+void setEventObserver(EventObserver observer);
+
+}  // namespace toolkit::detail

@@ -1,0 +1,345 @@
+// CHECK_PLAYBACK, QV_RECORD, QV_PLAYBACK, PUTANNOTATION, GETANNOTATION.
+#include "toolkit/record_playback.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/text_boxes.h"
+#include "widget_metrics.h"
+
+int RecordPlaybackMode = 0;
+int PlaybackDelay = 5;
+
+namespace toolkit::detail {
+
+namespace {
+
+// A fixed-format integer field: blanks alone read as 0, blanks around the
+// digits are ignored, anything else is a read error.
+bool readIntegerField(std::string_view field, int& value) {
+    const auto first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        value = 0;
+        return true;
+    }
+    const auto last = field.find_last_not_of(' ');
+    const std::string_view digits = field.substr(first, last - first + 1);
+    const auto [end, error] = std::from_chars(digits.data() + (digits[0] == '+' ? 1 : 0),
+                                              digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+}  // namespace
+
+std::string formatEventLine(int type, int y, int x, int key) {
+    std::string line = textio::format("(I1,2I4)", {type, y, x});
+    if (key >= -99 && key <= 999) {
+        line += textio::fieldI(key, 3);
+    } else {
+        line += std::to_string(key);
+    }
+    return line;
+}
+
+bool parseEventLine(std::string_view line, int& type, int& y, int& x, int& key) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Fields past the end of a short line read as blanks.
+    auto field = [&](std::size_t start, std::size_t width) {
+        return start >= line.size() ? std::string_view{} : line.substr(start, width);
+    };
+    int t = 0, yy = 0, xx = 0, k = 0;
+    if (!readIntegerField(field(0, 1), t) || !readIntegerField(field(1, 4), yy) ||
+        !readIntegerField(field(5, 4), xx) || !readIntegerField(field(9, std::string_view::npos), k)) {
+        return false;
+    }
+    type = t;
+    y = yy;
+    x = xx;
+    key = k;
+    return true;
+}
+
+}  // namespace toolkit::detail
+
+namespace toolkit::detail {
+
+namespace {
+
+constexpr int kAnnotationLength = 60;
+constexpr int kCommentLength = 100;
+
+std::string fileName;
+std::unique_ptr<std::ofstream> recordFile;
+std::unique_ptr<std::ifstream> playbackFile;
+
+// Recorder state.
+ScreenPoint lastWritten{0, 0};
+bool buttonDown = false;
+bool pressInTopStrip = false;
+bool endingRecording = false;
+// Player state: where the last replayed event was.
+ScreenPoint lastReplayed{0, 0};
+
+void writeLine(const std::string& line) {
+    *recordFile << line << '\n';
+    // The program ends without clean-up: every line must already be on disk.
+    recordFile->flush();
+}
+
+void writeEvent(int type, const ScreenPoint& at, int key) {
+    writeLine(formatEventLine(type, at.y, at.x, key));
+}
+
+ScreenRect bottomStrip() {
+    const Metrics m = metrics();
+    return {m.H - m.h - 5, 1, m.H - 1, m.W - 1};
+}
+
+void showComment(std::string_view text) {
+    const Metrics m = metrics();
+    const ScreenRect line = bottomStrip();
+    RECPLT(1, line);
+    std::string shown = "COMMENT: ";
+    shown += trimmed(text).substr(0, kCommentLength);
+    TXTPOS(line.top + m.a + 2, m.wb, shown, static_cast<int>(shown.size()), 1);
+    RECPLT(2, line);
+}
+
+// Reads an annotation from the keyboard on the bottom line; the keys are read
+// straight from the window and are not recorded.
+std::string readAnnotation() {
+    const Metrics m = metrics();
+    const ScreenRect line = bottomStrip();
+    RECPLT(1, line);
+    PLOT(line.top, 1, 1);
+    PLOT(line.top, m.W - 1, 0);
+    BELL();
+    const int baseline = line.top + m.a + 2;
+    TXTPOS(baseline, m.wb, "Enter annotation:", 17, 1);
+    std::string text;
+    const int firstX = 19 * m.wb + m.w;
+    for (;;) {
+        if (noUserInput()) break;
+        int type = 0, key = 0;
+        ScreenPoint at;
+        NEXTEVENT(type, at, key);
+        if (type != 2) continue;
+        if (key == 150) break;
+        if (key < 28 || key > 255) continue;
+        if (key == 127) {
+            if (!text.empty()) {
+                text.pop_back();
+                TXTPOS(baseline, firstX + static_cast<int>(text.size()) * m.w, " ", 1, 0);
+            }
+        } else if (static_cast<int>(text.size()) >= kAnnotationLength) {
+            BELL();
+        } else {
+            const std::string typed(1, static_cast<char>(key));
+            TXTPOS(baseline, firstX + static_cast<int>(text.size()) * m.w, typed, 1, 0);
+            text += typed;
+        }
+    }
+    RECPLT(1, line);
+    return text;
+}
+
+// The end of a recording spoilt by a redraw: the file waits to be recorded again.
+[[noreturn]] void endRecordingOnRedraw() {
+    endingRecording = true;
+    PROMPT("Window update not allowed during recording session");
+    recordFile->close();
+    std::ofstream again(textio::hostPath(fileName), std::ios::trunc);
+    again << "Record\n";
+    again.close();
+    endProgram(0);
+}
+
+}  // namespace
+
+void recordEventAlways(int& type, ScreenPoint& position, int& key) {
+    if ((type >= 1 && type <= 4) || endingRecording) {
+        QV_RECORD(type, position, key);
+        return;
+    }
+    const Metrics m = metrics();
+    position.y = std::clamp(position.y, 1, m.H);
+    position.x = std::clamp(position.x, 1, m.W);
+    writeEvent(0, position, 0);
+    lastWritten = position;
+}
+
+void resetRecordPlayback() {
+    recordFile.reset();
+    playbackFile.reset();
+    fileName.clear();
+    RecordPlaybackMode = 0;
+    PlaybackDelay = 5;
+    lastWritten = {0, 0};
+    lastReplayed = {0, 0};
+    buttonDown = pressInTopStrip = endingRecording = false;
+}
+
+}  // namespace toolkit::detail
+
+using namespace toolkit::detail;
+
+void CHECK_PLAYBACK() {
+    int found = 0;
+    std::string last;
+    for (int n = 0; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Demo%02d.pbk", n);
+        std::error_code error;
+        if (std::filesystem::exists(textio::hostPath(name), error)) {
+            ++found;
+            last = name;
+        }
+    }
+    RecordPlaybackMode = 0;
+    if (found == 0) return;
+    int choice = 0;
+    if (found > 1) {
+        GETDIALOG("You can only have one&Demo**.pbk file in directory", ";", 0.2f, 0.2f, choice);
+        endProgram(1);
+    }
+    fileName = last;
+    std::string header;
+    {
+        std::ifstream in(textio::hostPath(fileName));
+        std::getline(in, header);
+    }
+    if (!header.empty() && header.back() == '\r') header.pop_back();
+    header = std::string(trimmed(std::string_view(header).substr(0, 20)));
+    if (header == "Record") {
+        recordFile = std::make_unique<std::ofstream>(textio::hostPath(fileName), std::ios::trunc);
+        writeLine("Playback");
+        GETDIALOG("Start recording onto file&" + fileName, ";", 0.2f, 0.2f, choice);
+        RecordPlaybackMode = -1;
+    } else if (header == "Playback") {
+        playbackFile = std::make_unique<std::ifstream>(textio::hostPath(fileName));
+        std::string skip;
+        std::getline(*playbackFile, skip);
+        GETDIALOG("Starting playback from file " + fileName +
+                      "&&Keyboard controls:&"
+                      "  Q to quit&"
+                      "  Spacebar toggles pause and restart&"
+                      "  Left arrow slows down playback&"
+                      "  Right arrow speeds up playback&&"
+                      "Bell rings when mouse button is pressed.",
+                  ";", 0.2f, 0.2f, choice);
+        RecordPlaybackMode = 1;
+        PlaybackDelay = 5;
+    } else {
+        GETDIALOG("Illegal header in playback file", ";", 0.2f, 0.2f, choice);
+        endProgram(1);
+    }
+}
+
+void QV_RECORD(int& type, ScreenPoint& position, int& key) {
+    if (!recordFile || endingRecording) return;
+    const Metrics m = metrics();
+    if (type == 2 && key == -999) {
+        writeEvent(5, {0, 0}, 0);
+        const std::string text = readAnnotation();
+        writeLine(textio::padTo(text, kAnnotationLength));
+        type = 0;
+        key = 0;
+        return;
+    }
+    position.y = std::clamp(position.y, 1, m.H);
+    position.x = std::clamp(position.x, 1, m.W);
+    switch (type) {
+        case 0: {
+            const int dy = std::abs(position.y - lastWritten.y);
+            const int dx = std::abs(position.x - lastWritten.x);
+            const bool write = (buttonDown && pressInTopStrip) ? (dy >= 1 || dx >= 1)
+                                                               : (dy > 2 || dx > 2);
+            if (write) {
+                writeEvent(0, position, 0);
+                lastWritten = position;
+            }
+            break;
+        }
+        case 1:
+            buttonDown = true;
+            if (position.y <= m.h + 4) pressInTopStrip = true;
+            writeEvent(1, position, 0);
+            lastWritten = position;
+            break;
+        case 2:
+            writeEvent(2, position, key);
+            lastWritten = position;
+            break;
+        case 3:
+            pressInTopStrip = false;
+            writeEvent(3, position, 0);
+            buttonDown = false;
+            break;
+        case 4:
+            endRecordingOnRedraw();
+        default:
+            break;
+    }
+}
+
+void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
+    // One live event of its own: pause, stop, speed.
+    int liveType = 0, liveKey = 0;
+    ScreenPoint liveAt;
+    NEXTEVENT(liveType, liveAt, liveKey);
+    if (liveType == 2) {
+        if (liveKey == ' ') {
+            BELL();
+            for (;;) {
+                int t = 0, k = 0;
+                ScreenPoint at;
+                NEXTEVENT(t, at, k);
+                if (t == 2 && k == ' ') break;
+            }
+        } else if (liveKey == 'q' || liveKey == 'Q') {
+            endProgram(0);
+        } else if (liveKey == 138) {
+            PlaybackDelay += 2;
+        } else if (liveKey == 140) {
+            PlaybackDelay = PlaybackDelay >= 3 ? PlaybackDelay - 2 : 1;
+        }
+    }
+    waitTicks(PlaybackDelay);
+
+    std::string line;
+    int t = 0, y = 0, x = 0, k = 0;
+    if (!playbackFile || !std::getline(*playbackFile, line) || !parseEventLine(line, t, y, x, k)) {
+        endProgram(0);
+    }
+    if (t == 5) {
+        std::string annotation;
+        if (!std::getline(*playbackFile, annotation)) endProgram(0);
+        if (!annotation.empty() && annotation.back() == '\r') annotation.pop_back();
+        showComment(annotation);
+        // While recording, the program saw an empty event here; so does the replay.
+        type = 0;
+        key = 0;
+        position = lastReplayed;
+        return;
+    }
+    type = t;
+    position = {y, x};
+    key = k;
+    if (t == 2) waitTicks(5 * PlaybackDelay);
+    if (t == 1) BELL();
+    lastReplayed = position;
+    MOVEMOUSE(position);
+}
+
+void PUTANNOTATION(std::string_view text) { showComment(text); }
+
+void GETANNOTATION(std::string& text) { text = readAnnotation(); }

@@ -1,0 +1,73 @@
+// NXTEVT, ADJRECT, INBOX, UPPER.
+#include "toolkit/widget_groundwork.h"
+
+#include "toolkit/record_playback.h"
+#include "platform/headless.h"
+#include "platform/session.h"
+#include "widget_metrics.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+toolkit::detail::EventObserver observer = nullptr;
+}  // namespace
+
+void NXTEVT(int& type, ScreenPoint& position, int& key) {
+    if (RecordPlaybackMode == 1) {
+        QV_PLAYBACK(type, position, key);
+    } else {
+        NEXTEVENT(type, position, key);
+        if (RecordPlaybackMode == -1) QV_RECORD(type, position, key);
+    }
+    if (observer) observer(type, position, key);
+}
+
+void ADJRECT(ScreenRect& rect, int d) {
+    rect.top += d;
+    rect.left += d;
+    rect.bottom -= d;
+    rect.right -= d;
+}
+
+namespace toolkit::detail {
+
+void setEventObserver(EventObserver o) { observer = o; }
+
+ScreenRect textFieldBox(const ScreenPoint& position, int n) {
+    const Metrics m = metrics();
+    ScreenRect box;
+    box.top = position.y - m.a - 1;
+    box.left = position.x - (3 * m.w) / 4;
+    box.bottom = position.y - m.a + m.h + 1;
+    box.right = box.left + (3 * m.w) / 2 + n * m.w;
+    return box;
+}
+
+}  // namespace toolkit::detail
+
+void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positions,
+           std::span<const int> widths, int& index) {
+    index = 0;
+    for (int k = 0; k < n; ++k) {
+        if (INSIDE(point, toolkit::detail::textFieldBox(positions[k], widths[k]))) {
+            index = k + 1;
+            return;
+        }
+    }
+}
+
+namespace toolkit::detail {
+
+bool noUserInput() {
+    return RecordPlaybackMode != 1 && platform::isHeadless() &&
+           platform::headless::pendingEvents() == 0 && !MYGRAPHDATA::graphicsState.redrawPending;
+}
+
+void reportUnanswered(std::string_view text) { platform::reportModal(trimmed(text)); }
+
+}  // namespace toolkit::detail
+
+int UPPER(int character) {
+    return (character >= 'a' && character <= 'z') ? character - ('a' - 'A') : character;
+}

@@ -1,0 +1,181 @@
+// ALERTDIALOG, FATAL_ERROR, QUITDIALOG and GETSTRING.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/screen_script.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+
+namespace {
+
+using namespace screen_script;
+using toolkit::detail::dialogHistory;
+using toolkit::detail::formatAlertText;
+
+// Words of nine letters separated by single blanks: the blanks stand at
+// positions 10, 20, 30, ...
+std::string nineLetterWords(int length) {
+    std::string text;
+    while (static_cast<int>(text.size()) < length) text += text.empty() ? "abcdefghi" : " abcdefghi";
+    return text.substr(0, length);
+}
+
+TEST(AlertText, BreaksAtTheFirstBlankFromThe46thCharacter) {
+    const std::string text = nineLetterWords(199);
+    const std::string formatted = formatAlertText(text);
+    ASSERT_EQ(formatted.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool breakHere = (i + 1) % 50 == 0;  // positions 50, 100, 150
+        EXPECT_EQ(formatted[i], breakHere ? '&' : text[i]) << "position " << i + 1;
+    }
+}
+
+TEST(AlertText, Cases) {
+    const std::string longWord(60, 'w');
+    struct Case {
+        std::string text, expected;
+        const char* why;
+    } cases[] = {
+        {longWord + " tail", longWord + "&tail", "a long word is never split; the blank after it breaks"},
+        {"abcdefghi&" + nineLetterWords(59), "abcdefghi&" + nineLetterWords(49) + "&" + nineLetterWords(59).substr(50),
+         "an & starts a new count"},
+        {"Short text   ", "Short text", "trailing blanks dropped"},
+        {"", "", "blank text"},
+        {std::string(44, 'x') + " y", std::string(44, 'x') + " y", "a blank as 45th character stays"},
+        {std::string(44, 'x') + "  y", std::string(44, 'x') + " &y", "a blank as 46th character breaks"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatAlertText(c.text), c.expected) << c.why;
+}
+
+TEST(AlertText, CutAt350Characters) {
+    const std::string text(400, 'z');
+    EXPECT_EQ(formatAlertText(text), std::string(350, 'z'));
+}
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(AlertTest, AlertShowsTheFormattedTextWithOneOkBox) {
+    const auto before = snapshot();
+    key(150);
+    ALERTDIALOG(nineLetterWords(100));
+    ASSERT_EQ(dialogHistory().size(), 1u);
+    EXPECT_EQ(dialogHistory()[0].message, formatAlertText(nineLetterWords(100)));
+    EXPECT_EQ(dialogHistory()[0].buttons, ";");
+    EXPECT_TRUE(dialogHistory()[0].buttonPositions.empty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(pending(), 0u);
+}
+
+TEST_F(AlertTest, FatalErrorEndsWithAFailureStatusAfterOk) {
+    ScopedStopCatcher catcher;
+    key(150);
+    try {
+        FATAL_ERROR("f-test/Something broke");
+        ADD_FAILURE() << "FATAL_ERROR returned";
+    } catch (const Stopped& stop) {
+        EXPECT_EQ(stop.status, 1);
+    }
+    EXPECT_EQ(pending(), 0u);  // the Enter answered the alert first
+    EXPECT_EQ(dialogHistory().back().message, "f-test/Something broke");
+}
+
+TEST(FatalErrorProcess, EndsTheProcessWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            reset();
+            platform::headless::setStopHandler(nullptr);
+            key(150);
+            FATAL_ERROR("f-test/In a subprocess");
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(AlertTest, QuitDialog) {
+    key('n');
+    key(150);
+    QUITDIALOG();  // No: returns
+    EXPECT_EQ(dialogHistory().back().message, "No files will be saved. Do you want to exit?");
+    EXPECT_EQ(dialogHistory().back().choice, 2);
+
+    ScopedStopCatcher catcher;
+    key(150);  // Yes is preselected
+    try {
+        QUITDIALOG();
+        ADD_FAILURE() << "Yes did not end the program";
+    } catch (const Stopped& stop) {
+        EXPECT_EQ(stop.status, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screen_script;
+
+class GetStringTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(GetStringTest, BoxOfTwoPromptLinesWithTheCaretReadyAtTheFieldStart) {
+    const Font f = font();
+    const auto before = snapshot();
+    std::string text(20, ' ');
+    key('4');
+    key('2');
+    key(150);  // Enter in the field closes the box
+    GETSTRING("Number of samples&(at least 20000)", text, 10);
+    EXPECT_EQ(text.substr(0, 3), "42 ");
+    EXPECT_EQ(snapshot(), before);
+    (void)f;
+}
+
+TEST_F(GetStringTest, ClickOnOkWhileEditingCloses) {
+    const Font f = font();
+    const int L = 1, width = 8;
+    const int top = f.H / 5, left = 15 * f.W / 100;
+    const int right = left + f.wb * (std::max(width, 6) + 3);
+    const int yField = top + (L + 1) * f.s;
+    const int o = (left + right - 3 * f.wb) / 2;
+    std::string text = "old     ";
+    key(27);  // Escape clears
+    key('n');
+    press(yField + f.h + 2, o + 2);  // inside the OK box
+    GETSTRING("Prompt", text, width);
+    EXPECT_EQ(text, "n       ");
+    EXPECT_EQ(pending(), 0u);
+}
+
+TEST_F(GetStringTest, RedrawRestartsEditingAtTheFirstCharacter) {
+    std::string text = "abc       ";
+    key(144);  // End
+    redraw();
+    key('X');  // the caret is back at the first character
+    key(150);
+    GETSTRING("Name", text, 10);
+    EXPECT_EQ(text, "Xabc      ");
+}
+
+TEST_F(GetStringTest, ClicksOutsideTheBoxBeep) {
+    std::string text = "abc";
+    key(9);              // Tab leaves the field: its point lies outside the box
+    const int start = beeps();
+    click(2, 2);         // outside
+    key(150);
+    GETSTRING("Name", text, 10);
+    EXPECT_EQ(beeps() - start, 2);
+    EXPECT_EQ(text, "abc");
+}
+
+TEST_F(GetStringTest, WithoutAUserTheTextStaysAndThePromptIsReported) {
+    std::string text = "keep";
+    GETSTRING("Enter a name", text, 10);
+    EXPECT_EQ(text, "keep");
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// Recording into "DemoNN.pbk" and playing it back, driven by scripted events.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/screen_script.h"
+#include "toolkit/dialog.h"
+#include "toolkit/record_playback.h"
+#include "toolkit/status_line.h"
+#include "toolkit/widget_groundwork.h"
+
+namespace {
+
+using namespace screen_script;
+using toolkit::detail::dialogHistory;
+using toolkit::detail::formatEventLine;
+using toolkit::detail::parseEventLine;
+
+TEST(RecordLine, LayoutAndReadBack) {
+    struct Case {
+        int type, y, x, key;
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {1, 100, 200, 0, "1 100 200  0", "(I1,2I4,I3)"},
+        {2, 1, 1, 97, "2   1   1 97", "a typed character"},
+        {2, 5, 6, 150, "2   5   6150", "Enter fills the key field"},
+        {2, 5, 6, -66, "2   5   6-66", "Page Up"},
+        {0, 9999, 1, 0, "09999   1  0", "the widest position"},
+        {2, 5, 6, 127000, "2   5   6127000", "Delete, wider than three columns"},
+        {2, 5, 6, -998, "2   5   6-998", "F5"},
+        {2, 5, 6, -1003, "2   5   6-1003", "F11"},
+        {2, 5, 6, -100, "2   5   6-100", "the first negative code too wide"},
+        {2, 5, 6, 1000, "2   5   61000", "the first positive code too wide"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatEventLine(c.type, c.y, c.x, c.key), c.line) << c.why;
+        int type = -1, y = -1, x = -1, key = -1;
+        ASSERT_TRUE(parseEventLine(c.line, type, y, x, key)) << c.why;
+        EXPECT_EQ(type, c.type) << c.why;
+        EXPECT_EQ(y, c.y) << c.why;
+        EXPECT_EQ(x, c.x) << c.why;
+        EXPECT_EQ(key, c.key) << c.why;
+    }
+}
+
+TEST(RecordLine, Reading) {
+    struct Case {
+        const char* line;
+        bool ok;
+        int type, y, x, key;
+    } cases[] = {
+        {"1  10  20", true, 1, 10, 20, 0},       // a short line reads blanks as 0
+        {"3  10  20  0\r", true, 3, 10, 20, 0},  // a CR before the line end
+        {"2   5   6***", false, 0, 0, 0, 0},     // asterisks of an overflowing field
+        {"", true, 0, 0, 0, 0},
+        {"x   5   6  0", false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int type = 0, y = 0, x = 0, key = 0;
+        EXPECT_EQ(parseEventLine(c.line, type, y, x, key), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(type, c.type) << c.line;
+            EXPECT_EQ(y, c.y) << c.line;
+            EXPECT_EQ(x, c.x) << c.line;
+            EXPECT_EQ(key, c.key) << c.line;
+        }
+    }
+}
+
+std::vector<std::string> readLines(const char* name) {
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void writeFile(const char* name, const std::string& text) {
+    std::ofstream out(name);
+    out << text;
+}
+
+struct Event {
+    int type;
+    ScreenPoint at;
+    int key;
+};
+
+Event nextEvent() {
+    Event e{0, {}, 0};
+    NXTEVT(e.type, e.at, e.key);
+    return e;
+}
+
+class RecordPlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { toolkit::detail::resetRecordPlayback(); }
+    ScopedTemporaryFolder folder;
+};
+
+TEST_F(RecordPlaybackTest, NoFileMeansLiveInput) {
+    CHECK_PLAYBACK();
+    EXPECT_EQ(RecordPlaybackMode, 0);
+    EXPECT_TRUE(dialogHistory().empty());
+    key('a');
+    const Event e = nextEvent();
+    EXPECT_EQ(e.type, 2);
+    EXPECT_EQ(e.key, 'a');
+}
+
+TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
+    writeFile("Demo03.pbk", "Record\n");
+    key(150);  // answers "Start recording onto file"
+    CHECK_PLAYBACK();
+    EXPECT_EQ(RecordPlaybackMode, -1);
+    EXPECT_EQ(dialogHistory().back().message, "Start recording onto file&Demo03.pbk");
+    EXPECT_EQ(readLines("Demo03.pbk"), std::vector<std::string>{"Playback"});
+
+    const std::vector<std::pair<Event, bool>> script = {
+        {{1, {100, 100}, 0}, true},     // press
+        {{0, {102, 102}, 0}, false},    // moved 2 and 2: not written
+        {{0, {103, 100}, 0}, true},     // 3 in y
+        {{3, {103, 100}, 0}, true},     // release
+        {{2, {103, 100}, 'a'}, true},
+        {{2, {103, 100}, 127000}, true},  // Delete
+        {{2, {103, 100}, -998}, true},    // F5
+        {{2, {103, 100}, -1003}, true},   // F11
+        {{0, {104, 101}, 0}, false},
+        {{0, {103, 103}, 0}, true},     // 3 in x
+        {{5, {50, 50}, 0}, false},      // right button: not written
+        {{7, {50, 50}, 0}, false},      // wheel
+        {{1, {0, 5000}, 0}, true},      // clamped to 1..H, 1..W
+    };
+    for (const auto& [e, written] : script) {
+        if (e.type == 2) {
+            key(e.key);
+        } else if (e.type == 1) {
+            press(e.at.y, e.at.x);
+        } else if (e.type == 3) {
+            release(e.at.y, e.at.x);
+        } else if (e.type == 0) {
+            move(e.at.y, e.at.x);
+        } else {
+            otherEvent(e.type, e.at.y, e.at.x);
+        }
+        const Event seen = nextEvent();
+        EXPECT_EQ(seen.type, e.type);
+    }
+    const Font f = font();
+    const std::vector<std::string> expected = {
+        "Playback",
+        "1 100 100  0",
+        "0 103 100  0",
+        "3 103 100  0",
+        "2 103 100 97",
+        "2 103 100127000",
+        "2 103 100-998",
+        "2 103 100-1003",
+        "0 103 103  0",
+        formatEventLine(1, 1, f.W, 0),
+    };
+    EXPECT_EQ(readLines("Demo03.pbk"), expected);
+
+    // The next start replays the file.
+    reset();
+    toolkit::detail::resetRecordPlayback();
+    key(150);  // answers the playback's opening alert
+    CHECK_PLAYBACK();
+    EXPECT_EQ(RecordPlaybackMode, 1);
+    EXPECT_EQ(PlaybackDelay, 5);
+    EXPECT_EQ(dialogHistory().back().message,
+              "Starting playback from file Demo03.pbk&&Keyboard controls:&  Q to quit&"
+              "  Spacebar toggles pause and restart&  Left arrow slows down playback&"
+              "  Right arrow speeds up playback&&Bell rings when mouse button is pressed.");
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        int type = 0, y = 0, x = 0, k = 0;
+        ASSERT_TRUE(parseEventLine(expected[i], type, y, x, k));
+        const Event seen = nextEvent();
+        EXPECT_EQ(seen.type, type) << expected[i];
+        EXPECT_EQ(seen.at, (ScreenPoint{y, x})) << expected[i];
+        EXPECT_EQ(seen.key, k) << expected[i];
+    }
+    ScopedStopCatcher catcher;
+    try {
+        nextEvent();
+        ADD_FAILURE() << "the end of the file did not end the program";
+    } catch (const Stopped& stop) {
+        EXPECT_EQ(stop.status, 0);
+    }
+}
+
+TEST_F(RecordPlaybackTest, MovesAfterAPressInTheTopStripAreAllWritten) {
+    const Font f = font();
+    writeFile("Demo00.pbk", "Record\n");
+    key(150);
+    CHECK_PLAYBACK();
+    press(f.h + 4, 50);
+    move(f.h + 4, 51);
+    move(f.h + 5, 51);
+    release(f.h + 5, 51);
+    move(f.h + 6, 52);  // button up again: within 2 pixels, not written
+    for (int i = 0; i < 5; ++i) nextEvent();
+    const auto lines = readLines("Demo00.pbk");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], formatEventLine(0, f.h + 4, 51, 0));
+    EXPECT_EQ(lines[3], formatEventLine(0, f.h + 5, 51, 0));
+    EXPECT_EQ(lines[4], formatEventLine(3, f.h + 5, 51, 0));
+}
+
+TEST_F(RecordPlaybackTest, ArrowKeysChangeThePlaybackDelay) {
+    writeFile("Demo07.pbk", "Playback\n" + std::string(10, ' ') + "\n" +
+                                formatEventLine(0, 10, 10, 0) + "\n" +
+                                formatEventLine(0, 10, 10, 0) + "\n" +
+                                formatEventLine(0, 10, 10, 0) + "\n" +
+                                formatEventLine(0, 10, 10, 0) + "\n");
+    key(150);
+    CHECK_PLAYBACK();
+    const int expected[] = {3, 1, 1, 3};
+    const int keys[] = {140, 140, 140, 138};
+    for (int i = 0; i < 4; ++i) {
+        key(keys[i]);
+        nextEvent();
+        EXPECT_EQ(PlaybackDelay, expected[i]) << i;
+    }
+}
+
+TEST_F(RecordPlaybackTest, QEndsThePlayback) {
+    writeFile("Demo07.pbk", "Playback\n" + formatEventLine(0, 10, 10, 0) + "\n");
+    key(150);
+    CHECK_PLAYBACK();
+    key('Q');
+    ScopedStopCatcher catcher;
+    try {
+        nextEvent();
+        ADD_FAILURE() << "Q did not end the playback";
+    } catch (const Stopped& stop) {
+        EXPECT_EQ(stop.status, 0);
+    }
+}
+
+TEST_F(RecordPlaybackTest, FaultyFilesEndTheProgramAfterAnAlert) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> files;
+        const char* message;
+    } cases[] = {
+        {{{"Demo01.pbk", "Record\n"}, {"Demo42.pbk", "Playback\n"}},
+         "You can only have one&Demo**.pbk file in directory"},
+        {{{"Demo99.pbk", "Recording\n"}}, "Illegal header in playback file"},
+        {{{"Demo05.pbk", ""}}, "Illegal header in playback file"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            std::filesystem::remove(entry.path());
+        reset();
+        for (const auto& [name, text] : c.files) writeFile(name, text);
+        key(150);
+        ScopedStopCatcher catcher;
+        try {
+            CHECK_PLAYBACK();
+            ADD_FAILURE() << c.message;
+        } catch (const Stopped& stop) {
+            EXPECT_NE(stop.status, 0);
+            EXPECT_EQ(dialogHistory().back().message, c.message);
+        }
+    }
+}
+
+TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
+    writeFile("Demo11.pbk", "Record\n");
+    key(150);
+    CHECK_PLAYBACK();
+    key(-999);  // F6: the annotation follows, read from the window unrecorded
+    key('H');
+    key('x');
+    key(127);  // Backspace
+    key('i');
+    key(150);
+    const Event seen = nextEvent();
+    EXPECT_EQ(seen.type, 0);
+    EXPECT_EQ(seen.key, 0);
+    key('k');
+    nextEvent();
+    const auto lines = readLines("Demo11.pbk");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "5   0   0  0");
+    EXPECT_EQ(lines[2], "Hi" + std::string(58, ' '));
+    EXPECT_EQ(lines[3].substr(0, 1), "2");
+    EXPECT_EQ(lines[3].substr(9), "107");
+
+    reset();
+    toolkit::detail::resetRecordPlayback();
+    key(150);
+    CHECK_PLAYBACK();
+    const Event comment = nextEvent();
+    EXPECT_EQ(comment.type, 0);  // as the recording saw it
+    EXPECT_EQ(comment.key, 0);
+    const Event next = nextEvent();
+    EXPECT_EQ(next.type, 2);
+    EXPECT_EQ(next.key, 'k');
+}
+
+TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
+    writeFile("Demo12.pbk", "Record\n");
+    key(150);
+    CHECK_PLAYBACK();
+    key('a');
+    nextEvent();
+    redrawNow();
+    key(150);  // acknowledges the bottom-line message
+    ScopedStopCatcher catcher;
+    try {
+        nextEvent();
+        ADD_FAILURE() << "the redraw did not end the recording";
+    } catch (const Stopped& stop) {
+        EXPECT_EQ(stop.status, 0);
+    }
+    EXPECT_EQ(readLines("Demo12.pbk"), std::vector<std::string>{"Record"});
+}
+
+// The status line's Cancel check reads one event per call in both modes, so a
+// key consumed there during the recording is consumed there in the replay too.
+TEST_F(RecordPlaybackTest, CancelCheckStaysInStepWithTheRecording) {
+    writeFile("Demo13.pbk", "Record\n");
+    key(150);
+    CHECK_PLAYBACK();
+    int progress = -1;
+    MESSAGE("/Working", progress);  // nothing pending: a null event
+    key('x');
+    MESSAGE("/Working", progress);  // consumes the x
+    key('k');
+    EXPECT_EQ(nextEvent().key, 'k');
+
+    reset();
+    toolkit::detail::resetRecordPlayback();
+    key(150);
+    CHECK_PLAYBACK();
+    progress = -1;
+    MESSAGE("/Working", progress);
+    MESSAGE("/Working", progress);
+    const Event seen = nextEvent();
+    EXPECT_EQ(seen.type, 2);
+    EXPECT_EQ(seen.key, 'k');
+    EXPECT_EQ(progress, -1);
+}
+
+TEST_F(RecordPlaybackTest, CancelClickIsReplayed) {
+    const Font f = font();
+    writeFile("Demo14.pbk", "Record\n");
+    key(150);
+    CHECK_PLAYBACK();
+    press(5, 2 * f.wb);
+    int progress = 0;
+    MESSAGE("/Printing", progress);
+    EXPECT_EQ(progress, -99);
+
+    reset();
+    toolkit::detail::resetRecordPlayback();
+    key(150);
+    CHECK_PLAYBACK();
+    progress = 0;
+    MESSAGE("/Printing", progress);
+    EXPECT_EQ(progress, -99);
+}
+
+}  // namespace

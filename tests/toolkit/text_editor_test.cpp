@@ -1,0 +1,232 @@
+// TXTEDT: the key table, mouse selection, the editor's own clip and undo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/screen_script.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/text_editor.h"
+
+namespace {
+
+using namespace screen_script;
+
+constexpr ScreenPoint kField{100, 100};
+constexpr int kWidth = 10;
+
+class TextEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        toolkit::detail::textEditorMemory() = {};
+    }
+    // The x of caret column c (the middle of the cell before which it stands).
+    static int columnX(int c) { return kField.x + (c - 1) * font().w; }
+
+    // Edits text (blank-padded to length) starting at column start; returns
+    // the text without trailing blanks.
+    std::string edit(std::string text, int length, int start, const std::vector<int>& keys,
+                     int style = 1) {
+        text.resize(length, ' ');
+        for (int k : keys) key(k);
+        const bool endsWithTab = !keys.empty() && keys.back() == 9;
+        if (!endsWithTab) key(150);
+        ScreenPoint point{kField.y, columnX(start)};
+        int redraw = 0;
+        TXTEDT(kField, point, text, kWidth, style, redraw);
+        EXPECT_EQ(point.y, endsWithTab ? -9999 : 0);
+        EXPECT_EQ(pending(), 0u);
+        EXPECT_EQ(redraw, 0);
+        const auto end = text.find_last_not_of(' ');
+        return end == std::string::npos ? "" : text.substr(0, end + 1);
+    }
+};
+
+TEST_F(TextEditorTest, KeyTable) {
+    const int Backspace = 127, Delete = 127000, Left = 138, Right = 140, Home = 143, End = 144,
+              Escape = 27, Undo = 26, Up = 141;
+    struct Case {
+        const char* text;
+        int length;
+        int start;  // caret column of the first click
+        std::vector<int> keys;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {"abc", 20, 9, {'d'}, "abcd", "a click right of the text puts the caret after it"},
+        {"abc", 20, 1, {'X'}, "Xabc", "insert at the first column"},
+        {"abc", 20, 4, {'{', '}', 'e'}, "abce", "braces are never inserted"},
+        {"abc", 20, 4, {'~', '|'}, "abc~|", "126 and 124 are inserted"},
+        {"abcdefghij", 10, 1, {'Z'}, "Zabcdefghi", "a full text loses its last character"},
+        {"abcdefghij", 10, 1, {End, 'Z'}, "abcdefghij", "past the maximum length typing beeps"},
+        {"abc", 20, 1, {Backspace}, "abc", "Backspace at the start beeps"},
+        {"abc", 20, 4, {Backspace, Backspace}, "a", "Backspace"},
+        {"abc", 20, 4, {Delete}, "abc", "Delete after the text beeps"},
+        {"abc", 20, 1, {Delete}, "bc", "Delete"},
+        {"abc", 20, 4, {Left, Left, 'X'}, "aXbc", "Left"},
+        {"abc", 20, 1, {Right, Right, Right, Right, 'X'}, "abcX", "Right stops after the text"},
+        {"abc", 20, 4, {Home, 'X'}, "Xabc", "Home"},
+        {"abc", 20, 1, {End, 'X'}, "abcX", "End"},
+        {"abc", 20, 2, {Escape}, "", "Escape clears"},
+        {"abc", 20, 2, {Escape, Undo}, "abc", "Escape then F1 brings the text back"},
+        {"abc", 20, 2, {Escape, Undo, 'Z'}, "Z", "and selected: a key replaces it"},
+        {"abc", 20, 3, {Backspace, Undo}, "abc", "undo of one character"},
+        {"abc", 20, 3, {Up, 24, 3, 999, 'Q'}, "abQc", "other keys change nothing"},
+        {"abc", 20, 1, {Escape, Undo, 9}, "abc", "Tab keeps the selection it ends with"},
+        {"abcdefghijklmno", 20, 11, {'X'}, "abcdefghijXklmno", "typing past the last column scrolls"},
+    };
+    for (const auto& c : cases) {
+        toolkit::detail::textEditorMemory() = {};
+        EXPECT_EQ(edit(c.text, c.length, c.start, c.keys), c.expected) << c.why;
+    }
+}
+
+TEST_F(TextEditorTest, DragSelectsAndATypedLetterReplacesTheSelection) {
+    std::string text = "abcdefgh";
+    text.resize(20, ' ');
+    press(kField.y, columnX(6));
+    move(kField.y, columnX(4));
+    release(kField.y, columnX(2));
+    key('Z');
+    key('Y');
+    key(150);
+    ScreenPoint point{kField.y, columnX(1)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(text.substr(0, 8), "aZYfgh  ");
+}
+
+TEST_F(TextEditorTest, UpWithASelectionOnlyDeletesIt) {
+    std::string text = "abcdefgh";
+    text.resize(20, ' ');
+    press(kField.y, columnX(2));
+    release(kField.y, columnX(5));
+    key(141);
+    key(150);
+    ScreenPoint point{kField.y, columnX(1)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(text.substr(0, 8), "aefgh   ");
+    EXPECT_EQ(toolkit::detail::textEditorMemory().undo, "bcd");
+}
+
+TEST_F(TextEditorTest, TwoQuickPressesSelectAllAndAThirdClearsIt) {
+    std::string text = "hello";
+    text.resize(20, ' ');
+    click(kField.y, columnX(2));
+    click(kField.y, columnX(2));
+    key('X');
+    key(150);
+    ScreenPoint point{kField.y, columnX(1)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(text.substr(0, 6), "X     ");
+
+    text = "hello";
+    text.resize(20, ' ');
+    wait(100);
+    click(kField.y, columnX(2));
+    click(kField.y, columnX(2));
+    click(kField.y, columnX(2));  // clears the selection; the caret at column 2
+    key('X');
+    key(150);
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(text.substr(0, 6), "hXello");
+}
+
+TEST_F(TextEditorTest, CutInOneFieldPasteInAnotherAndUndoThePaste) {
+    std::string first = "abcdef", second = "123456";
+    first.resize(20, ' ');
+    second.resize(20, ' ');
+    ScreenPoint point{kField.y, columnX(1)};
+    int redraw = 0;
+
+    press(kField.y, columnX(2));
+    release(kField.y, columnX(4));  // "bc"
+    key(24);                        // F2 cut
+    key(150);
+    TXTEDT(kField, point, first, kWidth, 1, redraw);
+    EXPECT_EQ(first.substr(0, 6), "adef  ");
+    EXPECT_EQ(toolkit::detail::textEditorMemory().clip, "bc");
+
+    wait(100);
+    press(kField.y, columnX(3));
+    release(kField.y, columnX(6));  // "345"
+    key(22);                        // F4 paste over the selection
+    key(9);
+    point = {kField.y, columnX(1)};
+    std::string pasted = second;
+    TXTEDT(kField, point, pasted, kWidth, 1, redraw);
+    EXPECT_EQ(pasted.substr(0, 6), "12bc6 ");
+
+    wait(100);
+    press(kField.y, columnX(3));
+    release(kField.y, columnX(6));
+    key(22);
+    key(26);  // F1 right after the paste, at its caret: the replaced text comes back
+    key(150);
+    point = {kField.y, columnX(1)};
+    TXTEDT(kField, point, second, kWidth, 1, redraw);
+    EXPECT_EQ(second.substr(0, 6), "123456");
+}
+
+TEST_F(TextEditorTest, CopyAndPasteWithoutSelection) {
+    std::string text = "abc";
+    text.resize(20, ' ');
+    press(kField.y, columnX(1));
+    release(kField.y, columnX(3));  // "ab"
+    key(3);                         // F3 copy: the selection stays
+    key(144);                       // End: deletes the selection first, then moves
+    key(22);                        // paste at the caret
+    key(150);
+    ScreenPoint point{kField.y, columnX(1)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(text.substr(0, 4), "cab ");
+}
+
+TEST_F(TextEditorTest, WaysOut) {
+    struct Case {
+        std::vector<int> keys;
+        int y;
+    } cases[] = {{{9}, -9999}, {{150}, 0}, {{-66}, -66}, {{0}, 0}, {{-1003}, -1003}};
+    for (const auto& c : cases) {
+        std::string text = "abc";
+        for (int k : c.keys) key(k);
+        ScreenPoint point{kField.y, columnX(1)};
+        int redraw = 0;
+        TXTEDT(kField, point, text, kWidth, 1, redraw);
+        EXPECT_EQ(point.y, c.y);
+        EXPECT_EQ(redraw, 0);
+    }
+}
+
+TEST_F(TextEditorTest, PressOutsideEndsWithThePressAndErasesAFrameOfItsOwn) {
+    const Font f = font();
+    std::string text = "abc";
+    key('d');
+    click(300, 400);
+    ScreenPoint point{kField.y, columnX(4)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 0, redraw);
+    EXPECT_EQ(point, (ScreenPoint{300, 400}));
+    EXPECT_EQ(text, "abc");  // its length is the most it holds: "d" had no room
+    EXPECT_EQ(redraw, 0);
+    const int frameTop = kField.y - f.a - 1, frameLeft = kField.x - 3 * f.w / 4;
+    EXPECT_EQ(pixel(frameTop, frameLeft), 0xFFFFFFu);
+}
+
+TEST_F(TextEditorTest, RedrawEndsTheEditingWithTheTextHandedBack) {
+    std::string text = "abc   ";
+    key('d');
+    redraw();
+    ScreenPoint point{kField.y, columnX(4)};
+    int redraw = 0;
+    TXTEDT(kField, point, text, kWidth, 1, redraw);
+    EXPECT_EQ(redraw, -1);
+    EXPECT_EQ(text, "abcd  ");
+}
+
+}  // namespace
