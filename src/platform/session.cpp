@@ -11,6 +11,7 @@
 //   twin scripting platform::headless
 #include <gtk/gtk.h>
 
+#include <cfenv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,23 @@ namespace platform {
 namespace {
 
 enum class Mode { None, Display, Headless };
+
+// The application runs with overflow, division by zero and invalid operations
+// trapped; GTK's own arithmetic (pointer motion among others) is not written
+// for that. Its event processing runs with the traps off and its flags cleared.
+class QuietFloatingPoint {
+public:
+    QuietFloatingPoint() : traps_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
+    ~QuietFloatingPoint() {
+        feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(traps_);
+    }
+    QuietFloatingPoint(const QuietFloatingPoint&) = delete;
+    QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
+
+private:
+    int traps_;
+};
 
 constexpr double kTimerMilliseconds = 10.0;
 constexpr double kPresentMilliseconds = 50.0;
@@ -197,6 +215,7 @@ gboolean onTimer(gpointer) {
 }
 
 void runPendingIterations() {
+    const QuietFloatingPoint quiet;
     for (int i = 0; i < 200 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
 }
@@ -326,6 +345,7 @@ std::optional<RawEvent> nextEvent(bool wait) {
     Session& s = ensureStarted();
     if (s.mode == Mode::Display) {
         present();
+        const QuietFloatingPoint quiet;
         while (wait && s.queue.empty()) g_main_context_iteration(nullptr, TRUE);
     } else if (s.queue.empty() && wait) {
         s.virtualMilliseconds += kTimerMilliseconds;
@@ -378,6 +398,7 @@ void setClipboardText(std::string_view latin1) {
 std::optional<std::string> clipboardText() {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) return s.clipboard;
+    const QuietFloatingPoint quiet;
     gchar* utf8 = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     if (!utf8) return std::nullopt;
     std::string text = utf8ToLatin1(utf8);
@@ -391,6 +412,7 @@ bool askToCreate(GtkWindow* parent, const char* path) {
     GtkWidget* q = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_YES_NO,
                                           "%s\nThis file does not exist.\nCreate the file?", path);
+    const QuietFloatingPoint quiet;
     const int answer = gtk_dialog_run(GTK_DIALOG(q));
     gtk_widget_destroy(q);
     return answer == GTK_RESPONSE_YES;
@@ -432,6 +454,7 @@ std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<Fil
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
     }
     std::optional<std::string> result;
+    const QuietFloatingPoint quiet;
     while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (!name) break;
@@ -473,8 +496,10 @@ void reportModal(std::string_view latin1) {
 void stopProgram(int status) {
     Session& s = session();
     if (s.mode == Mode::Headless && s.stopHandler) s.stopHandler(status);
-    if (s.mode == Mode::Display && s.clipboardSet)
+    if (s.mode == Mode::Display && s.clipboardSet) {
+        const QuietFloatingPoint quiet;
         gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    }
     std::fflush(nullptr);
     std::exit(status);
 }
