@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "common/golden.h"
 #include "engine/analysis_data.h"
+#include "engine/bayes_results.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
 #include "engine/run_bayes_nivra.h"
@@ -212,6 +214,45 @@ TEST(WholeRun, TablesReadBackAsTheFrontEndReadsThem) {
     }
 }
 
+// After a failed posterior approximation the report is still written: the
+// block for a failed Hessian and rows that say the limits are not available,
+// at the first starting vector; no sampling, no sample file.
+TEST(WholeRun, FailedApproximationReportsNoLimits) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
+    ScopedEngineSeam seam;
+    MostProbableSearch search;
+    search.npar = 2;
+    // Two standard deviations away in m the Hessian is indefinite.
+    search.mostProbable = {4.8314589625443976 + 2 * 0.5093, std::log(0.5093)};
+    search.firstStart = {4.83, std::log(0.5)};
+    search.secondStart = search.firstStart;
+    search.iterations = 5;
+    search.minObjective = 300.0;
+    search.terminationCode = 1;
+    search.success = true;
+    engine_run::RunRequest request;
+    request.sampleFileName = ::testing::TempDir() + "failed_approximation_pars.txt";
+    std::remove(request.sampleFileName.c_str());
+    std::ostringstream report;
+    bool reportDone = false, samplingDone = true;
+    int status = 0;
+    std::string message = "OK";
+    finishBayesianPath(request, report, search, reportDone, samplingDone, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, POSTERIORMOD::kApproximationFailure);
+    EXPECT_TRUE(reportDone);
+    EXPECT_FALSE(samplingDone);
+    EXPECT_EQ(search.mostProbable, search.firstStart);
+    const std::string text = report.str();
+    EXPECT_NE(text.find(" >>> Failed to invert Hessian of parameters\n"
+                        "     Cannot compute 90% quantile probability limits\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("      1.010            39.        not available\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Note: Probability limits"), std::string::npos);
+    EXPECT_EQ(text.find(BAYESREPORTMOD::kExpectedProbabilityHeader), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(request.sampleFileName));
+}
+
 // REPORT on its own, with the state a run leaves, for the paths the run
 // sequence reaches only through failures.
 class ReportOnly : public ::testing::Test {
@@ -261,6 +302,31 @@ TEST_F(ReportOnly, FirstOrderLimitsWithoutSampling) {
     write(false, 0, false, 0.4);
     EXPECT_TRUE(hessianFlag_);
     EXPECT_MATCHES_GOLDEN(path_, "engine/golden/report_first_order.txt");
+}
+
+TEST_F(ReportOnly, ProbabilityOfOneHasNoFiniteReturnPeriod) {
+    // A lower probability limit, or the expected probability itself, of 1
+    // prints the 1e10 that the upper limit has always had there, in place of
+    // a division by zero.
+    ScopedEngineSeam seam;
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    for (int i = 0; i < 24; ++i) {
+        col.QuantileAtPosteriorMean[i] = 100.0 + i;
+        col.ExpectedProbability[i] = 0.5;
+        col.ProbabilityLimits[0][i] = 0.25;
+        col.ProbabilityLimits[1][i] = 0.75;
+        col.LowerQuantileLimit[i] = 1.0;
+        col.UpperQuantileLimit[i] = 1000.0;
+    }
+    col.ProbabilityLimits[0][3] = 1.0;
+    col.ProbabilityLimits[1][3] = 1.0;
+    col.ExpectedProbability[4] = 1.0;
+    col.ProbabilityLimits[1][4] = 1.0;
+    write(false, 0, true, 0.4);
+    const std::string text = readWholeFile(path_);
+    EXPECT_NE(text.find("         103.00        0.50000      2.00 *********   0.10E+11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("         104.00        1.00000 *********      1.33   0.10E+11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("         105.00        0.50000      2.00      1.33    4.0    \n"), std::string::npos) << text;
 }
 
 TEST_F(ReportOnly, SkewWarning) {

@@ -132,6 +132,21 @@ TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
     }
 }
 
+TEST(PosteriorApproximation, BootstrapThatCannotRefitFails) {
+    // A GEV shape of -8 gives bootstrap samples whose refits all have k <= -1:
+    // the fallback gives up (instead of redrawing for ever) and the
+    // approximation fails with its text.
+    ASSERT_TRUE(loadBayesFixture("bayes_gev_rating_prior.nvd"));
+    ScopedEngineSeam seam;
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    const double theta[3] = {100.0, std::log(30.0), -8.0};
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(theta, 3, parameterCounts, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, POSTERIORMOD::kApproximationFailure);
+}
+
 TEST(PosteriorApproximation, PositiveDefinitenessTest) {
     // Positive diagonal, positive diagonal of the inverse, and still
     // indefinite (eigenvalues of the inverse -2.31, 1.95, 4.21): the kind of
