@@ -71,7 +71,8 @@ void wholeFit(benchmark::State& state, int model, bool ratingGroup) {
         int status = 0;
         bool reportDone = false, samplingDone = false;
         std::string message;
-        RUNBAYESNIVRA(data, 100000.0, status, reportDone, samplingDone, message, report, samples, 20000);
+        RUNBAYESNIVRA(data, 100000.0, status, reportDone, samplingDone, message, report, samples,
+                      20000);
         if (status != 0) state.SkipWithError(message.c_str());
     }
 }

@@ -8,11 +8,11 @@
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"
-#include "engine/probability_models.h"
 #include "engine/posterior.h"
+#include "engine/probability_models.h"
 #include "engine/search_setup.h"
-#include "engine/verbose_report_format.h"
 #include "engine/ui_seam.h"
+#include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
@@ -22,9 +22,13 @@ using textio::fieldF;
 using textio::fieldG;
 using textio::fieldI;
 
-void line(std::ostream& out, std::string_view text = {}) { out << text << '\n'; }
+void line(std::ostream& out, std::string_view text = {}) {
+    out << text << '\n';
+}
 
-std::string dashes(int count) { return std::string(static_cast<std::size_t>(count), '-'); }
+std::string dashes(int count) {
+    return std::string(static_cast<std::size_t>(count), '-');
+}
 
 void setParameterNames(int model) {
     auto& names = BAYESREPORTMOD::ParameterNames;
@@ -53,14 +57,16 @@ void setParameterNames(int model) {
             set(1, "Shape k");
             set(2, "Thresh");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 // The label of parameter k (0-based): the zero-flow parameter, when modelled,
 // is the last one and has no entry among the model's names.
 std::string parameterName(int k, int npar) {
-    if (NIVRACONMOD::searchSetup.zeroFlow && k == npar - 1) return textio::padTo(BAYESREPORTMOD::kZeroFlowParameterName, 30);
+    if (NIVRACONMOD::searchSetup.zeroFlow && k == npar - 1)
+        return textio::padTo(BAYESREPORTMOD::kZeroFlowParameterName, 30);
     return k < 3 ? BAYESREPORTMOD::ParameterNames[k] : std::string(30, ' ');
 }
 
@@ -77,8 +83,9 @@ double quantileAt(int npar, const double* theta, double p) {
     return q;
 }
 
-void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* mode, const double* initial,
-                 int iterations, double minimumObjective, int terminationCode) {
+void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* mode,
+                 const double* initial, int iterations, double minimumObjective,
+                 int terminationCode) {
     const auto& data = NIVRAINCMOD::analysisData;
     if (data.searchMethod == 2) {
         line(out);
@@ -87,14 +94,17 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
         line(out, " Parameter   Lower bound   Upper bound");
         line(out, " " + dashes(37));
         for (int k = 0; k < npar; ++k)
-            line(out, fieldI(k + 1, 10) + fieldF(NIVRACONMOD::searchSetup.lowerBound[k], 14, 5) + fieldF(NIVRACONMOD::searchSetup.upperBound[k], 14, 5));
+            line(out, fieldI(k + 1, 10) + fieldF(NIVRACONMOD::searchSetup.lowerBound[k], 14, 5) +
+                          fieldF(NIVRACONMOD::searchSetup.upperBound[k], 14, 5));
     } else if (data.searchMethod == 1) {
         line(out);
         line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
     }
-    if (NIVRACONMOD::PenaltyFlag) line(out, " >>> PENALTIES were added to log-posterior density <<<");
+    if (NIVRACONMOD::PenaltyFlag)
+        line(out, " >>> PENALTIES were added to log-posterior density <<<");
     line(out);
-    line(out, std::string(" Incremental error model: ") + (data.logNormalErrorModel ? "Log-normal" : "Normal"));
+    line(out, std::string(" Incremental error model: ") +
+                  (data.logNormalErrorModel ? "Log-normal" : "Normal"));
 
     const std::string tableHead = " No Parameter                     Initial value";
     if (iterations <= 0) {
@@ -147,7 +157,8 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
             if (k == 0) return;
             const double bound = theta[0] + EXPO(theta[1]) / k;
             line(out);
-            line(out, std::string(k > 0 ? " Upper bound =" : " Lower bound =") + fieldG(bound, 14, 6));
+            line(out,
+                 std::string(k > 0 ? " Upper bound =" : " Lower bound =") + fieldG(bound, 14, 6));
             return;
         }
         case 5: {
@@ -158,13 +169,15 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
             }
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
-void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode, const double* initial,
-            int iterations, double minimumObjective, int terminationCode, bool& hessianFlag, int inversionStatus,
-            const double* posteriorMean, double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
+void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
+            const double* initial, int iterations, double minimumObjective, int terminationCode,
+            bool& hessianFlag, int inversionStatus, const double* posteriorMean,
+            double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
             int sampleCount, bool expectedQuantileSwitch, bool samplingDone, double maxReturnPeriod,
             int& errorStatus, std::string& message) {
     const auto& data = NIVRAINCMOD::analysisData;
@@ -191,11 +204,13 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
         line(out, " " + textio::padTo(data.title2, 70));
     }
     line(out);
-    line(out, " Flood model: " + textio::padTo(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name, 30));
+    line(out, " Flood model: " +
+                  textio::padTo(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name, 30));
     setParameterNames(model);
 
     if (verbose) {
-        writeSearch(out, searchSuccess, npar, mode, initial, iterations, minimumObjective, terminationCode);
+        writeSearch(out, searchSuccess, npar, mode, initial, iterations, minimumObjective,
+                    terminationCode);
         if (model == 2 && std::fabs(mode[2]) > 2.0) {
             line(out);
             line(out);
@@ -228,14 +243,17 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
         line(out, " " + dashes(78));
         for (int k = 0; k < npar; ++k) {
             const double sdk = std::sqrt(cov[k + k * ld]);
-            std::string row = parameterRowStart(k, npar) + fieldF(posteriorMean[k], 14, 5) + fieldF(sdk, 14, 5);
+            std::string row =
+                parameterRowStart(k, npar) + fieldF(posteriorMean[k], 14, 5) + fieldF(sdk, 14, 5);
             for (int j = 0; j < k; ++j)
                 row += fieldF(cov[k + j * ld] / std::sqrt(cov[k + k * ld] * cov[j + j * ld]), 7, 3);
             row += fieldF(1.0, 7, 3);
             line(out, row);
         }
         line(out, dashes(78));
-        line(out, " Note: Posterior expected parameters are the most accurate in the mean-squared-error sense.");
+        line(out,
+             " Note: Posterior expected parameters are the most accurate in the mean-squared-error "
+             "sense.");
         line(out, "       They should be used in preference to the most probable parameters");
         line(out);
     } else if (hessianFlag && inversionStatus != 0) {
@@ -298,17 +316,18 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
         const double lower = col.LowerQuantileLimit[i], upper = col.UpperQuantileLimit[i];
         if (samplingDone) {
             if (lower > -1e19 && upper > -1e19) {
-                line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(lower, 15, 2) + fieldF(upper, 15, 1) +
-                              fieldF(col.MeanLog10Quantile[i], 15, 4) + fieldF(col.SdLog10Quantile[i], 15, 4));
+                line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(lower, 15, 2) +
+                              fieldF(upper, 15, 1) + fieldF(col.MeanLog10Quantile[i], 15, 4) +
+                              fieldF(col.SdLog10Quantile[i], 15, 4));
             } else {
                 line(out, fieldF(y, 11, 3) + fieldF(q, 15, 0) + "      " + "   Not computed");
             }
         } else if (upper < 1e8) {
-            line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(standardError, 15, 2) + fieldF(lower, 15, 2) +
-                          fieldF(upper, 15, 2));
+            line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(standardError, 15, 2) +
+                          fieldF(lower, 15, 2) + fieldF(upper, 15, 2));
         } else {
-            line(out, fieldF(y, 10, 2) + fieldF(q, 15, 0) + fieldG(standardError, 15, 5) + fieldF(lower, 15, 0) +
-                          fieldG(upper, 15, 5));
+            line(out, fieldF(y, 10, 2) + fieldF(q, 15, 0) + fieldG(standardError, 15, 5) +
+                          fieldF(lower, 15, 0) + fieldG(upper, 15, 5));
         }
     }
     if (!samplingDone && hessianFlag) {
@@ -336,7 +355,8 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
                 if (!(periods[i] > 1.00001)) continue;
                 const double eq = col.ExpectedQuantile[i], err = col.ExpectedQuantileError[i];
-                line(out, fieldF(periods[i], 10, 3) + fieldF(eq, 16, 2) + fieldF(err, 16, 2) + fieldF(err / eq, 9, 5));
+                line(out, fieldF(periods[i], 10, 3) + fieldF(eq, 16, 2) + fieldF(err, 16, 2) +
+                              fieldF(err / eq, 9, 5));
             }
             line(out, " " + dashes(50));
             line(out, " NOTE: For some kurtotic probability models the expected");
@@ -361,8 +381,9 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             const double y1 = returnPeriodOf(col.ProbabilityLimits[0][i]);
             const double y2 = returnPeriodOf(col.ProbabilityLimits[1][i]);
             if (periods[i] <= maxReturnPeriod && col.designFlood[i] >= 0) {
-                line(out, fieldF(col.designFlood[i], 15, 2) + fieldF(pr, 15, 5) + " " + fieldF(returnPeriodOf(pr), 9, 2) +
-                              " " + fieldF(y1, 9, 2) + " " + fieldG(y2, 10, 2));
+                line(out, fieldF(col.designFlood[i], 15, 2) + fieldF(pr, 15, 5) + " " +
+                              fieldF(returnPeriodOf(pr), 9, 2) + " " + fieldF(y1, 9, 2) + " " +
+                              fieldG(y2, 10, 2));
             }
         }
     }

@@ -18,7 +18,8 @@ void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
                         int& errorStatus, std::string& message) {
     const int npar = search.npar;
     int parameterCounts[5];
-    for (int m = 0; m < 5; ++m) parameterCounts[m] = NIVRAMODELMOD::ProbabilityModelTable[m].parameterCount;
+    for (int m = 0; m < 5; ++m)
+        parameterCounts[m] = NIVRAMODELMOD::ProbabilityModelTable[m].parameterCount;
 
     COVARIANCE(search.mostProbable.data(), npar, parameterCounts, errorStatus, message);
     POSTERIORMOD::returnPeriodColumns.designFlood.fill(-1.0);
@@ -30,9 +31,10 @@ void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     int inversionStatus = 0;
     if (errorStatus == 0) {
         samplingDone = true;
-        GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale, kMixtureWeight,
-                   CONSTANTSMOD::returnPeriods.data(), CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold,
-                   -search.minObjective, request.sampleFileName, samplingDone, errorStatus, message);
+        GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
+                   kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
+                   CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
+                   request.sampleFileName, samplingDone, errorStatus, message);
         if (errorStatus != 0) return;
         samplingLevel = 2;
     } else {
@@ -44,8 +46,9 @@ void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     reportDone = true;
     bool hessianFlag = reportDone;
     BAYESREPORTMOD::reportDataFileName = request.dataFileName;
-    REPORT(report, search.success, npar, search.mostProbable.data(), search.secondStart.data(), search.iterations,
-           search.minObjective, search.terminationCode, hessianFlag, inversionStatus,
-           POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight, false, samplingLevel,
-           request.sampleCount, false, samplingDone, request.maxReturnPeriod, errorStatus, message);
+    REPORT(report, search.success, npar, search.mostProbable.data(), search.secondStart.data(),
+           search.iterations, search.minObjective, search.terminationCode, hessianFlag,
+           inversionStatus, POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight,
+           false, samplingLevel, request.sampleCount, false, samplingDone, request.maxReturnPeriod,
+           errorStatus, message);
 }

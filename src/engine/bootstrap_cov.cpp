@@ -121,15 +121,18 @@ void GENQUANTILE(const double* par, int model, double p, double& q, int stride) 
         case 4: {
             const double a = EXPO(p2);
             const double k = p3;
-            q = std::fabs(k) > 1e-10 ? p1 + a * (1.0 - std::pow(-LOGE(p), k)) / k : p1 - a * LOGE(-LOGE(p));
+            q = std::fabs(k) > 1e-10 ? p1 + a * (1.0 - std::pow(-LOGE(p), k)) / k
+                                     : p1 - a * LOGE(-LOGE(p));
             return;
         }
         case 5: {
             const double a = p1, k = p2, tau = p3;
-            q = std::fabs(k) > 1e-10 ? tau + a * (1.0 - std::pow(1.0 - p, k)) / k : tau - a * LOGE(1.0 - p);
+            q = std::fabs(k) > 1e-10 ? tau + a * (1.0 - std::pow(1.0 - p, k)) / k
+                                     : tau - a * LOGE(1.0 - p);
             return;
         }
-        default: FATALQUIT("f-genQuantile/Unexpected model");
+        default:
+            FATALQUIT("f-genQuantile/Unexpected model");
     }
 }
 
@@ -145,7 +148,8 @@ void GETLP3PAR(const double* lmom3, double* par) {
     double alpha;
     if (std::fabs(t3) >= 0.33333333) {
         const double t = 1.0 - std::fabs(t3);
-        alpha = t * (0.36067 + t * (-0.59567 + 0.25361 * t)) / (1.0 + t * (-2.78861 + t * (2.56096 - 0.77045 * t)));
+        alpha = t * (0.36067 + t * (-0.59567 + 0.25361 * t)) /
+                (1.0 + t * (-2.78861 + t * (2.56096 - 0.77045 * t)));
     } else {
         const double t = 9.424778 * t3 * t3;
         alpha = (1.0 + 0.2906 * t) / (t * (1.0 + t * (0.1882 + 0.0442 * t)));
@@ -199,7 +203,8 @@ void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
             ok = true;
             return;
         }
-        default: FATALQUIT("f-getModelPar/Unsupported model");
+        default:
+            FATALQUIT("f-getModelPar/Unsupported model");
     }
 }
 
@@ -235,7 +240,8 @@ void GETAPPROXCOV(const double* theta, int n, int modelParameterCount, int model
     int discarded = 0;
 
     for (int r = 0; r < b;) {
-        const int pct = static_cast<int>(std::lround(100.0f * static_cast<float>(r + 1) / static_cast<float>(b)));
+        const int pct = static_cast<int>(
+            std::lround(100.0f * static_cast<float>(r + 1) / static_cast<float>(b)));
         if (pct > lastShown) {
             lastShown = pct;
             progress = pct;

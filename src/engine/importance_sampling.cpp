@@ -1,8 +1,8 @@
 #include "engine/importance_sampling.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +13,10 @@
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
-#include "engine/search_setup.h"
-#include "engine/probability_models.h"
 #include "engine/posterior.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/search_setup.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -58,9 +58,11 @@ void ColumnRanker::rankDescending(float* values, float* weights, int count) {
     work_.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         std::uint32_t bits;
-        const float v = values[i] == 0.0f ? 0.0f : values[i];  // -0 ranks with +0, as in the Shell sort
+        const float v =
+            values[i] == 0.0f ? 0.0f : values[i];  // -0 ranks with +0, as in the Shell sort
         std::memcpy(&bits, &v, sizeof bits);
-        // Order-preserving map of the float to an unsigned key; inverted below for descending order.
+        // Order-preserving map of the float to an unsigned key; inverted below for descending
+        // order.
         const std::uint32_t ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
         std::uint32_t w;
         std::memcpy(&w, &weights[i], sizeof w);
@@ -107,7 +109,8 @@ void appendE15_7(std::string& out, double v) {
     int e = 0;
     const bool zero = v == 0.0;
     if (!zero) {
-        const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6);
+        const auto result =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6);
         const char* p = buf;
         int k = 0;
         for (; *p != 'e'; ++p)
@@ -163,7 +166,8 @@ struct Progress {
         MESSAGE1(text, zero);
     }
     void at(int i) {
-        int pct = static_cast<int>(std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+        int pct = static_cast<int>(
+            std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
         if (pct > lastShown) {
             lastShown = pct;
             MESSAGE1(text, pct);
@@ -226,13 +230,15 @@ bool CHKFLOWFEAS(int model, double flood, double& p) {
             }
             return false;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 // The 32-bit weighted percentile scans: the first value at which the running
 // sum of normalised weights passes the cut, from the largest and from the smallest.
-void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest, double& fromSmallest) {
+void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest,
+                double& fromSmallest) {
     const float cut = 0.1f * 0.5f;
     float sum = 0;
     for (int i = 0; i < count; ++i) {
@@ -255,8 +261,9 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
 }  // namespace
 
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
-                const double* returnPeriod, int periodCount, double periodThreshold, double logPosteriorAtMode,
-                std::string_view sampleFileName, bool& limitsWanted, int& status, std::string& message) {
+                const double* returnPeriod, int periodCount, double periodThreshold,
+                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
+                int& status, std::string& message) {
     auto& pa = POSTERIORMOD::posteriorApproximation;
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& mean = POSTERIORMOD::PosteriorMean;
@@ -336,8 +343,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         sampleFile.open(textio::hostPath(sampleFileName), std::ios::out | std::ios::trunc);
         if (!sampleFile) {
             const int code = errno != 0 ? errno : 1;
-            message = "Error opening " + std::string(textio::trimRight(sampleFileName)) + " with io error" +
-                      textio::fieldI(code, 5);
+            message = "Error opening " + std::string(textio::trimRight(sampleFileName)) +
+                      " with io error" + textio::fieldI(code, 5);
             status = 1;
             return;
         }
@@ -507,7 +514,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
             std::copy(weight, weight + ns, companion);
             ranker.rankDescending(p, companion, nsample);
-            scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k], col.ProbabilityLimits[0][k]);
+            scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
+                       col.ProbabilityLimits[0][k]);
         }
     }
 

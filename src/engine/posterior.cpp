@@ -31,7 +31,8 @@ bool isPositiveDefinite(const double* a, int n, int ldA) {
 
 double PARDEL(bool attemptFailed, int k, double theta, double sd) {
     const double factor = 0.1 * std::pow(10.0, -k);
-    return attemptFailed ? std::max(std::fabs(factor * theta), 1e-8) : std::max(std::fabs(factor * sd), 1e-6);
+    return attemptFailed ? std::max(std::fabs(factor * theta), 1e-8)
+                         : std::max(std::fabs(factor * sd), 1e-6);
 }
 
 namespace {
@@ -60,7 +61,8 @@ struct Evaluator {
 
 }  // namespace
 
-void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status, std::string& message) {
+void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status,
+                std::string& message) {
     auto& pa = POSTERIORMOD::posteriorApproximation;
     const int model = NIVRAINCMOD::analysisData.model;
     double* h = pa.curvature.data();
@@ -165,8 +167,8 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         std::string bootMessage;
         int bootStatus = 0;
         BOOTSTRAPCOVMOD::GETAPPROXCOV(theta, n, parameterCounts[model - 1], model,
-                                      NIVRAINCMOD::analysisData.gaugedCount, 1000, sigma, ld, bootStatus,
-                                      bootMessage);
+                                      NIVRAINCMOD::analysisData.gaugedCount, 1000, sigma, ld,
+                                      bootStatus, bootMessage);
         if (bootStatus != 0 || !POSTERIORMOD::isPositiveDefinite(sigma, n, ld)) return fail();
         for (int i = 0; i < n; ++i) h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
         message = POSTERIORMOD::kBootstrapWarning;

@@ -42,11 +42,13 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 // the report are the same on every machine; the clock is fixed; the verbose
 // switch is set for the run and restored.
 class ScratchRun {
-public:
-    explicit ScratchRun(bool verbose) : saved_(std::filesystem::current_path()), verbose_(VerboseReportFormat) {
+  public:
+    explicit ScratchRun(bool verbose)
+        : saved_(std::filesystem::current_path()), verbose_(VerboseReportFormat) {
         // One folder per test: ctest runs the tests side by side.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string folder = std::string("bayes_run_") + info->test_suite_name() + "_" + info->name();
+        std::string folder =
+            std::string("bayes_run_") + info->test_suite_name() + "_" + info->name();
         for (char& ch : folder)
             if (ch == '/') ch = '_';
         const auto dir = std::filesystem::path(::testing::TempDir()) / folder;
@@ -68,7 +70,8 @@ public:
         const std::string stem = fixture.substr(0, fixture.size() - 4);
         report = stem + "_out.txt";
         sampleFile = stem + "_pars.txt";
-        RUNBAYESNIVRA(fixture, 100000.0, status, reportDone, samplingDone, message, report, sampleFile, samples);
+        RUNBAYESNIVRA(fixture, 100000.0, status, reportDone, samplingDone, message, report,
+                      sampleFile, samples);
         reportPath = (std::filesystem::current_path() / report).string();
         samplePath = (std::filesystem::current_path() / sampleFile).string();
     }
@@ -76,7 +79,7 @@ public:
     bool reportDone = false, samplingDone = false;
     std::string message, report, sampleFile, reportPath, samplePath;
 
-private:
+  private:
     std::filesystem::path saved_;
     bool verbose_;
 };
@@ -108,13 +111,15 @@ TEST_P(WholeRun, MatchesGoldenFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     FiveModels, WholeRun,
-    ::testing::Values(GoldenCase{"bayes_lognormal.nvd", false, "log-normal, gauged flows only"},
-                      GoldenCase{"bayes_lognormal_zero_prior.nvd", true, "log-normal, zero flows and a prior"},
-                      GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows"},
-                      GoldenCase{"bayes_gumbel_censored.nvd", true, "Gumbel, censored records and a censored flow"},
-                      GoldenCase{"bayes_gev_rating_prior.nvd", true, "GEV, one rating-error group and a prior"},
-                      GoldenCase{"bayes_gev_two_groups.nvd", false, "GEV, two groups, censored, global search"},
-                      GoldenCase{"bayes_gp.nvd", false, "generalised Pareto"}),
+    ::testing::Values(
+        GoldenCase{"bayes_lognormal.nvd", false, "log-normal, gauged flows only"},
+        GoldenCase{"bayes_lognormal_zero_prior.nvd", true, "log-normal, zero flows and a prior"},
+        GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows"},
+        GoldenCase{"bayes_gumbel_censored.nvd", true,
+                   "Gumbel, censored records and a censored flow"},
+        GoldenCase{"bayes_gev_rating_prior.nvd", true, "GEV, one rating-error group and a prior"},
+        GoldenCase{"bayes_gev_two_groups.nvd", false, "GEV, two groups, censored, global search"},
+        GoldenCase{"bayes_gp.nvd", false, "generalised Pareto"}),
     [](const auto& info) {
         std::string name = info.param.fixture;
         name = name.substr(6, name.size() - 10);
@@ -126,10 +131,12 @@ TEST(WholeRun, TwoRunsGiveIdenticalFiles) {
     ScratchRun run(true);
     run.fit("bayes_gev_rating_prior.nvd", 200);
     ASSERT_EQ(run.status, 0);
-    const std::string report1 = readWholeFile(run.reportPath), samples1 = readWholeFile(run.samplePath);
+    const std::string report1 = readWholeFile(run.reportPath),
+                      samples1 = readWholeFile(run.samplePath);
     engine_seam::setClockHandler(nullptr);  // a different creation time
     run.fit("bayes_gev_rating_prior.nvd", 200);
-    const std::string report2 = readWholeFile(run.reportPath), samples2 = readWholeFile(run.samplePath);
+    const std::string report2 = readWholeFile(run.reportPath),
+                      samples2 = readWholeFile(run.samplePath);
     EXPECT_EQ(samples1, samples2);
     EXPECT_NE(report1.substr(0, report1.find('\n')), report2.substr(0, report2.find('\n')));
     EXPECT_EQ(report1.substr(report1.find('\n')), report2.substr(report2.find('\n')));
@@ -157,7 +164,8 @@ ReadBack readBack(const std::string& path) {
         std::istringstream row(record);
         textio::FreeFormatReader rowReader(row);
         double y = 0, q = 0, lo = 0, hi = 0;
-        if (r.limits && rowReader.read({&y, &q, &lo, &hi}) == textio::FreeFormatReader::Status::Ok) {
+        if (r.limits &&
+            rowReader.read({&y, &q, &lo, &hi}) == textio::FreeFormatReader::Status::Ok) {
             r.lower.push_back(lo);
             r.upper.push_back(hi);
         } else {
@@ -169,7 +177,8 @@ ReadBack readBack(const std::string& path) {
         r.period.push_back(y);
         r.quantile.push_back(q);
     }
-    while (file.readRecord(record) && std::string(textio::trimRight(record)) != BAYESREPORTMOD::kExpectedProbabilityHeader) {
+    while (file.readRecord(record) &&
+           std::string(textio::trimRight(record)) != BAYESREPORTMOD::kExpectedProbabilityHeader) {
     }
     file.readRecord(record);
     file.readRecord(record);
@@ -186,7 +195,8 @@ ReadBack readBack(const std::string& path) {
 }
 
 TEST(WholeRun, TablesReadBackAsTheFrontEndReadsThem) {
-    for (const char* fixture : {"bayes_lognormal.nvd", "bayes_lp3_zero.nvd", "bayes_gev_two_groups.nvd"}) {
+    for (const char* fixture :
+         {"bayes_lognormal.nvd", "bayes_lp3_zero.nvd", "bayes_gev_two_groups.nvd"}) {
         ScopedEngineSeam seam;
         ScratchRun run(false);
         run.fit(fixture, 300);
@@ -247,7 +257,8 @@ TEST(WholeRun, FailedApproximationReportsNoLimits) {
     EXPECT_NE(text.find(" >>> Failed to invert Hessian of parameters\n"
                         "     Cannot compute 90% quantile probability limits\n"),
               std::string::npos);
-    EXPECT_NE(text.find("      1.010            39.        not available\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("      1.010            39.        not available\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("Note: Probability limits"), std::string::npos);
     EXPECT_EQ(text.find(BAYESREPORTMOD::kExpectedProbabilityHeader), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(request.sampleFileName));
@@ -256,7 +267,7 @@ TEST(WholeRun, FailedApproximationReportsNoLimits) {
 // REPORT on its own, with the state a run leaves, for the paths the run
 // sequence reaches only through failures.
 class ReportOnly : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(loadBayesFixture("bayes_lp3_zero.nvd"));
         BAYESREPORTMOD::reportDataFileName = "bayes_lp3_zero.nvd";
@@ -277,8 +288,9 @@ protected:
         const double mode[4] = {3.9, std::log(0.8), skew, -2.0};
         const double initial[4] = {3.8, std::log(0.9), 0.1, -2.1};
         hessianFlag_ = true;
-        REPORT(out, true, 4, mode, initial, 12, 101.25, 1, hessianFlag_, inversionStatus, mode, 2.5, 0.75, false,
-               samplingDone ? 2 : 0, 300, false, samplingDone, 100000.0, status_, message_);
+        REPORT(out, true, 4, mode, initial, 12, 101.25, 1, hessianFlag_, inversionStatus, mode, 2.5,
+               0.75, false, samplingDone ? 2 : 0, 300, false, samplingDone, 100000.0, status_,
+               message_);
     }
     std::string path_;
     bool savedVerbose_ = false, hessianFlag_ = true;
@@ -324,9 +336,15 @@ TEST_F(ReportOnly, ProbabilityOfOneHasNoFiniteReturnPeriod) {
     col.ProbabilityLimits[1][4] = 1.0;
     write(false, 0, true, 0.4);
     const std::string text = readWholeFile(path_);
-    EXPECT_NE(text.find("         103.00        0.50000      2.00 *********   0.10E+11\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("         104.00        1.00000 *********      1.33   0.10E+11\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("         105.00        0.50000      2.00      1.33    4.0    \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("         103.00        0.50000      2.00 *********   0.10E+11\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("         104.00        1.00000 *********      1.33   0.10E+11\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("         105.00        0.50000      2.00      1.33    4.0    \n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ReportOnly, SkewWarning) {

@@ -137,8 +137,9 @@ TEST(BootstrapLMoments, RefitsFromPopulationLMoments) {
         EXPECT_WITHIN(par[2], l[3], kEstimatorApproximation, kReference);
     }
     // GEV: Wang's cubic approximates Hosking's k(t3) to a few parts in 1e3.
-    const double gev[][5] = {{114.59476903994002, 19.11273451714188, 2.0497960457504716, 2.464141017571637, 0.1},
-                             {124.63445705878928, 25.96785649044344, 7.922608973277197, 5.6616993386968915, -0.2}};
+    const double gev[][5] = {
+        {114.59476903994002, 19.11273451714188, 2.0497960457504716, 2.464141017571637, 0.1},
+        {124.63445705878928, 25.96785649044344, 7.922608973277197, 5.6616993386968915, -0.2}};
     for (const auto& l : gev) {
         GETMODELPAR(4, l, par, ok);
         EXPECT_TRUE(ok);

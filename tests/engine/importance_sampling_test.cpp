@@ -133,9 +133,10 @@ Column makeColumn(int n, unsigned seed, double zeroWeightShare, float rounding) 
     for (int i = 0; i < n; ++i) {
         const bool zeroWeight = next() < zeroWeightShare;
         // rounding 0: every weighted value distinct (a permutation of 1..n).
-        const float v = zeroWeight    ? 0.0f
-                        : rounding > 0 ? std::round(static_cast<float>(100.0 * next()) / rounding) * rounding
-                                       : static_cast<float>(1 + (i * 7919) % n);
+        const float v = zeroWeight ? 0.0f
+                        : rounding > 0
+                            ? std::round(static_cast<float>(100.0 * next()) / rounding) * rounding
+                            : static_cast<float>(1 + (i * 7919) % n);
         c.values.push_back(v);
         c.weights.push_back(zeroWeight ? 0.0f : static_cast<float>(next() / n));
     }
@@ -198,7 +199,8 @@ TEST(ImportanceSampling, SampleRecordsAreTheWritersE15Fields) {
         double x[2] = {mantissa * std::pow(10.0, exponent), -0.15 * std::pow(10.0, exponent % 5)};
         if (i % 7 == 0) x[0] = std::round(x[0] * 1e7) / 1e7 + 0.5e-7;  // a decimal tie
         const double w = i % 3 == 0 ? 0.0 : std::ldexp(1.0, static_cast<int>(state % 200) - 100);
-        EXPECT_EQ(formatSampleRecord(w, x, 2), textio::format("(10E15.7)", {w, x[0], x[1]})) << x[0];
+        EXPECT_EQ(formatSampleRecord(w, x, 2), textio::format("(10E15.7)", {w, x[0], x[1]}))
+            << x[0];
     }
 }
 
@@ -227,8 +229,9 @@ Outcome sample(const std::vector<double>& mode, int nsample, double logPosterior
                const std::string& sampleFile = "") {
     Outcome o;
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
-    GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75, CONSTANTSMOD::returnPeriods.data(),
-               24, 1.00001, logPosteriorAtMode, sampleFile, o.limitsWanted, o.status, o.message);
+    GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75,
+               CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, logPosteriorAtMode, sampleFile,
+               o.limitsWanted, o.status, o.message);
     return o;
 }
 
@@ -254,32 +257,47 @@ TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
     const auto& col = returnPeriodColumns;
     for (int k = 0; k < 24; ++k) {
         const double flood = col.QuantileAtPosteriorMean[k];
-        const double expected = studentT((std::log(flood) - ybar) / (S * std::sqrt(1.0 + 1.0 / n)), n - 1);
+        const double expected =
+            studentT((std::log(flood) - ybar) / (S * std::sqrt(1.0 + 1.0 / n)), n - 1);
         EXPECT_NEAR(col.ExpectedProbability[k], expected, 1e-3)
             << "1 in " << CONSTANTSMOD::returnPeriods[k] << ": Monte Carlo error of 20000 samples";
     }
     // 1 in Y, lower and upper limit (flow units).
     const double limits[][3] = {
-        {1.01, 29.11744292459106, 46.69631503583043},     {1.1, 52.56199808133909, 73.49252179346257},
-        {1.25, 69.93409822600711, 92.75745855084787},     {1.5, 88.08923682416295, 113.43314117171214},
-        {1.75, 100.98153001019543, 128.8273776273779},    {2, 111.12999649971103, 141.48833413210346},
-        {3, 138.61555727394202, 178.4962458947951},       {5, 169.51303240193064, 224.83450099029542},
-        {10, 208.67757371698318, 289.9091300407179},      {20, 246.78910937559272, 358.9518300325865},
-        {50, 297.2625425105821, 457.7093988974754},       {100, 336.15572379820225, 538.7993897295445},
-        {200, 375.98413951204634, 625.891149022554},      {500, 430.38851830674685, 750.9250620116437},
-        {1000, 473.04764028488745, 853.5048265419955},    {2000, 517.1219635789516, 963.398471716566},
-        {5000, 577.7086460428503, 1120.5540866674723},    {10000, 625.3988677261915, 1248.9349491817954},
-        {20000, 674.7679398412293, 1385.943418965256},    {50000, 742.7181055644601, 1581.0063890606668},
-        {100000, 796.2336534273325, 1739.667777161992},   {200000, 851.6359152554209, 1908.381747757812},
-        {500000, 927.868745819075, 2147.6161284738077},   {1000000, 987.8764744186619, 2341.459063424532},
+        {1.01, 29.11744292459106, 46.69631503583043},
+        {1.1, 52.56199808133909, 73.49252179346257},
+        {1.25, 69.93409822600711, 92.75745855084787},
+        {1.5, 88.08923682416295, 113.43314117171214},
+        {1.75, 100.98153001019543, 128.8273776273779},
+        {2, 111.12999649971103, 141.48833413210346},
+        {3, 138.61555727394202, 178.4962458947951},
+        {5, 169.51303240193064, 224.83450099029542},
+        {10, 208.67757371698318, 289.9091300407179},
+        {20, 246.78910937559272, 358.9518300325865},
+        {50, 297.2625425105821, 457.7093988974754},
+        {100, 336.15572379820225, 538.7993897295445},
+        {200, 375.98413951204634, 625.891149022554},
+        {500, 430.38851830674685, 750.9250620116437},
+        {1000, 473.04764028488745, 853.5048265419955},
+        {2000, 517.1219635789516, 963.398471716566},
+        {5000, 577.7086460428503, 1120.5540866674723},
+        {10000, 625.3988677261915, 1248.9349491817954},
+        {20000, 674.7679398412293, 1385.943418965256},
+        {50000, 742.7181055644601, 1581.0063890606668},
+        {100000, 796.2336534273325, 1739.667777161992},
+        {200000, 851.6359152554209, 1908.381747757812},
+        {500000, 927.868745819075, 2147.6161284738077},
+        {1000000, 987.8764744186619, 2341.459063424532},
     };
     for (int k = 0; k < 24; ++k) {
         // The Monte Carlo standard error of a weighted 5 % or 95 % point is
         // about 0.15 % of the limit near the median and 0.35 % beyond 1 in
         // 1000, where the quantile's posterior is wider.
         const double tolerance = limits[k][0] <= 1000 ? 0.005 : 0.01;
-        EXPECT_NEAR(col.LowerQuantileLimit[k], limits[k][1], tolerance * limits[k][1]) << "1 in " << limits[k][0];
-        EXPECT_NEAR(col.UpperQuantileLimit[k], limits[k][2], tolerance * limits[k][2]) << "1 in " << limits[k][0];
+        EXPECT_NEAR(col.LowerQuantileLimit[k], limits[k][1], tolerance * limits[k][1])
+            << "1 in " << limits[k][0];
+        EXPECT_NEAR(col.UpperQuantileLimit[k], limits[k][2], tolerance * limits[k][2])
+            << "1 in " << limits[k][0];
     }
 }
 
@@ -309,7 +327,8 @@ TEST(ImportanceSampling, SampleFileRecords) {
     double weightSum = 0, meanShape = 0;
     for (int i = 0; i < count; ++i) {
         double w = -1, x[3];
-        ASSERT_EQ(reader.read({&w, &x[0], &x[1], &x[2]}), textio::FreeFormatReader::Status::Ok) << i;
+        ASSERT_EQ(reader.read({&w, &x[0], &x[1], &x[2]}), textio::FreeFormatReader::Status::Ok)
+            << i;
         EXPECT_GE(w, 0.0);
         if (w == 0) ++zeroWeights;
         weightSum += w;
@@ -339,16 +358,18 @@ TEST(ImportanceSampling, ProgressLines) {
     for (const auto& c : seam.calls()) {
         if (texts.empty() || texts.back() != c.text) {
             texts.push_back(c.text);
-            if (c.text == "Importance sampling" || c.text == "Expected prob") EXPECT_EQ(c.progress, 0);
-            else EXPECT_EQ(c.progress, -1) << c.text;
+            if (c.text == "Importance sampling" || c.text == "Expected prob")
+                EXPECT_EQ(c.progress, 0);
+            else
+                EXPECT_EQ(c.progress, -1) << c.text;
         } else {
             EXPECT_GT(c.progress, 0);
             if (c.text == "Importance sampling") ++percents;
         }
     }
-    const std::vector<std::string> expected{"Decomposing covariance matrix", "Computing precision matrix",
-                                            "Importance sampling", "Expected prob",
-                                            "Ranking to get confidence limits"};
+    const std::vector<std::string> expected{"Decomposing covariance matrix",
+                                            "Computing precision matrix", "Importance sampling",
+                                            "Expected prob", "Ranking to get confidence limits"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(percents, 100);
 }
@@ -404,7 +425,8 @@ TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
     setApproximation(mode, {0.01, 0.01});
     const std::string path = ::testing::TempDir() + "blank_name_check.txt";
     sample(mode, 200, lhat, path);
-    EXPECT_EQ(returnPeriodColumns.LowerQuantileLimit, withoutFile) << "the file changes nothing else";
+    EXPECT_EQ(returnPeriodColumns.LowerQuantileLimit, withoutFile)
+        << "the file changes nothing else";
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ constexpr Tolerance kFiniteDifference{1e-9, 1e-5};
 
 int parameterCounts[5] = {2, 3, 2, 3, 3};
 
-double sd(int i) { return posteriorApproximation.curvature[i + i * ld]; }
+double sd(int i) {
+    return posteriorApproximation.curvature[i + i * ld];
+}
 
 // Log-normal without prior, flat in (m, ln s): the mode is the maximum-
 // likelihood point m = ybar, s = sqrt(SS / n), and the Hessian of minus the
@@ -48,7 +50,8 @@ TEST(PosteriorApproximation, LogNormalMatchesTheClosedForm) {
     EXPECT_WITHIN(sd(1), 1.0 / std::sqrt(2 * n * 1.001), kFiniteDifference, "1 / sqrt(1.001 2 n)");
     EXPECT_NEAR(posteriorApproximation.curvature[1], 0.0, 1e-5) << "m and ln s are uncorrelated";
     EXPECT_EQ(posteriorApproximation.curvature[1], posteriorApproximation.curvature[ld]);
-    EXPECT_WITHIN(posteriorApproximation.covariance[0], s * s / (n * 1.001), kFiniteDifference, "variance of m");
+    EXPECT_WITHIN(posteriorApproximation.covariance[0], s * s / (n * 1.001), kFiniteDifference,
+                  "variance of m");
     EXPECT_EQ(posteriorApproximation.OneSidedFlag[0], 0);
     EXPECT_EQ(posteriorApproximation.OneSidedFlag[1], 0);
 }
@@ -66,7 +69,8 @@ TEST(PosteriorApproximation, GevStandardDeviationsAreTheMlStandardErrors) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(message, "OK");
     const double se[3] = {0.02793260, 0.02024787 / 0.19804888, 0.09825585};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sd(i), se[i], 0.03 * se[i]) << "parameter " << i << " (R evd fgev)";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(sd(i), se[i], 0.03 * se[i]) << "parameter " << i << " (R evd fgev)";
 }
 
 // Far from the mode in m the log-normal Hessian is indefinite
@@ -107,8 +111,14 @@ TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
         double theta[3];
         const char* why;
     } cases[] = {
-        {"bayes_lp3_zero.nvd", 4, {5.0, std::log(0.5), 2.0}, "lower bound e^4.5 above the smallest flows"},
-        {"bayes_gev_rating_prior.nvd", 3, {100.0, std::log(50.0), 2.0}, "upper bound 125 below the flows"},
+        {"bayes_lp3_zero.nvd",
+         4,
+         {5.0, std::log(0.5), 2.0},
+         "lower bound e^4.5 above the smallest flows"},
+        {"bayes_gev_rating_prior.nvd",
+         3,
+         {100.0, std::log(50.0), 2.0},
+         "upper bound 125 below the flows"},
         {"bayes_gp.nvd", 3, {10.0, 1.0, 60.0}, "threshold 60 above the smallest flows, bound 70"},
     };
     for (auto& c : cases) {
@@ -128,7 +138,8 @@ TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
             EXPECT_GT(sd(i), 0.0) << c.file;
             EXPECT_DOUBLE_EQ(sd(i) * sd(i), posteriorApproximation.covariance[i + i * ld]);
         }
-        EXPECT_TRUE(POSTERIORMOD::isPositiveDefinite(posteriorApproximation.covariance.data(), c.n, ld));
+        EXPECT_TRUE(
+            POSTERIORMOD::isPositiveDefinite(posteriorApproximation.covariance.data(), c.n, ld));
     }
 }
 

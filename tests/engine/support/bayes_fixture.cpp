@@ -11,7 +11,9 @@
 
 namespace testing_support {
 
-std::string fixturePath(const std::string& name) { return testSourcePath("engine/data/" + name); }
+std::string fixturePath(const std::string& name) {
+    return testSourcePath("engine/data/" + name);
+}
 
 bool loadBayesFixture(const std::string& name) {
     GETCONSTANTS();

@@ -31,9 +31,10 @@ inline constexpr const char* kExpectedProbabilityHeader =
 
 // Inputs in the order of the run sequence; see the report's layout in the
 // source. hessianFlag and errorStatus/message are in and out.
-void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode, const double* initial,
-            int iterations, double minimumObjective, int terminationCode, bool& hessianFlag, int inversionStatus,
-            const double* posteriorMean, double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
+void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
+            const double* initial, int iterations, double minimumObjective, int terminationCode,
+            bool& hessianFlag, int inversionStatus, const double* posteriorMean,
+            double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
             int sampleCount, bool expectedQuantileSwitch, bool samplingDone, double maxReturnPeriod,
             int& errorStatus, std::string& message);
 

@@ -72,10 +72,10 @@ namespace engine::detail {
 // (linear in the count) stands in for the Shell sort; otherwise the Shell sort
 // itself runs.
 class ColumnRanker {
-public:
+  public:
     void rankDescending(float* values, float* weights, int count);
 
-private:
+  private:
     std::vector<std::uint64_t> items_, work_;
 };
 
@@ -89,5 +89,6 @@ std::string formatSampleRecord(double weight, const double* x, int n);
 // results. limitsWanted: in, true for the 90 % limits; cleared only when their
 // storage cannot be had. status 0 success, 1 failure with message.
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
-                const double* returnPeriod, int periodCount, double periodThreshold, double logPosteriorAtMode,
-                std::string_view sampleFileName, bool& limitsWanted, int& status, std::string& message);
+                const double* returnPeriod, int periodCount, double periodThreshold,
+                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
+                int& status, std::string& message);

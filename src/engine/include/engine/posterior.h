@@ -63,7 +63,8 @@ bool isPositiveDefinite(const double* a, int n, int ldA);
 // Builds the approximation at the mode theta of n search parameters.
 // parameterCounts: the five counts of the model table. status 0 success (the
 // message then unchanged, or the bootstrap warning), 1 failure.
-void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status, std::string& message);
+void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status,
+                std::string& message);
 
 // Step of one parameter in attempt k (1..5).
 double PARDEL(bool attemptFailed, int k, double theta, double sd);
