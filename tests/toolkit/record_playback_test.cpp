@@ -296,6 +296,8 @@ TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
     const Event comment = nextEvent();
     EXPECT_EQ(comment.type, 0);  // as the recording saw it
     EXPECT_EQ(comment.key, 0);
+    const Font f = font();
+    EXPECT_EQ(pixel(f.H - 2, f.W - 10), 0u);  // the bottom line shown inverted
     const Event next = nextEvent();
     EXPECT_EQ(next.type, 2);
     EXPECT_EQ(next.key, 'k');
@@ -307,8 +309,7 @@ TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
     CHECK_PLAYBACK();
     key('a');
     nextEvent();
-    redrawNow();
-    key(150);  // acknowledges the bottom-line message
+    redrawNow();  // nothing answers the bottom-line message: it reports itself
     ScopedStopCatcher catcher;
     try {
         nextEvent();
@@ -316,6 +317,8 @@ TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
     } catch (const Stopped& stop) {
         EXPECT_EQ(stop.status, 0);
     }
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(), "Window update not allowed during recording session");
     EXPECT_EQ(readLines("Demo12.pbk"), std::vector<std::string>{"Record"});
 }
 
