@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/constants.h"
+#include "engine/lh_moments.h"
+#include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
@@ -82,12 +84,12 @@ TEST(BootstrapLMoments, SortsAscending) {
 }
 
 TEST(BootstrapLMoments, LogGamma) {
-    EXPECT_NEAR(LOGGAMMA(1.0), 0.0, 1e-14);
-    EXPECT_NEAR(LOGGAMMA(2.0), 0.0, 1e-14);
-    EXPECT_NEAR(LOGGAMMA(0.5), 0.5723649429247004, 2e-11);  // ln sqrt(pi)
-    EXPECT_NEAR(LOGGAMMA(3.7), 1.4280723266653883, 2e-11);  // math.lgamma
+    EXPECT_NEAR(BOOTSTRAPCOVMOD::LOGGAMMA(1.0), 0.0, 1e-14);
+    EXPECT_NEAR(BOOTSTRAPCOVMOD::LOGGAMMA(2.0), 0.0, 1e-14);
+    EXPECT_NEAR(BOOTSTRAPCOVMOD::LOGGAMMA(0.5), 0.5723649429247004, 2e-11);  // ln sqrt(pi)
+    EXPECT_NEAR(BOOTSTRAPCOVMOD::LOGGAMMA(3.7), 1.4280723266653883, 2e-11);  // math.lgamma
     ScopedEngineSeam seam;
-    EXPECT_FATAL(LOGGAMMA(0.0), "f-logGamma/x must be strictly +ve");
+    EXPECT_FATAL(BOOTSTRAPCOVMOD::LOGGAMMA(0.0), "f-logGamma/x must be strictly +ve");
 }
 
 TEST(BootstrapLMoments, QuantilesOfTheThreeShapeModels) {
@@ -188,6 +190,45 @@ TEST(BootstrapLMoments, GevEdgeCases) {
     EXPECT_FATAL(GETLP3PAR(invalid, par), "f-getLP3Par/L-MOMENTS INVALID");
     const double tooSkewed[3] = {10.0, 1.0, 1.0};
     EXPECT_FATAL(GETLP3PAR(tooSkewed, par), "f-getLP3Par/L-MOMENTS INVALID");
+}
+
+// The module keeps its own copies of the LH-moment module's routines; they
+// must compute the same numbers.
+TEST(BootstrapLMoments, CopiesAgreeWithTheLhMomentModule) {
+    ScopedEngineSeam seam;
+    std::vector<double> x;
+    unsigned state = 5;
+    for (int i = 0; i < 37; ++i) {
+        state = state * 1103515245u + 12345u;
+        x.push_back(100.0 * std::exp((state >> 8) / 16777216.0 * 2.0));
+    }
+    std::vector<double> a = x, b = x;
+    HEAPSORT(a.data(), 37);
+    GEVLHMOMENTS::HEAPSORT(b.data(), 37);
+    EXPECT_EQ(a, b);
+    for (int h : {0, 2}) {
+        double mine[4];
+        GEVLHMOMENTS::LhMoments theirs{};
+        int s1 = 0, s2 = 0;
+        std::string m1, m2;
+        ESTLHMOM(a.data(), 37, h, mine, s1, m1);
+        GEVLHMOMENTS::ESTLHMOM(a.data(), 37, h, theirs, s2, m2);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(mine[r], theirs[r], 1e-13 * std::fabs(theirs[r])) << h << " " << r;
+    }
+    for (double v : {0.3, 1.0, 2.5, 7.9, 40.0})
+        EXPECT_EQ(BOOTSTRAPCOVMOD::LOGGAMMA(v), GEVLHMOMENTS::LOGGAMMA(v)) << v;
+    for (double t3 : {0.0, 0.2, -0.45, 0.6}) {
+        const double lmom3[3] = {5.0, 0.4, t3};
+        double mine[3];
+        GEVLHMOMENTS::LhParameters theirs{};
+        int status = -1;
+        GETLP3PAR(lmom3, mine);
+        GEVLHMOMENTS::GETP3PAR({5.0, 0.4, t3}, theirs, status);
+        EXPECT_EQ(status, 0);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(mine[r], theirs[r], 1e-14 * (1 + std::fabs(theirs[r]))) << t3;
+    }
 }
 
 TEST(BootstrapLMoments, ProductMoments) {
