@@ -1,0 +1,67 @@
+// Pictures and printing: the Linux counterparts of the system's enhanced
+// metafile, clipboard bitmap and printer pages.
+//
+// A picture is an image of the drawing area (the plot drawn again off the
+// screen). On the clipboard it is offered as SVG ("image/svg+xml", made from
+// a cairo recording surface) with a PNG rendering beside it ("image/png"), or
+// as PNG alone for the bitmap. Printing goes through GtkPrintOperation and its
+// print dialog; each page's logical area is mapped onto the paper one margin
+// from the top left, filling the printable width (or height) with its aspect
+// ratio kept. Without a display, and when an export file is set, pages are
+// written to a PDF file with no dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/back_buffer.h"
+
+namespace platform {
+
+// The top-left width x height pixels of an image as SVG and as PNG.
+std::string pictureSvg(const BackBuffer& image, int width, int height);
+std::string picturePng(const BackBuffer& image, int width, int height);
+
+// A PNG read back into an image; nothing when it is not a valid PNG.
+std::optional<BackBuffer> decodePng(const std::string& png);
+
+// Offers the picture on the clipboard: SVG and PNG, or PNG alone. False when
+// the clipboard cannot be taken.
+bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg);
+
+// What a print job holds: pictures, one a page (each of its own logical
+// size), or pages of text lines in the small fixed-pitch font on a logical
+// page of columns x rows character cells.
+struct TextPages {
+    std::vector<std::vector<std::string>> pages;  // Latin-1 lines
+    int fontPixelHeight = 11;
+    int cellWidth = 7, cellHeight = 13;
+    int ascent = 10;
+    int columns = 115, rows = 80;
+};
+struct PrintJob {
+    std::string name = "myPrintDoc";
+    std::vector<const BackBuffer*> pictures;
+    int pictureWidth = 0, pictureHeight = 0;
+    TextPages text;
+};
+
+enum class PrintResult { Printed, Cancelled, Failed };
+// Runs the print dialog (or the export) for the job. error receives the
+// system's text for a failure.
+PrintResult print(const PrintJob& job, std::string& error);
+
+// Print to this PDF file, with no dialog, until set back to nothing.
+void setPrintExport(std::optional<std::string> pdfPath);
+
+// The last picture offered on the clipboard, for tests: its targets and data.
+struct OfferedPicture {
+    std::vector<std::string> targets;
+    std::string svg, png;
+};
+std::optional<OfferedPicture> lastOfferedPicture();
+void forgetOfferedPicture();
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "toolkit/output_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/picture.h"
+#include "textio/host_path.h"
+#include "toolkit/axes.h"
+#include "toolkit/colours.h"
+#include "toolkit/device_table.h"
+#include "toolkit/drawing.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/postscript_output.h"
+#include "toolkit/screen_startup.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/support/toolkit_events.h"
+#include "toolkit/support/toolkit_screen.h"
+#include "toolkit/text.h"
+
+namespace {
+
+using namespace MYGRAPHDATA;
+using namespace toolkit_testing;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
+
+std::string commandOutput(const std::string& command) {
+    const std::string file = "command.out";
+    if (std::system((command + " >" + file + " 2>&1").c_str()) != 0) return "FAILED";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool haveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class OutputDevices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FNTSPC(graphicsState.largeSize);
+        colourTable.foreground = colourTable.defaultForeground;
+        colourTable.background = colourTable.defaultBackground;
+        RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
+        platform::forgetOfferedPicture();
+        platform::setPrintExport(std::nullopt);
+        PRTSET();
+    }
+    void TearDown() override { platform::setPrintExport(std::nullopt); }
+    // A small plot: framed axes and one curve.
+    static void drawPlot() {
+        const PlotScaling s{50.0, 0.15, 0.0, 0.0, 10.0, 2000.0};
+        AXPLIN(500, 300, s, 5, 4, ScreenPoint{400, 100}, "AEP 1 in Y", "Flow (m3/s)", false);
+        const double x[] = {1.0, 5.0, 9.0}, y[] = {200.0, 900.0, 1900.0};
+        CURVPLT(x, y, 3, ScreenPoint{400, 100}, 0, 0, s, 1, 0.0);
+    }
+    TemporaryCurrentFolder folder_;
+    ToolkitScreen screen_;
+};
+
+TEST_F(OutputDevices, TableAsFilledAtStartUp) {
+    EXPECT_EQ(deviceTable.names[0], "Send to printer$P        ");
+    EXPECT_EQ(deviceTable.names[1], "Metafile to clipboard$M  ");
+    EXPECT_EQ(deviceTable.names[2], "Bitmap to clipboard$B    ");
+    EXPECT_EQ(deviceTable.names[3], "Save Postscript file     ");
+    for (int d = 4; d < 8; ++d) EXPECT_EQ(deviceTable.names[d], std::string(25, ' '));
+    EXPECT_EQ(deviceTable.fileDevice[3], 1);
+    EXPECT_EQ(deviceTable.width[3], 544);
+    EXPECT_EQ(deviceTable.height[3], 480);
+    EXPECT_EQ(deviceTable.landscapeWidth[3], 720);
+    EXPECT_EQ(deviceTable.landscapeHeight[3], 480);
+    EXPECT_EQ(deviceTable.width[1], graphicsState.W);
+    EXPECT_EQ(deviceTable.height[4], graphicsState.H);
+    EXPECT_EQ(std::string(textio::trimRight(postScriptOutput.baseName)), "Postfile.");
+    EXPECT_FALSE(postScriptOutput.active);
+}
+
+TEST_F(OutputDevices, UnknownDevicesOpenNothingAndCannotBeFinished) {
+    for (int device : {0, -1, 7}) {
+        int d = device;
+        DEVOPEN(d);
+        EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+        EXPECT_FALSE(postScriptOutput.active);
+    }
+    int status = 5;
+    screen_.expectStop([&] { GPDUMP(7, status); }, "f-gpdump/Unexpected printer device");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(OutputDevices, MetafileToClipboardHoldsOnlyThePlotAsSvgAndPng) {
+    // Something else on the screen: it must not reach the picture.
+    SETBACKCOLOUR(2);
+    RECPLT(1, ScreenRect{600, 700, 650, 800});
+    SETBACKCOLOUR(colourTable.defaultBackground);
+    const std::vector<std::uint32_t> screenBefore(platform::backBuffer().data(),
+        platform::backBuffer().data() + graphicsState.W * graphicsState.H);
+    FNTSPC(graphicsState.smallSize);
+    int device = 2, status = -1;
+    DEVOPEN(device);
+    drawPlot();
+    GPDUMP(device, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+    EXPECT_EQ(graphicsState.fontSize, 1) << "the large font is current afterwards";
+    const std::vector<std::uint32_t> screenAfter(platform::backBuffer().data(),
+        platform::backBuffer().data() + graphicsState.W * graphicsState.H);
+    EXPECT_EQ(screenAfter, screenBefore) << "the plot was drawn off the screen";
+
+    const auto picture = platform::lastOfferedPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->targets, (std::vector<std::string>{"image/svg+xml", "image/png"}));
+    EXPECT_NE(picture->svg.find("<svg"), std::string::npos);
+    const auto image = platform::decodePng(picture->png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), graphicsState.W);
+    EXPECT_EQ(image->height(), graphicsState.H);
+    EXPECT_EQ(image->pixel(400, 300), kBlack);  // the bottom axis
+    EXPECT_EQ(image->pixel(100, 600), kBlack);  // the frame's top right corner
+    EXPECT_EQ(image->pixel(620, 750), kWhite);  // the block on the screen is not in it
+
+    if (haveTool("rsvg-convert")) {
+        { std::ofstream("plot.svg", std::ios::binary) << picture->svg; }
+        EXPECT_EQ(std::system("rsvg-convert -o plot.png plot.svg >/dev/null 2>&1"), 0);
+        std::ifstream rendered("plot.png", std::ios::binary);
+        std::stringstream bytes;
+        bytes << rendered.rdbuf();
+        const auto fromSvg = platform::decodePng(bytes.str());
+        ASSERT_TRUE(fromSvg);
+        EXPECT_EQ(fromSvg->width(), graphicsState.W);
+        EXPECT_EQ(fromSvg->pixel(400, 300), kBlack);
+    }
+}
+
+TEST_F(OutputDevices, MetafileNotOpenIsNotFinished) {
+    int status = 0;
+    GPDUMP(2, status);
+    EXPECT_FALSE(platform::lastOfferedPicture());
+}
+
+TEST_F(OutputDevices, PlotPrintedToPdf) {
+    platform::setPrintExport("plot.pdf");
+    int device = 1, status = 0;
+    DEVOPEN(device);
+    EXPECT_EQ(device, 1);
+    drawPlot();
+    GPDUMP(device, status);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+    ASSERT_TRUE(std::ifstream("plot.pdf").good());
+    if (haveTool("pdfinfo")) {
+        const std::string info = commandOutput("pdfinfo plot.pdf");
+        const std::size_t at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + at + 6), 1) << info;
+    }
+}
+
+TEST_F(OutputDevices, NoPrinterWithoutADisplay) {
+    int device = 1, status = 0;
+    DEVOPEN(device);
+    drawPlot();
+    GPDUMP(device, status);
+    ASSERT_FALSE(screen_.shownTexts().empty());
+    EXPECT_EQ(screen_.shownTexts().back(), "Failed to assign printer device");
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+}
+
+TEST_F(OutputDevices, PostScriptDeviceWritesThePlotFile) {
+    int device = 4, status = 0;
+    DEVOPEN(device);
+    EXPECT_TRUE(postScriptOutput.active);
+    drawPlot();
+    GPDUMP(device, status);
+    EXPECT_FALSE(postScriptOutput.active);
+    std::ifstream in("Postfile.000");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("(AEP 1 in Y) show"), std::string::npos);
+    EXPECT_NE(text.str().find(" showpage"), std::string::npos);
+}
+
+}  // namespace
