@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "toolkit/axes.h"
 #include "toolkit/colours.h"
 #include "toolkit/device_table.h"
+#include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
@@ -182,6 +184,113 @@ TEST_F(OutputDevices, PostScriptDeviceWritesThePlotFile) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("(AEP 1 in Y) show"), std::string::npos);
     EXPECT_NE(text.str().find(" showpage"), std::string::npos);
+}
+
+std::vector<std::string> dialogMessages() {
+    std::vector<std::string> messages;
+    for (const auto& d : toolkit::detail::dialogHistory()) messages.push_back(d.message);
+    return messages;
+}
+
+TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
+    // Each refused answer shows its alert (confirmed with Enter) and asks again.
+    answerString("200 90");
+    answerDialog();
+    answerString(",90");
+    answerDialog();
+    answerString("2x0,90");
+    answerDialog();
+    answerString("20,90");
+    answerDialog();
+    answerString("200,");
+    answerDialog();
+    answerString("200,9x");
+    answerDialog();
+    answerString("200,20");
+    answerDialog();
+    answerString("200,90");
+    int device = 3;
+    DEVOPEN(device);
+    EXPECT_EQ(dialogMessages(),
+              (std::vector<std::string>{"Comma between width & height not found",
+                                        "Need width and height", "Error in width", "Width too small",
+                                        "Need width and height", "Error in height",
+                                        "Height too small"}));
+    // The headless screen is 96 dpi: 26 hundredths of a millimetre a pixel,
+    // so 200 mm x 90 mm is 200 x 100 / 26 by 90 x 100 / 26 pixels.
+    EXPECT_EQ(graphicsState.pixelSizeX, 26);
+    EXPECT_EQ(graphicsState.pixelSizeY, 26);
+    EXPECT_EQ(deviceTable.width[2], 769);
+    EXPECT_EQ(deviceTable.height[2], 346);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface) << "drawing stays on the window";
+    drawPlot();
+
+    answerDialog('N');  // "Display this dialog next time?" No
+    int status = 0;
+    GPDUMP(device, status);
+    EXPECT_EQ(dialogMessages().back(), "Bitmap looks like this!&Display this dialog next time?");
+    const auto picture = platform::lastOfferedPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->targets, (std::vector<std::string>{"image/png"}));
+    const auto image = platform::decodePng(picture->png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 769);
+    EXPECT_EQ(image->height(), 346);
+    EXPECT_EQ(image->pixel(100, 300), kBlack);  // the top of the frame lies inside
+    EXPECT_EQ(pixelAt(400, 300), kWhite) << "the screen is cleared afterwards";
+
+    // The answer is remembered and the question about the dialog is not asked again.
+    toolkit::detail::clearDialogHistory();
+    keyCode(150);
+    DEVOPEN(device);
+    GPDUMP(device, status);
+    EXPECT_TRUE(dialogMessages().empty());
+    EXPECT_EQ(deviceTable.width[2], 769);
+}
+
+TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
+    { std::ofstream("plot.svg") << "old"; }
+    answerString("");         // blank: refused
+    answerDialog();
+    answerString("plot.svg");  // exists: No asks again
+    answerDialog();
+    answerString("plot.svg");  // exists: Yes replaces it
+    answerDialog('Y');
+    int device = 5, status = 0;
+    DEVOPEN(device);
+    drawPlot();
+    GPDUMP(device, status);
+    EXPECT_EQ(dialogMessages(),
+              (std::vector<std::string>{"Filename cannot be blank", "File already exists!&Delete it?",
+                                        "File already exists!&Delete it?"}));
+    std::ifstream in("plot.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    EXPECT_NE(svg.str().find("<svg"), std::string::npos);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+
+    // Cancel discards the picture; a name in a missing folder is reported.
+    answerString("plot.svg");
+    answerDialog('C');
+    DEVOPEN(device);
+    GPDUMP(device, status);
+    answerString("missing/plot.svg");
+    answerDialog();
+    DEVOPEN(device);
+    GPDUMP(device, status);
+    EXPECT_EQ(dialogMessages().back(), "Failed to save enhanced metafile&System error =   2");
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+TEST_F(OutputDevices, PrintFailureIsReported) {
+    platform::setPrintExport("missing/plot.pdf");
+    int device = 1, status = 0;
+    DEVOPEN(device);
+    drawPlot();
+    GPDUMP(device, status);
+    ASSERT_FALSE(screen_.shownTexts().empty());
+    EXPECT_EQ(screen_.shownTexts().back().rfind("Unable to start printing of picture&", 0), 0u)
+        << screen_.shownTexts().back();
 }
 
 }  // namespace

@@ -114,4 +114,14 @@ TEST_F(TextPrinting, CancelledDialogPrintsNothing) {
     EXPECT_EQ(screen_.shownTexts().back(), "Failed to assign printer device");
 }
 
+TEST_F(TextPrinting, PageErrorIsReported) {
+    platform::setPrintExport("missing/text.pdf");
+    std::istringstream file(records(3, 72));
+    FILEUNITS::CONNECT(kUnit, file, FILEUNITS::Access::Direct);
+    MYPRINTTEXTFILE(kUnit, 72, 3);
+    ASSERT_FALSE(screen_.shownTexts().empty());
+    EXPECT_EQ(screen_.shownTexts().back().rfind("Error starting print page&", 0), 0u)
+        << screen_.shownTexts().back();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/headless.h"
 #include "toolkit/graphics_state.h"
@@ -31,5 +32,24 @@ inline void redrawRequest() {
 }
 
 inline std::uint32_t pixelAt(int y, int x) { return platform::backBuffer().pixel(y, x); }
+
+}  // namespace toolkit_testing
+
+namespace toolkit_testing {
+
+// Replaces the text of the string entry that comes next and confirms it:
+// Home, Delete over the old text, the new text, Enter.
+inline void answerString(const std::string& text, int oldLength = 30) {
+    keyCode(143);
+    for (int i = 0; i < oldLength; ++i) keyCode(127000);
+    for (char c : text) keyCode(static_cast<unsigned char>(c));
+    keyCode(150);
+}
+
+// Picks a dialog's label by its first letter (0: keep the first) and confirms.
+inline void answerDialog(char letter = 0) {
+    if (letter != 0) keyCode(letter);
+    keyCode(150);
+}
 
 }  // namespace toolkit_testing
