@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -50,52 +48,6 @@ void REALSORT(float* values, float* companion, int carry, int count, int directi
         }
     }
 }
-
-namespace engine::detail {
-
-void ColumnRanker::rankDescending(float* values, float* weights, int count) {
-    items_.resize(static_cast<std::size_t>(count));
-    work_.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t bits;
-        const float v =
-            values[i] == 0.0f ? 0.0f : values[i];  // -0 ranks with +0, as in the Shell sort
-        std::memcpy(&bits, &v, sizeof bits);
-        // Order-preserving map of the float to an unsigned key; inverted below for descending
-        // order.
-        const std::uint32_t ordered = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-        std::uint32_t w;
-        std::memcpy(&w, &weights[i], sizeof w);
-        items_[i] = (static_cast<std::uint64_t>(~ordered) << 32) | w;
-    }
-    for (int shift = 32; shift < 64; shift += 8) {
-        std::size_t counts[257] = {};
-        for (const auto item : items_) ++counts[((item >> shift) & 0xffu) + 1];
-        for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
-        for (const auto item : items_) work_[counts[(item >> shift) & 0xffu]++] = item;
-        items_.swap(work_);
-    }
-    // Equal keys with more than one weight among them: the order matters.
-    for (int i = 0; i < count;) {
-        int j = i, weighted = 0;
-        for (; j < count && (items_[j] >> 32) == (items_[i] >> 32); ++j)
-            if (static_cast<std::uint32_t>(items_[j]) != 0u) ++weighted;
-        if (weighted > 1) {
-            REALSORT(values, weights, 1, count, 1);
-            return;
-        }
-        i = j;
-    }
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t ordered = ~static_cast<std::uint32_t>(items_[i] >> 32);
-        const std::uint32_t bits = (ordered & 0x80000000u) ? (ordered & 0x7fffffffu) : ~ordered;
-        const std::uint32_t w = static_cast<std::uint32_t>(items_[i]);
-        std::memcpy(&values[i], &bits, sizeof bits);
-        std::memcpy(&weights[i], &w, sizeof w);
-    }
-}
-
-}  // namespace engine::detail
 
 namespace {
 
@@ -478,13 +430,12 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         if (std::fabs(sum32 - W) > 1e-6 * W) FATALQUIT("Importance weight inconsistency");
         const float w32 = static_cast<float>(W);
         for (std::size_t i = 0; i < ns; ++i) weight[i] = weight[i] / w32;
-        engine::detail::ColumnRanker ranker;
 
         for (int j = 0; j < nq; ++j) {
             const int k = periods[j];
             float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
             std::copy(weight, weight + ns, companion);
-            ranker.rankDescending(q, companion, nsample);
+            REALSORT(q, companion, 1, nsample, 1);
             float s = 0;
             double sumLog = 0;
             for (std::size_t i = 0; i < ns; ++i) {
@@ -513,7 +464,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
 
             float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
             std::copy(weight, weight + ns, companion);
-            ranker.rankDescending(p, companion, nsample);
+            REALSORT(p, companion, 1, nsample, 1);
             scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
                        col.ProbabilityLimits[0][k]);
         }

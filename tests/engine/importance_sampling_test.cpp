@@ -143,18 +143,6 @@ Column makeColumn(int n, unsigned seed, double zeroWeightShare, float rounding) 
     return c;
 }
 
-// What the limit scans and the 32-bit sums see of a ranked column: the values,
-// and the running sum of the weights at the end of every run of equal values.
-std::vector<float> groupSums(const Column& c) {
-    std::vector<float> sums;
-    float s = 0;
-    for (std::size_t i = 0; i < c.values.size(); ++i) {
-        s += c.weights[i];
-        if (i + 1 == c.values.size() || c.values[i + 1] != c.values[i]) sums.push_back(s);
-    }
-    return sums;
-}
-
 TEST(ImportanceSampling, RealSortIsTheShellSortAsWritten) {
     for (unsigned seed : {1u, 2u, 3u}) {
         Column a = makeColumn(5000, seed, 0.2, 1.0f);  // many ties
@@ -163,28 +151,6 @@ TEST(ImportanceSampling, RealSortIsTheShellSortAsWritten) {
         shellSortAsWritten(b.values, b.weights);
         EXPECT_EQ(a.values, b.values);
         EXPECT_EQ(a.weights, b.weights) << "equal values end in the same order";
-    }
-}
-
-TEST(ImportanceSampling, RankingAgreesWithTheShellSort) {
-    struct Case {
-        double zeroWeightShare;
-        float rounding;
-        const char* what;
-    } cases[] = {
-        {0.0, 0.0f, "no ties: the radix sort"},
-        {0.3, 0.0f, "ties only among zero weights: the radix sort"},
-        {0.0, 1e-5f, "a few weighted ties: the Shell sort itself"},
-        {0.3, 0.5f, "weighted ties: the Shell sort itself"},
-    };
-    engine::detail::ColumnRanker ranker;
-    for (const auto& c : cases) {
-        Column a = makeColumn(20000, 7u, c.zeroWeightShare, c.rounding);
-        Column b = a;
-        ranker.rankDescending(a.values.data(), a.weights.data(), 20000);
-        REALSORT(b.values.data(), b.weights.data(), 1, 20000, 1);
-        EXPECT_EQ(a.values, b.values) << c.what;
-        EXPECT_EQ(groupSums(a), groupSums(b)) << c.what;
     }
 }
 

@@ -21,10 +21,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/constants.h"
 
@@ -62,24 +60,6 @@ inline constexpr const char* kAllWeightsZero =
 // Shell sort of count 32-bit values; with carry 1 the companion moves with
 // them; direction 1 descending, else ascending. Equal values never swap.
 void REALSORT(float* values, float* companion, int carry, int count, int direction);
-
-namespace engine::detail {
-
-// Ranks a column largest first, its weights moving with it, with the result of
-// REALSORT(values, weights, 1, count, 1) as far as the limit scans and the
-// 32-bit sums can tell: where no two equal values both carry weight, every
-// order of the equal values gives the same sums, so a stable radix sort
-// (linear in the count) stands in for the Shell sort; otherwise the Shell sort
-// itself runs.
-class ColumnRanker {
-  public:
-    void rankDescending(float* values, float* weights, int count);
-
-  private:
-    std::vector<std::uint64_t> items_, work_;
-};
-
-}  // namespace engine::detail
 
 // One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
 std::string formatSampleRecord(double weight, const double* x, int n);
