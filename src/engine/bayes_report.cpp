@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"
+#include "engine/matrix_routines.h"
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
+#include "engine/random_numbers.h"
 #include "engine/search_setup.h"
+#include "engine/special_functions.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"
@@ -131,6 +135,83 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
     line(out, " " + dashes(69));
     for (int k = 0; k < npar; ++k)
         line(out, parameterRowStart(k, npar) + fieldF(initial[k], 17, 5) + fieldF(mode[k], 23, 5));
+}
+
+// Design floods of the expected-probability distribution by plain Monte Carlo
+// from the multinormal approximation (sampling level 4; the run sequence
+// never asks for it). Each parameter vector is drawn with its normal
+// deviates clamped to 3 standard deviations, and a flood is kept at a uniform
+// probability above 0.5; the kept floods, ranked, give the design flood of
+// each return period from 4 to a fifth of twice their number.
+void writeMonteCarloDesignFloods(std::ostream& out, int npar, const double* mode, int sampleCount) {
+    constexpr int ld = POSTERIORMOD::ld;
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    const auto& periods = CONSTANTSMOD::returnPeriods;
+    col.designFlood.fill(-1.0);
+    if (npar > ld) FATALQUIT("f-norm_gen/npx dimension overflow");
+    double* curvature = POSTERIORMOD::posteriorApproximation.curvature.data();
+    double sd[ld], factor[ld * ld];
+    for (int k = 0; k < npar; ++k) {
+        sd[k] = curvature[k + k * ld];
+        curvature[k + k * ld] = 1.0;
+    }
+    CHOLESKY(curvature, npar, factor, ld);
+    const char* text = "/Computing expected prob distribution";
+    int progress = 0;
+    MESSAGE1(text, progress);
+    bool cancelled = progress == -99;
+    const int n = sampleCount;
+    // Below 40 floods every stored flood is shown.
+    const int pace = std::max(1, n / 40);
+    std::vector<float> floods;
+    floods.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    while (!cancelled && static_cast<int>(floods.size()) < n) {
+        double z[ld], theta[ld];
+        for (int k = 0; k < npar; ++k) {
+            int fault = 0;
+            z[k] = PPND(UNIRAN(), fault);
+            if (fault != 0) FATALQUIT("f-znorm/fault in normal deviate");
+        }
+        for (int k = 0; k < npar; ++k) {
+            double v = 0;
+            for (int j = 0; j <= k; ++j) v += factor[k + j * ld] * z[j];
+            theta[k] = mode[k] + sd[k] * std::clamp(v, -3.0, 3.0);
+        }
+        const double u = UNIRAN();
+        if (!(u > 0.5)) continue;
+        double q = 0;
+        GET_QUANTILE(npar, theta, u, q);
+        floods.push_back(static_cast<float>(q));
+        const int stored = static_cast<int>(floods.size());
+        if (stored % pace == 0) {
+            progress = static_cast<int>(std::lround(100.0 * stored / n));
+            MESSAGE1(text, progress);
+            cancelled = progress == -99;
+        }
+    }
+    if (!cancelled) {
+        const int m = static_cast<int>(floods.size());
+        REALSORT(floods.data(), nullptr, 0, m, 1);
+        const int t = 2 * m;
+        line(out);
+        line(out, " AEP 1 in Y       APPROXIMATE");
+        line(out, "               Expected prob flood");
+        line(out, " " + dashes(34));
+        for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
+            const double y = periods[i];
+            if (!(y >= 4 && y <= t / 5)) continue;
+            const long rank = std::lround((t + 1) / y);
+            col.designFlood[i] = floods[static_cast<std::size_t>(rank - 1)];
+            line(out, fieldF(y, 8, 1) + fieldF(col.designFlood[i], 26, 0));
+        }
+        line(out, " " + dashes(51));
+        line(out, " Note: Accuracy of expected flood distribution depends");
+        line(out, "       on adequacy of multinormal approximation for");
+        line(out, "       the flood frequency parameters");
+        line(out, "       AND on the number of Monte Carlo samples which was" + fieldI(n, 6) + ".");
+    }
+    for (int i = 0; i < POSTERIORMOD::periodCount; ++i)
+        col.ExpectedProbability[i] = 1.0 - 1.0 / periods[i];
 }
 
 }  // namespace
@@ -387,6 +468,8 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             }
         }
     }
+
+    if (samplingLevel == 4) writeMonteCarloDesignFloods(out, npar, mode, sampleCount);
 
     for (int i = 0; i < 4; ++i) line(out);
 }

@@ -15,6 +15,7 @@
 #include "engine/bayes_results.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
+#include "engine/random_numbers.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/search_setup.h"
 #include "engine/support/bayes_fixture.h"
@@ -282,14 +283,16 @@ class ReportOnly : public ::testing::Test {
     }
     void TearDown() override { VerboseReportFormat = savedVerbose_; }
 
-    void write(bool verbose, int inversionStatus, bool samplingDone, double skew) {
+    void write(bool verbose, int inversionStatus, bool samplingDone, double skew,
+               int samplingLevel = -1, int sampleCount = 300) {
         VerboseReportFormat = verbose;
         std::ofstream out(path_);
         const double mode[4] = {3.9, std::log(0.8), skew, -2.0};
         const double initial[4] = {3.8, std::log(0.9), 0.1, -2.1};
         hessianFlag_ = true;
+        if (samplingLevel < 0) samplingLevel = samplingDone ? 2 : 0;
         REPORT(out, true, 4, mode, initial, 12, 101.25, 1, hessianFlag_, inversionStatus, mode, 2.5,
-               0.75, false, samplingDone ? 2 : 0, 300, false, samplingDone, 100000.0, status_,
+               0.75, false, samplingLevel, sampleCount, false, samplingDone, 100000.0, status_,
                message_);
     }
     std::string path_;
@@ -345,6 +348,47 @@ TEST_F(ReportOnly, ProbabilityOfOneHasNoFiniteReturnPeriod) {
     EXPECT_NE(text.find("         105.00        0.50000      2.00      1.33    4.0    \n"),
               std::string::npos)
         << text;
+}
+
+// Sampling level 4, which the run sequence never asks for: design floods by
+// plain Monte Carlo from the approximation (standard deviations on the
+// diagonal of the curvature matrix, correlations off it).
+TEST_F(ReportOnly, MonteCarloDesignFloods) {
+    auto& curvature = POSTERIORMOD::posteriorApproximation.curvature;
+    const double sd[4] = {0.1, 0.063, 0.3, 0.45};
+    auto setCurvature = [&]() {
+        curvature.fill(0.0);
+        for (int i = 0; i < 4; ++i) curvature[i + i * POSTERIORMOD::ld] = sd[i];
+        curvature[1] = curvature[POSTERIORMOD::ld] = -0.4;
+    };
+    {
+        ScopedEngineSeam seam;
+        setCurvature();
+        engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+        write(false, 0, false, 0.4, 4, 400);
+        EXPECT_MATCHES_GOLDEN(path_, "engine/golden/report_monte_carlo.txt");
+        // A new bar, then every tenth of 400 floods.
+        int shown = 0;
+        for (const auto& c : seam.calls())
+            if (c.text == "/Computing expected prob distribution") ++shown;
+        EXPECT_EQ(shown, 41);
+        EXPECT_EQ(POSTERIORMOD::returnPeriodColumns.ExpectedProbability[9], 1.0 - 1.0 / 20.0);
+        EXPECT_EQ(POSTERIORMOD::returnPeriodColumns.designFlood[0], -1.0) << "1 in 1.01 is below 4";
+        EXPECT_EQ(POSTERIORMOD::returnPeriodColumns.designFlood[12], -1.0)
+            << "1 in 200 is above 800 / 5";
+        EXPECT_GT(POSTERIORMOD::returnPeriodColumns.designFlood[11], 0.0) << "1 in 100";
+    }
+    {
+        // A cancel on the status line ends the sampling: no table, no note.
+        ScopedEngineSeam seam;
+        setCurvature();
+        seam.cancelNextCancellable();
+        write(false, 0, false, 0.4, 4, 400);
+        const std::string text = readWholeFile(path_);
+        EXPECT_EQ(text.find("Expected prob flood"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 5), "\n\n\n\n\n");
+        EXPECT_EQ(POSTERIORMOD::returnPeriodColumns.ExpectedProbability[9], 1.0 - 1.0 / 20.0);
+    }
 }
 
 TEST_F(ReportOnly, SkewWarning) {
