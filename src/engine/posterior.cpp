@@ -83,12 +83,15 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         for (int m = 0; m < n; ++m) pa.trial[m] = theta[m];
         if (!ok) return evaluationFailed();
     }
-
     const bool hasShape = model == 2 || model == 4 || model == 5;
     auto fail = [&]() {
         status = 1;
         message = POSTERIORMOD::kApproximationFailure;
     };
+    // A mode outside the model's support (the search never left an
+    // infeasible start) has no curvature to approximate; the bootstrap would
+    // go on to sample around it, and every importance weight would overflow.
+    if (f0 >= 1e10) return fail();
 
     double sd[ld] = {};
     int e = -5;

@@ -101,9 +101,7 @@ TEST(PosteriorApproximation, FailedEvaluationEndsAtOnce) {
     EXPECT_EQ(message, "Failed to compute log-likelihood while evaluating Hessian");
 }
 
-// Shape models whose Hessian cannot be had take the bootstrap covariance: here
-// every point near theta lies outside the support of the data (f = 1e10
-// throughout, a zero Hessian).
+// Shape models whose Hessian is indefinite take the bootstrap covariance.
 TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
     struct Case {
         const char* file;
@@ -111,15 +109,9 @@ TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
         double theta[3];
         const char* why;
     } cases[] = {
-        {"bayes_lp3_zero.nvd",
-         4,
-         {5.0, std::log(0.5), 2.0},
-         "lower bound e^4.5 above the smallest flows"},
-        {"bayes_gev_rating_prior.nvd",
-         3,
-         {100.0, std::log(50.0), 2.0},
-         "upper bound 125 below the flows"},
-        {"bayes_gp.nvd", 3, {10.0, 1.0, 60.0}, "threshold 60 above the smallest flows, bound 70"},
+        {"bayes_lp3_zero.nvd", 4, {3.0, std::log(0.6), -0.3}, "mean far below the sample's"},
+        {"bayes_gev_rating_prior.nvd", 3, {500.0, std::log(80.0), 0.0}, "location far above"},
+        {"bayes_gp.nvd", 3, {40.0, 0.3, 20.0}, "threshold far below the smallest flow"},
     };
     for (auto& c : cases) {
         ASSERT_TRUE(loadBayesFixture(c.file));
@@ -143,6 +135,19 @@ TEST(PosteriorApproximation, ShapeModelsFallBackOnTheBootstrap) {
     }
 }
 
+// A mode outside the support (f = 1e10 all around: here a GEV upper bound of
+// 125 below every flow) cannot be approximated, for shape models too.
+TEST(PosteriorApproximation, InfeasibleModeFails) {
+    ASSERT_TRUE(loadBayesFixture("bayes_gev_rating_prior.nvd"));
+    ScopedEngineSeam seam;
+    const double theta[3] = {100.0, std::log(50.0), 2.0};
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(theta, 3, parameterCounts, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, POSTERIORMOD::kApproximationFailure);
+}
+
 TEST(PosteriorApproximation, BootstrapThatCannotRefitFails) {
     // A GEV shape of -8 gives bootstrap samples whose refits all have k <= -1:
     // the fallback gives up (instead of redrawing for ever) and the
@@ -156,6 +161,9 @@ TEST(PosteriorApproximation, BootstrapThatCannotRefitFails) {
     COVARIANCE(theta, 3, parameterCounts, status, message);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(message, POSTERIORMOD::kApproximationFailure);
+    ASSERT_FALSE(seam.calls().empty());
+    EXPECT_EQ(seam.calls().front().text, "Bootstrapping approximate covariance")
+        << "the fallback ran";
 }
 
 TEST(PosteriorApproximation, PositiveDefinitenessTest) {

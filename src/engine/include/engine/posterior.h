@@ -12,6 +12,8 @@
 //   Sigma is accepted only when it is positive definite (importance sampling
 //   factorises it); otherwise log-Pearson III, GEV and generalised Pareto take
 //   the bootstrap covariance of BOOTSTRAPCOVMOD and the other models fail.
+//   A mode outside the model's support (f = 1e10) fails at once: there is no
+//   curvature there, and sampling around it would overflow every weight.
 //   Failures come back as status 1 with the texts below.
 #pragma once
 
