@@ -88,6 +88,7 @@ def main():
     gp = np.round(stats.genpareto.rvs(-0.1, loc=50, scale=40, size=22, random_state=rng), 1)
     ln_zero = np.round(np.exp(rng.normal(3.0, 1.0, 24)), 1)
     ln_zero[[2, 9]] = [0.0, 0.0]
+    skewed = np.round(np.exp(stats.pearson3.rvs(3.0, loc=3.0, scale=1.0, size=40, random_state=rng)), 1)
 
     files = {
         # Log-normal, 50 flows, no prior: the closed-form test of importance sampling.
@@ -119,6 +120,10 @@ def main():
             censored=[(700.0, 0, 25, 2)], groups=[(0.05, 0.0), (0.2, 400.0)]),
         "bayes_gp.nvd": data_file(
             "Generalised Pareto", "Peaks over 50, global search", 5, 2, 0.0, series(gp)),
+        # Log-Pearson III whose fitted skew of ln q exceeds 2.
+        "bayes_lp3_skewed.nvd": data_file(
+            "Log-Pearson III, strongly skewed", "Skew of ln q about 3, global search", 2, 2, 0.0,
+            series(skewed)),
         "bayes_portpirie.nvd": data_file(
             "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
             series(PORTPIRIE, first_year=1923)),

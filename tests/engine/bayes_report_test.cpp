@@ -195,6 +195,23 @@ ReadBack readBack(const std::string& path) {
     return r;
 }
 
+// A log-Pearson III fit with a skew of ln q above 2, in the verbose format:
+// the warning, status -1, and the report complete all the same.
+TEST(WholeRun, SkewWarningWithACompleteReport) {
+    ScopedEngineSeam seam;
+    ScratchRun run(true);
+    run.fit("bayes_lp3_skewed.nvd", 300);
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.message,
+              "WARNING&The absolute value of skew exceeds 2&It is suggested not using the LP III&"
+              "Try GEV or generalised Pareto instead");
+    EXPECT_TRUE(run.samplingDone);
+    EXPECT_MATCHES_GOLDEN(run.reportPath, "engine/golden/bayes_lp3_skewed_verbose_out.txt");
+    const ReadBack r = readBack(run.reportPath);
+    EXPECT_EQ(r.period.size(), 21u);
+    EXPECT_EQ(r.flood.size(), 21u);
+}
+
 TEST(WholeRun, TablesReadBackAsTheFrontEndReadsThem) {
     for (const char* fixture :
          {"bayes_lognormal.nvd", "bayes_lp3_zero.nvd", "bayes_gev_two_groups.nvd"}) {
