@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -41,12 +42,14 @@ void BackBuffer::touch(int y, int x) {
 }
 
 void BackBuffer::setPixel(int y, int x, Rgb colour) {
+    if (mirror_) mirror_->pixel(y, x, colour, false);
     if (!contains(y, x)) return;
     pixels_[static_cast<std::size_t>(y) * width_ + x] = colour & 0xFFFFFFu;
     touch(y, x);
 }
 
 void BackBuffer::invertPixel(int y, int x) {
+    if (mirror_) mirror_->pixel(y, x, 0, true);
     if (!contains(y, x)) return;
     Rgb& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
     p = ~p & 0xFFFFFFu;
@@ -55,6 +58,9 @@ void BackBuffer::invertPixel(int y, int x) {
 
 void BackBuffer::line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, bool includeLast,
                       LineStyle style) {
+    // The mirror takes the line whole, not its pixels.
+    DrawingMirror* const mirror = std::exchange(mirror_, nullptr);
+    if (mirror) mirror->line(y0, x0, y1, x1, colour, invert, includeLast, style);
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const int steps = std::max(dx, dy) + (includeLast ? 1 : 0);
@@ -72,14 +78,18 @@ void BackBuffer::line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, b
             y += sy;
         }
     }
+    mirror_ = mirror;
 }
 
 void BackBuffer::span(int y, int x0, int x1, Rgb colour, bool invert) {
     if (x1 < x0) std::swap(x0, x1);
+    if (mirror_) mirror_->line(y, x0, y, x1, colour, invert, true, LineStyle::Solid);
     if (y < 0 || y >= height_) return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_ - 1);
+    DrawingMirror* const mirror = std::exchange(mirror_, nullptr);
     for (int x = x0; x <= x1; ++x) plot(y, x, colour, invert);
+    mirror_ = mirror;
 }
 
 PixelRect BackBuffer::clip(PixelRect rect) const {
@@ -91,6 +101,7 @@ PixelRect BackBuffer::clip(PixelRect rect) const {
 }
 
 void BackBuffer::fill(const PixelRect& area, Rgb colour) {
+    if (mirror_) mirror_->fill(area, colour);
     const PixelRect r = clip(area);
     if (r.empty()) return;
     for (int y = r.top; y <= r.bottom; ++y)
@@ -100,6 +111,7 @@ void BackBuffer::fill(const PixelRect& area, Rgb colour) {
 }
 
 void BackBuffer::invert(const PixelRect& area) {
+    if (mirror_) mirror_->invert(area);
     const PixelRect r = clip(area);
     if (r.empty()) return;
     for (int y = r.top; y <= r.bottom; ++y) {
@@ -110,6 +122,7 @@ void BackBuffer::invert(const PixelRect& area) {
 }
 
 void BackBuffer::hatch(const PixelRect& area, Rgb ink, Rgb background) {
+    if (mirror_) mirror_->hatch(area, ink, background);
     const PixelRect r = clip(area);
     if (r.empty()) return;
     // The pattern is anchored to the buffer's origin, so adjacent fills meet.

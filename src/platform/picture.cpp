@@ -22,6 +22,11 @@
 
 namespace platform {
 
+struct VectorPicture::Recording {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
 namespace {
 
 constexpr const char* kSvgTarget = "image/svg+xml";
@@ -40,8 +45,8 @@ cairo_surface_t* imageOf(const BackBuffer& image, int width, int height) {
     width = std::clamp(width, 0, image.width());
     height = std::clamp(height, 0, image.height());
     return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<Rgb*>(image.data())), CAIRO_FORMAT_RGB24,
-        width, height, image.stride());
+        reinterpret_cast<unsigned char*>(const_cast<Rgb*>(image.data())), CAIRO_FORMAT_RGB24, width,
+        height, image.stride());
 }
 
 // The picture on a recording surface, the form every output is made from.
@@ -108,8 +113,10 @@ void drawPage(cairo_t* cr, const PrintJob& job, int page, double pageWidth, doub
     cairo_translate(cr, mx, my);
     cairo_scale(cr, vw / lw, vh / lh);
     if (pictures) {
+        const bool vector = page < static_cast<int>(job.vectors.size()) && job.vectors[page];
         cairo_surface_t* recording =
-            recordingOf(*job.pictures[page], job.pictureWidth, job.pictureHeight);
+            vector ? cairo_surface_reference(job.vectors[page]->recording().surface)
+                   : recordingOf(*job.pictures[page], job.pictureWidth, job.pictureHeight);
         cairo_set_source_surface(cr, recording, 0, 0);
         cairo_rectangle(cr, 0, 0, lw, lh);
         cairo_fill(cr);
@@ -167,10 +174,176 @@ void drawPrintPage(GtkPrintOperation*, GtkPrintContext* context, gint page, gpoi
 
 }  // namespace
 
+namespace {
+
+void setColour(cairo_t* cr, Rgb c) {
+    cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                         (c & 255) / 255.0);
+}
+
+// Paint in colour, or invert what lies below (the difference with white).
+void setPaint(cairo_t* cr, Rgb colour, bool invert) {
+    if (invert) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        setColour(cr, colour);
+    }
+}
+
+void fillCells(cairo_t* cr, const PixelRect& r) {
+    if (r.empty()) return;
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+VectorPicture::VectorPicture(int width, int height)
+    : width_(width), height_(height), recording_(std::make_unique<Recording>()) {
+    cairo_rectangle_t extents{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    recording_->surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    recording_->cr = cairo_create(recording_->surface);
+    cairo_set_antialias(recording_->cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(recording_->cr, 1, 1, 1);
+    cairo_paint(recording_->cr);
+}
+
+VectorPicture::~VectorPicture() {
+    cairo_destroy(recording_->cr);
+    cairo_surface_destroy(recording_->surface);
+}
+
+void VectorPicture::pixel(int y, int x, Rgb colour, bool invert) {
+    cairo_t* cr = recording_->cr;
+    setPaint(cr, colour, invert);
+    fillCells(cr, PixelRect{y, x, y, x});
+}
+
+void VectorPicture::line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, bool includeLast,
+                         LineStyle style) {
+    cairo_t* cr = recording_->cr;
+    setPaint(cr, colour, invert);
+    const bool straight = y0 == y1 || x0 == x1;
+    if (straight && style == LineStyle::Solid) {
+        // A row or column of whole pixels, as the buffer draws it.
+        int ya = y0, yb = y1, xa = x0, xb = x1;
+        if (!includeLast) {
+            if (y0 == y1 && x0 != x1)
+                xb += x1 > x0 ? -1 : 1;
+            else if (x0 == x1 && y0 != y1)
+                yb += y1 > y0 ? -1 : 1;
+            else
+                return;
+        }
+        fillCells(
+            cr, PixelRect{std::min(ya, yb), std::min(xa, xb), std::max(ya, yb), std::max(xa, xb)});
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_cap(cr, includeLast ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    if (style == LineStyle::Dotted) {
+        const double dash[] = {1.0, 1.0};
+        cairo_set_dash(cr, dash, 2, 0.0);
+    }
+    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void VectorPicture::fill(const PixelRect& rect, Rgb colour) {
+    setPaint(recording_->cr, colour, false);
+    fillCells(recording_->cr, rect);
+}
+
+void VectorPicture::invert(const PixelRect& rect) {
+    setPaint(recording_->cr, 0, true);
+    fillCells(recording_->cr, rect);
+}
+
+void VectorPicture::hatch(const PixelRect& rect, Rgb ink, Rgb background) {
+    if (rect.empty()) return;
+    cairo_t* cr = recording_->cr;
+    setPaint(cr, background, false);
+    fillCells(cr, rect);
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left + 1,
+                    rect.bottom - rect.top + 1);
+    cairo_clip(cr);
+    setPaint(cr, ink, false);
+    cairo_set_line_width(cr, 1.0);
+    // The buffer's pattern: the diagonals x + y = 8k and x - y = 8k.
+    const double top = rect.top + 0.5, bottom = rect.bottom + 0.5;
+    for (int c = ((rect.left + rect.top) / 8 - 1) * 8; c <= rect.right + rect.bottom + 8; c += 8) {
+        cairo_move_to(cr, c - top + 0.5 + 0.5, top);
+        cairo_line_to(cr, c - bottom + 0.5 + 0.5, bottom);
+    }
+    for (int c = ((rect.left - rect.bottom) / 8 - 1) * 8; c <= rect.right - rect.top + 8; c += 8) {
+        cairo_move_to(cr, c + top, top);
+        cairo_line_to(cr, c + bottom, bottom);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void VectorPicture::text(int y, int x, std::string_view latin1, int pixelHeight, bool bold,
+                         bool turned, Rgb foreground, Rgb background, bool opaque) {
+    cairo_t* cr = recording_->cr;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_translate(cr, x, y);
+    if (turned) cairo_rotate(cr, -M_PI / 2);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+    PangoFontDescription* font = pango_font_description_from_string("Courier New");
+    pango_font_description_set_absolute_size(font, pixelHeight * PANGO_SCALE);
+    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    const std::string utf8 = latin1ToUtf8(latin1);
+    pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    const double baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+    if (opaque) {
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        setColour(cr, background);
+        cairo_rectangle(cr, 0, -baseline, width, height);
+        cairo_fill(cr);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    setColour(cr, foreground);
+    cairo_move_to(cr, 0, -baseline);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_restore(cr);
+}
+
+std::string pictureSvg(const VectorPicture& picture) {
+    std::string svg;
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(&appendBytes, &svg, picture.width(), picture.height());
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_surface(cr, picture.recording().surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return svg;
+}
+
 std::string pictureSvg(const BackBuffer& image, int width, int height) {
     std::string svg;
     cairo_surface_t* recording = recordingOf(image, width, height);
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(&appendBytes, &svg, width, height);
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(&appendBytes, &svg, width, height);
     // One SVG unit a pixel, so the picture keeps the drawing area's size.
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
@@ -221,13 +394,14 @@ std::optional<BackBuffer> decodePng(const std::string& png) {
     return image;
 }
 
-bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg) {
+bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg,
+                  const VectorPicture* vector) {
     Offered& o = offered();
     o.present = true;
     o.picture = OfferedPicture{};
     if (withSvg) {
         o.picture.targets.push_back(kSvgTarget);
-        o.picture.svg = pictureSvg(image, width, height);
+        o.picture.svg = vector ? pictureSvg(*vector) : pictureSvg(image, width, height);
     }
     o.picture.targets.push_back(kPngTarget);
     o.picture.png = picturePng(image, width, height);
@@ -267,12 +441,13 @@ PrintResult print(const PrintJob& job, std::string& error) {
         action = GTK_PRINT_OPERATION_ACTION_EXPORT;
     }
     GError* failure = nullptr;
-    const GtkPrintOperationResult result = gtk_print_operation_run(operation, action, nullptr, &failure);
+    const GtkPrintOperationResult result =
+        gtk_print_operation_run(operation, action, nullptr, &failure);
     PrintResult outcome = PrintResult::Printed;
     if (result == GTK_PRINT_OPERATION_RESULT_APPLY) {
         if (lastSettings()) g_object_unref(lastSettings());
-        lastSettings() = GTK_PRINT_SETTINGS(
-            g_object_ref(gtk_print_operation_get_print_settings(operation)));
+        lastSettings() =
+            GTK_PRINT_SETTINGS(g_object_ref(gtk_print_operation_get_print_settings(operation)));
     } else if (result == GTK_PRINT_OPERATION_RESULT_CANCEL) {
         outcome = PrintResult::Cancelled;
     } else if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
@@ -284,13 +459,17 @@ PrintResult print(const PrintJob& job, std::string& error) {
     return outcome;
 }
 
-void setPrintExport(std::optional<std::string> pdfPath) { exportPath() = std::move(pdfPath); }
+void setPrintExport(std::optional<std::string> pdfPath) {
+    exportPath() = std::move(pdfPath);
+}
 
 std::optional<OfferedPicture> lastOfferedPicture() {
     if (!offered().present) return std::nullopt;
     return offered().picture;
 }
 
-void forgetOfferedPicture() { offered() = Offered{}; }
+void forgetOfferedPicture() {
+    offered() = Offered{};
+}
 
 }  // namespace platform

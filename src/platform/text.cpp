@@ -91,6 +91,9 @@ std::optional<MeasuredFont> measureFont(const FontSpec& spec) {
 void drawText(BackBuffer& buffer, int y, int x, std::string_view latin1, const FontSpec& spec,
               bool turned, Rgb foreground, Rgb background, bool opaque) {
     if (latin1.empty() || buffer.width() == 0 || buffer.height() == 0) return;
+    if (DrawingMirror* mirror = buffer.mirror())
+        mirror->text(y, x, latin1, spec.pixelHeight, spec.bold, turned, foreground, background,
+                     opaque);
     const MeasuredFont metrics = measureFont(spec).value_or(MeasuredFont{spec.pixelHeight + 2,
                                                                          spec.pixelHeight, 7});
     const int n = static_cast<int>(latin1.size());

@@ -16,16 +16,16 @@
 
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
-#include "toolkit/colours.h"
 #include "toolkit/alerts.h"
+#include "toolkit/colours.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_boxes.h"
-#include "toolkit/widget_groundwork.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/pending_widgets.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
+#include "toolkit/text_boxes.h"
+#include "toolkit/widget_groundwork.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
@@ -34,15 +34,21 @@ namespace {
 
 constexpr int kLightGrey = 9;
 
-int nint(double v) { return static_cast<int>(std::lround(v)); }
+int nint(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
-bool missing(double y) { return y <= MissingValue; }
+bool missing(double y) {
+    return y <= MissingValue;
+}
 
 bool inTolerantRange(double x, const PlotScaling& s) {
     return s.xmin - std::fabs(1e-6 * s.xmin) <= x && x <= s.xmax + std::fabs(1e-6 * s.xmax);
 }
 
-bool inStrictRange(double x, const PlotScaling& s) { return s.xmin <= x && x <= s.xmax; }
+bool inStrictRange(double x, const PlotScaling& s) {
+    return s.xmin <= x && x <= s.xmax;
+}
 
 ScreenPoint pixelOf(double x, double y, const ScreenPoint& origin, const PlotScaling& s) {
     const double yc = std::clamp(y, s.ymin, s.ymax);
@@ -100,7 +106,8 @@ void writeYTitle(std::string_view text, const ScreenPoint& origin, int ylen, int
         return;
     }
     for (int k = 1; k <= n; ++k)
-        TXTPOS(origin.y - m.charh - ylen / 2 + (k - n / 2) * m.charh, x, text.substr(k - 1, 1), 1, 0);
+        TXTPOS(origin.y - m.charh - ylen / 2 + (k - n / 2) * m.charh, x, text.substr(k - 1, 1), 1,
+               0);
 }
 
 struct AxesStyle {
@@ -143,7 +150,8 @@ void drawAxes(int xlen, int ylen, const PlotScaling& s, int nx, int ny, const Sc
         PLOT(y0 - ylen, x0, 0);
     }
 
-    const std::string xTitle = style.xExponent ? titleWithPower(xlabel, xExponent) : std::string(xlabel);
+    const std::string xTitle =
+        style.xExponent ? titleWithPower(xlabel, xExponent) : std::string(xlabel);
     const int nX = static_cast<int>(textio::trimRight(xTitle).size());
     TXTPOS(y0 + style.xTitleBaseline, x0 - (nX / 2) * m.charw + xlen / 2, xTitle, nX, 0);
 
@@ -206,7 +214,8 @@ void CURVPLT(std::span<const double> x, std::span<const double> y, int n, const 
 }
 
 void AXPLIN(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny,
-            const ScreenPoint& origin, std::string_view xlabel, std::string_view ylabel, bool grid) {
+            const ScreenPoint& origin, std::string_view xlabel, std::string_view ylabel,
+            bool grid) {
     FNTSPC(graphicsState.smallSize);
     const auto& m = graphicsState.current;
     AxesStyle style;
@@ -215,8 +224,9 @@ void AXPLIN(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny,
     drawAxes(xlen, ylen, scaling, nx, ny, origin, xlabel, ylabel, grid, style);
 }
 
-void AXPLT(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny, const ScreenPoint& origin,
-           std::string_view xlabel, std::string_view ylabel, bool arrows, bool grid) {
+void AXPLT(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny,
+           const ScreenPoint& origin, std::string_view xlabel, std::string_view ylabel, bool arrows,
+           bool grid) {
     AxesStyle style;
     style.tick = graphicsState.current.ascent / 4;
     FNTSPC(graphicsState.smallSize);
@@ -229,28 +239,46 @@ void AXPLT(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny, const
 
 void TICLABEL(int y, int x, double value, std::string_view orientation, int& exponent, int& width) {
     const bool alongX = orientation.substr(0, 1) == "x";
-    if (!alongX && orientation.substr(0, 1) != "y") stopWithAlert("f-ticlabel/Wrong orientation argument");
+    if (!alongX && orientation.substr(0, 1) != "y")
+        stopWithAlert("f-ticlabel/Wrong orientation argument");
     std::string text;
     switch (exponent) {
-        case -4: text = textio::fieldF(value, 11, 4); break;
-        case -3: text = textio::fieldF(value, 11, 3); break;
-        case -2: text = textio::fieldF(value, 11, 2); break;
-        case -1: text = textio::fieldF(value, 11, 1); break;
-        case 0: text = textio::fieldI(std::llround(value), 11); break;
-        case 1: text = generalTick(value); break;
+        case -4:
+            text = textio::fieldF(value, 11, 4);
+            break;
+        case -3:
+            text = textio::fieldF(value, 11, 3);
+            break;
+        case -2:
+            text = textio::fieldF(value, 11, 2);
+            break;
+        case -1:
+            text = textio::fieldF(value, 11, 1);
+            break;
+        case 0:
+            text = textio::fieldI(std::llround(value), 11);
+            break;
+        case 1:
+            text = generalTick(value);
+            break;
         default: {
             const int remainder = exponent % 3;  // the sign of the exponent, as Fortran's MOD
-            if (remainder == 1 || remainder == -1) exponent -= remainder;
-            else if (remainder == 2 || remainder == -2) exponent += remainder / 2;
+            if (remainder == 1 || remainder == -1)
+                exponent -= remainder;
+            else if (remainder == 2 || remainder == -2)
+                exponent += remainder / 2;
             text = generalTick(value / std::pow(10.0, exponent - 3));
         }
     }
     const std::size_t first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? std::string() : std::string(textio::trimRight(text.substr(first)));
+    text = first == std::string::npos ? std::string()
+                                      : std::string(textio::trimRight(text.substr(first)));
     width = static_cast<int>(text.size());
     const auto& m = graphicsState.current;
-    if (alongX) TXTPOS(y + m.charh, x - (width / 2) * m.charw, text, width, 0);
-    else TXTPOS(y + m.charh / 4, x - (width + 1) * m.charw, text, width, 0);
+    if (alongX)
+        TXTPOS(y + m.charh, x - (width / 2) * m.charw, text, width, 0);
+    else
+        TXTPOS(y + m.charh / 4, x - (width + 1) * m.charw, text, width, 0);
 }
 
 void LIMITS(std::span<const double> values, int n, double& vmin, double& vmax) {

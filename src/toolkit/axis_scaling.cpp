@@ -17,18 +17,22 @@
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/pending_widgets.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/pending_widgets.h"
-#include "toolkit/graphics_state.h"
 
 namespace {
 
 // First grid point candidates: entry k is k / 10.
 constexpr double kFraction[11] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0};
 
-bool isMax(std::string_view which) { return which.substr(0, 3) == "max"; }
-bool isMin(std::string_view which) { return which.substr(0, 3) == "min"; }
+bool isMax(std::string_view which) {
+    return which.substr(0, 3) == "max";
+}
+bool isMin(std::string_view which) {
+    return which.substr(0, 3) == "min";
+}
 
 [[noreturn]] void wrongChoice() {
     int choice = 0;

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "textio/host_path.h"
-#include "toolkit/colours.h"
 #include "toolkit/alerts.h"
+#include "toolkit/colours.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_boxes.h"
-#include "toolkit/widget_groundwork.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/pending_widgets.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
+#include "toolkit/text_boxes.h"
+#include "toolkit/widget_groundwork.h"
 
 namespace IOTOOLSINC {
 std::array<std::string, MenuKeyEntries> MenuKeyTable;
@@ -90,7 +90,8 @@ std::vector<DropItem> splitDropString(std::string_view drop) {
         const std::size_t n = piece.size();
         if (n >= 2 && piece[n - 2] == '$') {
             item.text = std::string(piece.substr(0, n - 2));
-            item.shortcut = static_cast<char>(std::toupper(static_cast<unsigned char>(piece[n - 1])));
+            item.shortcut =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(piece[n - 1])));
         } else {
             item.text = std::string(piece);
         }
@@ -103,8 +104,10 @@ std::vector<DropItem> splitDropString(std::string_view drop) {
 void closeDropString(std::string& drop) {
     const std::size_t length = textio::trimRight(drop).size();
     if (length == 0) {
-        if (drop.empty()) drop = ";";
-        else drop[0] = ';';
+        if (drop.empty())
+            drop = ";";
+        else
+            drop[0] = ';';
         return;
     }
     if (drop[length - 1] == ';') return;
@@ -114,7 +117,7 @@ void closeDropString(std::string& drop) {
 
 // The drop list of one title while it is shown.
 class DropList {
-public:
+  public:
     DropList(const ScreenRect& title, std::string& drop) : title_(title) {
         closeDropString(drop);
         items_ = splitDropString(drop);
@@ -164,7 +167,7 @@ public:
         if (highlighted_ > 0) MFLASH(kFlashTicks, rects_[highlighted_ - 1]);
     }
 
-private:
+  private:
     void layOut() {
         const auto& m = graphicsState.current;
         bool anyShortcut = false;
@@ -232,7 +235,8 @@ void DRWTOP(int n, std::span<std::string> labels, std::span<ScreenRect> rects,
         int x = 0;
         if (atRight) {
             x = right - L * m.charwb;
-            rects[i] = ScreenRect{3, right - (L + 1) * m.charwb + 1, m.charh + 4, right + m.charwb - 1};
+            rects[i] =
+                ScreenRect{3, right - (L + 1) * m.charwb + 1, m.charh + 4, right + m.charwb - 1};
             right = rects[i].left - m.charwb;
         } else {
             x = left;
@@ -263,7 +267,8 @@ void DRWTOP(int n, std::span<std::string> labels, std::span<ScreenRect> rects,
         PLOT(barHeight, x, 0);
     }
     SETFORECOLOUR(colourTable.defaultForeground);
-    const int length = std::min(static_cast<int>(textio::trimRight(title).size()), W / m.charwb - 4);
+    const int length =
+        std::min(static_cast<int>(textio::trimRight(title).size()), W / m.charwb - 4);
     if (length > 0) TXTPOS(m.ascent + m.charh + 8, (W - length * m.charwb) / 2, title, length, 1);
 }
 
@@ -297,7 +302,8 @@ void GETMENUKEYS(int n, std::span<const std::string> titles, std::span<const std
             if (c == '$' && i + 1 < drop.size() && !itemCounted) {
                 ++k;
                 itemCounted = true;
-                if (k + 1 > IOTOOLSINC::MenuKeyWidth) FATAL_ERROR("f-getMenuKeys/Too many drop items");
+                if (k + 1 > IOTOOLSINC::MenuKeyWidth)
+                    FATAL_ERROR("f-getMenuKeys/Too many drop items");
                 entry[k] = shortcutLetter(drop[i + 1]);
             }
         }
@@ -386,7 +392,8 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
             list.highlight(k);
             continue;
         }
-        const int other = at.y >= rects[0].top && at.y <= rects[0].bottom ? titleAt(n, rects, at) : 0;
+        const int other =
+            at.y >= rects[0].top && at.y <= rects[0].bottom ? titleAt(n, rects, at) : 0;
         if (other > 0 && other != current) {
             RECPLT(2, titleRect);
             list.hide();

@@ -1,7 +1,9 @@
 // Output devices.
 //
 // The metafile and printer devices draw into an image of the drawing area
-// off the screen; GPDUMP turns it into the picture (platform/picture.h). The
+// off the screen, every drawing call kept beside its pixels as a vector
+// picture; GPDUMP turns them into the SVG, the PNG or the printed page
+// (platform/picture.h). The
 // print dialog comes when the page is finished: GtkPrintOperation asks and
 // prints in one run, so a cancelled dialog discards the drawn page.
 #include "toolkit/output_devices.h"
@@ -16,17 +18,17 @@
 #include "platform/picture.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
-#include "toolkit/device_table.h"
 #include "toolkit/alerts.h"
+#include "toolkit/device_table.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_boxes.h"
-#include "toolkit/widget_groundwork.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/pending_widgets.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/system_services.h"
+#include "toolkit/text_boxes.h"
+#include "toolkit/widget_groundwork.h"
 
 using namespace MYGRAPHDATA;
 
@@ -38,7 +40,8 @@ constexpr int kNameLength = 25;
 constexpr int kMetafileNameLength = 30;
 
 struct DeviceState {
-    std::unique_ptr<platform::BackBuffer> page;  // the metafile or printer page while open
+    std::unique_ptr<platform::BackBuffer> page;       // the metafile or printer page while open
+    std::unique_ptr<platform::VectorPicture> vector;  // the same page as drawing calls
     int openDevice = 0;
     bool printerFailed = false;
     int bitmapWidthMm = 120, bitmapHeightMm = 120;
@@ -54,8 +57,10 @@ DeviceState& state() {
 // Drawing goes to a fresh page of the drawing area's size.
 void openPage(int device) {
     DeviceState& s = state();
-    s.page = std::make_unique<platform::BackBuffer>(
-        graphicsState.W, graphicsState.H, pixelColour(colourTable.defaultBackground));
+    s.page = std::make_unique<platform::BackBuffer>(graphicsState.W, graphicsState.H,
+                                                    pixelColour(colourTable.defaultBackground));
+    s.vector = std::make_unique<platform::VectorPicture>(graphicsState.W, graphicsState.H);
+    s.page->setMirror(s.vector.get());
     s.openDevice = device;
     graphicsState.surface = s.page.get();
     CREATEMYDCOBJECTS(8);
@@ -85,7 +90,7 @@ bool readInteger(std::string_view text, int& value) {
     return true;
 }
 
-void saveMetafile(const platform::BackBuffer& page) {
+void saveMetafile(const platform::VectorPicture& picture) {
     DeviceState& s = state();
     for (;;) {
         GETSTRING("Enter name of enhanced metafile (use .svg extension)", s.metafileName,
@@ -104,7 +109,7 @@ void saveMetafile(const platform::BackBuffer& page) {
             if (choice == 3) return;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::string svg = platform::pictureSvg(page, page.width(), page.height());
+        const std::string svg = platform::pictureSvg(picture);
         out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
         out.close();
         if (!out) MYPRINTERROR("Failed to save enhanced metafile");
@@ -112,15 +117,19 @@ void saveMetafile(const platform::BackBuffer& page) {
     }
 }
 
-void printPage(const platform::BackBuffer& page) {
+void printPage(const platform::BackBuffer& page, const platform::VectorPicture& picture) {
     platform::PrintJob job;
     job.pictures.push_back(&page);
+    job.vectors.push_back(&picture);
     job.pictureWidth = page.width();
     job.pictureHeight = page.height();
     std::string error;
     switch (platform::print(job, error)) {
-        case platform::PrintResult::Printed: break;
-        case platform::PrintResult::Cancelled: ALERTDIALOG("Failed to assign printer device"); break;
+        case platform::PrintResult::Printed:
+            break;
+        case platform::PrintResult::Cancelled:
+            ALERTDIALOG("Failed to assign printer device");
+            break;
         case platform::PrintResult::Failed:
             ALERTDIALOG(("Unable to start printing of picture&" + error).substr(0, 200));
             break;
@@ -178,7 +187,8 @@ void DEVOPEN(int& device) {
             s.printerFailed = false;
             openPage(device);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -204,26 +214,34 @@ void GPDUMP(int device, int& status) {
         case kMetafileToFile: {
             if (!s.page || s.openDevice != device) return;
             std::unique_ptr<platform::BackBuffer> page = std::move(s.page);
+            std::unique_ptr<platform::VectorPicture> vector = std::move(s.vector);
+            page->setMirror(nullptr);
             s.openDevice = 0;
             closePage();
             if (device == kMetafileToClipboard) {
-                if (!platform::offerPicture(*page, page->width(), page->height(), true))
+                if (!platform::offerPicture(*page, page->width(), page->height(), true,
+                                            vector.get()))
                     ALERTDIALOG("Unable to copy enhanced metafile to clipboard");
             } else {
-                saveMetafile(*page);
+                saveMetafile(*vector);
             }
             break;
         }
         case kPrinter: {
             if (s.printerFailed || !s.page || s.openDevice != kPrinter) break;
             std::unique_ptr<platform::BackBuffer> page = std::move(s.page);
+            std::unique_ptr<platform::VectorPicture> vector = std::move(s.vector);
+            page->setMirror(nullptr);
             s.openDevice = 0;
             closePage();
-            printPage(*page);
+            printPage(*page, *vector);
             break;
         }
-        case kPostScript: PCLOSE(); break;
-        default: FATAL_ERROR("f-gpdump/Unexpected printer device");
+        case kPostScript:
+            PCLOSE();
+            break;
+        default:
+            FATAL_ERROR("f-gpdump/Unexpected printer device");
     }
     colourTable.colourOption = 0;
 }
@@ -231,7 +249,8 @@ void GPDUMP(int device, int& status) {
 void GETMYPLOTDIM(std::string_view prompt, int minimumWidth, int minimumHeight, int& width,
                   int& height) {
     DeviceState& s = state();
-    std::string answer = textio::fieldI(s.bitmapWidthMm, 3) + "," + textio::fieldI(s.bitmapHeightMm, 3);
+    std::string answer =
+        textio::fieldI(s.bitmapWidthMm, 3) + "," + textio::fieldI(s.bitmapHeightMm, 3);
     for (;;) {
         GETSTRING(prompt, answer, 7);
         answer = textio::padTo(answer, 7);

@@ -87,8 +87,8 @@ void GETUNIQUEFILEEXTENSION(std::string& name) {
         const std::string candidate = stem + extension;
         std::error_code error;
         if (!std::filesystem::exists(textio::hostPath(candidate), error)) {
-            name = candidate.size() < name.size() ? textio::padTo(candidate, name.size())
-                                                  : candidate;
+            name =
+                candidate.size() < name.size() ? textio::padTo(candidate, name.size()) : candidate;
             return;
         }
     }
@@ -101,7 +101,8 @@ void POPEN() {
     const std::string path = textio::hostPath(ps.fileName);
     ps.file = std::fopen(path.c_str(), "wx");
     if (!ps.file) {
-        ALERTDIALOG("Unable to create the PostScript file " + std::string(textio::trimRight(ps.fileName)));
+        ALERTDIALOG("Unable to create the PostScript file " +
+                    std::string(textio::trimRight(ps.fileName)));
         return;
     }
     for (const char* line : kPrologue) writeLine(line);
@@ -167,12 +168,14 @@ void PTEXTM(std::string_view text, int n, int bold) {
     writeLine(std::string(" ") + font + " (" + toolkit::detail::postScriptString(shown) + ") show");
 }
 
-void PCOLOR(int level) { postScriptOutput.grayLevel = level; }
+void PCOLOR(int level) {
+    postScriptOutput.grayLevel = level;
+}
 
 void PDRWCIRCLE(int y, int x, int r, bool fill) {
     if (!postScriptOutput.file) return;
-    std::fprintf(postScriptOutput.file, "1 0.0 %3.1f %4d %4d %4d circle\n", fill ? 0.0 : 1.0, x,
-                 -y, r);
+    std::fprintf(postScriptOutput.file, "1 0.0 %3.1f %4d %4d %4d circle\n", fill ? 0.0 : 1.0, x, -y,
+                 r);
 }
 
 void PCLOSE() {

@@ -11,17 +11,17 @@
 
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
-#include "toolkit/colours.h"
 #include "toolkit/alerts.h"
+#include "toolkit/colours.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_boxes.h"
-#include "toolkit/widget_groundwork.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/pending_widgets.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
+#include "toolkit/text_boxes.h"
+#include "toolkit/widget_groundwork.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
@@ -41,12 +41,18 @@ const char* const kOk = "     OK     ";
 const char* const kCancel = "   Cancel   ";
 
 class SelectionBox {
-public:
+  public:
     SelectionBox(int top, int left, int rows, std::string_view title,
                  std::span<const std::string> strings, int count, std::span<int> selected,
                  int& nSelected, int nSelect)
-        : top_(top), left_(left), title_(title), strings_(strings), count_(count),
-          selected_(selected), nSelected_(nSelected), nSelect_(nSelect),
+        : top_(top),
+          left_(left),
+          title_(title),
+          strings_(strings),
+          count_(count),
+          selected_(selected),
+          nSelected_(nSelected),
+          nSelect_(nSelect),
           entryFlags_(selected.begin(), selected.begin() + count),
           entryCount_(nSelected) {
         r_ = std::min({count, kMaxRows, rows});
@@ -57,7 +63,7 @@ public:
 
     int run();
 
-private:
+  private:
     void layOut();
     void draw();
     void drawButton(const ScreenRect& rect, const char* label);
@@ -167,8 +173,9 @@ void SelectionBox::moveThumb() {
     if (count_ < 1) return;
     const auto& s = graphicsState.smallFont;
     const int span = track_.bottom - track_.top;
-    thumb_ = ScreenRect{track_.top + ((first_ - 1) * span - 2 * first_ + 2) / count_ + 1, track_.left + 2,
-                        track_.top + (span - 2) * last_ / count_ + 1, track_.left + 2 * s.charw - 1};
+    thumb_ = ScreenRect{track_.top + ((first_ - 1) * span - 2 * first_ + 2) / count_ + 1,
+                        track_.left + 2, track_.top + (span - 2) * last_ / count_ + 1,
+                        track_.left + 2 * s.charw - 1};
     RECPLT(2, thumb_);
     thumbShown_ = true;
 }

@@ -21,9 +21,13 @@ std::map<int, Unit>& units() {
 }
 }  // namespace
 
-void CONNECT(int unit, std::istream& stream, Access access) { units()[unit] = Unit{&stream, access}; }
+void CONNECT(int unit, std::istream& stream, Access access) {
+    units()[unit] = Unit{&stream, access};
+}
 
-void DISCONNECT(int unit) { units().erase(unit); }
+void DISCONNECT(int unit) {
+    units().erase(unit);
+}
 
 const Unit* INQUIRE(int unit) {
     const auto it = units().find(unit);
@@ -71,13 +75,15 @@ void MYPRINTTEXTFILE(int unit, int recordLength, int recordCount) {
             readError = true;
             break;
         }
-        job.text.pages.back().push_back(record.substr(0, std::min<std::size_t>(record.size(), kLineColumns)));
+        job.text.pages.back().push_back(
+            record.substr(0, std::min<std::size_t>(record.size(), kLineColumns)));
         if (i % kLinesPerPage == 0 && i < recordCount) job.text.pages.emplace_back();
     }
 
     std::string error;
     switch (platform::print(job, error)) {
-        case platform::PrintResult::Printed: break;
+        case platform::PrintResult::Printed:
+            break;
         case platform::PrintResult::Cancelled:
             ALERTDIALOG("Failed to assign printer device");
             return;

@@ -23,7 +23,7 @@ using namespace toolkit_testing;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kLightGrey = 0xE1E1E1;
 
 class Axes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FNTSPC(graphicsState.largeSize);
         MYGRAPHDATA::colourTable.foreground = MYGRAPHDATA::colourTable.defaultForeground;
@@ -38,7 +38,8 @@ protected:
         // Some pixel of the straight segment's middle third is black.
         for (int k = 1; k < 30; ++k) {
             const int y = y0 + (y1 - y0) * (10 + k) / 50, x = x0 + (x1 - x0) * (10 + k) / 50;
-            if (pixelAt(y, x) != kBlack && pixelAt(y + 1, x) != kBlack && pixelAt(y - 1, x) != kBlack)
+            if (pixelAt(y, x) != kBlack && pixelAt(y + 1, x) != kBlack &&
+                pixelAt(y - 1, x) != kBlack)
                 return false;
         }
         return true;
@@ -101,7 +102,8 @@ TEST_F(Axes, LargeRangeShowsThePowerInTheYTitle) {
     EXPECT_EQ(textMismatch("50.000", 100 + small.charh / 4, 100 - 7 * small.charw, 0), 0);
     EXPECT_EQ(textMismatch("10.000", 340 + small.charh / 4, 100 - 7 * small.charw, 0), 0);
     const std::string title = "Flow (x10^ 6)";
-    EXPECT_EQ(textMismatch(title, 400 - 150 + 6 * small.charw, 100 - 9 * small.charw, 0, false, true), 0);
+    EXPECT_EQ(
+        textMismatch(title, 400 - 150 + 6 * small.charw, 100 - 9 * small.charw, 0, false, true), 0);
     // No grid.
     EXPECT_EQ(pixelAt(340, 300), kWhite);
 }
@@ -125,7 +127,8 @@ TEST_F(Axes, TickLabelLayoutsByExponent) {
         {4e-7, -5, -6, "400.00", "-5 moves to -6: value / 10^-9"},
         {4e-7, -7, -6, "400.00", "-7 moves to -6"},
         {123.456, 1, 1, "123.46", "G11.5"},
-        {-0.000012345, 1, 1, "-.12345E-04", "G11.5 without its leading zero, as gfortran writes it"},
+        {-0.000012345, 1, 1, "-.12345E-04",
+         "G11.5 without its leading zero, as gfortran writes it"},
     };
     int row = 40;
     for (const auto& c : cases) {
@@ -135,7 +138,8 @@ TEST_F(Axes, TickLabelLayoutsByExponent) {
         EXPECT_EQ(exponent, c.exponentOut) << c.why;
         EXPECT_EQ(width, static_cast<int>(std::string(c.text).size())) << c.why;
         const int n = static_cast<int>(std::string(c.text).size());
-        EXPECT_EQ(textMismatch(c.text, row + small.charh, 300 - (n / 2) * small.charw, 0), 0) << c.why;
+        EXPECT_EQ(textMismatch(c.text, row + small.charh, 300 - (n / 2) * small.charw, 0), 0)
+            << c.why;
     }
     // "2.5" along x starts one character width left of the tick.
     RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
@@ -199,7 +203,8 @@ TEST_F(Axes, AnXYPlotOfAFloodSeries) {
     CURVPLT(x, y, 5, origin_, 1, 8, s, 1, 0.0);
     for (int i = 0; i + 1 < 5; ++i) {
         const int ya = 400 - static_cast<int>(y[i] * 0.15), xa = 100 + static_cast<int>(x[i] * 50);
-        const int yb = 400 - static_cast<int>(y[i + 1] * 0.15), xb = 100 + static_cast<int>(x[i + 1] * 50);
+        const int yb = 400 - static_cast<int>(y[i + 1] * 0.15),
+                  xb = 100 + static_cast<int>(x[i + 1] * 50);
         EXPECT_TRUE(blackBetween(ya, xa, yb, xb)) << i;
     }
     // Each point carries its symbol: ink around the point beyond the line.
@@ -249,7 +254,8 @@ TEST_F(Axes, FrameGeometryFollowsTheDrawingArea) {
     FRAMEPLT("Title", xlen, ylen, origin, 2);
     EXPECT_EQ(xlen, 8 * W / 10);
     EXPECT_EQ(ylen, std::min(5 * H / 8, xlen));
-    EXPECT_EQ(origin, (ScreenPoint{ylen + 5 * graphicsState.current.charh, W / 8 + graphicsState.current.charw}));
+    EXPECT_EQ(origin, (ScreenPoint{ylen + 5 * graphicsState.current.charh,
+                                   W / 8 + graphicsState.current.charw}));
     FRAMEPLT("Title", xlen, ylen, origin, 5);
     EXPECT_EQ(xlen, 4 * W / 8);
     EXPECT_EQ(ylen, 5 * H / 8);

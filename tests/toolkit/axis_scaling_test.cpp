@@ -105,8 +105,7 @@ struct OldScaleCase {
 
 TEST(GOLDSCALE, StretchesTheRangeToWholeSteps) {
     const OldScaleCase cases[] = {
-        {100, 0.0, 7.3, 0.0, 8.0, 12.5,
-         "hand: h 0.073, k -2, m 8, step 0.08, one pass"},
+        {100, 0.0, 7.3, 0.0, 8.0, 12.5, "hand: h 0.073, k -2, m 8, step 0.08, one pass"},
         {50, -3.2, 4.1, -3.3, 4.2, 1.0 / 0.15,
          "hand: h 0.146, k -2, m 15, step 0.15, start -3.15 one step lower"},
         {10, 0.95, 2.0, 0.84, 2.04, 1.0 / 0.12,
@@ -146,7 +145,10 @@ TEST(GOLDSCALE, InvalidLengthStops) {
 
 TEST(GOLDSCALE, VanishingStepWritesTheDumpEvenOverAnOldOne) {
     TemporaryCurrentFolder folder;
-    { std::ofstream old("dump.dat"); old << "an older dump\n"; }
+    {
+        std::ofstream old("dump.dat");
+        old << "an older dump\n";
+    }
     toolkit_testing::ToolkitScreen screen;
     double vmin = 1.0, vmax = 1.0 + 1e-12, scale = 0.0;
     screen.expectStop([&] { GOLDSCALE(100, vmin, vmax, scale); },

@@ -34,7 +34,8 @@ MenuBar parseMenuBar(const std::string& text) {
     std::size_t at = 0;
     while ((at = text.find('|', at)) != std::string::npos) {
         const std::size_t next = text.find('|', at + 1);
-        const std::string menu = text.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+        const std::string menu =
+            text.substr(at + 1, next == std::string::npos ? next : next - at - 1);
         const std::size_t semi = menu.find(';');
         bar.titles.push_back(textio::padTo(menu.substr(0, semi), 100));
         bar.drops.push_back(
@@ -51,7 +52,7 @@ const char* const kFittedBar =
     "|?Help;Help$H;About";
 
 class DropMenus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FNTSPC(graphicsState.largeSize);
         SETCOLOURDEFAULTS();
@@ -66,7 +67,9 @@ void DropMenus::SETCOLOURDEFAULTS() {
     MYGRAPHDATA::colourTable.background = MYGRAPHDATA::colourTable.defaultBackground;
 }
 
-std::string entry(int m) { return std::string(textio::trimRight(MenuKeyTable[m])); }
+std::string entry(int m) {
+    return std::string(textio::trimRight(MenuKeyTable[m]));
+}
 
 TEST_F(DropMenus, MenuKeyTableHoldsTheShortcutsAsTheListNumbersItems) {
     MenuBar bar = parseMenuBar(kFittedBar);
@@ -104,7 +107,8 @@ TEST_F(DropMenus, MenuKeyTableHoldsTheShortcutsAsTheListNumbersItems) {
 }
 
 TEST_F(DropMenus, TitleShortcutKeepsOnlyTheTitlesLetter) {
-    MenuBar bar = parseMenuBar("|Cancel$C;|Select printer;Send to printer$P;Save Postscript file|Trail$");
+    MenuBar bar =
+        parseMenuBar("|Cancel$C;|Select printer;Send to printer$P;Save Postscript file|Trail$");
     GETMENUKEYS(bar.n(), bar.titles, bar.drops);
     EXPECT_EQ(entry(0), "C");
     EXPECT_EQ(entry(1), " P");
@@ -118,7 +122,8 @@ TEST_F(DropMenus, TitleShortcutKeepsOnlyTheTitlesLetter) {
 
 TEST_F(DropMenus, LimitsOfTheKeyTableStop) {
     std::vector<std::string> titles(21, "Menu"), drops(21, "Item");
-    screen_.expectStop([&] { GETMENUKEYS(21, titles, drops); }, "f-getMenuKeys/Too many menu items");
+    screen_.expectStop([&] { GETMENUKEYS(21, titles, drops); },
+                       "f-getMenuKeys/Too many menu items");
     std::string many;
     for (int k = 0; k < 20; ++k) many += "Item$" + std::string(1, static_cast<char>('A' + k)) + ";";
     std::vector<std::string> one{"Big"}, oneDrop{many};
@@ -135,7 +140,8 @@ TEST_F(DropMenus, BarIsDrawnWithBoldLabelsUnderlinesAndARightAlignedHelp) {
 
     const int wb = m.charwb;
     EXPECT_EQ(bar.rects[0], (ScreenRect{3, wb + 1, m.charh + 4, 2 * wb + 5 * wb - 1}));
-    EXPECT_EQ(bar.rects[1].left, bar.rects[0].right + 1);  // the next label starts one bold width on
+    EXPECT_EQ(bar.rects[1].left,
+              bar.rects[0].right + 1);  // the next label starts one bold width on
     const int xr = graphicsState.W - 2 * wb;
     EXPECT_EQ(bar.rects[2], (ScreenRect{3, xr - 5 * wb + 1, m.charh + 4, xr + wb - 1}));
 
@@ -144,7 +150,8 @@ TEST_F(DropMenus, BarIsDrawnWithBoldLabelsUnderlinesAndARightAlignedHelp) {
     EXPECT_EQ(pixelAt(m.charh + 5, graphicsState.W / 2), kBlack);
     int white = 0;
     for (int y = 3; y <= m.charh + 4; ++y)
-        for (int x = bar.rects[0].left; x <= bar.rects[0].right; ++x) white += pixelAt(y, x) == kWhite;
+        for (int x = bar.rects[0].left; x <= bar.rects[0].right; ++x)
+            white += pixelAt(y, x) == kWhite;
     EXPECT_GT(white, 10);
     // No "$" marker in "File": no underline under its cells.
     EXPECT_EQ(pixelAt(m.charh + 2, 2 * wb + wb / 2), kBlack);
@@ -173,7 +180,7 @@ TEST_F(DropMenus, MarkedTitleIsShownWithoutItsMarkerAndUnderlined) {
 }
 
 class DropList : public DropMenus {
-protected:
+  protected:
     void SetUp() override {
         DropMenus::SetUp();
         bar_ = parseMenuBar(kFittedBar);
@@ -286,7 +293,8 @@ TEST_F(DropList, MenuWithoutItemsActsAsAButton) {
 
 TEST_F(DropList, WideListAtTheRightEdgeIsAlignedToItsTitle) {
     std::vector<std::string> titles{"?Help"};
-    std::vector<std::string> drops{textio::padTo("A rather long help item for the right edge$R;About", 60)};
+    std::vector<std::string> drops{
+        textio::padTo("A rather long help item for the right edge$R;About", 60)};
     std::vector<ScreenRect> rects(1);
     int height = 0;
     DRWTOP(1, titles, rects, "", height);

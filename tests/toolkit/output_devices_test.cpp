@@ -44,7 +44,7 @@ bool haveTool(const char* name) {
 }
 
 class OutputDevices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FNTSPC(graphicsState.largeSize);
         colourTable.foreground = colourTable.defaultForeground;
@@ -100,7 +100,8 @@ TEST_F(OutputDevices, MetafileToClipboardHoldsOnlyThePlotAsSvgAndPng) {
     SETBACKCOLOUR(2);
     RECPLT(1, ScreenRect{600, 700, 650, 800});
     SETBACKCOLOUR(colourTable.defaultBackground);
-    const std::vector<std::uint32_t> screenBefore(platform::backBuffer().data(),
+    const std::vector<std::uint32_t> screenBefore(
+        platform::backBuffer().data(),
         platform::backBuffer().data() + graphicsState.W * graphicsState.H);
     FNTSPC(graphicsState.smallSize);
     int device = 2, status = -1;
@@ -110,7 +111,8 @@ TEST_F(OutputDevices, MetafileToClipboardHoldsOnlyThePlotAsSvgAndPng) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
     EXPECT_EQ(graphicsState.fontSize, 1) << "the large font is current afterwards";
-    const std::vector<std::uint32_t> screenAfter(platform::backBuffer().data(),
+    const std::vector<std::uint32_t> screenAfter(
+        platform::backBuffer().data(),
         platform::backBuffer().data() + graphicsState.W * graphicsState.H);
     EXPECT_EQ(screenAfter, screenBefore) << "the plot was drawn off the screen";
 
@@ -118,6 +120,9 @@ TEST_F(OutputDevices, MetafileToClipboardHoldsOnlyThePlotAsSvgAndPng) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->targets, (std::vector<std::string>{"image/svg+xml", "image/png"}));
     EXPECT_NE(picture->svg.find("<svg"), std::string::npos);
+    // Drawing calls, not pixels: no embedded image, the texts as glyphs.
+    EXPECT_EQ(picture->svg.find("<image"), std::string::npos);
+    EXPECT_NE(picture->svg.find("glyph"), std::string::npos);
     const auto image = platform::decodePng(picture->png);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), graphicsState.W);
@@ -211,11 +216,11 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
     answerString("200,90");
     int device = 3;
     DEVOPEN(device);
-    EXPECT_EQ(dialogMessages(),
-              (std::vector<std::string>{"Comma between width & height not found",
-                                        "Need width and height", "Error in width", "Width too small",
-                                        "Need width and height", "Error in height",
-                                        "Height too small"}));
+    EXPECT_EQ(
+        dialogMessages(),
+        (std::vector<std::string>{"Comma between width & height not found", "Need width and height",
+                                  "Error in width", "Width too small", "Need width and height",
+                                  "Error in height", "Height too small"}));
     // The headless screen is 96 dpi: 26 hundredths of a millimetre a pixel,
     // so 200 mm x 90 mm is 200 x 100 / 26 by 90 x 100 / 26 pixels.
     EXPECT_EQ(graphicsState.pixelSizeX, 26);
@@ -250,7 +255,7 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
 
 TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
     { std::ofstream("plot.svg") << "old"; }
-    answerString("");         // blank: refused
+    answerString("");  // blank: refused
     answerDialog();
     answerString("plot.svg");  // exists: No asks again
     answerDialog();
@@ -260,9 +265,9 @@ TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
     DEVOPEN(device);
     drawPlot();
     GPDUMP(device, status);
-    EXPECT_EQ(dialogMessages(),
-              (std::vector<std::string>{"Filename cannot be blank", "File already exists!&Delete it?",
-                                        "File already exists!&Delete it?"}));
+    EXPECT_EQ(dialogMessages(), (std::vector<std::string>{"Filename cannot be blank",
+                                                          "File already exists!&Delete it?",
+                                                          "File already exists!&Delete it?"}));
     std::ifstream in("plot.svg");
     std::stringstream svg;
     svg << in.rdbuf();

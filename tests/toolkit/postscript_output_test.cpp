@@ -43,7 +43,7 @@ std::vector<std::string> plotLines(const std::string& path) {
 }
 
 class PostScriptFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         postScriptOutput.baseName = "Postfile.                                         ";
         postScriptOutput.portrait = true;
@@ -110,15 +110,16 @@ TEST_F(PostScriptFile, EscapesParenthesesAndBackslashesAlways) {
         const char* text;
         const char* written;
     } cases[] = {
-        {"Q (m3/s)", "Q \\(m3/s\\)"},      // balanced: escaped all the same
-        {"1)", "1\\)"},                   // a lone closing parenthesis
-        {")(", "\\)\\("},                 // balanced in count, not in order
-        {"C:\\data", "C:\\\\data"},       // a backslash
+        {"Q (m3/s)", "Q \\(m3/s\\)"},  // balanced: escaped all the same
+        {"1)", "1\\)"},                // a lone closing parenthesis
+        {")(", "\\)\\("},              // balanced in count, not in order
+        {"C:\\data", "C:\\\\data"},    // a backslash
         {"plain", "plain"},
     };
     FNTSPC(graphicsState.largeSize);
     POPEN();
-    for (const auto& c : cases) TXTPOS(100, 50, c.text, static_cast<int>(std::string(c.text).size()), 0);
+    for (const auto& c : cases)
+        TXTPOS(100, 50, c.text, static_cast<int>(std::string(c.text).size()), 0);
     PCLOSE();
     const auto body = plotLines("Postfile.000");
     std::vector<std::string> shows;
@@ -186,7 +187,8 @@ TEST_F(PostScriptFile, MetricsArePostScriptsWhileOpenAndTheScreensAfter) {
 TEST_F(PostScriptFile, IllegalPenAndOverlongTextStop) {
     POPEN();
     screen_.expectStop([] { PPLOT(1, 1, 2); }, "f-pplot/Illegal pen_up value");
-    screen_.expectStop([] { PTEXTM(std::string(101, 'x'), 101, 0); }, "f-ptextm/String > 100 chars");
+    screen_.expectStop([] { PTEXTM(std::string(101, 'x'), 101, 0); },
+                       "f-ptextm/String > 100 chars");
 }
 
 TEST_F(PostScriptFile, GhostscriptRendersADrawnPlot) {

@@ -60,7 +60,7 @@ Layout layoutFor(int top, int left, int r, int c) {
 }
 
 class SelectionList : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FNTSPC(graphicsState.largeSize);
         MYGRAPHDATA::colourTable.foreground = MYGRAPHDATA::colourTable.defaultForeground;
@@ -115,7 +115,8 @@ TEST_F(SelectionList, BoxIsTallEnoughForTheButtonsAndDrawsOnlyItsButtons) {
     std::vector<int> flags(3, 0);
     int nSelected = 0;
     const Layout l = layoutFor(kTop, kLeft, 3, 50);
-    screen_.runUntilScriptEnds([&] { SCROLL2(kTop, kLeft, 30, "Site", items, 3, flags, nSelected, 1); });
+    screen_.runUntilScriptEnds(
+        [&] { SCROLL2(kTop, kLeft, 30, "Site", items, 3, flags, nSelected, 1); });
     // Three rows, but the box reaches below the fourth button position.
     EXPECT_EQ(l.bottom, l.b0 + 8 * l.sh + 12);
     EXPECT_EQ(pixelAt(l.bottom + 3, kLeft + 10), kBlack);  // outer outline
@@ -152,7 +153,8 @@ TEST_F(SelectionList, LimitOfTwoSelections) {
     EXPECT_EQ(screen_.lastDialogMessage(), "You can select no more than  2 items");
 
     // Select all is not offered for a limit below the count; Deselect all is.
-    screen_.runUntilScriptEnds([&] { SCROLL2(kTop, kLeft, 30, "Site", items, 5, flags, nSelected, 2); });
+    screen_.runUntilScriptEnds(
+        [&] { SCROLL2(kTop, kLeft, 30, "Site", items, 5, flags, nSelected, 2); });
     EXPECT_EQ(pixelAt(l.button(0).top, l.button(0).left + 3), kLightGrey);
     EXPECT_EQ(pixelAt(l.button(1).top, l.button(1).left + 3), kBlack);
 }

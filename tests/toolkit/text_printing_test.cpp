@@ -27,7 +27,9 @@ std::string commandOutput(const std::string& command) {
     return text.str();
 }
 
-bool havePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1") == 0; }
+bool havePoppler() {
+    return std::system("command -v pdfinfo >/dev/null 2>&1") == 0;
+}
 
 int pdfPages(const std::string& pdf) {
     const std::string info = commandOutput("pdfinfo " + pdf);
@@ -44,7 +46,7 @@ std::string records(int count, int length) {
 }
 
 class TextPrinting : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::setPrintExport("text.pdf"); }
     void TearDown() override {
         FILEUNITS::DISCONNECT(kUnit);

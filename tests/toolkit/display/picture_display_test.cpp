@@ -1,10 +1,10 @@
 // Pictures and printing on a real display: the copied plot read back from the
 // X clipboard by another program, and pages printed through GTK's print
 // operation into PDF files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -46,7 +46,8 @@ std::string readFile(const std::string& path) {
 int runServing(const std::vector<std::string>& arguments, const std::string& output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -85,7 +86,7 @@ int pdfPages(const std::string& pdf) {
 }
 
 class OnDisplay : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(platform::openDisplay()) << "no display: run under tools/run-under-xvfb.sh";
         int status = -1;
@@ -110,12 +111,14 @@ TEST_F(OnDisplay, PlotCopiedAsMetafileReadsBackAsSvgAndPng) {
     drawPlot();
     GPDUMP(device, status);
 
-    ASSERT_EQ(runServing({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, "targets.txt"), 0);
+    ASSERT_EQ(
+        runServing({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, "targets.txt"), 0);
     const std::string targets = readFile("targets.txt");
     EXPECT_NE(targets.find("image/svg+xml"), std::string::npos) << targets;
     EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
 
-    ASSERT_EQ(runServing({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, "plot.png"), 0);
+    ASSERT_EQ(runServing({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, "plot.png"),
+              0);
     const auto png = platform::decodePng(readFile("plot.png"));
     ASSERT_TRUE(png) << "the PNG from the clipboard is not a picture";
     EXPECT_EQ(png->width(), graphicsState.W);
@@ -123,7 +126,9 @@ TEST_F(OnDisplay, PlotCopiedAsMetafileReadsBackAsSvgAndPng) {
     EXPECT_EQ(png->pixel(400, 300), kBlack);
     EXPECT_EQ(png->pixel(620, 750), kWhite);
 
-    ASSERT_EQ(runServing({"xclip", "-selection", "clipboard", "-t", "image/svg+xml", "-o"}, "plot.svg"), 0);
+    ASSERT_EQ(
+        runServing({"xclip", "-selection", "clipboard", "-t", "image/svg+xml", "-o"}, "plot.svg"),
+        0);
     ASSERT_EQ(std::system("rsvg-convert -o from-svg.png plot.svg"), 0);
     const auto rendered = platform::decodePng(readFile("from-svg.png"));
     ASSERT_TRUE(rendered);
@@ -142,7 +147,8 @@ TEST_F(OnDisplay, PlotAndTextFilePrintedToPdf) {
     EXPECT_EQ(pdfPages("plot.pdf"), 1);
 
     std::string text;
-    for (int i = 1; i <= 161; ++i) text += ("Line " + std::to_string(i) + std::string(80, ' ')).substr(0, 80);
+    for (int i = 1; i <= 161; ++i)
+        text += ("Line " + std::to_string(i) + std::string(80, ' ')).substr(0, 80);
     std::istringstream file(text);
     FILEUNITS::CONNECT(7, file, FILEUNITS::Access::Direct);
     platform::setPrintExport("text.pdf");

@@ -7,7 +7,8 @@
 namespace toolkit_testing {
 
 TemporaryCurrentFolder::TemporaryCurrentFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nivra-toolkit-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "nivra-toolkit-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
     std::filesystem::current_path(path_);
 }

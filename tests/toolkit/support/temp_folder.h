@@ -7,14 +7,14 @@
 namespace toolkit_testing {
 
 class TemporaryCurrentFolder {
-public:
+  public:
     TemporaryCurrentFolder();
     ~TemporaryCurrentFolder();
     TemporaryCurrentFolder(const TemporaryCurrentFolder&) = delete;
     TemporaryCurrentFolder& operator=(const TemporaryCurrentFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path previous_, path_;
 };
 

@@ -20,13 +20,16 @@ inline int textMismatch(const std::string& text, int y, int x, int size, bool bo
     const auto& set = size == 1 ? gs.largeFont : gs.smallFont;
     const platform::BackBuffer& actual = platform::backBuffer();
     platform::BackBuffer expected(actual.width(), actual.height());
-    platform::drawText(expected, y, x, text,
-                       platform::FontSpec{size == 1 ? gs.largePixelHeight : gs.smallPixelHeight, bold},
-                       turned, platform::rgb(0, 0, 0), platform::rgb(255, 255, 255));
+    platform::drawText(
+        expected, y, x, text,
+        platform::FontSpec{size == 1 ? gs.largePixelHeight : gs.smallPixelHeight, bold}, turned,
+        platform::rgb(0, 0, 0), platform::rgb(255, 255, 255));
     const int along = static_cast<int>(text.size()) * (bold ? set.charwb : set.charw);
     platform::PixelRect cells;
-    if (!turned) cells = {y - set.ascent, x, y - set.ascent + set.charh - 1, x + along - 1};
-    else cells = {y - along + 1, x - set.ascent, y, x - set.ascent + set.charh - 1};
+    if (!turned)
+        cells = {y - set.ascent, x, y - set.ascent + set.charh - 1, x + along - 1};
+    else
+        cells = {y - along + 1, x - set.ascent, y, x - set.ascent + set.charh - 1};
     int differing = 0;
     for (int r = cells.top - margin; r <= cells.bottom + margin; ++r)
         for (int c = cells.left - margin; c <= cells.right + margin; ++c)

@@ -31,7 +31,9 @@ inline void redrawRequest() {
     platform::headless::pushEvent({platform::EventKind::Restored});
 }
 
-inline std::uint32_t pixelAt(int y, int x) { return platform::backBuffer().pixel(y, x); }
+inline std::uint32_t pixelAt(int y, int x) {
+    return platform::backBuffer().pixel(y, x);
+}
 
 }  // namespace toolkit_testing
 

@@ -32,7 +32,9 @@ void startScreen() {
     INITSCREEN();
 }
 
-void throwStop(int status) { throw platform::headless::ProgramStop{status}; }
+void throwStop(int status) {
+    throw platform::headless::ProgramStop{status};
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ ToolkitScreen::ToolkitScreen() {
     toolkit::detail::clearDialogHistory();
 }
 
-ToolkitScreen::~ToolkitScreen() { platform::headless::reset(); }
+ToolkitScreen::~ToolkitScreen() {
+    platform::headless::reset();
+}
 
 std::vector<std::string> ToolkitScreen::shownTexts() const {
     return platform::headless::modalTexts();

@@ -9,7 +9,7 @@
 namespace toolkit_testing {
 
 class ToolkitScreen {
-public:
+  public:
     ToolkitScreen();
     ~ToolkitScreen();
     ToolkitScreen(const ToolkitScreen&) = delete;

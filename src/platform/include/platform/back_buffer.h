@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,21 @@ struct PixelBlock {
 };
 
 enum class LineStyle { Solid, Dotted };
+
+// Receives every drawing call made on a buffer besides its pixels: the vector
+// form of a picture that an output device keeps (platform/picture.h).
+class DrawingMirror {
+public:
+    virtual ~DrawingMirror() = default;
+    virtual void pixel(int y, int x, Rgb colour, bool invert) = 0;
+    virtual void line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, bool includeLast,
+                      LineStyle style) = 0;
+    virtual void fill(const PixelRect& rect, Rgb colour) = 0;
+    virtual void invert(const PixelRect& rect) = 0;
+    virtual void hatch(const PixelRect& rect, Rgb ink, Rgb background) = 0;
+    virtual void text(int y, int x, std::string_view latin1, int pixelHeight, bool bold, bool turned,
+                      Rgb foreground, Rgb background, bool opaque) = 0;
+};
 
 class BackBuffer {
 public:
@@ -75,6 +91,10 @@ public:
     PixelBlock copyOut(const PixelRect& rect) const;
     void copyIn(int top, int left, const PixelBlock& block);
 
+    // Every later drawing call is also handed to mirror (nullptr: none).
+    void setMirror(DrawingMirror* mirror) { mirror_ = mirror; }
+    DrawingMirror* mirror() const { return mirror_; }
+
     // The area changed since the last takeDirty, for presentation.
     PixelRect takeDirty();
     void markDirty(const PixelRect& rect);
@@ -86,6 +106,7 @@ private:
     int width_, height_;
     std::vector<Rgb> pixels_;
     PixelRect dirty_;
+    DrawingMirror* mirror_ = nullptr;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 // written to a PDF file with no dialog.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,37 @@
 
 namespace platform {
 
+// The vector form of a picture: every drawing call made on a buffer that has
+// it as its mirror, kept on a cairo recording surface of width x height.
+class VectorPicture : public DrawingMirror {
+  public:
+    VectorPicture(int width, int height);
+    ~VectorPicture() override;
+    VectorPicture(const VectorPicture&) = delete;
+    VectorPicture& operator=(const VectorPicture&) = delete;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void pixel(int y, int x, Rgb colour, bool invert) override;
+    void line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, bool includeLast,
+              LineStyle style) override;
+    void fill(const PixelRect& rect, Rgb colour) override;
+    void invert(const PixelRect& rect) override;
+    void hatch(const PixelRect& rect, Rgb ink, Rgb background) override;
+    void text(int y, int x, std::string_view latin1, int pixelHeight, bool bold, bool turned,
+              Rgb foreground, Rgb background, bool opaque) override;
+
+    struct Recording;
+    Recording& recording() const { return *recording_; }
+
+  private:
+    int width_, height_;
+    std::unique_ptr<Recording> recording_;
+};
+
+// The vector picture as SVG.
+std::string pictureSvg(const VectorPicture& picture);
+
 // The top-left width x height pixels of an image as SVG and as PNG.
 std::string pictureSvg(const BackBuffer& image, int width, int height);
 std::string picturePng(const BackBuffer& image, int width, int height);
@@ -27,9 +59,11 @@ std::string picturePng(const BackBuffer& image, int width, int height);
 // A PNG read back into an image; nothing when it is not a valid PNG.
 std::optional<BackBuffer> decodePng(const std::string& png);
 
-// Offers the picture on the clipboard: SVG and PNG, or PNG alone. False when
-// the clipboard cannot be taken.
-bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg);
+// Offers the picture on the clipboard: SVG and PNG, or PNG alone. The SVG is
+// made from vector when given, else from the pixels. False when the
+// clipboard cannot be taken.
+bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg,
+                  const VectorPicture* vector = nullptr);
 
 // What a print job holds: pictures, one a page (each of its own logical
 // size), or pages of text lines in the small fixed-pitch font on a logical
@@ -44,6 +78,7 @@ struct TextPages {
 struct PrintJob {
     std::string name = "myPrintDoc";
     std::vector<const BackBuffer*> pictures;
+    std::vector<const VectorPicture*> vectors;  // the pictures' vector forms, when kept
     int pictureWidth = 0, pictureHeight = 0;
     TextPages text;
 };

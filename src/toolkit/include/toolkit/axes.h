@@ -36,8 +36,9 @@ void LIMITS(std::span<const double> values, int n, double& vmin, double& vmax);
 // A standard plot frame for the drawing area, and the title written over it.
 void FRAMEPLT(std::string_view title, int& xlen, int& ylen, ScreenPoint& origin, int device);
 // AXPLIN with an x exponent and, with arrows, open axes ending in arrowheads.
-void AXPLT(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny, const ScreenPoint& origin,
-           std::string_view xlabel, std::string_view ylabel, bool arrows, bool grid);
+void AXPLT(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny,
+           const ScreenPoint& origin, std::string_view xlabel, std::string_view ylabel, bool arrows,
+           bool grid);
 // A filled arrowhead with its tip at (y, x), orientation "x" (pointing right)
 // or "y" (pointing up).
 void ARROWS(int y, int x, int length, int halfwidth, std::string_view orientation);
