@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/golden.h"
 #include "textio/host_path.h"
+#include "toolkit/axes.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/radio_buttons.h"
@@ -189,6 +191,22 @@ TEST_F(PostScriptFile, IllegalPenAndOverlongTextStop) {
     screen_.expectStop([] { PPLOT(1, 1, 2); }, "f-pplot/Illegal pen_up value");
     screen_.expectStop([] { PTEXTM(std::string(101, 'x'), 101, 0); },
                        "f-ptextm/String > 100 chars");
+}
+
+// Golden file (values from a run of this code, checked by eye and by
+// Ghostscript): a small plot with axes, a curve, a dotted line, a circle and
+// texts, as the PostScript device writes it.
+TEST_F(PostScriptFile, SmallPlotMatchesItsGoldenFile) {
+    FNTSPC(graphicsState.largeSize);
+    POPEN();
+    const PlotScaling s{20.0, 0.1, 0.0, 0.0, 10.0, 1000.0};
+    AXPLIN(200, 100, s, 2, 2, ScreenPoint{150, 60}, "AEP 1 in Y", "Flow (m3/s)", false);
+    const double x[] = {1.0, 5.0, 9.0}, y[] = {100.0, 450.0, 900.0};
+    CURVPLT(x, y, 3, ScreenPoint{150, 60}, 0, 0, s, 1, 0.0);
+    CURVPLT(x, y, 3, ScreenPoint{150, 60}, 0, 0, s, -1, 0.0);
+    DRWCIRCLE(100, 160, 5, true);
+    PCLOSE();
+    EXPECT_MATCHES_GOLDEN("Postfile.000", "toolkit/golden/small_plot.ps");
 }
 
 TEST_F(PostScriptFile, GhostscriptRendersADrawnPlot) {
