@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
@@ -259,6 +260,41 @@ TEST_F(Axes, FrameGeometryFollowsTheDrawingArea) {
     FRAMEPLT("Title", xlen, ylen, origin, 5);
     EXPECT_EQ(xlen, 4 * W / 8);
     EXPECT_EQ(ylen, 5 * H / 8);
+}
+
+TEST_F(Axes, OpenAxesEndInArrowheads) {
+    AXPLT(500, 300, scaling(2000.0), 5, 4, origin_, "X", "Y", true, false);
+    const auto small = graphicsState.smallFont;
+    EXPECT_EQ(pixelAt(250, 600), kWhite) << "no right edge";
+    EXPECT_EQ(pixelAt(100, 350), kWhite) << "no top edge";
+    EXPECT_EQ(pixelAt(400, 600), kBlack) << "the x arrow's tip";
+    EXPECT_EQ(pixelAt(100, 100), kBlack) << "the y arrow's tip";
+    int ink = 0;
+    for (int y = 395; y <= 405; ++y)
+        for (int x = 585; x <= 600; ++x) ink += pixelAt(y, x) == kBlack;
+    EXPECT_GT(ink, 20) << "a filled head";
+    // x values by the range's exponent (w = 1 gives -2: F11.2); the last
+    // tick values are left out.
+    EXPECT_EQ(textMismatch("8.00", 400 + small.charh, 500 - 2 * small.charw, 0), 0);
+    for (int y = 400 + small.charh - small.ascent; y <= 400 + small.charh; ++y)
+        for (int x = 590; x <= 610; ++x) EXPECT_EQ(pixelAt(y, x), kWhite) << y << "," << x;
+}
+
+TEST_F(Axes, GradedCurveAndItsLegendUseTheUserColours) {
+    DELETEALLUSERCOLOURS();
+    ASSERT_EQ(ADDCOLOUR(255, 0, 0), 29);
+    ASSERT_EQ(ADDCOLOUR(0, 0, 255), 30);
+    const PlotScaling s = scaling(10.0);
+    std::vector<double> x{2.0, 8.0}, y{2.0, 2.0}, z{0.0, 1.0};
+    CURVPLTGRADED(x, y, 2, origin_, 0, 0, s, 1, z, 2, 0.0);
+    // The line to point 2 takes point 2's colour: the top band, blue.
+    EXPECT_EQ(pixelAt(340, 350), 0x0000FFu);
+    DRAWGRADEDLEGEND(500, 300, origin_, 2, "");
+    const auto& m = graphicsState.current;
+    const int left = 100 + 500 - m.lineSpacing, top = 400 - 300 + m.charw;
+    EXPECT_EQ(pixelAt(top + m.charh / 2, left + m.charh / 2), 0x0000FFu) << "colour 30 on top";
+    EXPECT_EQ(pixelAt(top + m.charh + m.charh / 2, left + m.charh / 2), 0xFF0000u);
+    EXPECT_EQ(MYGRAPHDATA::colourTable.background, MYGRAPHDATA::colourTable.defaultBackground);
 }
 
 TEST_F(Axes, YTitleGoesDownwardsInPostScript) {
