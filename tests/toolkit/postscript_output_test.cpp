@@ -186,6 +186,17 @@ TEST_F(PostScriptFile, MetricsArePostScriptsWhileOpenAndTheScreensAfter) {
     EXPECT_EQ(graphicsState.fontSize, 1);
 }
 
+TEST_F(PostScriptFile, UnwritableFolderLeavesOutputOff) {
+    postScriptOutput.baseName = "missing/Postfile.";
+    POPEN();
+    EXPECT_FALSE(postScriptOutput.active);
+    ASSERT_FALSE(screen_.shownTexts().empty());
+    EXPECT_EQ(screen_.shownTexts().back(),
+              "Unable to create the PostScript file missing/Postfile.000");
+    PLOT(10, 10, 0);  // drawing stays on the screen
+    PCLOSE();
+}
+
 TEST_F(PostScriptFile, IllegalPenAndOverlongTextStop) {
     POPEN();
     screen_.expectStop([] { PPLOT(1, 1, 2); }, "f-pplot/Illegal pen_up value");
