@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cfenv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 #include "engine/pellix_client.h"
 #include "engine/ui_seam.h"
@@ -62,7 +65,33 @@ void setApplicationFloatingPoint() {
     feenableexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
 }
 
+void reportTrappedException(int, siginfo_t* info, void*) {
+    const char* what = "floating-point exception";
+    switch (info->si_code) {
+        case FPE_FLTOVF: what = "floating-point overflow"; break;
+        case FPE_FLTDIV:
+        case FPE_INTDIV: what = "division by zero"; break;
+        case FPE_FLTINV: what = "invalid floating-point operation"; break;
+        default: break;
+    }
+    // Only async-signal-safe calls here.
+    const char head[] = "VOMBRA Nivra stopped: ";
+    const char tail[] = ".\n";
+    (void)!write(STDERR_FILENO, head, sizeof head - 1);
+    (void)!write(STDERR_FILENO, what, std::strlen(what));
+    (void)!write(STDERR_FILENO, tail, sizeof tail - 1);
+    _exit(70);
+}
+
 }  // namespace
+
+void installFloatingPointReport() {
+    struct sigaction action {};
+    action.sa_sigaction = &reportTrappedException;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, nullptr);
+}
 
 void MYWINSTART(int& status) {
     GraphicsState& gs = graphicsState;
@@ -108,6 +137,7 @@ void MYWINSTART(int& status) {
 
 void WinMain(ApplicationEntry application) {
     setStartUpFloatingPoint();
+    installFloatingPointReport();
     if (!platform::openDisplay()) platform::startHeadless();
     engine_seam::setMessageHandler(&MESSAGE);
     engine_seam::setFatalHandler(&engineFatal);

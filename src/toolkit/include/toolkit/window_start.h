@@ -8,6 +8,9 @@ using ApplicationEntry = void (*)();
 // program stops with status 0. Without a display the headless twin stands in
 // for the window.
 [[noreturn]] void WinMain(ApplicationEntry application);
+// A trapped floating-point exception ends the program with a message naming
+// it on standard error and a failure status. WinMain installs it.
+void installFloatingPointReport();
 // Steps of WinMain from the window to the drawing state (no screen start-up,
 // no application); status 0.
 void MYWINSTART(int& status);

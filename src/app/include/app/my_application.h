@@ -1,0 +1,4 @@
+// The application entry that the window layer hands control to.
+#pragma once
+
+void MYAPPLICATION();

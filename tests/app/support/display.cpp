@@ -1,0 +1,163 @@
+#include "app/support/display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace display_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Server {
+    pid_t pid = -1;
+    std::string name;
+};
+
+Server& server() {
+    static Server s;
+    return s;
+}
+
+std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_RDWR);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        char c;
+        while (Clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        server().pid = pid;
+        if (number.empty()) return;
+        server().name = ":" + number;
+        setenv("DISPLAY", server().name.c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);             // no accessibility bus to wait for
+        setenv("GSETTINGS_BACKEND", "memory", 1);  // no settings daemon either
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override {
+        if (server().pid > 0) {
+            ::kill(server().pid, SIGTERM);
+            waitpid(server().pid, nullptr, 0);
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+}  // namespace
+
+const std::string& displayName() { return server().name; }
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline,
+               const std::function<void()>& pump) {
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        if (pump) pump();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return condition();
+}
+
+Child start(const std::vector<std::string>& arguments, const std::string& folder,
+            bool withoutDisplay) {
+    std::vector<char*> argv = argvOf(arguments);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+        if (withoutDisplay) unsetenv("DISPLAY");
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return Child{pid};
+}
+
+int waitForExit(Child& child, std::chrono::seconds deadline, const std::function<void()>& pump) {
+    int status = 0;
+    const bool ended = waitUntil(
+        [&] { return child.pid <= 0 || waitpid(child.pid, &status, WNOHANG) == child.pid; },
+        deadline, pump);
+    if (!ended || child.pid <= 0) return -1;
+    child.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void kill(Child& child) {
+    if (child.pid <= 0) return;
+    ::kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    child.pid = -1;
+}
+
+CommandResult run(const std::vector<std::string>& arguments, const std::string& input,
+                  std::chrono::seconds deadline, const std::function<void()>& pump) {
+    int out[2], in[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return {};
+    std::vector<char*> argv = argvOf(arguments);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    CommandResult result;
+    Child child{pid};
+    auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
+    };
+    result.status = waitForExit(child, deadline, [&] {
+        drain();
+        if (pump) pump();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    if (result.status < 0) kill(child);
+    drain();
+    close(out[0]);
+    return result;
+}
+
+}  // namespace display_support

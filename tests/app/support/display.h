@@ -1,0 +1,44 @@
+// Display tests: an Xvfb server of their own for the whole test program
+// (1920 x 1080, found through -displayfd, so no display number is guessed),
+// commands run with a deadline, and waits that poll instead of sleeping.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace display_support {
+
+// The DISPLAY value of the server ("" when it could not be started).
+const std::string& displayName();
+
+struct CommandResult {
+    int status = -1;  // exit status; -1 when it did not end in time
+    std::string output;
+};
+
+// Runs a program (no shell) with its standard output captured; stdin is the
+// given text. While waiting it calls pump, so a test that serves the
+// clipboard keeps serving.
+CommandResult run(const std::vector<std::string>& arguments, const std::string& input = "",
+                  std::chrono::seconds deadline = std::chrono::seconds(60),
+                  const std::function<void()>& pump = {});
+
+// Polls until the condition holds or the deadline passes.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::seconds deadline = std::chrono::seconds(60),
+               const std::function<void()>& pump = {});
+
+// A child process started in the background.
+struct Child {
+    int pid = -1;
+};
+Child start(const std::vector<std::string>& arguments, const std::string& folder = "",
+            bool withoutDisplay = false);
+// The child's exit status, or -1 when it has not ended by the deadline.
+int waitForExit(Child& child, std::chrono::seconds deadline = std::chrono::seconds(60),
+                const std::function<void()>& pump = {});
+void kill(Child& child);
+
+}  // namespace display_support

@@ -1,0 +1,104 @@
+// The program on a display: its window's title and client size as the window
+// manager sees them (xprop, xwininfo), a screenshot kept for a person to
+// look at, and F12 ending it; without a display it returns at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/support/display.h"
+
+// Xlib last: its macros (None, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+namespace {
+
+namespace ds = display_support;
+namespace fs = std::filesystem;
+
+// The first line of a command's output that matches, or "".
+std::string grep(const std::string& output, const std::regex& pattern) {
+    std::smatch m;
+    return std::regex_search(output, m, pattern) ? m[1].str() : std::string();
+}
+
+// Writes the window's pixels to a PNG file.
+bool screenshot(unsigned long window, const std::string& path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XWindowAttributes attributes;
+    bool ok = false;
+    if (XGetWindowAttributes(display, window, &attributes)) {
+        XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                                  AllPlanes, ZPixmap);
+        if (image) {
+            cairo_surface_t* surface = cairo_image_surface_create(
+                CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+            unsigned char* data = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+                        static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            cairo_surface_mark_dirty(surface);
+            ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(surface);
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "window_run";
+    fs::create_directories(folder);
+    ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string());
+
+    std::string window;
+    ASSERT_TRUE(ds::waitUntil([&] {
+        window = grep(ds::run({"xdotool", "search", "--onlyvisible", "--name", "^VOMBRA Nivra"})
+                          .output,
+                      std::regex("^(\\d+)"));
+        return !window.empty();
+    })) << "no window appeared";
+
+    const std::string title = grep(ds::run({"xprop", "-id", window, "WM_NAME"}).output,
+                                   std::regex("WM_NAME\\(\\w+\\) = \"([^\"]*)\""));
+    EXPECT_EQ(title, std::string("VOMBRA Nivra ") + NIVRA_VERSION);
+
+    // On a 1920-pixel screen the large font is 10 points: cells of 8 x 15.
+    const std::string info = ds::run({"xwininfo", "-id", window}).output;
+    EXPECT_EQ(grep(info, std::regex("Width: (\\d+)")), std::to_string(140 * 8));
+    EXPECT_EQ(grep(info, std::regex("Height: (\\d+)")), std::to_string(50 * 15));
+    // Centred on the screen.
+    EXPECT_EQ(grep(info, std::regex("Absolute upper-left X: +(\\d+)")),
+              std::to_string((1920 - 140 * 8) / 2));
+    EXPECT_EQ(grep(info, std::regex("Absolute upper-left Y: +(\\d+)")),
+              std::to_string((1080 - 50 * 15) / 2));
+
+    const std::string png = std::string(NIVRA_ARTEFACT_DIR) + "/VombraNivra_window.png";
+    EXPECT_TRUE(screenshot(std::stoul(window), png)) << png;
+
+    // F12 ends the program at once, with status 0.
+    ds::run({"xdotool", "windowfocus", "--sync", window});
+    ds::run({"xdotool", "key", "F12"});
+    const int status = ds::waitForExit(program);
+    if (status < 0) ds::kill(program);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ProgramWithoutDisplay, ReturnsAtOnceWithStatusZero) {
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "headless_run";
+    fs::create_directories(folder);
+    ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string(), true);
+    const int status = ds::waitForExit(program);
+    if (status < 0) ds::kill(program);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(folder / "error.dmp"));
+}
+
+}  // namespace
