@@ -75,12 +75,25 @@ class ScratchRun {
                       sampleFile, samples);
         reportPath = (std::filesystem::current_path() / report).string();
         samplePath = (std::filesystem::current_path() / sampleFile).string();
+        dropProgramVersion();
     }
     int status = -9;
     bool reportDone = false, samplingDone = false;
     std::string message, report, sampleFile, reportPath, samplePath;
 
   private:
+    // The report names the version of the program built beside the tests, if
+    // any; the golden files hold none.
+    void dropProgramVersion() {
+        std::ifstream in(reportPath);
+        if (!in) return;
+        std::string text, line;
+        const std::string label = " NIVRA program version ";
+        while (std::getline(in, line)) text += (line.rfind(label, 0) == 0 ? label : line) + "\n";
+        in.close();
+        std::ofstream(reportPath, std::ios::trunc) << text;
+    }
+
     std::filesystem::path saved_;
     bool verbose_;
 };
