@@ -79,6 +79,7 @@ struct Session {
     std::vector<std::string> modalTexts;
     int beeps = 0;
     std::vector<std::pair<int, int>> pointerMoves;
+    std::pair<int, int> windowPosition{-1, -1};
     std::function<void(int)> stopHandler;
 };
 
@@ -293,6 +294,7 @@ void placeWindow(int x, int y, int clientWidth, int clientHeight) {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) {
         s.buffer.resize(clientWidth, clientHeight);
+        s.windowPosition = {x, y};
         return;
     }
     gtk_window_move(GTK_WINDOW(s.window), x, y);
@@ -570,6 +572,7 @@ const std::vector<ProgramStart>& programStarts() { return ensureStarted().starts
 const std::vector<std::string>& modalTexts() { return ensureStarted().modalTexts; }
 int beepCount() { return ensureStarted().beeps; }
 const std::vector<std::pair<int, int>>& pointerMoves() { return ensureStarted().pointerMoves; }
+std::pair<int, int> windowPosition() { return ensureStarted().windowPosition; }
 
 void setStopHandler(std::function<void(int)> handler) { ensureStarted().stopHandler = std::move(handler); }
 

@@ -44,6 +44,13 @@ TEST_F(ScreenStartup, LargeFontWithItsLineSpacingAndThePenAtTheFirstLine) {
     EXPECT_EQ(gs.current.lineSpacing, 21);
 }
 
+TEST_F(ScreenStartup, TheWindowIsCentredButNotPushedOffTheScreen) {
+    EXPECT_EQ(platform::headless::windowPosition(),
+              std::make_pair((1920 - 140 * 8) / 2, (1080 - 50 * 15) / 2));
+    startScreen(800, 600);  // smaller than the window
+    EXPECT_EQ(platform::headless::windowPosition(), std::make_pair(10, 10));
+}
+
 TEST_F(ScreenStartup, ScreensUpTo1300PixelsWideGetTheSmallerFonts) {
     startScreen(1300, 1000);
     const auto& gs = MYGRAPHDATA::graphicsState;

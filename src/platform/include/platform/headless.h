@@ -54,6 +54,8 @@ const std::vector<std::string>& modalTexts();
 int beepCount();
 // Pointer positions set (screen coordinates, y then x).
 const std::vector<std::pair<int, int>>& pointerMoves();
+// Where the window was placed on the screen, (x, y) of its top-left corner.
+std::pair<int, int> windowPosition();
 
 // Called by stopProgram instead of ending the process; it must not return
 // (tests throw ProgramStop).
