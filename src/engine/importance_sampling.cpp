@@ -1,11 +1,16 @@
 #include "engine/importance_sampling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/analysis_data.h"
@@ -210,6 +215,84 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
     }
 }
 
+// Threads that rank the limit columns: the caller and up to seven helpers.
+// Every column is ranked alone, so the results do not depend on the count.
+int rankingThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+// Tasks 0..count-1, each taken once from a shared counter by the helper
+// threads and by the caller in finish(). Taker t has scratch[t] as its own
+// column. Helpers only compute: the status line stays with the caller.
+class SharedTasks {
+  public:
+    using Task = std::function<void(int, float*)>;
+    SharedTasks(int count, std::vector<std::vector<float>>& scratch, Task task)
+        : count_(count), scratch_(scratch), task_(std::move(task)) {}
+
+    void startHelpers() {
+        const int wanted = std::min(static_cast<int>(scratch_.size()), count_) - 1;
+        for (int t = 1; t <= wanted; ++t) {
+            try {
+                helpers_.emplace_back([this, t] { work(scratch_[t].data()); });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the caller does the rest
+            }
+        }
+    }
+    void finish() {
+        work(scratch_[0].data());
+        helpers_.clear();  // joins
+    }
+
+  private:
+    void work(float* column) {
+        for (int t; (t = next_.fetch_add(1)) < count_;) task_(t, column);
+    }
+    int count_;
+    std::vector<std::vector<float>>& scratch_;
+    Task task_;
+    std::atomic<int> next_{0};
+    std::vector<std::jthread> helpers_;
+};
+
+// Period k's quantile column, ranked with the normalised weights: the
+// weighted mean and standard deviation of log10 q and the 90 % limits. False
+// when no sample has a positive quantile; the period then has no probability
+// limits either.
+bool rankQuantileColumn(float* q, float* companion, int count, int k) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    const std::size_t ns = static_cast<std::size_t>(count);
+    REALSORT(q, companion, 1, count, 1);
+    float s = 0;
+    double sumLog = 0;
+    for (std::size_t i = 0; i < ns; ++i) {
+        if (q[i] > 0) {
+            s += companion[i];
+            sumLog += companion[i] * std::log10(q[i]);
+        }
+    }
+    if (s == 0) {
+        col.LowerQuantileLimit[k] = -1e10;
+        col.UpperQuantileLimit[k] = 1e10;
+        col.MeanLog10Quantile[k] = 0;
+        return false;
+    }
+    const double meanLog = sumLog / s;
+    col.MeanLog10Quantile[k] = meanLog;
+    double sumSq = 0;
+    for (std::size_t i = 0; i < ns; ++i) {
+        if (q[i] > 0) {
+            const double d = std::log10(q[i]) - meanLog;
+            sumSq += companion[i] * d * d;
+        }
+    }
+    col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
+    scanLimits(q, companion, count, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
+    return true;
+}
+
 }  // namespace
 
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
@@ -269,7 +352,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         col.UpperQuantileLimit.fill(-1e20);
         try {
             quantileStore.resize(ns * nq);
-            weightStore.resize(ns * 2);
+            weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
             limitsWanted = false;
             message = "Unable to allocate memory to evaluate confidence limits";
@@ -385,6 +468,40 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     for (int k = 0; k < periodCount; ++k)
         GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / returnPeriod[k], col.QuantileAtPosteriorMean[k]);
 
+    // The ranking of each period's quantile column needs only the sampling
+    // loop, so helper threads rank them while this thread computes the
+    // expected probabilities below. The weight check is made now but reported
+    // where the ranking starts, as before.
+    std::vector<float> weight;
+    bool weightsConsistent = true;
+    std::vector<char> quantileRanked(static_cast<std::size_t>(nq), 0);
+    std::vector<std::vector<float>> scratch;
+    std::optional<SharedTasks> rankQuantiles;
+    if (limitsWanted) {
+        double sum32 = 0;
+        for (std::size_t i = 0; i < ns; ++i) sum32 += weightStore[i];
+        weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
+        if (weightsConsistent) {
+            const float w32 = static_cast<float>(W);
+            weight.resize(ns);
+            for (std::size_t i = 0; i < ns; ++i) weight[i] = weightStore[i] / w32;
+            try {
+                scratch.assign(static_cast<std::size_t>(rankingThreadCount()),
+                               std::vector<float>(ns));
+            } catch (const std::bad_alloc&) {
+                scratch.clear();
+            }
+            if (scratch.empty()) scratch.emplace_back(ns);
+            rankQuantiles.emplace(nq, scratch, [&](int j, float* companion) {
+                const int k = periods[j];
+                float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
+                std::copy(weight.begin(), weight.end(), companion);
+                quantileRanked[j] = rankQuantileColumn(q, companion, nsample, k);
+            });
+            rankQuantiles->startHelpers();
+        }
+    }
+
     Progress expected{"Expected prob", nsample};
     expected.start();
     for (int i = 0; i < nsample; ++i) {
@@ -423,51 +540,19 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
 
     if (limitsWanted) {
         showText("Ranking to get confidence limits");
-        float* weight = weightStore.data();
-        float* companion = weight + ns;
-        double sum32 = 0;
-        for (std::size_t i = 0; i < ns; ++i) sum32 += weight[i];
-        if (std::fabs(sum32 - W) > 1e-6 * W) FATALQUIT("Importance weight inconsistency");
-        const float w32 = static_cast<float>(W);
-        for (std::size_t i = 0; i < ns; ++i) weight[i] = weight[i] / w32;
-
-        for (int j = 0; j < nq; ++j) {
+        if (!weightsConsistent) FATALQUIT("Importance weight inconsistency");
+        rankQuantiles->finish();
+        SharedTasks rankProbabilities(nq, scratch, [&](int j, float* companion) {
+            if (!quantileRanked[j]) return;
             const int k = periods[j];
-            float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
-            std::copy(weight, weight + ns, companion);
-            REALSORT(q, companion, 1, nsample, 1);
-            float s = 0;
-            double sumLog = 0;
-            for (std::size_t i = 0; i < ns; ++i) {
-                if (q[i] > 0) {
-                    s += companion[i];
-                    sumLog += companion[i] * std::log10(q[i]);
-                }
-            }
-            if (s == 0) {
-                col.LowerQuantileLimit[k] = -1e10;
-                col.UpperQuantileLimit[k] = 1e10;
-                col.MeanLog10Quantile[k] = 0;
-                continue;
-            }
-            const double meanLog = sumLog / s;
-            col.MeanLog10Quantile[k] = meanLog;
-            double sumSq = 0;
-            for (std::size_t i = 0; i < ns; ++i) {
-                if (q[i] > 0) {
-                    const double d = std::log10(q[i]) - meanLog;
-                    sumSq += companion[i] * d * d;
-                }
-            }
-            col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
-            scanLimits(q, companion, nsample, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
-
             float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
-            std::copy(weight, weight + ns, companion);
+            std::copy(weight.begin(), weight.end(), companion);
             REALSORT(p, companion, 1, nsample, 1);
             scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
                        col.ProbabilityLimits[0][k]);
-        }
+        });
+        rankProbabilities.startHelpers();
+        rankProbabilities.finish();
     }
 
     for (int j = 0; j < nq; ++j) {
