@@ -24,6 +24,8 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+int engine::detail::rankingThreads = 0;
+
 void REALSORT(float* values, float* companion, int carry, int count, int direction) {
     int m = 1;
     while (m <= count) m *= 2;
@@ -215,9 +217,8 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
     }
 }
 
-// Threads that rank the limit columns: the caller and up to seven helpers.
-// Every column is ranked alone, so the results do not depend on the count.
 int rankingThreadCount() {
+    if (engine::detail::rankingThreads > 0) return engine::detail::rankingThreads;
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }

@@ -396,3 +396,43 @@ TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
 }
 
 }  // namespace
+
+TEST(ImportanceSampling, ResultsDoNotDependOnTheRankingThreads) {
+    ASSERT_TRUE(loadBayesFixture("bayes_portpirie.nvd"));
+    const std::vector<double> mode{3.87475133, std::log(0.19804888), 0.05011658};
+    double fMode = 0;
+    bool ok = true;
+    std::vector<double> m = mode;
+    GET_LIKE(3, m.data(), fMode, ok);
+    struct Run {
+        POSTERIORMOD::ReturnPeriodColumns columns;
+        std::vector<std::string> texts;
+    };
+    auto run = [&](int threads) {
+        ScopedEngineSeam seam;
+        int status = 0;
+        std::string message = "OK";
+        COVARIANCE(mode.data(), 3, parameterCounts, status, message);
+        EXPECT_EQ(status, 0);
+        engine::detail::rankingThreads = threads;
+        const Outcome o = sample(mode, 5000, -fMode);
+        engine::detail::rankingThreads = 0;
+        EXPECT_EQ(o.status, 0) << o.message;
+        Run r{returnPeriodColumns, {}};
+        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        return r;
+    };
+    const Run one = run(1);
+    for (int threads : {2, 3, 8}) {
+        const Run other = run(threads);
+        const auto& a = one.columns;
+        const auto& b = other.columns;
+        EXPECT_EQ(a.LowerQuantileLimit, b.LowerQuantileLimit) << threads;
+        EXPECT_EQ(a.UpperQuantileLimit, b.UpperQuantileLimit) << threads;
+        EXPECT_EQ(a.MeanLog10Quantile, b.MeanLog10Quantile) << threads;
+        EXPECT_EQ(a.SdLog10Quantile, b.SdLog10Quantile) << threads;
+        EXPECT_EQ(a.ProbabilityLimits, b.ProbabilityLimits) << threads;
+        EXPECT_EQ(a.ExpectedProbability, b.ExpectedProbability) << threads;
+        EXPECT_EQ(other.texts, one.texts) << "the status line stays with the caller";
+    }
+}

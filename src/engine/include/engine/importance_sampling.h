@@ -18,6 +18,9 @@
 //   weights are all 0; fatal stops for a sample rejected more than 50 times,
 //   a weight above 1e30, a probability outside [0, 1] and inconsistent
 //   32-bit weights.
+//   Speed: the limit columns are ranked on helper threads (each column alone,
+//   so the results do not depend on the thread count); the status line is
+//   only ever called from the calling thread.
 #pragma once
 
 #include <array>
@@ -56,6 +59,12 @@ inline constexpr const char* kAllWeightsZero =
     "Try a different search method or change initial search parameters.";
 
 }  // namespace POSTERIORMOD
+
+namespace engine::detail {
+// Threads that rank the limit columns, the caller included; 0 for one per
+// core, at most eight.
+extern int rankingThreads;
+}  // namespace engine::detail
 
 // Shell sort of count 32-bit values; with carry 1 the companion moves with
 // them; direction 1 descending, else ascending. Equal values never swap.
