@@ -35,7 +35,12 @@ bool zeroFlowModelOn() {
 
 }  // namespace
 
-void GEV_KERNEL(double y, double k, double& E, double& t) {
+namespace {
+
+// GEV_KERNEL; true with logBase = ln(1 - k y) when that logarithm was taken
+// on the way, so that the density need not take it again.
+bool gevKernel(double y, double k, double& E, double& t, double& logBase) {
+    bool logTaken = false;
     if (k == 0.0) {
         // The Gumbel limit; the series below would give 0/0.
         t = -y;
@@ -55,9 +60,19 @@ void GEV_KERNEL(double y, double k, double& E, double& t) {
         }
         t = sum / k;
     } else {
-        t = LOGE(1.0 - k * y) / k;
+        logBase = LOGE(1.0 - k * y);
+        logTaken = true;
+        t = logBase / k;
     }
     E = EXPO(t);
+    return logTaken;
+}
+
+}  // namespace
+
+void GEV_KERNEL(double y, double k, double& E, double& t) {
+    double logBase = 0.0;
+    gevKernel(y, k, E, t, logBase);
 }
 
 void SETPAR(int /*npar*/, double* theta, bool& infeasible, double& penalty) {
@@ -162,9 +177,9 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
                 return;
             }
             const double y = (x - mp.location) / mp.scale;
-            double e = 0.0, t = 0.0;
-            GEV_KERNEL(y, mp.shape, e, t);
-            logf = t - mp.logScale - e - LOGE(1.0 - mp.shape * y);
+            double e = 0.0, t = 0.0, logBase = 0.0;
+            if (!gevKernel(y, mp.shape, e, t, logBase)) logBase = LOGE(1.0 - mp.shape * y);
+            logf = t - mp.logScale - e - logBase;
             return;
         }
         case 5: {
