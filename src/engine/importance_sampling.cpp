@@ -335,6 +335,10 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     for (int k = 0; k < periodCount; ++k)
         if (returnPeriod[k] > periodThreshold) periods.push_back(k);
     const int nq = static_cast<int>(periods.size());
+    std::vector<double> probabilities;
+    for (int k : periods) probabilities.push_back(1.0 - 1.0 / returnPeriod[k]);
+    const QuantileTable quantileTable = makeQuantileTable(probabilities);
+    std::vector<double> quantiles(static_cast<std::size_t>(nq));
 
     mean.fill(0.0);
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
@@ -431,10 +435,10 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         if (limitsWanted)
             for (int j = 0; j < nq; ++j) quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
         if (w > 2.2250738585072014e-308) {
+            GET_QUANTILES(n, x, quantileTable, quantiles.data());
             for (int j = 0; j < nq; ++j) {
                 const int k = periods[j];
-                double q = 0;
-                GET_QUANTILE(n, x, 1.0 - 1.0 / returnPeriod[k], q);
+                const double q = quantiles[j];
                 sumQ[k] += w * q;
                 sumQ2[k] += w * q * q;
                 if (limitsWanted)

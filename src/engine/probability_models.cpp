@@ -301,6 +301,75 @@ void GET_QUANTILE(int npar, double* theta, double p, double& q) {
     }
 }
 
+QuantileTable makeQuantileTable(const std::vector<double>& p) {
+    QuantileTable t;
+    t.p = p;
+    for (double pk : p) {
+        t.minusLogP.push_back(-LOGE(pk));
+        t.gumbelY.push_back(LOGE(-LOGE(pk)));
+        t.normalZ.push_back(engine::detail::as111Quantile(pk));
+        t.logUpper.push_back(LOGE(1.0 - pk));
+    }
+    return t;
+}
+
+void GET_QUANTILES(int npar, double* theta, const QuantileTable& table, double* q) {
+    const int count = static_cast<int>(table.p.size());
+    if (zeroFlowModelOn()) {
+        // The probability to invert depends on theta: nothing to share.
+        for (int i = 0; i < count; ++i) GET_QUANTILE(npar, theta, table.p[i], q[i]);
+        return;
+    }
+    switch (NIVRAINCMOD::analysisData.model) {
+        case 1: {
+            const double s = EXPO(theta[1]);
+            for (int i = 0; i < count; ++i) q[i] = EXPO(theta[0] + table.normalZ[i] * s);
+            break;
+        }
+        case 2: {
+            const double alpha = 4.0 / (theta[2] * theta[2]);
+            const double s = EXPO(theta[1]);
+            const double beta = 2.0 / (s * theta[2]);
+            const double xi = theta[0] - alpha / beta;
+            for (int i = 0; i < count; ++i) {
+                const double p = table.p[i];
+                const double y =
+                    beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
+                q[i] = EXPO(y);
+            }
+            break;
+        }
+        case 3: {
+            const double a = EXPO(theta[1]);
+            for (int i = 0; i < count; ++i) q[i] = theta[0] - a * table.gumbelY[i];
+            break;
+        }
+        case 4: {
+            const double a = EXPO(theta[1]);
+            const double k = theta[2];
+            if (std::fabs(k) > 1e-10) {
+                for (int i = 0; i < count; ++i)
+                    q[i] = theta[0] + a * (1.0 - std::pow(table.minusLogP[i], k)) / k;
+            } else {
+                for (int i = 0; i < count; ++i) q[i] = theta[0] - a * table.gumbelY[i];
+            }
+            break;
+        }
+        case 5: {
+            const double k = theta[1];
+            if (std::fabs(k) >= 1e-10) {
+                for (int i = 0; i < count; ++i)
+                    q[i] = theta[2] + theta[0] * (1.0 - std::pow(1.0 - table.p[i], k)) / k;
+            } else {
+                for (int i = 0; i < count; ++i) q[i] = theta[2] - theta[0] * table.logUpper[i];
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 double GETSKEWRES(double k, const double* data) {
     if (k <= -0.33) FATALQUIT("f-getSkewRes/GP k cannot be less than -1/3");
     return data[0] - 2.0 * (1.0 - k) * std::sqrt(1.0 + 2.0 * k) / (1.0 + 3.0 * k);

@@ -619,3 +619,45 @@ TEST_F(ProbabilityModels, GeneralisedParetoFaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// GET_QUANTILES is GET_QUANTILE with shared terms: bit for bit the same, for
+// every model, both signs of the shape, a shape so small that the limiting
+// form is taken, and the zero-flow model.
+TEST_F(ProbabilityModels, QuantileTableGivesGetQuantilesValues) {
+    std::vector<double> p;
+    for (double T : CONSTANTSMOD::returnPeriods) p.push_back(1.0 - 1.0 / T);
+    const QuantileTable table = makeQuantileTable(p);
+    struct Case {
+        int model;
+        std::vector<double> theta;
+        int zeroCount;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {1, {4.8, std::log(0.5)}, 0},
+        {2, {4.8, std::log(0.5), 0.4}, 0},
+        {2, {4.8, std::log(0.5), -0.3}, 0},
+        {3, {100.0, std::log(30.0)}, 0},
+        {4, {100.0, std::log(30.0), 0.12}, 0},
+        {4, {100.0, std::log(30.0), -0.2}, 0},
+        {4, {100.0, std::log(30.0), 1e-12}, 0},  // the Gumbel form
+        {5, {30.0, 0.15, 50.0}, 0},
+        {5, {30.0, -1e-12, 50.0}, 0},             // the exponential form
+        {4, {100.0, std::log(30.0), 0.12, -1.5}, 3},  // zero flows below 20
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        useModel(c.model, c.zeroCount, 20.0);
+        std::vector<double> theta = c.theta;
+        std::vector<double> batch(p.size(), -1.0);
+        GET_QUANTILES(static_cast<int>(theta.size()), theta.data(), table, batch.data());
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double single = quantile(c.theta, p[i]);
+            EXPECT_EQ(batch[i], single) << "model " << c.model << ", p " << p[i];
+        }
+    }
+}
+
+}  // namespace

@@ -21,6 +21,8 @@
 //   through its infeasible flag.
 #pragma once
 
+#include <vector>
+
 struct ModelParameters {
     double logFlow = 0;        // ln x of the flow whose support was tested last
     double gammaShape = 0;     // alpha = 4/g^2
@@ -46,6 +48,18 @@ void PDF_Q(int model, double x, const double* theta, int npar, double& logf, boo
 void CDFQ(int model, double x, const double* theta, int npar, double& F, bool& ok);
 // The flood with non-exceedance probability p, zero-flow model included.
 void GET_QUANTILE(int npar, double* theta, double p, double& q);
+// GET_QUANTILE at every probability of a table, for many parameter vectors:
+// what depends on p alone is worked out once in the table, and what depends
+// on theta alone once per call. The values are GET_QUANTILE's, bit for bit.
+struct QuantileTable {
+    std::vector<double> p;
+    std::vector<double> minusLogP;  // -ln p
+    std::vector<double> gumbelY;    // ln(-ln p)
+    std::vector<double> normalZ;    // the standard normal quantile
+    std::vector<double> logUpper;   // ln(1 - p)
+};
+QuantileTable makeQuantileTable(const std::vector<double>& p);
+void GET_QUANTILES(int npar, double* theta, const QuantileTable& table, double* q);
 // Generalised Pareto (a, k, tau) with this mean, standard deviation and skew.
 void GETGPPAR(double mean, double sd, double skew, double* par);
 // skew - the generalised Pareto skew of shape k; data = {skew}.
