@@ -1,0 +1,90 @@
+// "VombraNivra data.nvd report.txt": the batch fit of the program, with and
+// without a display. The program runs from a copy in a folder of its own, so
+// that the parameter-sample file it writes beside itself lands there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "app/support/display.h"
+
+namespace {
+
+namespace ds = display_support;
+namespace fs = std::filesystem;
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root_ = fs::temp_directory_path() / ("batch_run_" + std::to_string(random()));
+        const fs::path programFolder = fs::path(NIVRA_PROGRAM).parent_path();
+        fs::create_directories(root_ / "bin" / "Tools");
+        fs::create_directories(root_ / "work");
+        fs::copy_file(NIVRA_PROGRAM, program());
+        fs::copy_file(programFolder / "libpellix.so", root_ / "bin" / "libpellix.so");
+        fs::copy_file(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd", work() / "data.nvd");
+    }
+    void TearDown() override {
+        ds::kill(child_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path program() const { return root_ / "bin" / "VombraNivra"; }
+    fs::path work() const { return root_ / "work"; }
+    fs::path sampleFile() const { return root_ / "bin" / "Tools" / "nivra_LHMoments_Pars.txt"; }
+
+    fs::path root_;
+    ds::Child child_;
+};
+
+std::string windowOf(int pid) {
+    std::string id;
+    ds::waitUntil([&] {
+        const auto r = ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        if (r.status != 0 || r.output.empty()) return false;
+        id = r.output.substr(0, r.output.find('\n'));
+        return true;
+    });
+    return id;
+}
+
+TEST_F(BatchRun, WithoutADisplayFitsAndEndsWithZero) {
+    child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string(), true);
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+    EXPECT_TRUE(fs::exists(work() / "report.txt"));
+    EXPECT_TRUE(fs::exists(sampleFile()));
+}
+
+TEST_F(BatchRun, AFailedFitWithoutADisplayReportsOnStandardErrorAndFails) {
+    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" missing.nvd report.txt 2>&1",
+                            program().string(), work().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Failed to open NIVRA file: missing.nvd"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(work() / "report.txt"));
+}
+
+TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string());
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+    EXPECT_TRUE(fs::exists(work() / "report.txt"));
+    EXPECT_TRUE(fs::exists(sampleFile()));
+}
+
+TEST_F(BatchRun, OnADisplayAFailedFitWaitsForOkAndFails) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    child_ = ds::start({program().string(), "missing.nvd", "report.txt"}, work().string());
+    const std::string window = windowOf(child_.pid);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    // The alert waits: the program is still there a second later.
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(1)), -1);
+    // Keys go to the window under the pointer (there is no window manager).
+    EXPECT_EQ(ds::run({"xdotool", "mousemove", "--window", window, "5", "5"}).status, 0);
+    EXPECT_EQ(ds::run({"xdotool", "key", "Return"}).status, 0);
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 1);
+}
+
+}  // namespace
