@@ -67,7 +67,9 @@ void QUITDIALOG() {
     if (choice == 1) endProgram(0);
 }
 
-void QUIT() { QUITDIALOG(); }
+void QUIT() {
+    QUITDIALOG();
+}
 
 void GETSTRING(std::string_view prompt, std::string& text, int width) {
     const Metrics m = metrics();
@@ -120,8 +122,7 @@ void GETSTRING(std::string_view prompt, std::string& text, int width) {
         field.right = field.left + width * d.w + 3 * d.w / 2;
         RECPLT(0, field);
         if (NCHAR(text) > 0) {
-            TXTPOS(fieldAt.y, fieldAt.x, text,
-                   std::min(width, static_cast<int>(text.size())), 0);
+            TXTPOS(fieldAt.y, fieldAt.x, text, std::min(width, static_cast<int>(text.size())), 0);
         }
         const int o = (box.left + box.right - 3 * d.wb) / 2;
         ok = {fieldAt.y + d.h, o, fieldAt.y + d.h + d.s, o + 3 * d.wb};

@@ -72,12 +72,18 @@ Layout layOut(std::string_view message, std::string_view buttons) {
     return layout;
 }
 
-int shortcutOf(const std::string& label) { return UPPER(static_cast<unsigned char>(label[0])); }
+int shortcutOf(const std::string& label) {
+    return UPPER(static_cast<unsigned char>(label[0]));
+}
 
 }  // namespace
 
-const std::vector<DialogShown>& dialogHistory() { return history; }
-void clearDialogHistory() { history.clear(); }
+const std::vector<DialogShown>& dialogHistory() {
+    return history;
+}
+void clearDialogHistory() {
+    history.clear();
+}
 
 }  // namespace toolkit::detail
 
@@ -92,7 +98,8 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
 
     // Only the latest dialogs are of interest.
     if (history.size() >= kHistoryLength) history.erase(history.begin());
-    history.push_back({std::string(trimmed(message)), std::string(trimmed(buttons)), {}, {}, {}, 0});
+    history.push_back(
+        {std::string(trimmed(message)), std::string(trimmed(buttons)), {}, {}, {}, 0});
 
     Layout layout;
     bool saving = true;
@@ -213,4 +220,3 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
     if (saving) RESTORESCREENAREA();
     history.back().choice = choice;
 }
-

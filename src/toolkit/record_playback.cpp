@@ -58,7 +58,8 @@ bool parseEventLine(std::string_view line, int& type, int& y, int& x, int& key) 
     };
     int t = 0, yy = 0, xx = 0, k = 0;
     if (!readIntegerField(field(0, 1), t) || !readIntegerField(field(1, 4), yy) ||
-        !readIntegerField(field(5, 4), xx) || !readIntegerField(field(9, std::string_view::npos), k)) {
+        !readIntegerField(field(5, 4), xx) ||
+        !readIntegerField(field(9, std::string_view::npos), k)) {
         return false;
     }
     type = t;
@@ -261,8 +262,8 @@ void QV_RECORD(int& type, ScreenPoint& position, int& key) {
         case 0: {
             const int dy = std::abs(position.y - lastWritten.y);
             const int dx = std::abs(position.x - lastWritten.x);
-            const bool write = (buttonDown && pressInTopStrip) ? (dy >= 1 || dx >= 1)
-                                                               : (dy > 2 || dx > 2);
+            const bool write =
+                (buttonDown && pressInTopStrip) ? (dy >= 1 || dx >= 1) : (dy > 2 || dx > 2);
             if (write) {
                 writeEvent(0, position, 0);
                 lastWritten = position;
@@ -340,6 +341,10 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
     MOVEMOUSE(position);
 }
 
-void PUTANNOTATION(std::string_view text) { showComment(text); }
+void PUTANNOTATION(std::string_view text) {
+    showComment(text);
+}
 
-void GETANNOTATION(std::string& text) { text = readAnnotation(); }
+void GETANNOTATION(std::string& text) {
+    text = readAnnotation();
+}

@@ -32,13 +32,17 @@ void readCancelEvent(int& type, ScreenPoint& position, int& key) {
 
 }  // namespace
 
-const StatusLineState& statusLineState() { return state; }
+const StatusLineState& statusLineState() {
+    return state;
+}
 
 }  // namespace toolkit::detail
 
 using namespace toolkit::detail;
 
-void MESSAGE(std::string_view text, int& progress) { MESSAGEFUNC(text, progress, false, false); }
+void MESSAGE(std::string_view text, int& progress) {
+    MESSAGEFUNC(text, progress, false, false);
+}
 
 void MESSAGEFUNC(std::string_view text, int& progress, bool redrawTextOnly, bool forceRedraw) {
     bool force = forceRedraw;

@@ -80,7 +80,8 @@ void BOXLESSTEXT(const ScreenPoint& position, std::string_view text, int n, int 
 void CLRBOX(const ScreenPoint& position, int n) {
     const Metrics m = metrics();
     const int L = position.x - (3 * m.w) / 4;
-    RECPLT(1, {position.y - m.a - 1, L, position.y - m.a + m.h + 2, L + (3 * m.w) / 2 + n * m.w + 1});
+    RECPLT(1,
+           {position.y - m.a - 1, L, position.y - m.a + m.h + 2, L + (3 * m.w) / 2 + n * m.w + 1});
 }
 
 void CLRLIN(const ScreenPoint& position, int n) {
@@ -98,15 +99,17 @@ void ERASECURSOR(const ScreenPoint& position) {
     CaretVisible = false;
 }
 
-void TEXTCURSOR(const ScreenPoint& position, const ScreenPoint& point, int width, ScreenPoint& caret,
-                std::string_view text, int& column, bool show, int first, int& index) {
+void TEXTCURSOR(const ScreenPoint& position, const ScreenPoint& point, int width,
+                ScreenPoint& caret, std::string_view text, int& column, bool show, int first,
+                int& index) {
     const Metrics m = metrics();
     caret.y = position.y;
     const int length = NCHAR(text);
     if (length == 0) {
         column = 1;
     } else {
-        const int c = nearestInt(static_cast<float>(point.x - position.x) / static_cast<float>(m.w));
+        const int c =
+            nearestInt(static_cast<float>(point.x - position.x) / static_cast<float>(m.w));
         const int limit = std::min(length - first + 1, width);
         column = std::min(limit, std::max(c, 0)) + 1;
     }

@@ -26,7 +26,7 @@ TextEditorMemory memory;
 int lastPressTime = -1000000;
 
 class Editor {
-public:
+  public:
     Editor(const ScreenPoint& position, std::string& text, int width, int style)
         : m_(metrics()), at_(position), text_(text), width_(width), style_(style) {
         copy_ = text.substr(0, std::min<std::size_t>(text.size(), kCopyLength));
@@ -183,7 +183,7 @@ public:
 
     void removeCaret() { hideCaret(); }
 
-private:
+  private:
     char at(int i) const { return copy_[i - 1]; }
 
     int lastNonBlankIndex() const {
@@ -387,8 +387,8 @@ private:
             }
             hideCaret();
             if (memory.pasteMarker && memory.pasteIndex == caret_) {
-                remove(caret_, std::min(caret_ + static_cast<int>(memory.clip.size()),
-                                        maxLength_ + 1));
+                remove(caret_,
+                       std::min(caret_ + static_cast<int>(memory.clip.size()), maxLength_ + 1));
             }
             insert(caret_, memory.undo);
             memory.pasteMarker = false;
@@ -427,7 +427,9 @@ private:
 
 }  // namespace
 
-TextEditorMemory& textEditorMemory() { return memory; }
+TextEditorMemory& textEditorMemory() {
+    return memory;
+}
 
 }  // namespace toolkit::detail
 

@@ -1,13 +1,13 @@
 // NXTEVT, ADJRECT, INBOX, UPPER.
 #include "toolkit/widget_groundwork.h"
 
-#include "toolkit/record_playback.h"
-#include "platform/headless.h"
-#include "platform/session.h"
-#include "widget_metrics.h"
-
 #include <algorithm>
 #include <string>
+
+#include "platform/headless.h"
+#include "platform/session.h"
+#include "toolkit/record_playback.h"
+#include "widget_metrics.h"
 
 namespace {
 toolkit::detail::EventObserver observer = nullptr;
@@ -32,7 +32,9 @@ void ADJRECT(ScreenRect& rect, int d) {
 
 namespace toolkit::detail {
 
-void setEventObserver(EventObserver o) { observer = o; }
+void setEventObserver(EventObserver o) {
+    observer = o;
+}
 
 ScreenRect textFieldBox(const ScreenPoint& position, int n) {
     const Metrics m = metrics();
@@ -64,7 +66,9 @@ bool noUserInput() {
            platform::headless::pendingEvents() == 0 && !MYGRAPHDATA::graphicsState.redrawPending;
 }
 
-void reportUnanswered(std::string_view text) { platform::reportModal(trimmed(text)); }
+void reportUnanswered(std::string_view text) {
+    platform::reportModal(trimmed(text));
+}
 
 }  // namespace toolkit::detail
 

@@ -33,8 +33,12 @@ inline Metrics metrics() {
     return {m.charh, m.ascent, m.charw, m.charwb, m.lineSpacing, g.W, g.H};
 }
 
-inline int defaultForeground() { return MYGRAPHDATA::colourTable.defaultForeground; }
-inline int defaultBackground() { return MYGRAPHDATA::colourTable.defaultBackground; }
+inline int defaultForeground() {
+    return MYGRAPHDATA::colourTable.defaultForeground;
+}
+inline int defaultBackground() {
+    return MYGRAPHDATA::colourTable.defaultBackground;
+}
 
 inline int clockTicks() {
     int ticks = 0;
@@ -57,7 +61,9 @@ bool noUserInput();
 void reportUnanswered(std::string_view text);
 
 // Nearest integer, halves away from zero, in single precision as the layouts ask.
-inline int nearestInt(float v) { return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f); }
+inline int nearestInt(float v) {
+    return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);
+}
 
 inline std::string_view trimmed(std::string_view text) {
     const auto end = text.find_last_not_of(' ');

@@ -16,7 +16,7 @@ namespace ds = display_support;
 namespace fs = std::filesystem;
 
 class BatchRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         root_ = fs::temp_directory_path() / ("batch_run_" + std::to_string(random()));
@@ -43,7 +43,8 @@ protected:
 std::string windowOf(int pid) {
     std::string id;
     ds::waitUntil([&] {
-        const auto r = ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        const auto r =
+            ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
         if (r.status != 0 || r.output.empty()) return false;
         id = r.output.substr(0, r.output.find('\n'));
         return true;
@@ -59,10 +60,12 @@ TEST_F(BatchRun, WithoutADisplayFitsAndEndsWithZero) {
 }
 
 TEST_F(BatchRun, AFailedFitWithoutADisplayReportsOnStandardErrorAndFails) {
-    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" missing.nvd report.txt 2>&1",
-                            program().string(), work().string()});
+    const auto r =
+        ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" missing.nvd report.txt 2>&1",
+                 program().string(), work().string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("Failed to open NIVRA file: missing.nvd"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Failed to open NIVRA file: missing.nvd"), std::string::npos)
+        << r.output;
     EXPECT_FALSE(fs::exists(work() / "report.txt"));
 }
 

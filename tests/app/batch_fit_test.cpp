@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BatchFitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::startHeadless(1920, 1080);
         platform::headless::reset();

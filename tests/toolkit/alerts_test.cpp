@@ -1,10 +1,11 @@
 // ALERTDIALOG, FATAL_ERROR, QUITDIALOG and GETSTRING.
+#include "toolkit/alerts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/screen_script.h"
-#include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 
 namespace {
@@ -17,7 +18,8 @@ using toolkit::detail::formatAlertText;
 // positions 10, 20, 30, ...
 std::string nineLetterWords(int length) {
     std::string text;
-    while (static_cast<int>(text.size()) < length) text += text.empty() ? "abcdefghi" : " abcdefghi";
+    while (static_cast<int>(text.size()) < length)
+        text += text.empty() ? "abcdefghi" : " abcdefghi";
     return text.substr(0, length);
 }
 
@@ -37,13 +39,17 @@ TEST(AlertText, Cases) {
         std::string text, expected;
         const char* why;
     } cases[] = {
-        {longWord + " tail", longWord + "&tail", "a long word is never split; the blank after it breaks"},
-        {"abcdefghi&" + nineLetterWords(59), "abcdefghi&" + nineLetterWords(49) + "&" + nineLetterWords(59).substr(50),
+        {longWord + " tail", longWord + "&tail",
+         "a long word is never split; the blank after it breaks"},
+        {"abcdefghi&" + nineLetterWords(59),
+         "abcdefghi&" + nineLetterWords(49) + "&" + nineLetterWords(59).substr(50),
          "an & starts a new count"},
         {"Short text   ", "Short text", "trailing blanks dropped"},
         {"", "", "blank text"},
-        {std::string(44, 'x') + " y", std::string(44, 'x') + " y", "a blank as 45th character stays"},
-        {std::string(44, 'x') + "  y", std::string(44, 'x') + " &y", "a blank as 46th character breaks"},
+        {std::string(44, 'x') + " y", std::string(44, 'x') + " y",
+         "a blank as 45th character stays"},
+        {std::string(44, 'x') + "  y", std::string(44, 'x') + " &y",
+         "a blank as 46th character breaks"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatAlertText(c.text), c.expected) << c.why;
 }
@@ -54,7 +60,7 @@ TEST(AlertText, CutAt350Characters) {
 }
 
 class AlertTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
 };
 
@@ -118,7 +124,7 @@ namespace {
 using namespace screen_script;
 
 class GetStringTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
 };
 
@@ -163,9 +169,9 @@ TEST_F(GetStringTest, RedrawRestartsEditingAtTheFirstCharacter) {
 
 TEST_F(GetStringTest, ClicksOutsideTheBoxBeep) {
     std::string text = "abc";
-    key(9);              // Tab leaves the field: its point lies outside the box
+    key(9);  // Tab leaves the field: its point lies outside the box
     const int start = beeps();
-    click(2, 2);         // outside
+    click(2, 2);  // outside
     key(150);
     GETSTRING("Name", text, 10);
     EXPECT_EQ(beeps() - start, 2);

@@ -1,8 +1,9 @@
 // GETDIALOG, BUTTON, INBUT, DRWCIRCLE driven by scripted events.
+#include "toolkit/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "support/screen_script.h"
-#include "toolkit/dialog.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/text_boxes.h"
 
@@ -12,7 +13,7 @@ using namespace screen_script;
 using toolkit::detail::dialogHistory;
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     const toolkit::detail::DialogShown& shown() { return dialogHistory().back(); }
 };
@@ -33,12 +34,9 @@ TEST_F(DialogTest, FirstLetterSelectsAndEnterConfirms) {
         int key;
         int expected;
     } cases[] = {
-        {"Yes;No;", 'n', 2},
-        {"Yes;No;", 'N', 2},
-        {"Yes;No;", 'y', 1},
+        {"Yes;No;", 'n', 2},    {"Yes;No;", 'N', 2},       {"Yes;No;", 'y', 1},
         {"Save;Skip;", 's', 2},  // two labels of one letter: the later one ends selected
-        {"Yes;No;", 'x', 1},
-        {"Yes;No;", 'n' + 256, 2},  // only the low 8 bits count
+        {"Yes;No;", 'x', 1},    {"Yes;No;", 'n' + 256, 2},  // only the low 8 bits count
     };
     for (const auto& c : cases) {
         key(c.key);
@@ -58,7 +56,8 @@ TEST_F(DialogTest, ClickOnButtonThenOk) {
     const ScreenPoint third = layout.buttonPositions[2];
     const int cy = third.y - f.a + std::max(12, f.h) / 2;
     click(cy, third.x);
-    click((layout.okBox.top + layout.okBox.bottom) / 2, (layout.okBox.left + layout.okBox.right) / 2);
+    click((layout.okBox.top + layout.okBox.bottom) / 2,
+          (layout.okBox.left + layout.okBox.right) / 2);
     GETDIALOG("Pick one", "One;Two;Three;", 0.2f, 0.2f, choice);
     EXPECT_EQ(choice, 3);
     EXPECT_EQ(pending(), 1u);  // the release of the OK press is left for the next loop
@@ -104,10 +103,10 @@ TEST_F(DialogTest, SizeFollowsTheLongestLineAndLabel) {
         int g;
         int lines, labels;
     } cases[] = {
-        {"", ";", 4, 0, 0},                      // blank message: width measure 4, no lines
-        {"Short", ";", 4, 1, 0},                 // 5 - 3 = 2, at least 4
+        {"", ";", 4, 0, 0},                       // blank message: width measure 4, no lines
+        {"Short", ";", 4, 1, 0},                  // 5 - 3 = 2, at least 4
         {"A line of twenty chr", ";", 17, 1, 0},  // 20 - 3
-        {"A&", ";", 4, 2, 0},                    // a second, empty line
+        {"A&", ";", 4, 2, 0},                     // a second, empty line
         {"Hi", "Averyveryverylonglabel;B;", 22, 1, 2},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,6 @@
 // Recording into "DemoNN.pbk" and playing it back, driven by scripted events.
+#include "toolkit/record_playback.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 
 #include "support/screen_script.h"
 #include "toolkit/dialog.h"
-#include "toolkit/record_playback.h"
 #include "toolkit/status_line.h"
 #include "toolkit/widget_groundwork.h"
 
@@ -94,7 +95,7 @@ Event nextEvent() {
 }
 
 class RecordPlaybackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { toolkit::detail::resetRecordPlayback(); }
     ScopedTemporaryFolder folder;
@@ -119,19 +120,17 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     EXPECT_EQ(readLines("Demo03.pbk"), std::vector<std::string>{"Playback"});
 
     const std::vector<std::pair<Event, bool>> script = {
-        {{1, {100, 100}, 0}, true},     // press
-        {{0, {102, 102}, 0}, false},    // moved 2 and 2: not written
-        {{0, {103, 100}, 0}, true},     // 3 in y
-        {{3, {103, 100}, 0}, true},     // release
-        {{2, {103, 100}, 'a'}, true},
-        {{2, {103, 100}, 127000}, true},  // Delete
-        {{2, {103, 100}, -998}, true},    // F5
-        {{2, {103, 100}, -1003}, true},   // F11
-        {{0, {104, 101}, 0}, false},
-        {{0, {103, 103}, 0}, true},     // 3 in x
-        {{5, {50, 50}, 0}, false},      // right button: not written
-        {{7, {50, 50}, 0}, false},      // wheel
-        {{1, {0, 5000}, 0}, true},      // clamped to 1..H, 1..W
+        {{1, {100, 100}, 0}, true},   // press
+        {{0, {102, 102}, 0}, false},  // moved 2 and 2: not written
+        {{0, {103, 100}, 0}, true},   // 3 in y
+        {{3, {103, 100}, 0}, true},   // release
+        {{2, {103, 100}, 'a'}, true},   {{2, {103, 100}, 127000}, true},  // Delete
+        {{2, {103, 100}, -998}, true},                                    // F5
+        {{2, {103, 100}, -1003}, true},                                   // F11
+        {{0, {104, 101}, 0}, false},    {{0, {103, 103}, 0}, true},       // 3 in x
+        {{5, {50, 50}, 0}, false},  // right button: not written
+        {{7, {50, 50}, 0}, false},  // wheel
+        {{1, {0, 5000}, 0}, true},  // clamped to 1..H, 1..W
     };
     for (const auto& [e, written] : script) {
         if (e.type == 2) {
@@ -150,16 +149,11 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     }
     const Font f = font();
     const std::vector<std::string> expected = {
-        "Playback",
-        "1 100 100  0",
-        "0 103 100  0",
-        "3 103 100  0",
-        "2 103 100 97",
-        "2 103 100127000",
-        "2 103 100-998",
-        "2 103 100-1003",
-        "0 103 103  0",
-        formatEventLine(1, 1, f.W, 0),
+        "Playback",      "1 100 100  0",
+        "0 103 100  0",  "3 103 100  0",
+        "2 103 100 97",  "2 103 100127000",
+        "2 103 100-998", "2 103 100-1003",
+        "0 103 103  0",  formatEventLine(1, 1, f.W, 0),
     };
     EXPECT_EQ(readLines("Demo03.pbk"), expected);
 
@@ -210,11 +204,10 @@ TEST_F(RecordPlaybackTest, MovesAfterAPressInTheTopStripAreAllWritten) {
 }
 
 TEST_F(RecordPlaybackTest, ArrowKeysChangeThePlaybackDelay) {
-    writeFile("Demo07.pbk", "Playback\n" + std::string(10, ' ') + "\n" +
-                                formatEventLine(0, 10, 10, 0) + "\n" +
-                                formatEventLine(0, 10, 10, 0) + "\n" +
-                                formatEventLine(0, 10, 10, 0) + "\n" +
-                                formatEventLine(0, 10, 10, 0) + "\n");
+    writeFile("Demo07.pbk",
+              "Playback\n" + std::string(10, ' ') + "\n" + formatEventLine(0, 10, 10, 0) + "\n" +
+                  formatEventLine(0, 10, 10, 0) + "\n" + formatEventLine(0, 10, 10, 0) + "\n" +
+                  formatEventLine(0, 10, 10, 0) + "\n");
     key(150);
     CHECK_PLAYBACK();
     const int expected[] = {3, 1, 1, 3};

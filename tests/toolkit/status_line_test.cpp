@@ -1,9 +1,10 @@
 // MESSAGE: text, progress bar arithmetic and the Cancel box.
+#include "toolkit/status_line.h"
+
 #include <gtest/gtest.h>
 
 #include "support/screen_script.h"
 #include "toolkit/record_playback.h"
-#include "toolkit/status_line.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ using namespace screen_script;
 using toolkit::detail::statusLineState;
 
 class StatusLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     static constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 };
@@ -52,7 +53,7 @@ TEST_F(StatusLineTest, BarOnlyGrows) {
         int edge;
     } steps[] = {
         {50, origin + (width * 50) / 100},
-        {30, origin + (width * 50) / 100},   // smaller: nothing drawn
+        {30, origin + (width * 50) / 100},  // smaller: nothing drawn
         {100, origin + width},
     };
     for (const auto& step : steps) {
@@ -60,7 +61,8 @@ TEST_F(StatusLineTest, BarOnlyGrows) {
         MESSAGE("Fitting", progress);
         EXPECT_EQ(statusLineState().filledEdge, step.edge) << step.progress;
         EXPECT_EQ(pixel(5, step.edge), kBlack) << step.progress;
-        EXPECT_EQ(pixel(5, step.edge + 1), step.progress == 100 ? kBlack : kWhite);  // frame at the end
+        EXPECT_EQ(pixel(5, step.edge + 1),
+                  step.progress == 100 ? kBlack : kWhite);  // frame at the end
     }
     EXPECT_EQ(pixel(5, origin + 20 * f.wb - 2), kBlack);
     EXPECT_EQ(progress, 100);

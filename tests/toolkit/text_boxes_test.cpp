@@ -1,11 +1,12 @@
 // Text-field boxes, the caret, highlights, the bottom-line prompt and the
 // outline drag; NXTEVT, ADJRECT, INBOX and UPPER.
+#include "toolkit/text_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "support/screen_script.h"
-#include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using namespace screen_script;
 
 class TextBoxesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
 };
 
@@ -77,10 +78,10 @@ TEST_F(TextBoxesTest, TextCursorColumns) {
         int first;
         int column;
     } cases[] = {
-        {50, "hello", 1, 1},                   // left of the field
-        {100 + 30 * f.w, "hello", 1, 6},       // far right: after the last character
+        {50, "hello", 1, 1},              // left of the field
+        {100 + 30 * f.w, "hello", 1, 6},  // far right: after the last character
         {100 + 2 * f.w, "hello", 1, 3},
-        {100 + 2 * f.w, "     ", 1, 1},        // blank text
+        {100 + 2 * f.w, "     ", 1, 1},  // blank text
         {100 + 9 * f.w, "abcdefghijklmnop", 1, 10},
         {100 + 30 * f.w, "abcdefghijklmnop", 12, 6},  // scrolled: up to the text's end
     };

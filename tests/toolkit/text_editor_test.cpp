@@ -1,4 +1,6 @@
 // TXTEDT: the key table, mouse selection, the editor's own clip and undo.
+#include "toolkit/text_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "support/screen_script.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_editor.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr ScreenPoint kField{100, 100};
 constexpr int kWidth = 10;
 
 class TextEditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset();
         toolkit::detail::textEditorMemory() = {};
@@ -75,7 +76,12 @@ TEST_F(TextEditorTest, KeyTable) {
         {"abc", 20, 3, {Backspace, Undo}, "abc", "undo of one character"},
         {"abc", 20, 3, {Up, 24, 3, 999, 'Q'}, "abQc", "other keys change nothing"},
         {"abc", 20, 1, {Escape, Undo, 9}, "abc", "Tab keeps the selection it ends with"},
-        {"abcdefghijklmno", 20, 11, {'X'}, "abcdefghijXklmno", "typing past the last column scrolls"},
+        {"abcdefghijklmno",
+         20,
+         11,
+         {'X'},
+         "abcdefghijXklmno",
+         "typing past the last column scrolls"},
     };
     for (const auto& c : cases) {
         toolkit::detail::textEditorMemory() = {};

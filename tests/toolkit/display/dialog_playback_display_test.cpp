@@ -54,8 +54,8 @@ bool waitForDialog(const fs::path& log, int n, int& y, int& x) {
 std::string windowOf(int pid) {
     std::string id;
     waitUntil([&] {
-        const auto r = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)},
-                           "", std::chrono::seconds(10));
+        const auto r = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, "",
+                           std::chrono::seconds(10));
         if (r.status != 0 || r.output.empty()) return false;
         id = r.output.substr(0, r.output.find('\n'));
         return true;
@@ -70,7 +70,7 @@ void xdotool(const std::vector<std::string>& arguments) {
 }
 
 class DialogPlayback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         folder_ = fs::temp_directory_path() / ("dialog_playback_" + std::to_string(random()));

@@ -51,32 +51,56 @@ void push(platform::EventKind kind, int y, int x, int key = 0) {
 }
 }  // namespace
 
-void press(int y, int x) { push(platform::EventKind::LeftDown, y, x); }
-void release(int y, int x) { push(platform::EventKind::LeftUp, y, x); }
+void press(int y, int x) {
+    push(platform::EventKind::LeftDown, y, x);
+}
+void release(int y, int x) {
+    push(platform::EventKind::LeftUp, y, x);
+}
 void click(int y, int x) {
     press(y, x);
     release(y, x);
 }
-void move(int y, int x) { push(platform::EventKind::Motion, y, x); }
-void key(int code) { push(platform::EventKind::Key, 0, 0, code); }
-void redraw() { push(platform::EventKind::Restored, 0, 0); }
-void redrawNow() { MYGRAPHDATA::graphicsState.redrawPending = true; }
+void move(int y, int x) {
+    push(platform::EventKind::Motion, y, x);
+}
+void key(int code) {
+    push(platform::EventKind::Key, 0, 0, code);
+}
+void redraw() {
+    push(platform::EventKind::Restored, 0, 0);
+}
+void redrawNow() {
+    MYGRAPHDATA::graphicsState.redrawPending = true;
+}
 void otherEvent(int type, int y, int x) {
     using K = platform::EventKind;
-    const K kind = type == 5 ? K::RightDown : type == 6 ? K::RightUp : type == 7 ? K::WheelTowards
-                                                                                 : K::WheelAway;
+    const K kind = type == 5   ? K::RightDown
+                   : type == 6 ? K::RightUp
+                   : type == 7 ? K::WheelTowards
+                               : K::WheelAway;
     push(kind, y, x);
 }
-void wait(int ticks) { platform::headless::advanceClock(ticks * 1000.0 / 60.0); }
-std::size_t pending() { return platform::headless::pendingEvents(); }
+void wait(int ticks) {
+    platform::headless::advanceClock(ticks * 1000.0 / 60.0);
+}
+std::size_t pending() {
+    return platform::headless::pendingEvents();
+}
 
-std::uint32_t pixel(int y, int x) { return platform::backBuffer().pixel(y, x); }
+std::uint32_t pixel(int y, int x) {
+    return platform::backBuffer().pixel(y, x);
+}
 std::vector<std::uint32_t> snapshot() {
     const auto& b = platform::backBuffer();
     return std::vector<std::uint32_t>(b.data(), b.data() + b.width() * b.height());
 }
-int beeps() { return platform::headless::beepCount(); }
-const std::vector<std::string>& modalTexts() { return platform::headless::modalTexts(); }
+int beeps() {
+    return platform::headless::beepCount();
+}
+const std::vector<std::string>& modalTexts() {
+    return platform::headless::modalTexts();
+}
 
 ScopedTemporaryFolder::ScopedTemporaryFolder() : previous_(std::filesystem::current_path()) {
     std::random_device random;

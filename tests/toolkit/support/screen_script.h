@@ -47,12 +47,12 @@ struct ScopedStopCatcher {};
 // Runs a test in a fresh temporary folder (the record file lives in the
 // current folder) and goes back afterwards.
 class ScopedTemporaryFolder {
-public:
+  public:
     ScopedTemporaryFolder();
     ~ScopedTemporaryFolder();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path previous_, path_;
 };
 

@@ -15,8 +15,9 @@ void CLRBOX(const ScreenPoint& position, int n);
 void CLRLIN(const ScreenPoint& position, int n);
 void CURSOR(const ScreenPoint& position);
 void ERASECURSOR(const ScreenPoint& position);
-void TEXTCURSOR(const ScreenPoint& position, const ScreenPoint& point, int width, ScreenPoint& caret,
-                std::string_view text, int& column, bool show, int first, int& index);
+void TEXTCURSOR(const ScreenPoint& position, const ScreenPoint& point, int width,
+                ScreenPoint& caret, std::string_view text, int& column, bool show, int first,
+                int& index);
 void TXTHILITE(const ScreenPoint& position, int i, int j);
 // A message on the bottom line that waits for a left press or Enter.
 void PROMPT(std::string_view text);
