@@ -141,3 +141,22 @@ TEST_F(StatusLineTest, RedrawWithTextOnlyShowsAnEmptyBarAndReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace screen_script;
+
+TEST(PeekNextEvent, LiveReturnsWhatIsWaitingOrANullEvent) {
+    reset();
+    int type = -1, code = -1;
+    ScreenPoint at;
+    PEEKNXTEVT(type, at, code);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(code, -1);  // left as passed
+    key('w');
+    PEEKNXTEVT(type, at, code);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(code, 'w');
+}
+
+}  // namespace
