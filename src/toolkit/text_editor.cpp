@@ -264,7 +264,7 @@ class Editor {
     // Inserts s before index i; what is pushed past the maximum length is lost.
     void insert(int i, std::string_view s) {
         if (i > maxLength_) return;
-        std::string rest = s.data() ? std::string(s) : std::string();
+        std::string rest(s);
         rest += copy_.substr(i - 1, maxLength_ - i + 1);
         rest.resize(maxLength_ - i + 1);
         copy_.replace(i - 1, rest.size(), rest);
