@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,20 @@ TEST_F(TextEditorTest, KeyTable) {
          {'X'},
          "abcdefghijXklmno",
          "typing past the last column scrolls"},
+        {"abcdefghijklmno", 20, 1, {End, 'X'}, "abcdefghijklmnoX", "End scrolls to the text's end"},
+        {"abcdefghijklmno", 20, 1, {End, Home, 'X'}, "Xabcdefghijklmno", "Home scrolls back"},
+        {"abcdefghijklmno",
+         20,
+         1,
+         {End, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, 'X'},
+         "abcdeXfghijklmno",
+         "Left in the first column scrolls back by one"},
+        {"abcdefghijklmno",
+         20,
+         1,
+         {End, Backspace, Backspace},
+         "abcdefghijklm",
+         "Backspace at the end"},
     };
     for (const auto& c : cases) {
         toolkit::detail::textEditorMemory() = {};
@@ -233,6 +248,43 @@ TEST_F(TextEditorTest, RedrawEndsTheEditingWithTheTextHandedBack) {
     TXTEDT(kField, point, text, kWidth, 1, redraw);
     EXPECT_EQ(redraw, -1);
     EXPECT_EQ(text, "abcd  ");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screen_script;
+
+// The caret and the selection are drawn by inverting: moving about, selecting
+// and clearing the selection must leave no trace once the caret is removed.
+TEST(TextEditorScreen, CaretAndSelectionLeaveNoTrace) {
+    const auto finalScreen = [](const std::vector<std::function<void()>>& script) {
+        reset();
+        toolkit::detail::textEditorMemory() = {};
+        for (const auto& step : script) step();
+        key(-66);  // Page Up ends the editing and removes the caret
+        std::string text = "abcdefgh  ";
+        ScreenPoint point{kField.y, kField.x};
+        int redraw = 0;
+        TXTEDT(kField, point, text, kWidth, 0, redraw);
+        EXPECT_EQ(text, "abcdefgh  ");
+        return snapshot();
+    };
+    const auto plain = finalScreen({});
+    const int w = font().w;
+    EXPECT_EQ(finalScreen({[] { key(140); }, [] { key(140); }, [] { key(138); }}), plain);
+    const auto selected = finalScreen(
+        {[&] { press(kField.y, kField.x + 5 * w); }, [&] { move(kField.y, kField.x + 3 * w); },
+         [&] { release(kField.y, kField.x + 1 * w); }, [&] { click(kField.y, kField.x + 2 * w); }});
+    const auto allThenCleared = finalScreen({[&] { click(kField.y, kField.x + 2 * w); },
+                                             [&] { click(kField.y, kField.x + 2 * w); },
+                                             [&] { click(kField.y, kField.x + 2 * w); }});
+    EXPECT_EQ(allThenCleared, plain);
+    const int W = font().W;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != selected[i])
+            ADD_FAILURE() << "differs at (" << i / W << ", " << i % W << ")";
 }
 
 }  // namespace
