@@ -6,6 +6,7 @@
 #include "support/screen_script.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/text_boxes.h"
+#include "toolkit/widget_groundwork.h"
 
 namespace {
 
@@ -207,6 +208,38 @@ TEST_F(DialogTest, CircleOfRadiusZeroIsOnePixel) {
     EXPECT_NE(pixel(50, 60), before[50 * font().W + 60]);
     DRWCIRCLE(50, 60, -1, true);
     EXPECT_EQ(snapshot(), after);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screen_script;
+
+std::vector<std::uint32_t> centresAtEnter;
+
+// At the Enter that confirms, the centres of the two radio buttons.
+void watchButtons(int type, const ScreenPoint&, int key) {
+    if (type != 2 || key != 150) return;
+    const auto& shown = toolkit::detail::dialogHistory().back();
+    const Font f = font();
+    for (const ScreenPoint& at : shown.buttonPositions) {
+        const int cy = at.y - f.a + std::max(12, f.h) / 2;
+        centresAtEnter.push_back(pixel(cy, at.x));
+    }
+}
+
+TEST(DialogScreen, TheSelectedButtonIsFilledWhileTheDialogIsShown) {
+    reset();
+    centresAtEnter.clear();
+    toolkit::detail::setEventObserver(&watchButtons);
+    key('n');
+    key(150);
+    int choice = 0;
+    GETDIALOG("Question", "Yes;No;", 0.2f, 0.2f, choice);
+    toolkit::detail::setEventObserver(nullptr);
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(centresAtEnter, (std::vector<std::uint32_t>{0xFFFFFFu, 0x000000u}));
 }
 
 }  // namespace
