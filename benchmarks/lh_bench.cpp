@@ -11,7 +11,7 @@
 #include "engine/grubbs_beck.h"
 #include "engine/lh_moments.h"
 #include "engine/random_numbers.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/search_setup.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"

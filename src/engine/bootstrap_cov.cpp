@@ -7,7 +7,7 @@
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
 #include "engine/random_numbers.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 namespace BOOTSTRAPCOVMOD {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/random_numbers.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
 

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "engine/grubbs_beck.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {

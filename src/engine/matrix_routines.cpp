@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/random_numbers.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 namespace {

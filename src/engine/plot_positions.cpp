@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/constants.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 void GETDEVIATEVALUE(int plotType, double p, double& deviate) {

@@ -5,7 +5,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 ModelParameters modelParameters;

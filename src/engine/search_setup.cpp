@@ -7,7 +7,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/probability_models.h"
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "toolkit/colours.h"
 
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 

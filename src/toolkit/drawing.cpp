@@ -5,7 +5,7 @@
 
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 
 using namespace MYGRAPHDATA;

@@ -18,7 +18,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
@@ -105,7 +105,7 @@ void closeDropString(std::string& drop) {
     const std::size_t length = textio::trimRight(drop).size();
     if (length == 0) {
         if (drop.empty())
-            drop = ";";
+            drop.assign(1, ';');
         else
             drop[0] = ';';
         return;

@@ -23,7 +23,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/system_services.h"

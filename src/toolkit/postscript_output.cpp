@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "textio/host_path.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/screen_startup.h"
 
 namespace MYGRAPHDATA {

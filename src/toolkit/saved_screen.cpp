@@ -2,7 +2,7 @@
 
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 
 namespace MYSAVESCREEN {
 SavedScreenStack savedScreenStack;

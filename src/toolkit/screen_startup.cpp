@@ -7,7 +7,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/system_services.h"
 #include "toolkit/text.h"
 

@@ -9,7 +9,7 @@
 #include "platform/process.h"
 #include "platform/session.h"
 #include "textio/host_path.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 
 using namespace MYGRAPHDATA;

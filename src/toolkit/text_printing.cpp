@@ -10,7 +10,7 @@
 
 #include "platform/picture.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 
 namespace FILEUNITS {
 

@@ -14,7 +14,7 @@ namespace {
 using testing_support::ScopedEngineSeam;
 using testing_support::Tolerance;
 
-constexpr const char* kScipy = "tools/reference/special_functions.py, SciPy 1.10.1";
+constexpr const char* kScipy = "tools/reference/statistical_functions.py, SciPy 1.10.1";
 // Stirling's series after the shift to 8: about 2e-11 from ln Gamma.
 constexpr Tolerance kStirling{2e-11, 1e-14};
 constexpr Tolerance kIncompleteGamma{1e-15, 1e-9};
@@ -72,7 +72,7 @@ TEST(LhNumeric, IncompleteGamma) {
     // Above a = 100 the same Wilson-Hilferty form as the engine's PGAMMA.
     EXPECT_EQ(GEVLHMOMENTS::PGAMMA(150.0, 150.0), PGAMMA(150.0, 150.0));
     EXPECT_WITHIN(GEVLHMOMENTS::PGAMMA(150.0, 150.0), 0.5108582297493597, (Tolerance{1e-5, 0.0}),
-                  "special_functions.py; Wilson-Hilferty is an approximation");
+                  "statistical_functions.py; Wilson-Hilferty is an approximation");
 }
 
 TEST(LhNumeric, SharedHelpers) {
@@ -136,7 +136,7 @@ TEST(LhNumeric, PearsonThreeLMoments) {
     // lambda2 carries the 2e-11 of the log-gamma.
     constexpr Tolerance kHosking{1e-6, 0.0};
     constexpr Tolerance kScale{1e-10, 1e-10};
-    const char* source = "tools/reference/special_functions.py (quadrature), SciPy 1.10.1";
+    const char* source = "tools/reference/statistical_functions.py (quadrature), SciPy 1.10.1";
     for (const Row& r : rows) {
         const double params[3] = {r.mean, r.sd, r.skew};
         double xmom[4] = {};

@@ -173,11 +173,11 @@ TEST(Cholesky, Failures) {
 
 TEST(GenNormal, DrawsFromTheStreamThroughTheNormalQuantile) {
     // The first three uniforms after the run seed and their standard normal
-    // deviates (tools/reference/special_functions.py, scipy.stats.norm.ppf);
+    // deviates (tools/reference/statistical_functions.py, scipy.stats.norm.ppf);
     // AS 111 is good to about 5e-9 there.
     const double z[3] = {-0.9755666050678974, -0.5465593884668764, 0.19189036285036695};
     const Tolerance as111{5e-9, 0.0};
-    const char* source = "tools/reference/special_functions.py, SciPy 1.10.1";
+    const char* source = "tools/reference/statistical_functions.py, SciPy 1.10.1";
     const Matrix l = fromRows({{2, 0, 0}, {1, 3, 0}, {-1, 2, 1}});
     const double mean[3] = {10, 20, 30};
     double x[3], work[3];
@@ -207,7 +207,7 @@ TEST(ScalarNormal, ZnormAndItsFault) {
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
     // 5 + 2 z with z = norm.ppf(0.16463964013120563) from SciPy.
     EXPECT_WITHIN(ZNORM(5.0, 2.0), 5.0 + 2.0 * -0.9755666050678974, (Tolerance{1e-8, 0.0}),
-                  "tools/reference/special_functions.py, SciPy 1.10.1");
+                  "tools/reference/statistical_functions.py, SciPy 1.10.1");
     // The stream never returns 0 or 1, so the fault is reached through the
     // shared deviate routine.
     ScopedEngineSeam seam;

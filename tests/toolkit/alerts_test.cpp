@@ -77,7 +77,6 @@ TEST_F(AlertTest, AlertShowsTheFormattedTextWithOneOkBox) {
 }
 
 TEST_F(AlertTest, FatalErrorEndsWithAFailureStatusAfterOk) {
-    ScopedStopCatcher catcher;
     key(150);
     try {
         FATAL_ERROR("f-test/Something broke");
@@ -107,7 +106,6 @@ TEST_F(AlertTest, QuitDialog) {
     EXPECT_EQ(dialogHistory().back().message, "No files will be saved. Do you want to exit?");
     EXPECT_EQ(dialogHistory().back().choice, 2);
 
-    ScopedStopCatcher catcher;
     key(150);  // Yes is preselected
     try {
         QUITDIALOG();

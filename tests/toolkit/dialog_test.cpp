@@ -156,7 +156,6 @@ TEST_F(DialogTest, FaultyListsAndMessagesEndTheProgramWithTheirText) {
     };
     for (const auto& c : cases) {
         reset();
-        ScopedStopCatcher catcher;
         int choice = 0;
         try {
             GETDIALOG(c.message, c.list, 0.2f, 0.2f, choice);

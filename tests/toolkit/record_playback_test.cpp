@@ -176,7 +176,6 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
         EXPECT_EQ(seen.at, (ScreenPoint{y, x})) << expected[i];
         EXPECT_EQ(seen.key, k) << expected[i];
     }
-    ScopedStopCatcher catcher;
     try {
         nextEvent();
         ADD_FAILURE() << "the end of the file did not end the program";
@@ -224,7 +223,6 @@ TEST_F(RecordPlaybackTest, QEndsThePlayback) {
     key(150);
     CHECK_PLAYBACK();
     key('Q');
-    ScopedStopCatcher catcher;
     try {
         nextEvent();
         ADD_FAILURE() << "Q did not end the playback";
@@ -249,7 +247,6 @@ TEST_F(RecordPlaybackTest, FaultyFilesEndTheProgramAfterAnAlert) {
         reset();
         for (const auto& [name, text] : c.files) writeFile(name, text);
         key(150);
-        ScopedStopCatcher catcher;
         try {
             CHECK_PLAYBACK();
             ADD_FAILURE() << c.message;
@@ -303,7 +300,6 @@ TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
     key('a');
     nextEvent();
     redrawNow();  // nothing answers the bottom-line message: it reports itself
-    ScopedStopCatcher catcher;
     try {
         nextEvent();
         ADD_FAILURE() << "the redraw did not end the recording";

@@ -22,7 +22,7 @@ using namespace toolkit_testing;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kLightGrey = 0xE1E1E1;
 
-// The box laid out as its specification gives it, for a box at (top, left)
+// The layout of the selection box, worked out by hand, for a box at (top, left)
 // with r rows of strings of length c and a short title.
 struct Layout {
     int T, R, E, b0, buttonLeft, bottom, column;

@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "toolkit/device_table.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/pending_widgets.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"

@@ -40,9 +40,8 @@ std::vector<std::uint32_t> snapshot();
 int beeps();
 const std::vector<std::string>& modalTexts();
 
-// The program's stop, caught after reset(): throws Stopped with the status.
+// The program's stop, thrown by the headless twin with the exit status.
 using Stopped = platform::headless::ProgramStop;
-struct ScopedStopCatcher {};
 
 // Runs a test in a fresh temporary folder (the record file lives in the
 // current folder) and goes back afterwards.

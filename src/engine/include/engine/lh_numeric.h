@@ -9,16 +9,16 @@
 //             to about 1e-15. About 2e-11 from ln Gamma everywhere.
 //   HEAPSORT  Shell sort with Hibbard's gaps 2^k - 1; swaps strictly greater
 //             pairs only. HEAPSORT1 is a true heap sort.
-//   GSER, GCF, GAMMP, PGAMMA, GAMMAP: the algorithms of special_functions.h
+//   GSER, GCF, GAMMP, PGAMMA, GAMMAP: the algorithms of statistical_functions.h
 //             with this LOGGAMMA and the plain log and exp.
 //   FROOT, PROOT, NPROB, PPND, PNORM: the same computations as the routines of
-//             special_functions.h, and the same failure texts.
+//             statistical_functions.h, and the same failure texts.
 //   LMRPE3    Hosking's rational approximations (Hosking and Wallis, Regional
 //             Frequency Analysis, 1997, app. A.9) to tau3 and tau4 of Pearson III.
 //   Failures: fatal through FATALQUIT with "f-routine/problem" texts.
 #pragma once
 
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 
 namespace GEVLHMOMENTS {
 

@@ -2,7 +2,7 @@
 // PPND central form for |p - 0.5| <= 0.42, tail form beyond; GAMMP series
 // below x = a + 1, continued fraction from there; PGAMMA and GAMDEV switch to
 // Wilson-Hilferty above a = 100.
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 
 #include <cmath>
 

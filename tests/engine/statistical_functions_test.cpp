@@ -1,4 +1,4 @@
-#include "engine/special_functions.h"
+#include "engine/statistical_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using MULTIPLEGRUBBSBECKTESTMOD::CDFNORM;
 using testing_support::ScopedEngineSeam;
 using testing_support::Tolerance;
 
-constexpr const char* kScipy = "tools/reference/special_functions.py, SciPy 1.10.1";
+constexpr const char* kScipy = "tools/reference/statistical_functions.py, SciPy 1.10.1";
 
 // AS 66 is good to about 4e-12 absolute; deep in the tails its relative error
 // stays near 3e-11.

@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """Reference values for the special-function tests, printed as C++ table rows.
 
-Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/special_functions.py
-The rows are pasted into tests/engine/special_functions_test.cpp; CI only reads
+Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/statistical_functions.py
+The rows are pasted into tests/engine/statistical_functions_test.cpp; CI only reads
 the frozen tables.
 """
 import numpy as np
 from scipy import special, stats
 import scipy
 
-SRC = f"special_functions.py, SciPy {scipy.__version__}"
+SRC = f"statistical_functions.py, SciPy {scipy.__version__}"
 
 
 def row(args, value, note=""):
