@@ -24,7 +24,7 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
-int engine::detail::rankingThreads = 0;
+int engine::detail::samplingThreads = 0;
 
 void REALSORT(float* values, float* companion, int carry, int count, int direction) {
     int m = 1;
@@ -151,8 +151,7 @@ bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
 
 // Non-exceedance probability fixed by the support of the sample's
 // distribution, when the flood lies on or beyond a bound.
-bool CHKFLOWFEAS(int model, double flood, double& p) {
-    const auto& mp = modelParameters;
+bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
     switch (model) {
         case 2: {
             const double z = LOGE(flood);
@@ -217,46 +216,59 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
     }
 }
 
-int rankingThreadCount() {
-    if (engine::detail::rankingThreads > 0) return engine::detail::rankingThreads;
+int threadCount() {
+    if (engine::detail::samplingThreads > 0) return engine::detail::samplingThreads;
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
-// Tasks 0..count-1, each taken once from a shared counter by the helper
-// threads and by the caller in finish(). Taker t has scratch[t] as its own
-// column. Helpers only compute: the status line stays with the caller.
+// Tasks 0..count-1, each taken once from a shared counter by up to takers - 1
+// helper threads and by the caller in finish(); task(index, taker) with taker
+// 0 for the caller. Helpers only compute: the status line stays with the
+// caller, and every task writes its own results.
 class SharedTasks {
   public:
-    using Task = std::function<void(int, float*)>;
-    SharedTasks(int count, std::vector<std::vector<float>>& scratch, Task task)
-        : count_(count), scratch_(scratch), task_(std::move(task)) {}
+    using Task = std::function<void(int, int)>;
+    SharedTasks(int count, int takers, Task task)
+        : count_(count), takers_(takers), task_(std::move(task)) {}
 
     void startHelpers() {
-        const int wanted = std::min(static_cast<int>(scratch_.size()), count_) - 1;
+        if (started_) return;
+        started_ = true;
+        const int wanted = std::min(takers_, count_) - 1;
         for (int t = 1; t <= wanted; ++t) {
             try {
-                helpers_.emplace_back([this, t] { work(scratch_[t].data()); });
+                helpers_.emplace_back([this, t] { work(t); });
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the caller does the rest
             }
         }
     }
     void finish() {
-        work(scratch_[0].data());
+        work(0);
         helpers_.clear();  // joins
+    }
+    // All tasks, the caller's thread among the takers.
+    static void run(int count, int takers, Task task) {
+        SharedTasks tasks(count, takers, std::move(task));
+        tasks.startHelpers();
+        tasks.finish();
     }
 
   private:
-    void work(float* column) {
-        for (int t; (t = next_.fetch_add(1)) < count_;) task_(t, column);
+    void work(int taker) {
+        for (int t; (t = next_.fetch_add(1)) < count_;) task_(t, taker);
     }
     int count_;
-    std::vector<std::vector<float>>& scratch_;
+    int takers_;
+    bool started_ = false;
     Task task_;
     std::atomic<int> next_{0};
     std::vector<std::jthread> helpers_;
 };
+
+// Samples per task of the shared per-sample phases.
+constexpr int samplesPerTask = 250;
 
 // Period k's quantile column, ranked with the normalised weights: the
 // weighted mean and standard deviation of log10 q and the 90 % limits. False
@@ -338,7 +350,15 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     std::vector<double> probabilities;
     for (int k : periods) probabilities.push_back(1.0 - 1.0 / returnPeriod[k]);
     const QuantileTable quantileTable = makeQuantileTable(probabilities);
-    std::vector<double> quantiles(static_cast<std::size_t>(nq));
+    // The quantiles and the probabilities of every sample are computed side by
+    // side on several threads and then summed here in sample order, so the
+    // sums are those of one thread. Not for log-Pearson III, whose gamma
+    // routines can stop the program, nor for quantiles of the zero-flow model,
+    // which go through modelParameters.
+    const int threads = threadCount();
+    const bool shareProbabilities = model != 2 && threads > 1;
+    const bool shareQuantiles = shareProbabilities && data.zeroCount == 0;
+    std::vector<double> perSample;  // nq values for each sample
 
     mean.fill(0.0);
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
@@ -370,6 +390,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     try {
         sampleMatrix.resize(ns * (n + 1));
         probabilityStore.resize(ns * periodCount);
+        perSample.resize(shareProbabilities ? ns * nq : static_cast<std::size_t>(nq));
     } catch (const std::bad_alloc&) {
         message = "Unable to allocate memory for sampled parameters";
         status = 1;
@@ -390,6 +411,20 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         }
         sampleFile << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
     }
+
+    // The weighted sample's quantiles, summed and stored in sample order.
+    constexpr double tinyWeight = 2.2250738585072014e-308;
+    auto addQuantiles = [&](int i, double w, const double* quantiles) {
+        for (int j = 0; j < nq; ++j) {
+            const int k = periods[j];
+            const double q = quantiles[j];
+            sumQ[k] += w * q;
+            sumQ2[k] += w * q * q;
+            if (limitsWanted)
+                quantileStore[static_cast<std::size_t>(j) * ns + i] =
+                    static_cast<float>(std::clamp(q, -1e37, 1e37));
+        }
+    };
 
     const double mixtureCut = static_cast<double>(static_cast<float>(mixtureWeight));
     const double* L = pa.cholesky.data();
@@ -434,17 +469,9 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
 
         if (limitsWanted)
             for (int j = 0; j < nq; ++j) quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
-        if (w > 2.2250738585072014e-308) {
-            GET_QUANTILES(n, x, quantileTable, quantiles.data());
-            for (int j = 0; j < nq; ++j) {
-                const int k = periods[j];
-                const double q = quantiles[j];
-                sumQ[k] += w * q;
-                sumQ2[k] += w * q * q;
-                if (limitsWanted)
-                    quantileStore[static_cast<std::size_t>(j) * ns + i] =
-                        static_cast<float>(std::clamp(q, -1e37, 1e37));
-            }
+        if (w > tinyWeight && !shareQuantiles) {
+            GET_QUANTILES(n, x, quantileTable, perSample.data());
+            addQuantiles(i, w, perSample.data());
         }
     }
     if (writeFile) sampleFile.close();
@@ -455,6 +482,23 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         status = 1;
         message = POSTERIORMOD::kAllWeightsZero;
         return;
+    }
+
+    const int sampleTasks = (nsample + samplesPerTask - 1) / samplesPerTask;
+    if (shareQuantiles) {
+        SharedTasks::run(sampleTasks, threads, [&](int task, int) {
+            const int end = std::min(nsample, (task + 1) * samplesPerTask);
+            for (int i = task * samplesPerTask; i < end; ++i) {
+                double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+                if (c[0] > tinyWeight)
+                    GET_QUANTILES(n, c + 1, quantileTable,
+                                  &perSample[static_cast<std::size_t>(i) * nq]);
+            }
+        });
+        for (int i = 0; i < nsample; ++i) {
+            const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+            if (w > tinyWeight) addQuantiles(i, w, &perSample[static_cast<std::size_t>(i) * nq]);
+        }
     }
 
     for (int m = 0; m < n; ++m) mean[m] /= W;
@@ -475,8 +519,9 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
 
     // The ranking of each period's quantile column needs only the sampling
     // loop, so helper threads rank them while this thread computes the
-    // expected probabilities below. The weight check is made now but reported
-    // where the ranking starts, as before.
+    // expected probabilities below, unless those are shared among threads
+    // too. The weight check is made now but reported where the ranking
+    // starts, as before.
     std::vector<float> weight;
     bool weightsConsistent = true;
     std::vector<char> quantileRanked(static_cast<std::size_t>(nq), 0);
@@ -491,73 +536,112 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             weight.resize(ns);
             for (std::size_t i = 0; i < ns; ++i) weight[i] = weightStore[i] / w32;
             try {
-                scratch.assign(static_cast<std::size_t>(rankingThreadCount()),
-                               std::vector<float>(ns));
+                scratch.assign(static_cast<std::size_t>(threads), std::vector<float>(ns));
             } catch (const std::bad_alloc&) {
                 scratch.clear();
             }
             if (scratch.empty()) scratch.emplace_back(ns);
-            rankQuantiles.emplace(nq, scratch, [&](int j, float* companion) {
+            rankQuantiles.emplace(nq, static_cast<int>(scratch.size()), [&](int j, int taker) {
                 const int k = periods[j];
                 float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
+                float* companion = scratch[static_cast<std::size_t>(taker)].data();
                 std::copy(weight.begin(), weight.end(), companion);
                 quantileRanked[j] = rankQuantileColumn(q, companion, nsample, k);
             });
-            rankQuantiles->startHelpers();
+            if (!shareProbabilities) rankQuantiles->startHelpers();
         }
     }
 
+    // The probability of not exceeding a flood under sample xi, whose model
+    // record mp is set up.
+    auto probabilityAt = [&](const ModelParameters& mp, const double* xi, double flood) {
+        double p = 0;
+        if (!CHKFLOWFEAS(mp, model, flood, p)) {
+            if (zeroFlows) {
+                const double p0 = BINTRAN(xi[n - 1], 1);
+                if (flood <= zeroThreshold) {
+                    p = p0;
+                } else {
+                    double fq = 0, fz = 0;
+                    cdfUnder(mp, model, flood, xi, fq);
+                    cdfUnder(mp, model, zeroThreshold, xi, fz);
+                    p = p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
+                }
+            } else {
+                cdfUnder(mp, model, flood, xi, p);
+            }
+        }
+        return p;
+    };
+    auto addProbability = [&](int i, int j, double w, double p) {
+        if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
+        const int k = periods[j];
+        probabilityStore[static_cast<std::size_t>(k) * ns + i] = static_cast<float>(p);
+        sumP[k] += w * p;
+    };
+
     Progress expected{"Expected prob", nsample};
     expected.start();
-    for (int i = 0; i < nsample; ++i) {
-        expected.at(i + 1);
-        double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-        const double w = c[0];
-        double* xi = c + 1;
+    // A sample that SETPAR finds infeasible leaves the record of the sample
+    // before it in place; only one thread going through them in order
+    // reproduces that, so the shared phase gives way to it then.
+    std::atomic<bool> infeasibleSeen{false};
+    if (shareProbabilities) {
+        SharedTasks::run(sampleTasks, threads, [&](int task, int) {
+            ModelParameters mp;
+            const int end = std::min(nsample, (task + 1) * samplesPerTask);
+            for (int i = task * samplesPerTask; i < end; ++i) {
+                double* xi = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)] + 1;
+                bool infeasible = false;
+                double penalty = 0;
+                setModelParameters(mp, xi, infeasible, penalty);
+                if (infeasible) infeasibleSeen = true;
+                for (int j = 0; j < nq; ++j)
+                    perSample[static_cast<std::size_t>(i) * nq + j] =
+                        probabilityAt(mp, xi, col.QuantileAtPosteriorMean[periods[j]]);
+            }
+        });
+    }
+    if (shareProbabilities && !infeasibleSeen) {
+        for (int i = 0; i < nsample; ++i) {
+            expected.at(i + 1);
+            const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+            for (int j = 0; j < nq; ++j)
+                addProbability(i, j, w, perSample[static_cast<std::size_t>(i) * nq + j]);
+        }
+        // modelParameters as the last sample leaves it.
         bool infeasible = false;
         double penalty = 0;
-        SETPAR(n, xi, infeasible, penalty);
-        for (int j = 0; j < nq; ++j) {
-            const int k = periods[j];
-            const double flood = col.QuantileAtPosteriorMean[k];
-            double p = 0;
-            if (!CHKFLOWFEAS(model, flood, p)) {
-                bool ok = true;
-                if (zeroFlows) {
-                    const double p0 = BINTRAN(xi[n - 1], 1);
-                    if (flood <= zeroThreshold) {
-                        p = p0;
-                    } else {
-                        double fq = 0, fz = 0;
-                        CDFQ(model, flood, xi, n, fq, ok);
-                        CDFQ(model, zeroThreshold, xi, n, fz, ok);
-                        p = p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
-                    }
-                } else {
-                    CDFQ(model, flood, xi, n, p, ok);
-                }
-            }
-            if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
-            probabilityStore[static_cast<std::size_t>(k) * ns + i] = static_cast<float>(p);
-            sumP[k] += w * p;
+        SETPAR(n, &sampleMatrix[(ns - 1) * (n + 1)] + 1, infeasible, penalty);
+    } else {
+        for (int i = 0; i < nsample; ++i) {
+            expected.at(i + 1);
+            double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+            bool infeasible = false;
+            double penalty = 0;
+            SETPAR(n, c + 1, infeasible, penalty);
+            for (int j = 0; j < nq; ++j)
+                addProbability(
+                    i, j, c[0],
+                    probabilityAt(modelParameters, c + 1, col.QuantileAtPosteriorMean[periods[j]]));
         }
     }
 
     if (limitsWanted) {
         showText("Ranking to get confidence limits");
         if (!weightsConsistent) FATALQUIT("Importance weight inconsistency");
+        rankQuantiles->startHelpers();
         rankQuantiles->finish();
-        SharedTasks rankProbabilities(nq, scratch, [&](int j, float* companion) {
+        SharedTasks::run(nq, static_cast<int>(scratch.size()), [&](int j, int taker) {
             if (!quantileRanked[j]) return;
             const int k = periods[j];
             float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
+            float* companion = scratch[static_cast<std::size_t>(taker)].data();
             std::copy(weight.begin(), weight.end(), companion);
             REALSORT(p, companion, 1, nsample, 1);
             scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
                        col.ProbabilityLimits[0][k]);
         });
-        rankProbabilities.startHelpers();
-        rankProbabilities.finish();
     }
 
     for (int j = 0; j < nq; ++j) {

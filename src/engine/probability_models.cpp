@@ -76,7 +76,10 @@ void GEV_KERNEL(double y, double k, double& E, double& t) {
 }
 
 void SETPAR(int /*npar*/, double* theta, bool& infeasible, double& penalty) {
-    ModelParameters& mp = modelParameters;
+    setModelParameters(modelParameters, theta, infeasible, penalty);
+}
+
+void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, double& penalty) {
     const double tiny = CONSTANTSMOD::constants.tiny;
     switch (NIVRAINCMOD::analysisData.model) {
         case 1: {
@@ -197,8 +200,11 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
 }
 
 void CDFQ(int model, double x, const double* theta, int /*npar*/, double& F, bool& ok) {
-    const ModelParameters& mp = modelParameters;
     ok = true;
+    cdfUnder(modelParameters, model, x, theta, F);
+}
+
+void cdfUnder(const ModelParameters& mp, int model, double x, const double* theta, double& F) {
     switch (model) {
         case 1:
             F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);

@@ -123,6 +123,22 @@ TEST_P(WholeRun, MatchesGoldenFiles) {
     EXPECT_MATCHES_GOLDEN(run.samplePath, "engine/golden/" + stem + suffix + "_pars.txt");
 }
 
+// The work after the sampling loop is shared among threads; with the calling
+// thread alone the files are the same.
+TEST_P(WholeRun, MatchesGoldenFilesOnOneThread) {
+    const auto& c = GetParam();
+    ScopedEngineSeam seam;
+    ScratchRun run(c.verbose);
+    engine::detail::samplingThreads = 1;
+    run.fit(c.fixture, 300);
+    engine::detail::samplingThreads = 0;
+    EXPECT_EQ(run.status, 0) << run.message;
+    const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
+    const std::string suffix = c.verbose ? "_verbose" : "";
+    EXPECT_MATCHES_GOLDEN(run.reportPath, "engine/golden/" + stem + suffix + "_out.txt");
+    EXPECT_MATCHES_GOLDEN(run.samplePath, "engine/golden/" + stem + suffix + "_pars.txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FiveModels, WholeRun,
     ::testing::Values(

@@ -12,6 +12,7 @@
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/numeric_check.h"
@@ -397,7 +398,7 @@ TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
 
 }  // namespace
 
-TEST(ImportanceSampling, ResultsDoNotDependOnTheRankingThreads) {
+TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
     ASSERT_TRUE(loadBayesFixture("bayes_portpirie.nvd"));
     const std::vector<double> mode{3.87475133, std::log(0.19804888), 0.05011658};
     double fMode = 0;
@@ -407,6 +408,7 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheRankingThreads) {
     struct Run {
         POSTERIORMOD::ReturnPeriodColumns columns;
         std::vector<std::string> texts;
+        ModelParameters last;
     };
     auto run = [&](int threads) {
         ScopedEngineSeam seam;
@@ -414,11 +416,11 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheRankingThreads) {
         std::string message = "OK";
         COVARIANCE(mode.data(), 3, parameterCounts, status, message);
         EXPECT_EQ(status, 0);
-        engine::detail::rankingThreads = threads;
+        engine::detail::samplingThreads = threads;
         const Outcome o = sample(mode, 5000, -fMode);
-        engine::detail::rankingThreads = 0;
+        engine::detail::samplingThreads = 0;
         EXPECT_EQ(o.status, 0) << o.message;
-        Run r{returnPeriodColumns, {}};
+        Run r{returnPeriodColumns, {}, modelParameters};
         for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
         return r;
     };
@@ -433,6 +435,12 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheRankingThreads) {
         EXPECT_EQ(a.SdLog10Quantile, b.SdLog10Quantile) << threads;
         EXPECT_EQ(a.ProbabilityLimits, b.ProbabilityLimits) << threads;
         EXPECT_EQ(a.ExpectedProbability, b.ExpectedProbability) << threads;
+        EXPECT_EQ(a.ExpectedQuantile, b.ExpectedQuantile) << threads;
+        EXPECT_EQ(a.ExpectedQuantileError, b.ExpectedQuantileError) << threads;
+        EXPECT_EQ(a.QuantileAtPosteriorMean, b.QuantileAtPosteriorMean) << threads;
         EXPECT_EQ(other.texts, one.texts) << "the status line stays with the caller";
+        EXPECT_EQ(other.last.location, one.last.location) << "set up for the last sample";
+        EXPECT_EQ(other.last.scale, one.last.scale);
+        EXPECT_EQ(other.last.shape, one.last.shape);
     }
 }

@@ -11,14 +11,14 @@
 namespace NIVRAINCMOD {
 
 struct AnalysisData {
-    std::string title1, title2;  // 70 characters each
-    std::string quantityName;    // 200 characters; read, not used
-    std::string units;           // 30 characters; read, not used
-    int model = 0;               // ProbabilityModel 1 to 5
-    int searchMethod = 0;        // 1 quasi-Newton, 2 shuffled complex evolution
-    double zeroFlowThreshold = 0;  // -1e100 for models 3 to 5: no flow counts as zero
-    int inferenceMethod = 0;     // 2 LH-moments, anything else Bayesian
-    int lhShift = 0;             // 0 to 4, or -1 for the best shift
+    std::string title1, title2;       // 70 characters each
+    std::string quantityName;         // 200 characters; read, not used
+    std::string units;                // 30 characters; read, not used
+    int model = 0;                    // ProbabilityModel 1 to 5
+    int searchMethod = 0;             // 1 quasi-Newton, 2 shuffled complex evolution
+    double zeroFlowThreshold = 0;     // -1e100 for models 3 to 5: no flow counts as zero
+    int inferenceMethod = 0;          // 2 LH-moments, anything else Bayesian
+    int lhShift = 0;                  // 0 to 4, or -1 for the best shift
     bool logNormalErrorModel = true;  // false only for error-model code 1
 
     int groupCount = 1;                       // rating-error groups, 1 or 2
@@ -50,7 +50,8 @@ struct AnalysisData {
     // holds the correlations of parameter k with 1..k-1 and, on the diagonal,
     // the prior standard deviation of parameter k. priorMatrix[m][k][j], 0-based.
     std::array<std::array<double, CONSTANTSMOD::npx>, 5> priorMean{};
-    std::array<std::array<std::array<double, CONSTANTSMOD::npx>, CONSTANTSMOD::npx>, 5> priorMatrix{};
+    std::array<std::array<std::array<double, CONSTANTSMOD::npx>, CONSTANTSMOD::npx>, 5>
+        priorMatrix{};
 
     int zeroCount = 0;  // set by SCANZEROFLOWS
 };

@@ -18,9 +18,11 @@
 //   weights are all 0; fatal stops for a sample rejected more than 50 times,
 //   a weight above 1e30, a probability outside [0, 1] and inconsistent
 //   32-bit weights.
-//   Speed: the limit columns are ranked on helper threads (each column alone,
-//   so the results do not depend on the thread count); the status line is
-//   only ever called from the calling thread.
+//   Speed: the per-sample quantiles and probabilities (log-Pearson III
+//   excepted) and the ranking of the limit columns are shared among threads;
+//   every sum is still taken in sample order on the calling thread, so the
+//   results do not depend on the thread count. The status line is only ever
+//   called from the calling thread.
 #pragma once
 
 #include <array>
@@ -61,9 +63,9 @@ inline constexpr const char* kAllWeightsZero =
 }  // namespace POSTERIORMOD
 
 namespace engine::detail {
-// Threads that rank the limit columns, the caller included; 0 for one per
-// core, at most eight.
-extern int rankingThreads;
+// Threads that share the work after the sampling loop, the caller included;
+// 0 for one per core, at most eight.
+extern int samplingThreads;
 }  // namespace engine::detail
 
 // Shell sort of count 32-bit values; with carry 1 the companion moves with

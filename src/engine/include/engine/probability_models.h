@@ -46,6 +46,11 @@ void SETPAR(int npar, double* theta, bool& infeasible, double& penalty);
 void PDF_Q(int model, double x, const double* theta, int npar, double& logf, bool& ok);
 // F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true.
 void CDFQ(int model, double x, const double* theta, int npar, double& F, bool& ok);
+// SETPAR and CDFQ on a record of the caller's instead of modelParameters, for
+// threads that evaluate samples side by side. cdfUnder stops the program for
+// an unknown model as CDFQ does, so threads use it for known models only.
+void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, double& penalty);
+void cdfUnder(const ModelParameters& mp, int model, double x, const double* theta, double& F);
 // The flood with non-exceedance probability p, zero-flow model included.
 void GET_QUANTILE(int npar, double* theta, double p, double& q);
 // GET_QUANTILE at every probability of a table, for many parameter vectors:

@@ -14,7 +14,7 @@ struct RunRequest {
     std::string sampleFileName;
     int sampleCount = 20000;  // importance samples or bootstrap replicates
     double maxReturnPeriod = 100000.0;
-    std::string dataFileName;  // its first 60 characters, for the report
+    std::string dataFileName;         // its first 60 characters, for the report
     std::string dataFileNameAsGiven;  // whole, for the input echo
 };
 
