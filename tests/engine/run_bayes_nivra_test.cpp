@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/golden.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
@@ -109,8 +111,8 @@ TEST(RunBayesNivra, RequestTakesTheMethodsDefaultsOrTheCallersValues) {
     NIVRAFILENAMES::EngineOutputFiles = {};
 }
 
-// The example data files that ship with the program read without a fault.
-TEST(RunBayesNivra, ReadsEveryShippedExample) {
+// The example data files that ship with the program read and fit.
+TEST(RunBayesNivra, FitsEveryShippedExample) {
     struct Example {
         const char* file;
         int model;
@@ -135,6 +137,8 @@ TEST(RunBayesNivra, ReadsEveryShippedExample) {
         EXPECT_EQ(d.valueCount, e.valueCount) << e.file;
         EXPECT_EQ(d.gaugedCount, e.gaugedCount) << e.file;
         EXPECT_EQ(d.censoredCount, e.censoredCount) << e.file;
+        EXPECT_EQ(r.status, 0) << e.file << ": " << r.message;
+        EXPECT_TRUE(std::filesystem::exists(folder.file("pars.txt"))) << e.file;
     }
 }
 
