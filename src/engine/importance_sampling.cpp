@@ -26,36 +26,6 @@
 
 int engine::detail::samplingThreads = 0;
 
-void REALSORT(float* values, float* companion, int carry, int count, int direction) {
-    int m = 1;
-    while (m <= count) m *= 2;
-    const bool descending = direction == 1;
-    const bool moveCompanion = carry == 1;
-    // Each element sinks back through its gap chain by shifting the larger
-    // (or smaller) ones up: the exchanges of the classic formulation, with one
-    // store per step instead of two.
-    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = gap; i < count; ++i) {
-            const float v = values[i];
-            const float c = moveCompanion ? companion[i] : 0.0f;
-            int j = i;
-            if (descending) {
-                for (; j >= gap && values[j - gap] < v; j -= gap) {
-                    values[j] = values[j - gap];
-                    if (moveCompanion) companion[j] = companion[j - gap];
-                }
-            } else {
-                for (; j >= gap && values[j - gap] > v; j -= gap) {
-                    values[j] = values[j - gap];
-                    if (moveCompanion) companion[j] = companion[j - gap];
-                }
-            }
-            values[j] = v;
-            if (moveCompanion) companion[j] = c;
-        }
-    }
-}
-
 namespace {
 
 // Ew.d of the fixed-format writer for E15.7, without parsing a format for

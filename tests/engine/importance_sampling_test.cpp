@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +154,77 @@ TEST(ImportanceSampling, RealSortIsTheShellSortAsWritten) {
         shellSortAsWritten(b.values, b.weights);
         EXPECT_EQ(a.values, b.values);
         EXPECT_EQ(a.weights, b.weights) << "equal values end in the same order";
+    }
+}
+
+// The ranked form of REALSORT against the exchanges as written, both
+// directions, for sizes about the powers of two, the largest ranked column
+// and the first one past it, and values with every kind of tie: all equal,
+// two values, rounded values, -0 beside +0, infinities. The companion is the
+// element's index, so the whole permutation is compared.
+TEST(ImportanceSampling, RealSortGivesTheExchangesPermutation) {
+    auto reference = [](std::vector<float>& v, std::vector<float>& c, bool descending) {
+        const int n = static_cast<int>(v.size());
+        int m = 1;
+        while (m <= n) m *= 2;
+        for (int gap = m / 2 - 1; gap > 0; gap /= 2)
+            for (int i = 0; i + gap < n; ++i)
+                for (int j = i; j >= 0 && (descending ? v[j] < v[j + gap] : v[j] > v[j + gap]);
+                     j -= gap) {
+                    std::swap(v[j], v[j + gap]);
+                    std::swap(c[j], c[j + gap]);
+                }
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    unsigned state = 7;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) / 16777216.0;
+    };
+    // kind: 0 all equal, 1 two values, 2 rounded to 40 levels, 3 distinct,
+    // 4 zeros of both signs among rounded values, 5 infinities and negatives.
+    auto value = [&](int kind, int i) -> float {
+        const double u = next();
+        switch (kind) {
+            case 0:
+                return 0.25f;
+            case 1:
+                return u < 0.5 ? 1.0f : 2.0f;
+            case 2:
+                return static_cast<float>(std::round(u * 40.0) / 40.0);
+            case 3:
+                return static_cast<float>(i) * 0.5f - static_cast<float>(u);
+            case 4:
+                return u < 0.2 ? 0.0f : u < 0.4 ? -0.0f : static_cast<float>(std::round(u * 9.0));
+            default:
+                return u < 0.1   ? inf
+                       : u < 0.2 ? -inf
+                                 : static_cast<float>(std::round(u * 6.0) - 3.0);
+        }
+    };
+    for (int n : {2, 3, 4, 7, 8, 9, 100, 1023, 1024, 1025, 5000, 65536, 65537}) {
+        for (int kind = 0; kind < 6; ++kind) {
+            if (n > 5000 && kind != 2) continue;  // the large sizes once, with many ties
+            for (int direction : {1, 2}) {
+                std::vector<float> v(static_cast<std::size_t>(n)), c(v.size());
+                for (int i = 0; i < n; ++i) {
+                    v[i] = value(kind, i);
+                    c[i] = static_cast<float>(i);
+                }
+                std::vector<float> rv = v, rc = c;
+                reference(rv, rc, direction == 1);
+                REALSORT(v.data(), c.data(), 1, n, direction);
+                ASSERT_EQ(c, rc) << "n " << n << ", kind " << kind << ", direction " << direction;
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(std::signbit(v[i]), std::signbit(rv[i]))
+                        << "the sign of a zero moves with it";
+                std::vector<float> untouched(v.size(), 3.0f);
+                std::vector<float> w = rv;
+                std::reverse(w.begin(), w.end());
+                REALSORT(w.data(), untouched.data(), 0, n, direction);
+                EXPECT_EQ(untouched, std::vector<float>(v.size(), 3.0f)) << "carry 0";
+            }
+        }
     }
 }
 
