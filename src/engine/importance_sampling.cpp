@@ -462,12 +462,13 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
                 if (c[0] > tinyWeight)
                     GET_QUANTILES(n, c + 1, quantileTable,
-                                  &perSample[static_cast<std::size_t>(i) * nq]);
+                                  perSample.data() + static_cast<std::size_t>(i) * nq);
             }
         });
         for (int i = 0; i < nsample; ++i) {
             const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-            if (w > tinyWeight) addQuantiles(i, w, &perSample[static_cast<std::size_t>(i) * nq]);
+            if (w > tinyWeight)
+                addQuantiles(i, w, perSample.data() + static_cast<std::size_t>(i) * nq);
         }
     }
 
