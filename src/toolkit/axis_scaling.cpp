@@ -59,7 +59,8 @@ void GSCALE(int length, double& vmin, double& vmax, double& scale) {
 }
 
 void GEXTREME(double v, double& result, std::string_view which) {
-    if (!isMax(which) && !isMin(which)) wrongChoice();
+    // The selector is looked at only by the stepping stage: 0 and a power of
+    // ten are settled before it.
     if (v == 0.0) {
         result = 0.0;
         return;

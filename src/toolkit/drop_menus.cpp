@@ -401,6 +401,8 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
             RECPLT(2, rects[current - 1]);
             list = DropList(rects[current - 1], drops[current - 1]);
             list.show();
+            // The new list is tracked from the start again: pressed.
+            open = false;
             continue;
         }
         list.highlight(0);

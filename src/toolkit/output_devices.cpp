@@ -197,9 +197,9 @@ void GPDUMP(int device, int& status) {
     DeviceState& s = state();
     switch (device) {
         case kBitmap: {
-            const int width = std::min(deviceTable.width[kBitmap - 1], graphicsState.W);
-            const int height = std::min(deviceTable.height[kBitmap - 1], graphicsState.H);
-            if (!platform::offerPicture(*graphicsState.windowSurface, width, height, false))
+            // The whole drawing area goes to the clipboard, whatever size was asked.
+            if (!platform::offerPicture(*graphicsState.windowSurface, graphicsState.W,
+                                        graphicsState.H, false))
                 ALERTDIALOG("Unable to open clipboard");
             if (s.bitmapQuestion) {
                 int choice = 0;

@@ -1,4 +1,4 @@
-// NXTEVT, ADJRECT, INBOX, UPPER.
+// NXTEVT, ADJRECT, INBOX, UPPER, CHECKOPENSTATUS.
 #include "toolkit/widget_groundwork.h"
 
 #include <algorithm>
@@ -6,6 +6,11 @@
 
 #include "platform/headless.h"
 #include "platform/session.h"
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/text_printing.h"
 #include "toolkit/record_playback.h"
 #include "widget_metrics.h"
 
@@ -74,4 +79,14 @@ void reportUnanswered(std::string_view text) {
 
 int UPPER(int character) {
     return (character >= 'a' && character <= 'z') ? character - ('a' - 'A') : character;
+}
+
+void CHECKOPENSTATUS(std::string_view text, int unit) {
+    if (!FILEUNITS::INQUIRE(unit)) return;
+    // The text and the number in three columns, in 50 characters.
+    const std::string message = textio::padTo(std::string(text) + textio::fieldI(unit, 3), 50);
+    int choice = 0;
+    GETDIALOG(toolkit::detail::formatAlertText(message), ";", 0.2f, 0.2f, choice);
+    // An internal fault: the program must not end as if it had succeeded.
+    toolkit::detail::endProgram(1);
 }

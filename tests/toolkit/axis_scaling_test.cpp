@@ -82,6 +82,11 @@ TEST(GEXTREME, UnknownSelectorStops) {
     double result = 0.0;
     screen.expectStop([&] { GEXTREME(5.0, result, "mid"); }, "Wrong choice in gfinalsel");
     screen.expectStop([&] { GFINALSEL(5.0, result, 0.1, "MAX"); }, "Wrong choice in gfinalsel");
+    // 0 and a value equal to its power of ten never reach the stepping stage.
+    GEXTREME(0.0, result, "mid");
+    EXPECT_EQ(result, 0.0);
+    GEXTREME(-100.0, result, "mid");
+    EXPECT_EQ(result, -100.0);
 }
 
 TEST(GFINALSEL, StepsAtMostTenTimesAndMinGoesOneFurther) {

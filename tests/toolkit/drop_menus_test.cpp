@@ -251,6 +251,21 @@ TEST_F(DropList, DraggingOntoAnotherTitleSwitchesTheList) {
     EXPECT_EQ(snapshot(), before_);
 }
 
+TEST_F(DropList, ASwitchedListStartsAgainAsPressed) {
+    // Opened by a click, switched by moving onto the next title: that list is
+    // tracked from the pressed state again, so a click on its title keeps it
+    // open instead of closing it.
+    const ScreenPoint first = titlePoint(1);
+    const ScreenPoint second = titlePoint(2);
+    releaseAt(first.y, first.x);
+    pointerTo(second.y, second.x);
+    clickAt(second.y, second.x);
+    const ScreenPoint item = itemPoint(2, 2);
+    clickAt(item.y, item.x);
+    EXPECT_EQ(choose(first), std::make_pair(2, 2));
+    EXPECT_EQ(snapshot(), before_);
+}
+
 TEST_F(DropList, RedrawEventClosesTheListAndRestoresTheFont) {
     const ScreenPoint title = titlePoint(1);
     releaseAt(title.y, title.x);

@@ -239,9 +239,11 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
     EXPECT_EQ(picture->targets, (std::vector<std::string>{"image/png"}));
     const auto image = platform::decodePng(picture->png);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->width(), 769);
-    EXPECT_EQ(image->height(), 346);
-    EXPECT_EQ(image->pixel(100, 300), kBlack);  // the top of the frame lies inside
+    // The bitmap is the whole drawing area, not the size asked for.
+    EXPECT_EQ(image->width(), graphicsState.W);
+    EXPECT_EQ(image->height(), graphicsState.H);
+    EXPECT_EQ(image->pixel(100, 300), kBlack);  // the top of the frame
+    EXPECT_EQ(image->pixel(400, 300), kBlack);  // and its bottom, below the asked 346 rows
     EXPECT_EQ(pixelAt(400, 300), kWhite) << "the screen is cleared afterwards";
 
     // The answer is remembered and the question about the dialog is not asked again.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "toolkit/screen_types.h"
 
@@ -17,6 +18,9 @@ void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positio
            std::span<const int> widths, int& index);
 // The character code with a to z folded to A to Z.
 int UPPER(int character);
+// A guard against reusing a file number: when a file is open under it, shows
+// the text followed by the number in an alert and stops the program.
+void CHECKOPENSTATUS(std::string_view text, int unit);
 
 namespace toolkit::detail {
 
