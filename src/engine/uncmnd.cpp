@@ -461,7 +461,9 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
     if (n < 1) return;
     Settings st;
     st.epsm = D1MACH[3];
-    st.gradtl = std::pow(st.epsm, 1.0 / 3.0);
+    // epsm^(1/3) correctly rounded: pow with the rounded exponent 1/3 lands
+    // 3 ulps high and the library's cbrt 1 ulp low.
+    st.gradtl = 5.848035476425733e-06;
     st.steptl = std::sqrt(st.epsm);
     st.stepmx = 0.0;
     st.fscale = 1.0;

@@ -223,6 +223,35 @@ TEST(Uncmnd, IterationLimitReturnsTheLastTrial) {
     EXPECT_EQ(f, r.fpls);
 }
 
+// A plane of slope s through the origin, started at 0: the forward difference
+// returns s exactly and the relative gradient at the start is s itself.
+double planeSlope = 0.0;
+void plane(int, double* x, double& f, bool& ok) {
+    f = planeSlope * x[0];
+    ok = true;
+}
+
+TEST(Uncmnd, GradientToleranceIsTheCubeRootOfTheMachinePrecision) {
+    // gradtl = (2e-16)^(1/3) = 5.848035476425732090e-06 exactly, which rounds
+    // to the double 5.848035476425733e-06 (Python decimal, 40 digits). A slope
+    // at that value stops before the first iteration; one a double above it
+    // iterates (pow(2e-16, 1.0/3.0) would give 5.848035476425736e-06 and stop).
+    struct Case {
+        double slope;
+        int iterations;
+        int info;
+    };
+    for (const Case c : {Case{5.848035476425733e-06, 0, 1}, Case{5.848035476425734e-06, 1, 4}}) {
+        ScopedEngineSeam seam;
+        planeSlope = c.slope;
+        MinimiserRun r;
+        r.x = {0.0};
+        r.go(1, plane, 1, true);
+        EXPECT_EQ(r.iterations, c.iterations) << c.slope;
+        EXPECT_EQ(r.info, c.info) << c.slope;
+    }
+}
+
 TEST(Uncmnd, TooSmallWorkSpace) {
     MinimiserRun r;
     r.x = {1.0, 1.0};
