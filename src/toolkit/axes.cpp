@@ -65,7 +65,7 @@ void drawSymbol(int symbol, int size, const ScreenPoint& at) {
 [[noreturn]] void stopWithAlert(std::string_view text) {
     int choice = 0;
     GETDIALOG(text, ";", 0.2f, 0.2f, choice);
-    FINISH();
+    toolkit::detail::endProgram(1);
 }
 
 // The tick-value exponent of a range: w = nint(log10(max |end|)); w itself

@@ -37,7 +37,7 @@ bool isMin(std::string_view which) {
 [[noreturn]] void wrongChoice() {
     int choice = 0;
     GETDIALOG("Wrong choice in gfinalsel", ";", 0.2f, 0.2f, choice);
-    FINISH();
+    toolkit::detail::endProgram(1);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ bool isMin(std::string_view which) {
 void GSCALE(int length, double& vmin, double& vmax, double& scale) {
     if (length <= 0) {
         PROMPT("f-gscale/Invalid axis length");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     double top = 0.0;
     double bottom = 0.0;
@@ -128,7 +128,7 @@ void GFINALSEL(double v, double& result, double step, std::string_view which) {
 void GOLDSCALE(int length, double& vmin, double& vmax, double& scale) {
     if (length < 1) {
         ALERTDIALOG("f-gscale/Invalid axis length");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     // An empty or reversed range is settled before any logarithm is taken.
     if (vmin >= vmax) {
@@ -156,7 +156,7 @@ void GOLDSCALE(int length, double& vmin, double& vmax, double& scale) {
                                 {" Length=", length, " min=", vmin, " Max=", vmax});
             textio::writeRecord(dump, "(A,I12,A,I12)", {" assitnam=", m, " int_exp10=", k});
             dump.close();
-            FINISH();
+            toolkit::detail::endProgram(1);
         }
         d = std::trunc(d / step) * step;
         if (d < 0.0) d -= step;

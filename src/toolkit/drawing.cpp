@@ -30,7 +30,7 @@ void postScriptPoint(int y, int x, const char* op) {
 void postScriptRectangle(int mode, const ScreenRect& r) {
     if (mode < 0 || mode > 2) {
         PROMPT("f-precplt/Wrong mode");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     if (!postScriptOutput.file) return;
     postScriptLine("stroke");

@@ -127,7 +127,7 @@ void PPLOT(int y, int x, int pen) {
     PostScriptOutput& ps = postScriptOutput;
     if (pen != 0 && pen != 1) {
         PROMPT("f-pplot/Illegal pen_up value");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     if (!ps.file) return;
     if (pen == 1) {
@@ -156,7 +156,7 @@ void PTEXTM(std::string_view text, int n, int bold) {
     if (n < 1) return;
     if (n > kMaxText) {
         PROMPT("f-ptextm/String > 100 chars");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     if (!ps.file) return;
     const bool small = graphicsState.current.charh == graphicsState.smallFont.charh;

@@ -80,7 +80,7 @@ void FNTSPC(int size) {
     GraphicsState& gs = graphicsState;
     if (size != gs.smallSize && size != gs.largeSize) {
         PROMPT("f-text/Invalid text size");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     FNTSZE(size);
     gs.current.lineSpacing = 3 * gs.current.charh / 2;
@@ -99,7 +99,7 @@ void SYMBOL(int id, int y, int x, int size) {
     if (id < 1) return;
     if (id > 13) {
         PROMPT("f-symbol/Illegal symbol id");
-        FINISH();
+        toolkit::detail::endProgram(1);
     }
     const SymbolStrokes& symbol = symbolStrokes(id);
     const int passes = symbol.doubled ? 2 : 1;
