@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -209,7 +209,7 @@ class SharedTasks {
         for (int t = 1; t <= wanted; ++t) {
             try {
                 helpers_.emplace_back([this, t] { work(t); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 break;  // no more threads to be had: the caller does the rest
             }
         }

@@ -15,8 +15,8 @@
 //   (equal values, -0 and +0 among them, share a rank). Its cost per pass does
 //   not depend on the data, where the insertion's mispredicted branches do;
 //   chains of at most three are still cheaper by insertion, on the ranks.
-//   Measured on 48 columns of 20000 samples with many ties: 1.5 ms a column
-//   against 2.4 ms.
+//   Measured on the 48 columns of a GEV fit with 20000 samples (ties by the
+//   thousand): 1.4 ms a column against 2.4 ms for the insertion form.
 //   The ranked form packs rank and element into 16 bits each, so it takes up
 //   to 65536 values; larger columns, columns with a NaN and storage that
 //   cannot be had go to the insertion form.
