@@ -12,6 +12,7 @@
 #include "engine/analysis_data.h"
 #include "engine/probability_models.h"
 #include "engine/search_setup.h"
+#include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
 namespace {
@@ -319,4 +320,21 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
 
 void OBJFUNC(int npar, double* theta, double& f, bool& ok) {
     GET_LIKE(npar, theta, f, ok);
+}
+
+void BOXCOX(double lambda, double x, double& y, bool& fail) {
+    fail = x <= 1e-20;
+    if (fail) return;
+    y = std::fabs(lambda) < 1e-20 ? std::log(x) : (std::pow(x, lambda) - 1.0) / lambda;
+}
+
+void GET_PLAM(double m, double s, double lambda, double& p, double& logP) {
+    if (lambda > 1e-20) {
+        p = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((-1.0 / lambda - m) / s, true);
+    } else if (lambda < -1e-20) {
+        p = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((-1.0 / lambda - m) / s, false);
+    } else {
+        p = 1.0;
+    }
+    logP = LOGE(p);
 }

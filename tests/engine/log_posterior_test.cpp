@@ -323,4 +323,43 @@ TEST(LogPosterior, QuadratureRuleCountIsChecked) {
     EXPECT_FATAL(QGAUS(0.5, values, r, 7), "f-qgaus/Invalid n");
 }
 
+TEST(LogPosterior, BoxCoxAndTheReachableProbability) {
+    struct BoxCase {
+        double lambda, x, y;
+        bool fail;
+        const char* source;
+    } boxCases[] = {
+        {0.5, 4.0, 2.0, false, "closed form (2 - 1)/0.5"},
+        {-1.0, 2.0, 0.5, false, "closed form (1/2 - 1)/(-1)"},
+        {0.0, std::exp(1.0), 1.0, false, "ln e"},
+        {1e-21, 10.0, std::log(10.0), false, "|lambda| below 1e-20 is the log"},
+        {0.5, 1e-20, -7.0, true, "x at the floor fails, y untouched"},
+        {0.0, 0.0, -7.0, true, "x = 0 fails"},
+    };
+    for (const auto& c : boxCases) {
+        double y = -7.0;
+        bool fail = !c.fail;
+        BOXCOX(c.lambda, c.x, y, fail);
+        EXPECT_EQ(fail, c.fail) << c.source;
+        EXPECT_NEAR(y, c.y, 1e-15) << c.source;
+    }
+    // Phi from math.erfc in Python 3.11: 0.5 erfc(-z/sqrt 2).
+    struct PlamCase {
+        double m, s, lambda, p;
+        const char* source;
+    } plamCases[] = {
+        {-2.0, 1.0, 0.5, 0.5, "-1/lambda at the mean: 1 - Phi(0)"},
+        {1.0, 2.0, -0.5, 0.6914624612740131, "Phi(0.5) below -1/lambda = 2"},
+        {0.5, 1.0, 0.5, 0.9937903346742238, "1 - Phi(-2.5) above -2"},
+        {3.0, 1.0, 0.0, 1.0, "lambda 0: every value reachable"},
+    };
+    for (const auto& c : plamCases) {
+        double p = -1.0, logP = 0.0;
+        GET_PLAM(c.m, c.s, c.lambda, p, logP);
+        // AS 66 is good to about 1e-12 here.
+        EXPECT_NEAR(p, c.p, 1e-12) << c.source;
+        EXPECT_NEAR(logP, std::log(c.p), 1e-12) << c.source;
+    }
+}
+
 }  // namespace

@@ -53,3 +53,13 @@ void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, do
 bool CHKPENALTY(double x);
 // The weighted node sum h sum w_i values_i of the count-point rule (5 or 11).
 void QGAUS(double halfWidth, const double* values, double& result, int count);
+
+// Operations kept beside the objective that no caller uses.
+// Box-Cox transform y = (x^lambda - 1)/lambda, ln x for |lambda| < 1e-20;
+// fail (y unchanged) for x <= 1e-20.
+void BOXCOX(double lambda, double x, double& y, bool& fail);
+// The probability p that a normal variate of mean m and standard deviation s
+// lies where the inverse Box-Cox transform of lambda is defined (above
+// -1/lambda for lambda > 1e-20, below it for lambda < -1e-20, everywhere
+// otherwise), and its logarithm (LOGE).
+void GET_PLAM(double m, double s, double lambda, double& p, double& logP);
