@@ -42,7 +42,7 @@ struct EchoRun {
 // checked apart and written as "<version>" in the compared copy.
 EchoRun echo(const ScopedTempDir& dir, const std::string& fixture, bool verbose) {
     EchoRun run;
-    EXPECT_TRUE(testing_support::loadBayesFixture(fixture));
+    EXPECT_TRUE(testing_support::loadBayesFixture(fixture, false));
     VerboseReportFormat = verbose;
     engine_seam::setClockHandler(fixedClock);
     std::ostringstream out;

@@ -159,9 +159,13 @@ TEST_F(SystemServices, TheTwinRecordsProgramStartsWithoutMakingThem) {
 }
 
 TEST_F(SystemServices, MouseMovesPutThePointerBackFirst) {
+    // MOVEMOUSE remembers the last point it placed for the whole run, so an
+    // earlier test's move may come first: look at the last three moves.
     MOVEMOUSE(ScreenPoint{10, 20});
     MOVEMOUSE(ScreenPoint{30, 40});
-    EXPECT_EQ(hl::pointerMoves(),
+    const auto& moves = hl::pointerMoves();
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_EQ(std::vector<std::pair<int, int>>(moves.end() - 3, moves.end()),
               (std::vector<std::pair<int, int>>{{10, 20}, {10, 20}, {30, 40}}));
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "common/golden.h"
 #include "engine/constants.h"
+#include "engine/echo_input.h"
 #include "engine/read_nivra_data.h"
 #include "engine/search_setup.h"
 
@@ -15,7 +17,7 @@ std::string fixturePath(const std::string& name) {
     return testSourcePath("engine/data/" + name);
 }
 
-bool loadBayesFixture(const std::string& name) {
+bool loadBayesFixture(const std::string& name, bool echoPrior) {
     GETCONSTANTS();
     std::ifstream in(fixturePath(name));
     if (!in) {
@@ -25,6 +27,11 @@ bool loadBayesFixture(const std::string& name) {
     int status = 0;
     std::string message;
     READNIVRADATA(in, status, message);
+    // As the run sequence does: the echo leaves the inverse prior covariance
+    // that the log-posterior reads, so no earlier test's prior is left behind.
+    std::ostringstream echo;
+    if (status == 0 && echoPrior) ECHOINPUT(name, echo, status, message);
+    if (status == 0) GETERRORMODEL(status, message);
     if (status == 0) SCANZEROFLOWS(status, message);
     // The starting values set (or clear) the zero-flow switch.
     int npar = 0;
