@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,15 @@
 #include <vector>
 
 #include "common/golden.h"
+#include "engine/analysis_data.h"
+#include "engine/bayes_report.h"
+#include "engine/importance_sampling.h"
+#include "engine/log_posterior.h"
+#include "engine/posterior.h"
+#include "engine/search_setup.h"
+#include "engine/support/bayes_fixture.h"
+#include "engine/support/seam_recorder.h"
+#include "engine/verbose_report_format.h"
 
 namespace {
 
@@ -632,6 +643,161 @@ TEST(ReportLayout, CheckerCatchesWrongFields) {
     EXPECT_LAYOUT("*********", "F9.2");
     EXPECT_LAYOUT(" 5/ 3/2026 09:05", "I2,'/',I2,'/',I4,1X,I2.2,':',I2.2");
     EXPECT_NE(layoutProblem(" 5/ 3/2026  9:05", "I2,'/',I2,'/',I4,1X,I2.2,':',I2.2"), "");
+}
+
+// REPORT on paths that no run of the golden tests reaches: the heads of a
+// search that started infeasible or did not converge, the search box, a
+// Hessian that could not be computed, first-order limits of 1e8 and more, a
+// quantile limit not computed, and the expected-quantile table.
+class ReportBranches : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::loadBayesFixture("bayes_lp3_zero.nvd"));
+        BAYESREPORTMOD::reportDataFileName = "bayes_lp3_zero.nvd";
+        savedVerbose_ = VerboseReportFormat;
+        savedPenalty_ = NIVRACONMOD::PenaltyFlag;
+        NIVRACONMOD::PenaltyFlag = false;
+        VerboseReportFormat = true;
+        auto& pa = POSTERIORMOD::posteriorApproximation;
+        pa.covariance.fill(0.0);
+        // A wide spread in ln s takes the upper limits of the rarest floods
+        // past 1e8.
+        const double var[4] = {0.01, 4.0, 0.09, 0.2};
+        for (int i = 0; i < 4; ++i) pa.covariance[i + i * POSTERIORMOD::ld] = var[i];
+        auto& box = NIVRACONMOD::searchSetup;
+        const double lower[4] = {-1.5, 0.25, -5.0, -10.0}, upper[4] = {12.125, 2.5, 5.0, 10.0};
+        for (int i = 0; i < 4; ++i) {
+            box.lowerBound[i] = lower[i];
+            box.upperBound[i] = upper[i];
+        }
+        path_ = ::testing::TempDir() + "report_branches_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    }
+    void TearDown() override {
+        VerboseReportFormat = savedVerbose_;
+        NIVRACONMOD::PenaltyFlag = savedPenalty_;
+    }
+    std::vector<std::string> write(int searchMethod, bool success, int iterations,
+                                   int terminationCode, bool hessianFlag, bool samplingDone,
+                                   bool expectedQuantiles) {
+        NIVRAINCMOD::analysisData.searchMethod = searchMethod;
+        const double mode[4] = {3.9, std::log(0.8), 0.4, -2.0};
+        const double initial[4] = {3.8, std::log(0.9), 0.1, -2.1};
+        int status = 0;
+        std::string message = "OK";
+        {
+            std::ofstream out(path_);
+            REPORT(out, success, 4, mode, initial, iterations, 101.25, terminationCode, hessianFlag,
+                   0, mode, 2.5, 0.75, false, samplingDone ? 2 : 0, 300, expectedQuantiles,
+                   samplingDone, 100000.0, status, message);
+        }
+        EXPECT_EQ(status, 0);
+        std::vector<std::string> lines;
+        std::ifstream in(path_);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+    // The records of `expected` in a row, found by its first record that is not blank.
+    static void expectBlock(const std::vector<std::string>& lines,
+                            const std::vector<std::string>& expected) {
+        std::size_t anchor = 0;
+        while (expected[anchor].empty()) ++anchor;
+        const std::size_t at = find(lines, expected[anchor]);
+        ASSERT_LT(at, lines.size()) << expected[anchor];
+        ASSERT_GE(at, anchor);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_LT(at - anchor + k, lines.size());
+            EXPECT_EQ(lines[at - anchor + k], expected[k])
+                << "record " << k << " of the block of " << expected[anchor];
+        }
+    }
+    testing_support::ScopedEngineSeam seam_;
+    std::string path_;
+    bool savedVerbose_ = false, savedPenalty_ = false;
+};
+
+TEST_F(ReportBranches, InfeasibleStartOfTheGlobalSearch) {
+    const auto lines = write(2, true, 0, 1, false, false, false);
+    expectBlock(lines,
+                {" Flood model: Log Pearson III               ", "",
+                 " >>> Fitting algorithm: Global probabilistic search", "",
+                 " Parameter   Lower bound   Upper bound", " " + dashes(37),
+                 "         1      -1.50000      12.12500", "         2       0.25000       2.50000",
+                 "         3      -5.00000       5.00000", "         4     -10.00000      10.00000",
+                 "", " Incremental error model: Log-normal", "",
+                 " Initial parameters were INFEASIBLE", " NO iterations were completed", "",
+                 " No Parameter                     Initial value    Best value obtained",
+                 " " + dashes(69)});
+    // A Hessian that could not be computed: no moments, no limits.
+    expectBlock(lines, {"", " >>> Failed to compute Hessian of parameters",
+                        "     Cannot compute quantile 90% probability limits"});
+    EXPECT_EQ(find(lines, " Summary of Posterior Moments from Importance Sampling"), lines.size());
+    checkFirstOrderTable(lines, false);
+}
+
+TEST_F(ReportBranches, SearchNotConvergedAndFirstOrderLimitsPast1e8) {
+    for (const auto& [success, code] : {std::pair{false, 1}, std::pair{true, 3}}) {
+        SCOPED_TRACE(code);
+        NIVRACONMOD::PenaltyFlag = true;
+        const auto lines = write(1, success, 7, code, true, false, false);
+        expectBlock(
+            lines,
+            {" >>> Fitting algorithm: Quasi-Newton gradient search",
+             " >>> PENALTIES were added to log-posterior density <<<", "",
+             " Incremental error model: Log-normal", "", " Solution NOT found in    7 iterations",
+             "", " Lowest log-posterior density obtained =   -101.250    ", "",
+             " No Parameter                     Initial value    Best value obtained",
+             " " + dashes(69)});
+        checkFirstOrderTable(lines, true);
+        int wide = 0;
+        for (const auto& l : lines)
+            if (l.size() == 70 && l[10] == ' ' && std::isdigit(static_cast<unsigned char>(l[9])))
+                ++wide;
+        EXPECT_GT(wide, 0) << "rows whose upper limit reaches 1e8";
+    }
+}
+
+TEST_F(ReportBranches, LimitNotComputedAndExpectedQuantiles) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    for (int i = 0; i < 24; ++i) {
+        col.QuantileAtPosteriorMean[i] = 100.0 + i;
+        col.ExpectedProbability[i] = 0.5;
+        col.ProbabilityLimits[0][i] = 0.25;
+        col.ProbabilityLimits[1][i] = 0.75;
+        col.LowerQuantileLimit[i] = 1.0;
+        col.UpperQuantileLimit[i] = 1000.0;
+        col.MeanLog10Quantile[i] = 2.0;
+        col.SdLog10Quantile[i] = 0.1;
+        col.ExpectedQuantile[i] = 50.0 + i;
+        col.ExpectedQuantileError[i] = 3.0;
+    }
+    col.LowerQuantileLimit[5] = -1e20;  // 1 in 2: left as sampling found it
+    const auto lines = write(1, true, 7, 1, true, true, true);
+    const std::size_t header = find(lines, kPosteriorQuantileHeader);
+    ASSERT_LT(header + 9, lines.size());
+    EXPECT_LAYOUT(lines[header + 8], "F11.3,F15.0,6X,'   Not computed'");
+    EXPECT_EQ(lines[header + 8].substr(0, 11), "      2.000");
+    EXPECT_LAYOUT(lines[header + 9], "F11.3,2F15.2,F15.1,2F15.4");
+    expectBlock(
+        lines,
+        {"", "", "   Expected Flood Quantiles based on:", "          Monte Carlo samples =   300",
+         "          Probability weight  = 0.750", "          Scalng factor       = 2.500", "",
+         "       AEP <------------Flood quantile------------->",
+         "    1 in Y  Expected value  Standard error        CV", " " + dashes(51),
+         "     1.010           50.00            3.00  0.06000"});
+    const std::size_t rows =
+        find(lines, "    1 in Y  Expected value  Standard error        CV") + 2;
+    // Every period above 1.00001, all 24: the last, 1 in 1000000, is too
+    // wide for its F10.3 field.
+    for (int i = 0; i < 24; ++i) EXPECT_LAYOUT(lines[rows + i], "F10.3,F16.2,F16.2,F9.5");
+    EXPECT_EQ(lines[rows + 23].substr(0, 10), "**********");
+    expectBlock(lines,
+                {" " + dashes(50), " NOTE: For some kurtotic probability models the expected",
+                 "       value may not exist. In such cases the expected value",
+                 "       will not converge with increasing Monte Carlo sample size", "", "",
+                 "   Expected Probability Flood based on"});
+    checkSampledResults(lines, "report with a limit not computed");
 }
 
 }  // namespace
