@@ -165,7 +165,7 @@ TEST_F(SystemServices, MouseMovesPutThePointerBackFirst) {
     MOVEMOUSE(ScreenPoint{30, 40});
     const auto& moves = hl::pointerMoves();
     ASSERT_GE(moves.size(), 3u);
-    EXPECT_EQ(std::vector<std::pair<int, int>>(moves.end() - 3, moves.end()),
+    EXPECT_EQ((std::vector<std::pair<int, int>>(moves.end() - 3, moves.end())),
               (std::vector<std::pair<int, int>>{{10, 20}, {10, 20}, {30, 40}}));
 }
 
