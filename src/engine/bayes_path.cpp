@@ -13,6 +13,9 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
                      int& errorStatus, std::string& message) {
     std::ofstream report(textio::hostPath(request.reportFileName), std::ios::out | std::ios::trunc);
     if (!report) FATALQUIT("Cannot create report file " + textio::hostPath(request.reportFileName));
+    // A fatal stop ends the process without closing the file: every record
+    // goes to the file as it is written, so the report keeps what came before.
+    report << std::unitbuf;
     MostProbableSearch search;
     if (!searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus,
                                       message))

@@ -83,6 +83,9 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
             "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
         return;
     }
+    // A fatal stop ends the process without closing the file: every record
+    // goes to the file as it is written, so the report keeps what came before.
+    out << std::unitbuf;
     textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
     textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
 

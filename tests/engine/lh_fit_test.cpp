@@ -311,6 +311,24 @@ TEST(LhFit, InternalFailuresStopWithTheirTexts) {
                  "L moments parametric bootstrap encountered irrecoverable error");
 }
 
+// In the program a fatal stop ends the process at once: what the report had
+// received before it must be in the file, not in a buffer the exit drops.
+TEST(LhFitDeathTest, ReportKeepsItsTitlesWhenTheProgramStops) {
+    ScopedTempDir folder;
+    const std::string report = folder.file("r.txt");
+    const std::vector<double> three = {5, 8, 3};
+    EXPECT_EXIT(
+        {
+            GETCONSTANTS();
+            int status = -1;
+            std::string message;
+            FITLHMOMENTS(3, three, 3, 0, "t1", "t2", 10, report, folder.file("p.txt"), status,
+                         message);
+        },
+        ::testing::ExitedWithCode(1), "f-LMomentFit/Failed to estimate L moments");
+    EXPECT_EQ(firstLine(report).substr(0, 9), "Title: t1");
+}
+
 TEST(LhFit, BootstrapProgressAndLimits) {
     ScopedEngineSeam seam;
     GETCONSTANTS();

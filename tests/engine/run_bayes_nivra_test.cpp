@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "common/golden.h"
 #include "engine/analysis_data.h"
@@ -10,6 +12,7 @@
 #include "engine/nivra_file_names.h"
 #include "engine/random_numbers.h"
 #include "engine/run_paths.h"
+#include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
 #include "textio/host_path.h"
@@ -140,6 +143,38 @@ TEST(RunBayesNivra, FitsEveryShippedExample) {
         EXPECT_EQ(r.status, 0) << e.file << ": " << r.message;
         EXPECT_TRUE(std::filesystem::exists(folder.file("pars.txt"))) << e.file;
     }
+}
+
+// A fatal stop after the input echo (every gauged flow at or below the
+// zero-flow threshold) ends the process; the echo written before it stays in
+// the report file.
+TEST(RunBayesNivraDeathTest, ReportKeepsTheEchoWhenTheProgramStops) {
+    ScopedTempDir folder;
+    std::ifstream in(testing_support::fixturePath("bayes_lognormal.nvd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string data = text.str();
+    const std::string settings = "    1    1  0.0000000E+00";
+    ASSERT_NE(data.find(settings), std::string::npos);
+    data.replace(data.find(settings), settings.size(), "    1    1  0.1000000E+05");
+    const std::string dataFile = folder.file("all_zero.nvd");
+    std::ofstream(dataFile) << data;
+    const std::string report = folder.file("r.txt");
+    EXPECT_EXIT(
+        {
+            int status = -7;
+            bool reportDone = false;
+            bool samplingDone = false;
+            std::string message;
+            RUNBAYESNIVRA(dataFile, 100000.0, status, reportDone, samplingDone, message, report,
+                          folder.file("s.txt"));
+        },
+        ::testing::ExitedWithCode(1),
+        "f-bintran/Binomial transformation  on value outside range \\(0,1\\)");
+    std::ifstream written(report);
+    std::stringstream echo;
+    echo << written.rdbuf();
+    EXPECT_NE(echo.str().find("Log-normal sample of 20 flows"), std::string::npos) << echo.str();
 }
 
 }  // namespace
