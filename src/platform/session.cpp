@@ -66,7 +66,6 @@ struct Session {
     std::chrono::steady_clock::time_point lastPresent = start;
     int windowX = -1, windowY = -1;
     bool iconified = false;
-    bool clipboardSet = false;
 
     // twin
     double virtualMilliseconds = 0.0;
@@ -394,7 +393,6 @@ void setClipboardText(std::string_view latin1) {
     const std::string utf8 = latin1ToUtf8(latin1);
     gtk_clipboard_set_text(clipboard, utf8.c_str(), static_cast<gint>(utf8.size()));
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-    s.clipboardSet = true;
 }
 
 std::optional<std::string> clipboardText() {
@@ -498,7 +496,9 @@ void reportModal(std::string_view latin1) {
 void stopProgram(int status) {
     Session& s = session();
     if (s.mode == Mode::Headless && s.stopHandler) s.stopHandler(status);
-    if (s.mode == Mode::Display && s.clipboardSet) {
+    // Whatever we last put on the clipboard, text or picture; GTK does nothing
+    // when it no longer owns the clipboard or no manager runs.
+    if (s.mode == Mode::Display) {
         const QuietFloatingPoint quiet;
         gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     }
