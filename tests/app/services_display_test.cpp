@@ -1,14 +1,22 @@
-// Clipboard text and the file dialog on a real display (this test program's
-// own Xvfb): the clipboard through xclip, the dialog driven by xdotool.
+// The window's events, clipboard text and the file dialog on a real display
+// (this test program's own Xvfb): null events of the timer, no redraw for an
+// uncovered or unfocused window, the clipboard through xclip, the dialog
+// driven by xdotool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/support/display.h"
 #include "platform/session.h"
 #include "toolkit/events.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/system_services.h"
+
+// Xlib last: its macros (None, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -32,6 +40,80 @@ protected:
     void SetUp() override { ASSERT_TRUE(opened) << "no display"; }
     static inline bool opened = false;
 };
+
+// The event types NEXTEVENT gives during the next `duration`.
+std::vector<int> eventsFor(std::chrono::milliseconds duration) {
+    std::vector<int> types;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        int type = -1, key = 0;
+        ScreenPoint position;
+        NEXTEVENT(type, position, key);
+        types.push_back(type);
+    }
+    return types;
+}
+
+TEST_F(DisplayServices, NextEventWaitsForTheTimersNullEvents) {
+    eventsFor(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int> types = eventsFor(std::chrono::milliseconds(1000));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto nulls = std::count(types.begin(), types.end(), 0);
+    EXPECT_EQ(nulls, static_cast<long>(types.size())) << "nothing but the timer happened";
+    // One every 10 ms: never faster (the call blocks), and not starved.
+    EXPECT_LE(nulls, 100 * seconds + 2);
+    EXPECT_GE(nulls, 10);
+}
+
+TEST_F(DisplayServices, UncoveringAndFocusChangesAskForNoRedraw) {
+    auto& gs = MYGRAPHDATA::graphicsState;
+    gs.firstPaintDone = true;  // a redraw would now arrive as type 4
+    const platform::Rgb teal = platform::rgb(0, 128, 128);
+    platform::backBuffer().fill(platform::PixelRect{0, 0, 299, 399}, teal);
+    eventsFor(std::chrono::milliseconds(200));
+
+    const std::string ours =
+        ds::run({"xdotool", "search", "--onlyvisible", "--name", "^Display services$"}, "",
+                std::chrono::seconds(60), pump)
+            .output;
+    ASSERT_FALSE(ours.empty());
+    const Window window = std::stoul(ours);
+    Display* x = XOpenDisplay(ds::displayName().c_str());
+    ASSERT_NE(x, nullptr);
+    // Another window over the whole screen takes the focus, then goes away.
+    const Window cover =
+        XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1920, 1080, 0, 0, 0xFFFFFF);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    std::vector<int> types = eventsFor(std::chrono::milliseconds(300));
+    XSetInputFocus(x, cover, RevertToParent, CurrentTime);
+    XSync(x, False);
+    auto more = eventsFor(std::chrono::milliseconds(300));
+    types.insert(types.end(), more.begin(), more.end());
+    XUnmapWindow(x, cover);
+    XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    XSync(x, False);
+    more = eventsFor(std::chrono::milliseconds(500));
+    types.insert(types.end(), more.begin(), more.end());
+    EXPECT_EQ(std::count(types.begin(), types.end(), 4), 0);
+
+    // The uncovered part shows the back buffer again by itself.
+    unsigned long pixel = 0;
+    ASSERT_TRUE(ds::waitUntil(
+        [&] {
+            XImage* image = XGetImage(x, window, 200, 150, 1, 1, AllPlanes, ZPixmap);
+            if (!image) return false;
+            pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            return pixel == teal;
+        },
+        std::chrono::seconds(30), pump))
+        << std::hex << pixel;
+    XDestroyWindow(x, cover);
+    XCloseDisplay(x);
+}
 
 TEST_F(DisplayServices, ClipboardTextRoundTrip) {
     // Out: Latin-1 inside, UTF-8 on the clipboard, trailing blanks dropped.

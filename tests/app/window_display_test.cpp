@@ -101,4 +101,26 @@ TEST(ProgramWithoutDisplay, ReturnsAtOnceWithStatusZero) {
     EXPECT_FALSE(fs::exists(folder / "error.dmp"));
 }
 
+TEST(ProgramWithoutDisplay, StartsOnlyWithTheVersionLibraryBesideIt) {
+    // libpellix.so is linked at load time and found through RUNPATH $ORIGIN:
+    // a copy of the program alone cannot start; with the library beside it,
+    // it runs wherever the pair is put.
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "moved_program";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path program = folder / "VombraNivra";
+    fs::copy_file(NIVRA_PROGRAM, program);
+    ds::Child alone = ds::start({program.string()}, folder.string(), true);
+    int status = ds::waitForExit(alone);
+    if (status < 0) ds::kill(alone);
+    EXPECT_EQ(status, 127) << "the loader must refuse a program without its library";
+
+    fs::copy_file(fs::path(NIVRA_PROGRAM).parent_path() / "libpellix.so", folder / "libpellix.so");
+    ds::Child paired = ds::start({program.string()}, folder.string(), true);
+    status = ds::waitForExit(paired);
+    if (status < 0) ds::kill(paired);
+    EXPECT_EQ(status, 0);
+    fs::remove_all(folder);
+}
+
 }  // namespace
