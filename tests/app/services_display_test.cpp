@@ -1,11 +1,13 @@
-// The window's events, clipboard text and the file dialog on a real display
-// (this test program's own Xvfb): null events of the timer, no redraw for an
-// uncovered or unfocused window, the clipboard through xclip, the dialog
-// driven by xdotool.
+// The window's events and presentation, clipboard text and the file dialog
+// on a real display (this test program's own Xvfb): null events of the timer,
+// no redraw for an uncovered or unfocused window, drawing presented by the
+// event functions and by the drawing calls, the clipboard through xclip, the
+// dialog driven by xdotool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "app/support/display.h"
@@ -112,6 +114,48 @@ TEST_F(DisplayServices, UncoveringAndFocusChangesAskForNoRedraw) {
         std::chrono::seconds(30), pump))
         << std::hex << pixel;
     XDestroyWindow(x, cover);
+    XCloseDisplay(x);
+}
+
+// The window's pixel at (y, x), read from the X server.
+unsigned long windowPixel(Display* x, Window window, int y, int xPos) {
+    XImage* image = XGetImage(x, window, xPos, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(DisplayServices, DrawingReachesTheWindowWithoutAnEventBeingRead) {
+    const std::string ours =
+        ds::run({"xdotool", "search", "--onlyvisible", "--name", "^Display services$"}, "",
+                std::chrono::seconds(60), pump)
+            .output;
+    ASSERT_FALSE(ours.empty());
+    const Window window = std::stoul(ours);
+    Display* x = XOpenDisplay(ds::displayName().c_str());
+    ASSERT_NE(x, nullptr);
+    auto shows = [&](int y, int xPos, platform::Rgb colour) {
+        return ds::waitUntil([&] { return windowPixel(x, window, y, xPos) == colour; },
+                             std::chrono::seconds(10));
+    };
+
+    eventsFor(std::chrono::milliseconds(200));  // the window is up
+
+    // An event function presents what was drawn.
+    const platform::Rgb red = platform::rgb(200, 0, 0), blue = platform::rgb(0, 0, 200);
+    platform::backBuffer().fill(platform::PixelRect{10, 10, 40, 60}, red);
+    int type = 0, key = 0;
+    ScreenPoint position;
+    PEEKNEXTEVENT(type, position, key);
+    EXPECT_TRUE(shows(20, 20, red)) << std::hex << windowPixel(x, window, 20, 20);
+
+    // A long computation draws (the status line) and reads no event: the
+    // drawing calls present it themselves, at most every 50 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    platform::backBuffer().fill(platform::PixelRect{100, 10, 130, 60}, blue);
+    platform::drawingDone();
+    EXPECT_TRUE(shows(110, 20, blue)) << std::hex << windowPixel(x, window, 110, 20);
     XCloseDisplay(x);
 }
 
