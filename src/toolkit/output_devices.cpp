@@ -29,6 +29,7 @@
 #include "toolkit/system_services.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "widget_metrics.h"
 
 using namespace MYGRAPHDATA;
 
@@ -96,8 +97,11 @@ void saveMetafile(const platform::VectorPicture& picture) {
         GETSTRING("Enter name of enhanced metafile (use .svg extension)", s.metafileName,
                   kMetafileNameLength);
         const std::string name(textio::trimRight(s.metafileName));
+        // Without anyone to give another name (no display) a refused name
+        // ends the save: the question would come back unanswered for ever.
         if (name.empty()) {
             ALERTDIALOG("Filename cannot be blank");
+            if (toolkit::detail::noUserInput()) return;
             continue;
         }
         const std::string path = textio::hostPath(name);
@@ -105,8 +109,8 @@ void saveMetafile(const platform::VectorPicture& picture) {
         if (std::filesystem::exists(path, error)) {
             int choice = 0;
             GETDIALOG("File already exists!&Delete it?", "No;Yes;Cancel;", 0.2f, 0.2f, choice);
-            if (choice == 1) continue;
-            if (choice == 3) return;
+            if (choice == 1 && !toolkit::detail::noUserInput()) continue;
+            if (choice != 2) return;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const std::string svg = platform::pictureSvg(picture);

@@ -289,6 +289,37 @@ TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 
+TEST_F(OutputDevices, WithoutAUserARefusedMetafileNameEndsTheSave) {
+    // Nobody can answer (no display, nothing scripted): the widgets take
+    // their defaults, so a name that is refused must end the save instead of
+    // asking for ever; the existing file is kept.
+    { std::ofstream("kept.svg") << "old"; }
+    answerString("kept.svg");
+    int device = 5, status = 0;
+    DEVOPEN(device);
+    drawPlot();
+    GPDUMP(device, status);
+    std::ifstream in("kept.svg");
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "old");
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+
+    // A blank name, typed or kept from before.
+    const auto& texts = platform::headless::modalTexts();
+    answerString("");
+    DEVOPEN(device);
+    GPDUMP(device, status);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Filename cannot be blank");
+    DEVOPEN(device);
+    GPDUMP(device, status);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "Enter name of enhanced metafile (use .svg extension)");
+    EXPECT_EQ(texts.back(), "Filename cannot be blank");
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+}
+
 TEST_F(OutputDevices, PrintFailureIsReported) {
     platform::setPrintExport("missing/plot.pdf");
     int device = 1, status = 0;
