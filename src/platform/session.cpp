@@ -228,6 +228,10 @@ bool openDisplay() {
     Session& s = session();
     if (s.mode == Mode::Display) return true;
     gdk_set_allowed_backends("x11");
+    // GTK would take the user's locale, and with it a decimal comma for every
+    // number the program reads and writes: stay in the C locale, as without a
+    // display.
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return false;
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return false;

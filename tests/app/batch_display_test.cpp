@@ -3,8 +3,10 @@
 // that the parameter-sample file it writes beside itself lands there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 
@@ -88,6 +90,39 @@ TEST_F(BatchRun, OnADisplayAFailedFitWaitsForOkAndFails) {
     EXPECT_EQ(ds::run({"xdotool", "mousemove", "--window", window, "5", "5"}).status, 0);
     EXPECT_EQ(ds::run({"xdotool", "key", "Return"}).status, 0);
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 1);
+}
+
+// A desktop whose language writes numbers with a decimal comma: the program
+// still reads its data and writes the report it writes in the C locale. The
+// locale is built into a folder of the test's own, so the machine needs only
+// the locale sources, not a generated de_DE.
+TEST_F(BatchRun, OnADisplayADecimalCommaLocaleChangesNoNumber) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    const fs::path locales = root_ / "locale";
+    fs::create_directories(locales);
+    const auto made = ds::run({"sh", "-c", "localedef -c -i de_DE -f UTF-8 \"$0\" 2>&1",
+                               (locales / "de_DE.UTF-8").string()});
+    ASSERT_TRUE(fs::exists(locales / "de_DE.UTF-8" / "LC_NUMERIC")) << made.output;
+    ASSERT_EQ(ds::run({"env", "LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8", "locale",
+                       "decimal_point"})
+                  .output,
+              ",\n");
+
+    const auto fitAndRead = [&](const std::vector<std::string>& environment) {
+        std::vector<std::string> arguments{"env"};
+        arguments.insert(arguments.end(), environment.begin(), environment.end());
+        arguments.insert(arguments.end(), {program().string(), "data.nvd", "report.txt"});
+        child_ = ds::start(arguments, work().string());
+        EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 0);
+        ds::kill(child_);  // one still waiting at an alert
+        std::ifstream in(work() / "report.txt", std::ios::binary);
+        std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(work() / "report.txt");
+        return report.substr(std::min(report.size(), report.find('\n')));  // not the creation time
+    };
+    const std::string plain = fitAndRead({"LC_ALL=C"});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(fitAndRead({"LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8"}), plain);
 }
 
 }  // namespace
