@@ -22,6 +22,7 @@
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "widget_metrics.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
@@ -218,6 +219,11 @@ int SelectionBox::run() {
         int type = 0, key = 0;
         ScreenPoint p;
         NXTEVT(type, p, key);
+        if (type == 0 && toolkit::detail::noUserInput()) {
+            // No one can choose (no display): the list stands, as after OK.
+            toolkit::detail::reportUnanswered(title_);
+            break;
+        }
         if (type == 4) {
             draw();
             continue;

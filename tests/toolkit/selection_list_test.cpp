@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/widget_groundwork.h"
 #include "toolkit/support/text_check.h"
 #include "toolkit/support/toolkit_events.h"
 #include "toolkit/support/toolkit_screen.h"
@@ -90,6 +92,21 @@ class SelectionList : public ::testing::Test {
         ScreenPoint p;
         PEEKNEXTEVENT(type, p, key);
     }
+    // Shows the list with nobody to answer it, which ends it as after OK;
+    // the screen is then put back as it was while the box waited.
+    static void showWaiting(std::vector<std::string>& items, std::vector<int>& flags,
+                            int& nSelected, int nSelect) {
+        static std::vector<std::uint32_t> shown;
+        shown.clear();
+        toolkit::detail::setEventObserver([](int, const ScreenPoint&, int) {
+            if (shown.empty()) shown = snapshot();
+        });
+        SCROLL2(kTop, kLeft, 30, "Site", items, static_cast<int>(items.size()), flags, nSelected,
+                nSelect);
+        toolkit::detail::setEventObserver(nullptr);
+        ASSERT_FALSE(shown.empty());
+        std::copy(shown.begin(), shown.end(), platform::backBuffer().data());
+    }
     static constexpr int kTop = 40, kLeft = 20;
     std::vector<std::uint32_t> before_;
     ToolkitScreen screen_;
@@ -115,8 +132,7 @@ TEST_F(SelectionList, BoxIsTallEnoughForTheButtonsAndDrawsOnlyItsButtons) {
     std::vector<int> flags(3, 0);
     int nSelected = 0;
     const Layout l = layoutFor(kTop, kLeft, 3, 50);
-    screen_.runUntilScriptEnds(
-        [&] { SCROLL2(kTop, kLeft, 30, "Site", items, 3, flags, nSelected, 1); });
+    showWaiting(items, flags, nSelected, 1);
     // Three rows, but the box reaches below the fourth button position.
     EXPECT_EQ(l.bottom, l.b0 + 8 * l.sh + 12);
     EXPECT_EQ(pixelAt(l.bottom + 3, kLeft + 10), kBlack);  // outer outline
@@ -153,8 +169,7 @@ TEST_F(SelectionList, LimitOfTwoSelections) {
     EXPECT_EQ(screen_.lastDialogMessage(), "You can select no more than  2 items");
 
     // Select all is not offered for a limit below the count; Deselect all is.
-    screen_.runUntilScriptEnds(
-        [&] { SCROLL2(kTop, kLeft, 30, "Site", items, 5, flags, nSelected, 2); });
+    showWaiting(items, flags, nSelected, 2);
     EXPECT_EQ(pixelAt(l.button(0).top, l.button(0).left + 3), kLightGrey);
     EXPECT_EQ(pixelAt(l.button(1).top, l.button(1).left + 3), kBlack);
 }
@@ -229,6 +244,20 @@ TEST_F(SelectionList, EmptyListDrawsWithoutAThumbAndEnds) {
     keyCode(150);
     SCROLL2(kTop, kLeft, 30, "Site", items, 0, flags, nSelected, 1);
     EXPECT_EQ(nSelected, 0);
+    EXPECT_EQ(snapshot(), before_);
+}
+
+TEST_F(SelectionList, WithoutAUserTheListStandsAndItsTitleIsReported) {
+    // No display and nothing scripted: the box ends as after OK, so a run on
+    // a server never waits for a choice that cannot come.
+    auto items = strings(3);
+    std::vector<int> flags{0, 1, 0};
+    int nSelected = 1;
+    SCROLL2(kTop, kLeft, 30, "Site", items, 3, flags, nSelected, 2);
+    EXPECT_EQ(flags, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(nSelected, 1);
+    ASSERT_FALSE(platform::headless::modalTexts().empty());
+    EXPECT_EQ(platform::headless::modalTexts().back(), "Site");
     EXPECT_EQ(snapshot(), before_);
 }
 
