@@ -43,6 +43,8 @@ inline constexpr platform::Rgb kBlack = platform::rgb(0, 0, 0);
             ASSERT_FALSE(::platform::headless::modalTexts().empty());                    \
             EXPECT_EQ(::platform::headless::modalTexts().back(), std::string(text));     \
             /* a fault stop must not look like success to a script */                    \
-            if (std::string(text).rfind("f-", 0) == 0) EXPECT_NE(stop.status, 0) << (text); \
+            if (std::string(text).rfind("f-", 0) == 0) {                                 \
+                EXPECT_NE(stop.status, 0) << (text);                                     \
+            }                                                                            \
         }                                                                                \
     } while (0)
