@@ -70,16 +70,3 @@ void ToolkitScreen::expectStop(const std::function<void()>& action, const std::s
 }
 
 }  // namespace toolkit_testing
-
-namespace toolkit_testing {
-
-void ToolkitScreen::runUntilScriptEnds(const std::function<void()>& action) {
-    try {
-        action();
-        ADD_FAILURE() << "the loop ended before its script";
-    } catch (const platform::headless::ProgramStop& stop) {
-        EXPECT_EQ(stop.status, 1);
-    }
-}
-
-}  // namespace toolkit_testing

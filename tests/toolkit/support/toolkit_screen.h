@@ -21,9 +21,6 @@ class ToolkitScreen {
     std::string lastDialogMessage() const;
     // Runs action, which must stop the program after showing text last.
     void expectStop(const std::function<void()>& action, const std::string& text);
-    // Runs a modal loop on the scripted events and leaves it, its picture
-    // still on the screen, once the script has run out.
-    void runUntilScriptEnds(const std::function<void()>& action);
 };
 
 }  // namespace toolkit_testing
