@@ -183,6 +183,11 @@ TEST(GenNormal, DrawsFromTheStreamThroughTheNormalQuantile) {
     double x[3], work[3];
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
     GENNORMAL(mean, 3, l.data(), 0.5, x, work, kLd);
+    const engine::UniformStreamState afterDraw = engine::uniformStreamState();
+    engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    for (int i = 0; i < 3; ++i) UNIRAN();
+    EXPECT_EQ(afterDraw.s1, engine::uniformStreamState().s1) << "exactly n uniforms";
+    EXPECT_EQ(afterDraw.s2, engine::uniformStreamState().s2) << "exactly n uniforms";
     for (int i = 0; i < 3; ++i) EXPECT_WITHIN(work[i], z[i], as111, source);
     EXPECT_WITHIN(x[0], 10 + 0.5 * (2 * z[0]), as111, source);
     EXPECT_WITHIN(x[1], 20 + 0.5 * (z[0] + 3 * z[1]), as111, source);

@@ -145,6 +145,22 @@ TEST(RunBayesNivra, FitsEveryShippedExample) {
     }
 }
 
+// A Bayesian report that cannot be created stops the run before anything is
+// fitted; the name is shown as it was opened ("\" read as "/").
+TEST(RunBayesNivra, ReportFileThatCannotBeCreatedStopsTheRun) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string report = folder.path().string() + "/no_such_folder\\report.txt";
+    RunResult r;
+    EXPECT_FATAL(RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
+                               r.status, r.reportDone, r.samplingDone, r.message, report,
+                               folder.file("pars.txt")),
+                 "Cannot create report file " + folder.path().string() +
+                     "/no_such_folder/report.txt");
+    EXPECT_FALSE(r.reportDone);
+    EXPECT_EQ(folder.listing(), "") << "no sample file";
+}
+
 // A fatal stop after the input echo (every gauged flow at or below the
 // zero-flow threshold) ends the process; the echo written before it stays in
 // the report file.

@@ -66,6 +66,25 @@ TEST(SpecialFunctions, NormalDistributionFunction) {
     }
 }
 
+// Hill's published bound, checked everywhere on [-10, 10] and not only at the
+// table's points: against the closed form Phi(x) = erfc(-x/sqrt 2)/2 of the C
+// library (good to a few units in the last place), both tails.
+TEST(SpecialFunctions, NormalDistributionFunctionErrorBoundOnTheWholeRange) {
+    double worst = 0.0, worstAt = 0.0;
+    for (int i = -10000; i <= 10000; ++i) {
+        const double x = i / 1000.0;
+        const double lower = 0.5 * std::erfc(-x / std::sqrt(2.0));
+        const double upper = 0.5 * std::erfc(x / std::sqrt(2.0));
+        for (double e : {std::fabs(CDFNORM(x, false) - lower), std::fabs(CDFNORM(x, true) - upper)}) {
+            if (e > worst) {
+                worst = e;
+                worstAt = x;
+            }
+        }
+    }
+    EXPECT_LE(worst, 5e-12) << "worst at x = " << worstAt << " (AS 66: about 4e-12)";
+}
+
 TEST(SpecialFunctions, NormalDistributionFunctionTails) {
     EXPECT_EQ(CDFNORM(0.0, false), 0.5);
     EXPECT_EQ(CDFNORM(0.0, true), 0.5);
