@@ -214,6 +214,38 @@ TEST(ReadNivraData, FullDimensionsAreAccepted) {
     EXPECT_EQ(analysisData.priorModel, 2) << "the records after the lists still line up";
 }
 
+// The same two files through the engine's entry: read, then fitted by the
+// quick LH-moment path (Gumbel, two replicates).
+TEST(ReadNivraData, RunBayesNivraReadsFullDimensionsAndAMisspelledLabel) {
+    ScopedTempDir folder;
+    const std::string lhGumbel = "    3    1  0.0000000E+00    2    0    0  0.1000000E+03";
+    std::vector<std::string> full;
+    std::istringstream fullText(withCounts(CONSTANTSMOD::nsx, CONSTANTSMOD::nhx));
+    for (std::string line; std::getline(fullText, line);) full.push_back(line);
+    auto misspelled = fixtureLines("misspelled_label.nvd");
+    struct Case {
+        std::vector<std::string>* lines;
+        int valueCount, gaugedCount, censoredCount;
+    };
+    const Case cases[] = {{&full, 1100, 1100, 140}, {&misspelled, 6, 5, 2}};
+    for (const auto& c : cases) {
+        ScopedEngineSeam seam;
+        (*c.lines)[3] = lhGumbel;
+        const std::string data = folder.file("data.nvd");
+        testing_support::writeTextFile(data, joined(*c.lines));
+        int status = -7;
+        bool reportDone = false, samplingDone = false;
+        std::string message;
+        RUNBAYESNIVRA(data, 100000.0, status, reportDone, samplingDone, message,
+                      folder.file("r.txt"), folder.file("p.txt"), 2);
+        EXPECT_EQ(status, 0) << message;
+        EXPECT_EQ(message, "OK");
+        EXPECT_EQ(analysisData.valueCount, c.valueCount);
+        EXPECT_EQ(analysisData.gaugedCount, c.gaugedCount);
+        EXPECT_EQ(analysisData.censoredCount, c.censoredCount);
+    }
+}
+
 // Each row: the fixture, its records replaced (1-based; a replacement may
 // hold several records), the file cut after a record, and the fault shown.
 struct Replacement {
