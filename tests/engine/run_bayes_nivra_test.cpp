@@ -145,6 +145,30 @@ TEST(RunBayesNivra, FitsEveryShippedExample) {
     }
 }
 
+// Without names the method's default files open under Tools/ of the current
+// folder, and only that method's pair is written.
+TEST(RunBayesNivra, DefaultOutputNamesOpenUnderTools) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    NIVRAFILENAMES::EngineOutputFiles = {};
+    std::filesystem::create_directory("Tools");
+    RunResult lh;
+    RUNBAYESNIVRA(testing_support::testSourcePath("engine/data/lh_fixture.nvd"), 100000.0,
+                  lh.status, lh.reportDone, lh.samplingDone, lh.message, std::nullopt,
+                  std::nullopt, 2);
+    EXPECT_EQ(lh.status, 0) << lh.message;
+    EXPECT_EQ(folder.listing(),
+              "Tools\nTools/nivra_LHMoments_Out.txt\nTools/nivra_LHMoments_Pars.txt\n");
+    std::filesystem::remove_all("Tools/");
+    std::filesystem::create_directory("Tools");
+    RunResult bayes;
+    RUNBAYESNIVRA(testing_support::fixturePath("portpirie.nvd"), 100000.0, bayes.status,
+                  bayes.reportDone, bayes.samplingDone, bayes.message, std::nullopt, std::nullopt,
+                  200);
+    EXPECT_EQ(bayes.status, 0) << bayes.message;
+    EXPECT_EQ(folder.listing(), "Tools\nTools/nivra_Bayes_Out.txt\nTools/nivra_Bayes_Pars.txt\n");
+}
+
 // A Bayesian report that cannot be created stops the run before anything is
 // fitted; the name is shown as it was opened ("\" read as "/").
 TEST(RunBayesNivra, ReportFileThatCannotBeCreatedStopsTheRun) {
