@@ -154,8 +154,8 @@ TEST(RunBayesNivra, DefaultOutputNamesOpenUnderTools) {
     std::filesystem::create_directory("Tools");
     RunResult lh;
     RUNBAYESNIVRA(testing_support::testSourcePath("engine/data/lh_fixture.nvd"), 100000.0,
-                  lh.status, lh.reportDone, lh.samplingDone, lh.message, std::nullopt,
-                  std::nullopt, 2);
+                  lh.status, lh.reportDone, lh.samplingDone, lh.message, std::nullopt, std::nullopt,
+                  2);
     EXPECT_EQ(lh.status, 0) << lh.message;
     EXPECT_EQ(folder.listing(),
               "Tools\nTools/nivra_LHMoments_Out.txt\nTools/nivra_LHMoments_Pars.txt\n");
@@ -176,11 +176,10 @@ TEST(RunBayesNivra, ReportFileThatCannotBeCreatedStopsTheRun) {
     ScopedTempDir folder;
     const std::string report = folder.path().string() + "/no_such_folder\\report.txt";
     RunResult r;
-    EXPECT_FATAL(RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
-                               r.status, r.reportDone, r.samplingDone, r.message, report,
-                               folder.file("pars.txt")),
-                 "Cannot create report file " + folder.path().string() +
-                     "/no_such_folder/report.txt");
+    EXPECT_FATAL(
+        RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, report, folder.file("pars.txt")),
+        "Cannot create report file " + folder.path().string() + "/no_such_folder/report.txt");
     EXPECT_FALSE(r.reportDone);
     EXPECT_EQ(folder.listing(), "") << "no sample file";
 }

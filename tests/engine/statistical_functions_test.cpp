@@ -75,7 +75,8 @@ TEST(SpecialFunctions, NormalDistributionFunctionErrorBoundOnTheWholeRange) {
         const double x = i / 1000.0;
         const double lower = 0.5 * std::erfc(-x / std::sqrt(2.0));
         const double upper = 0.5 * std::erfc(x / std::sqrt(2.0));
-        for (double e : {std::fabs(CDFNORM(x, false) - lower), std::fabs(CDFNORM(x, true) - upper)}) {
+        for (double e :
+             {std::fabs(CDFNORM(x, false) - lower), std::fabs(CDFNORM(x, true) - upper)}) {
             if (e > worst) {
                 worst = e;
                 worstAt = x;
