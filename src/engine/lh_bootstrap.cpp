@@ -102,6 +102,9 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
             items.emplace_back(state.replicates[3 * static_cast<std::size_t>(j) + i]);
         textio::writeRecord(out, "(10E15.7)", std::span<const textio::Item>(items));
     }
+    // A short file still sits in the stream's buffer: only the flush shows a
+    // write that failed.
+    out.flush();
     if (!out) {
         status = 1;
         message =

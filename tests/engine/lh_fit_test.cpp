@@ -267,6 +267,13 @@ TEST(LhFit, UnwritableOutputFilesReturnAStatus) {
     r = runFile(data, folder.file("r.txt"), folder.file("no/such/p.txt"), 5);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.message, "Failed to open LH sample file: " + folder.file("no/such/p.txt"));
+    // A sample file that opens but cannot be written (a full disk), however
+    // short it is.
+    if (std::filesystem::exists("/dev/full")) {
+        r = runFile(data, folder.file("r.txt"), "/dev/full", 5);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, "Failed to write LH sample file: /dev/full");
+    }
     // A blank sample-file name writes no sample file; the fit runs as before.
     r = runFile(data, folder.file("r.txt"), std::string(20, ' '), 5);
     EXPECT_EQ(r.status, 0);
