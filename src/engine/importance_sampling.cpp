@@ -381,6 +381,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         }
         sampleFile << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
     }
+    int writeError = 0;  // errno of the first write that failed
 
     // The weighted sample's quantiles, summed and stored in sample order.
     constexpr double tinyWeight = 2.2250738585072014e-308;
@@ -432,7 +433,10 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         double* column = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
         column[0] = w;
         for (int m = 0; m < n; ++m) column[m + 1] = x[m];
-        if (writeFile) sampleFile << formatSampleRecord(w, x, n) << '\n';
+        if (writeFile) {
+            sampleFile << formatSampleRecord(w, x, n) << '\n';
+            if (!sampleFile && writeError == 0) writeError = errno != 0 ? errno : 1;
+        }
         W += w;
         if (limitsWanted) weightStore[i] = static_cast<float>(w);
         for (int m = 0; m < n; ++m) mean[m] += w * x[m];
@@ -444,7 +448,20 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             addQuantiles(i, w, perSample.data());
         }
     }
-    if (writeFile) sampleFile.close();
+    if (writeFile) {
+        // A short file still sits in the stream's buffer: only the flush shows
+        // a write that failed (a full disk), which must not pass as success.
+        errno = 0;
+        sampleFile.flush();
+        if (!sampleFile && writeError == 0) writeError = errno != 0 ? errno : 1;
+        if (writeError != 0) {
+            message = "Error writing " + std::string(textio::trimRight(sampleFileName)) +
+                      " with io error" + textio::fieldI(writeError, 5);
+            status = 1;
+            return;
+        }
+        sampleFile.close();
+    }
 
     // Every weight 0: the posterior lies nowhere the proposal reached, and the
     // divisions by W below would give nothing but NaN.

@@ -456,3 +456,23 @@ TEST_F(ReportOnly, SkewWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample file that opens but cannot be written (a full disk) is a failed
+// fit, not a success with a truncated file.
+TEST(WholeRunFailures, SampleFileThatCannotBeWrittenFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ScopedEngineSeam seam;
+    int status = -9;
+    bool reportDone = false, samplingDone = false;
+    std::string message;
+    const std::string report =
+        (std::filesystem::path(::testing::TempDir()) / "full_disk_out.txt").string();
+    RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, status, reportDone,
+                  samplingDone, message, report, std::string("/dev/full"), 200);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "Error writing /dev/full with io error   28");
+}
+
+}  // namespace
