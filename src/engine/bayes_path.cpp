@@ -17,10 +17,12 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // goes to the file as it is written, so the report keeps what came before.
     report << std::unitbuf;
     MostProbableSearch search;
-    if (!searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus,
-                                      message))
-        return;
-    finishBayesianPath(request, report, search, reportDone, samplingDone, errorStatus, message);
+    if (searchMostProbableParameters(request.dataFileNameAsGiven, report, search, errorStatus,
+                                     message))
+        finishBayesianPath(request, report, search, reportDone, samplingDone, errorStatus, message);
+    // A report that could not be written whole (a full disk) ends the run as a
+    // report that cannot be created does: never as a success.
+    if (!report) FATALQUIT("Cannot write report file " + textio::hostPath(request.reportFileName));
 }
 
 }  // namespace engine_run

@@ -184,6 +184,19 @@ TEST(RunBayesNivra, ReportFileThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(folder.listing(), "") << "no sample file";
 }
 
+// A report that opens but cannot be written (a full disk) stops the run as
+// one that cannot be created does, never passing as a success.
+TEST(RunBayesNivra, ReportFileThatCannotBeWrittenStopsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    EXPECT_FATAL(RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
+                               r.status, r.reportDone, r.samplingDone, r.message,
+                               std::string("/dev/full"), folder.file("pars.txt"), 200),
+                 "Cannot write report file /dev/full");
+}
+
 // A fatal stop after the input echo (every gauged flow at or below the
 // zero-flow threshold) ends the process; the echo written before it stays in
 // the report file.
