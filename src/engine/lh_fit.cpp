@@ -170,6 +170,13 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     state.replicates.clear();
     state.replicates.shrink_to_fit();
     state.haveReplicates = false;
+    // A report that could not be written whole (a full disk) is no success.
+    if (!out) {
+        status = 1;
+        message =
+            "Failed to write LH report file: " + std::string(textio::trimRight(reportFileName));
+        return;
+    }
     status = 0;
     message = "OK";
 }

@@ -273,6 +273,9 @@ TEST(LhFit, UnwritableOutputFilesReturnAStatus) {
         r = runFile(data, folder.file("r.txt"), "/dev/full", 5);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.message, "Failed to write LH sample file: /dev/full");
+        r = runFile(data, "/dev/full", folder.file("r.txt"), 5);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, "Failed to write LH report file: /dev/full");
     }
     // A blank sample-file name writes no sample file; the fit runs as before.
     r = runFile(data, folder.file("r.txt"), std::string(20, ' '), 5);
