@@ -6,7 +6,9 @@ namespace {
 std::vector<std::string> arguments;
 }  // namespace
 
-void setCommandLine(int argc, char** argv) { arguments.assign(argv, argv + argc); }
+void setCommandLine(int argc, char** argv) {
+    arguments.assign(argv, argv + argc);
+}
 
 int commandArgumentCount() {
     return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;

@@ -31,8 +31,9 @@ std::array<ProbabilityModelEntry, 5> ProbabilityModelTable = {{
 void GETCONSTANTS() {
     using namespace CONSTANTSMOD;
     constants = EngineConstants{};
-    returnPeriods = {1.01, 1.1,  1.25, 1.5,   1.75,  2.0,   3.0,    5.0,    10.0,   20.0,    50.0,    100.0,
-                     200., 500., 1000., 2000., 5000., 10000., 20000., 50000., 100000., 200000., 500000., 1000000.};
+    returnPeriods = {1.01,  1.1,    1.25,   1.5,    1.75,    2.0,     3.0,     5.0,
+                     10.0,  20.0,   50.0,   100.0,  200.,    500.,    1000.,   2000.,
+                     5000., 10000., 20000., 50000., 100000., 200000., 500000., 1000000.};
     GAULEG(-1.0, 1.0, gaussLegendre.x5.data(), gaussLegendre.w5.data(), 5);
     GAULEG(-1.0, 1.0, gaussLegendre.x11.data(), gaussLegendre.w11.data(), 11);
     NIVRAMODELMOD::ProbabilityModelTable = {{
@@ -109,7 +110,8 @@ void shellSort(double* keys, int n, int direction, Swap swap) {
             int i = j;
             while (i > 0) {
                 const int l = i + g;
-                const bool outOfOrder = direction == 1 ? keys[l - 1] > keys[i - 1] : keys[i - 1] > keys[l - 1];
+                const bool outOfOrder =
+                    direction == 1 ? keys[l - 1] > keys[i - 1] : keys[i - 1] > keys[l - 1];
                 if (!outOfOrder) break;
                 swap(i - 1, l - 1);
                 i -= g;

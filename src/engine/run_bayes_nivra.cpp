@@ -86,7 +86,9 @@ namespace engine_seam {
 namespace {
 ClockHandler clockHandler = nullptr;
 }  // namespace
-void setClockHandler(ClockHandler handler) { clockHandler = handler; }
+void setClockHandler(ClockHandler handler) {
+    clockHandler = handler;
+}
 }  // namespace engine_seam
 
 void QVTIME1(int& month, int& day, int& year, int& hour, int& minute) {

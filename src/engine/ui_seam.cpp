@@ -11,11 +11,19 @@ MessageHandler messageHandler = nullptr;
 FatalHandler fatalHandler = nullptr;
 }  // namespace
 
-void setMessageHandler(MessageHandler handler) { messageHandler = handler; }
-void setFatalHandler(FatalHandler handler) { fatalHandler = handler; }
+void setMessageHandler(MessageHandler handler) {
+    messageHandler = handler;
+}
+void setFatalHandler(FatalHandler handler) {
+    fatalHandler = handler;
+}
 
-MessageHandler currentMessageHandler() { return messageHandler; }
-FatalHandler currentFatalHandler() { return fatalHandler; }
+MessageHandler currentMessageHandler() {
+    return messageHandler;
+}
+FatalHandler currentFatalHandler() {
+    return fatalHandler;
+}
 
 }  // namespace engine_seam
 

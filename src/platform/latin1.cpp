@@ -23,7 +23,10 @@ std::string utf8ToLatin1(std::string_view utf8) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         bool valid = length > 0 && i + length <= utf8.size();
-        unsigned code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        unsigned code = length == 1   ? c
+                        : length == 2 ? (c & 0x1F)
+                        : length == 3 ? (c & 0x0F)
+                                      : (c & 0x07);
         for (int k = 1; valid && k < length; ++k) {
             const unsigned char t = static_cast<unsigned char>(utf8[i + k]);
             if ((t >> 6) != 2) valid = false;

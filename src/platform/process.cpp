@@ -10,8 +10,7 @@
 
 namespace platform {
 
-bool startProgram(const std::vector<std::string>& arguments, const std::string& folder,
-                  bool wait) {
+bool startProgram(const std::vector<std::string>& arguments, const std::string& folder, bool wait) {
     if (arguments.empty() || arguments.front().empty()) return false;
     if (detail::recordProgramStart(arguments, folder, wait)) return true;
 

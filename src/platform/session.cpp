@@ -9,19 +9,20 @@
 //   events         nextEvent
 //   services       clock, beep, clipboard, file dialogs, pointer, modal texts, stop
 //   twin scripting platform::headless
+#include "platform/session.h"
+
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <cfenv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <sys/stat.h>
 
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/latin1.h"
-#include "platform/session.h"
 #include "session_detail.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ enum class Mode { None, Display, Headless };
 // trapped; GTK's own arithmetic (pointer motion among others) is not written
 // for that. Its event processing runs with the traps off and its flags cleared.
 class QuietFloatingPoint {
-public:
+  public:
     QuietFloatingPoint() : traps_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
     ~QuietFloatingPoint() {
         feclearexcept(FE_ALL_EXCEPT);
@@ -43,7 +44,7 @@ public:
     QuietFloatingPoint(const QuietFloatingPoint&) = delete;
     QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
 
-private:
+  private:
     int traps_;
 };
 
@@ -93,7 +94,9 @@ Session& ensureStarted() {
     return s;
 }
 
-void push(const RawEvent& e) { session().queue.push_back(e); }
+void push(const RawEvent& e) {
+    session().queue.push_back(e);
+}
 
 double steadyMilliseconds() {
     using namespace std::chrono;
@@ -105,9 +108,9 @@ double steadyMilliseconds() {
 gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
     BackBuffer& b = session().buffer;
     if (b.width() == 0 || b.height() == 0) return TRUE;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(b.data()), CAIRO_FORMAT_RGB24, b.width(), b.height(),
-        b.stride());
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.data()),
+                                            CAIRO_FORMAT_RGB24, b.width(), b.height(), b.stride());
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -119,9 +122,12 @@ gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer) {
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
     const bool down = event->type == GDK_BUTTON_PRESS;
     RawEvent e;
-    if (event->button == 1) e.kind = down ? EventKind::LeftDown : EventKind::LeftUp;
-    else if (event->button == 3) e.kind = down ? EventKind::RightDown : EventKind::RightUp;
-    else return TRUE;
+    if (event->button == 1)
+        e.kind = down ? EventKind::LeftDown : EventKind::LeftUp;
+    else if (event->button == 3)
+        e.kind = down ? EventKind::RightDown : EventKind::RightUp;
+    else
+        return TRUE;
     e.y = static_cast<int>(event->y);
     e.x = static_cast<int>(event->x);
     push(e);
@@ -140,8 +146,12 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer) {
 gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
     RawEvent e;
     switch (event->direction) {
-        case GDK_SCROLL_DOWN: e.kind = EventKind::WheelTowards; break;
-        case GDK_SCROLL_UP: e.kind = EventKind::WheelAway; break;
+        case GDK_SCROLL_DOWN:
+            e.kind = EventKind::WheelTowards;
+            break;
+        case GDK_SCROLL_UP:
+            e.kind = EventKind::WheelAway;
+            break;
         case GDK_SCROLL_SMOOTH: {
             double dx = 0, dy = 0;
             gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
@@ -149,7 +159,8 @@ gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
             e.kind = dy > 0 ? EventKind::WheelTowards : EventKind::WheelAway;
             break;
         }
-        default: return TRUE;
+        default:
+            return TRUE;
     }
     push(e);
     return TRUE;
@@ -258,9 +269,13 @@ void startHeadless(int screenWidth, int screenHeight) {
                           screenHeight * 254 / 960, 24};
 }
 
-bool isHeadless() { return ensureStarted().mode == Mode::Headless; }
+bool isHeadless() {
+    return ensureStarted().mode == Mode::Headless;
+}
 
-ScreenInfo screenInfo() { return ensureStarted().screen; }
+ScreenInfo screenInfo() {
+    return ensureStarted().screen;
+}
 
 // --- window ----------------------------------------------------------------------------
 
@@ -322,7 +337,9 @@ void clientToScreen(int& y, int& x) {
 
 // --- presentation -----------------------------------------------------------------------
 
-BackBuffer& backBuffer() { return ensureStarted().buffer; }
+BackBuffer& backBuffer() {
+    return ensureStarted().buffer;
+}
 
 void present() {
     Session& s = ensureStarted();
@@ -413,9 +430,9 @@ std::optional<std::string> clipboardText() {
 namespace {
 
 bool askToCreate(GtkWindow* parent, const char* path) {
-    GtkWidget* q = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                          GTK_BUTTONS_YES_NO,
-                                          "%s\nThis file does not exist.\nCreate the file?", path);
+    GtkWidget* q =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                               "%s\nThis file does not exist.\nCreate the file?", path);
     const QuietFloatingPoint quiet;
     const int answer = gtk_dialog_run(GTK_DIALOG(q));
     gtk_widget_destroy(q);
@@ -444,8 +461,8 @@ std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<Fil
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         latin1ToUtf8(title).c_str(), GTK_WINDOW(s.window),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-        GTK_RESPONSE_CANCEL, kind == FileDialogKind::Save ? "_Save" : "_Open",
-        GTK_RESPONSE_ACCEPT, nullptr);
+        GTK_RESPONSE_CANCEL, kind == FileDialogKind::Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
+        nullptr);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
@@ -542,7 +559,9 @@ void reset() {
     s.buffer.takeDirty();
 }
 
-void pushEvent(const RawEvent& event) { ensureStarted().queue.push_back(event); }
+void pushEvent(const RawEvent& event) {
+    ensureStarted().queue.push_back(event);
+}
 
 void pressKey(unsigned keysym, unsigned modifiers) {
     for (const RawEvent& e : translateKey(keysym, modifiers)) pushEvent(e);
@@ -558,27 +577,51 @@ void click(int y, int x) {
     pushEvent(e);
 }
 
-std::size_t pendingEvents() { return ensureStarted().queue.size(); }
+std::size_t pendingEvents() {
+    return ensureStarted().queue.size();
+}
 
-void advanceClock(double milliseconds) { ensureStarted().virtualMilliseconds += milliseconds; }
+void advanceClock(double milliseconds) {
+    ensureStarted().virtualMilliseconds += milliseconds;
+}
 
-void setClipboard(std::optional<std::string> latin1) { ensureStarted().clipboard = std::move(latin1); }
-std::optional<std::string> clipboard() { return ensureStarted().clipboard; }
+void setClipboard(std::optional<std::string> latin1) {
+    ensureStarted().clipboard = std::move(latin1);
+}
+std::optional<std::string> clipboard() {
+    return ensureStarted().clipboard;
+}
 
 void answerNextFileDialog(std::optional<std::string> path) {
     ensureStarted().dialogAnswers.push_back(std::move(path));
 }
-const std::vector<FileDialogCall>& fileDialogCalls() { return ensureStarted().dialogCalls; }
+const std::vector<FileDialogCall>& fileDialogCalls() {
+    return ensureStarted().dialogCalls;
+}
 
-void setRunPrograms(bool run) { ensureStarted().runPrograms = run; }
-const std::vector<ProgramStart>& programStarts() { return ensureStarted().starts; }
+void setRunPrograms(bool run) {
+    ensureStarted().runPrograms = run;
+}
+const std::vector<ProgramStart>& programStarts() {
+    return ensureStarted().starts;
+}
 
-const std::vector<std::string>& modalTexts() { return ensureStarted().modalTexts; }
-int beepCount() { return ensureStarted().beeps; }
-const std::vector<std::pair<int, int>>& pointerMoves() { return ensureStarted().pointerMoves; }
-std::pair<int, int> windowPosition() { return ensureStarted().windowPosition; }
+const std::vector<std::string>& modalTexts() {
+    return ensureStarted().modalTexts;
+}
+int beepCount() {
+    return ensureStarted().beeps;
+}
+const std::vector<std::pair<int, int>>& pointerMoves() {
+    return ensureStarted().pointerMoves;
+}
+std::pair<int, int> windowPosition() {
+    return ensureStarted().windowPosition;
+}
 
-void setStopHandler(std::function<void(int)> handler) { ensureStarted().stopHandler = std::move(handler); }
+void setStopHandler(std::function<void(int)> handler) {
+    ensureStarted().stopHandler = std::move(handler);
+}
 
 }  // namespace headless
 

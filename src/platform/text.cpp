@@ -94,16 +94,16 @@ void drawText(BackBuffer& buffer, int y, int x, std::string_view latin1, const F
     if (DrawingMirror* mirror = buffer.mirror())
         mirror->text(y, x, latin1, spec.pixelHeight, spec.bold, turned, foreground, background,
                      opaque);
-    const MeasuredFont metrics = measureFont(spec).value_or(MeasuredFont{spec.pixelHeight + 2,
-                                                                         spec.pixelHeight, 7});
+    const MeasuredFont metrics =
+        measureFont(spec).value_or(MeasuredFont{spec.pixelHeight + 2, spec.pixelHeight, 7});
     const int n = static_cast<int>(latin1.size());
     const int along = n * metrics.averageWidth;
 
     // The cells in buffer coordinates, for clipping the result and the dirty mark.
     PixelRect cells = turned ? PixelRect{y - along, x - metrics.ascent, y - 1,
                                          x - metrics.ascent + metrics.height - 1}
-                             : PixelRect{y - metrics.ascent, x, y - metrics.ascent + metrics.height - 1,
-                                         x + along - 1};
+                             : PixelRect{y - metrics.ascent, x,
+                                         y - metrics.ascent + metrics.height - 1, x + along - 1};
     cells.top = std::max(cells.top, 0);
     cells.left = std::max(cells.left, 0);
     cells.bottom = std::min(cells.bottom, buffer.height() - 1);

@@ -11,7 +11,9 @@ namespace textio {
 
 namespace {
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+std::string stars(int w) {
+    return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
+}
 
 std::string rightAlign(const std::string& s, int w) {
     if (static_cast<int>(s.size()) > w) return stars(w);
@@ -55,7 +57,8 @@ void significantDigits(double v, int n, std::string& digits, int& exp10) {
 
 std::string fieldI(std::int64_t v, int w, int m) {
     std::string digits = v == 0 && m == 0 ? "" : std::to_string(v < 0 ? -(v + 1) + 1ULL : v + 0ULL);
-    if (static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < m)
+        digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
     if (v < 0) digits.insert(0, "-");
     return rightAlign(digits, w);
 }
@@ -111,7 +114,8 @@ std::string fieldG(double v, int w, int d) {
 }
 
 std::string fieldA(std::string_view text, int w) {
-    if (static_cast<int>(text.size()) >= w) return std::string(text.substr(0, static_cast<std::size_t>(w)));
+    if (static_cast<int>(text.size()) >= w)
+        return std::string(text.substr(0, static_cast<std::size_t>(w)));
     return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + std::string(text);
 }
 
@@ -128,7 +132,7 @@ struct Node {
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view f) : f_(f) {}
 
     std::vector<Node> parseAll() {
@@ -148,7 +152,7 @@ public:
         return nodes;
     }
 
-private:
+  private:
     bool trailingBlank(std::size_t from) const {
         for (std::size_t i = from; i < f_.size(); ++i) {
             if (f_[i] != ' ') return false;
@@ -179,7 +183,8 @@ private:
     }
 
     [[noreturn]] void fail(const char* what) const {
-        throw std::logic_error(std::string("textio: bad format \"") + std::string(f_) + "\": " + what);
+        throw std::logic_error(std::string("textio: bad format \"") + std::string(f_) +
+                               "\": " + what);
     }
 
     void skipBlanks() {
@@ -277,7 +282,7 @@ private:
 };
 
 class Writer {
-public:
+  public:
     explicit Writer(std::span<const Item> items) : items_(items) {}
 
     // False when the items ran out before a field that needed one.
@@ -291,9 +296,15 @@ public:
                         field(n, items_[next_++]);
                         ++fieldsThisPass_;
                         break;
-                    case Node::Literal: out_ += n.literal; break;
-                    case Node::Blanks: out_.append(static_cast<std::size_t>(n.w), ' '); break;
-                    case Node::Slash: out_ += '\n'; break;
+                    case Node::Literal:
+                        out_ += n.literal;
+                        break;
+                    case Node::Blanks:
+                        out_.append(static_cast<std::size_t>(n.w), ' ');
+                        break;
+                    case Node::Slash:
+                        out_ += '\n';
+                        break;
                     case Node::Group:
                         if (!run(n.children, 0)) return false;
                         break;
@@ -307,10 +318,11 @@ public:
     std::string& out() { return out_; }
     int fieldsThisPass_ = 0;
 
-private:
+  private:
     static double asReal(const Item& item) {
         if (const auto* v = std::get_if<double>(&item.value())) return *v;
-        if (const auto* v = std::get_if<std::int64_t>(&item.value())) return static_cast<double>(*v);
+        if (const auto* v = std::get_if<std::int64_t>(&item.value()))
+            return static_cast<double>(*v);
         throw std::logic_error("textio: text given to a numeric field");
     }
 
@@ -322,16 +334,23 @@ private:
                 out_ += fieldI(*v, n.w, n.d < 0 ? 1 : n.d);
                 return;
             }
-            case 'F': out_ += fieldF(asReal(item), n.w, n.d); return;
-            case 'E': out_ += fieldE(asReal(item), n.w, n.d); return;
-            case 'G': out_ += fieldG(asReal(item), n.w, n.d); return;
+            case 'F':
+                out_ += fieldF(asReal(item), n.w, n.d);
+                return;
+            case 'E':
+                out_ += fieldE(asReal(item), n.w, n.d);
+                return;
+            case 'G':
+                out_ += fieldG(asReal(item), n.w, n.d);
+                return;
             case 'A': {
                 const auto* v = std::get_if<std::string_view>(&item.value());
                 if (v == nullptr) throw std::logic_error("textio: A field needs a text");
                 out_ += n.w < 0 ? std::string(*v) : fieldA(*v, n.w);
                 return;
             }
-            default: throw std::logic_error("textio: unknown field");
+            default:
+                throw std::logic_error("textio: unknown field");
         }
     }
 
@@ -353,7 +372,8 @@ std::string format(std::string_view fmt, std::span<const Item> items) {
     for (;;) {
         writer.fieldsThisPass_ = 0;
         if (!writer.run(nodes, from) || !writer.itemsLeft()) break;
-        if (writer.fieldsThisPass_ == 0) throw std::logic_error("textio: items left but no field to take them");
+        if (writer.fieldsThisPass_ == 0)
+            throw std::logic_error("textio: items left but no field to take them");
         writer.out() += '\n';
         from = reversionPoint;
     }

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cfenv>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace textio {
@@ -134,7 +134,8 @@ FreeFormatReader::Status FreeFormatReader::read(std::span<const FreeTarget> targ
         // r*v: v repeated r times; r* alone: r null items.
         const std::size_t star = token.find('*');
         int repeat = 1;
-        if (star != std::string::npos && star > 0 && parseInteger(token.substr(0, star), repeat) && repeat > 0) {
+        if (star != std::string::npos && star > 0 && parseInteger(token.substr(0, star), repeat) &&
+            repeat > 0) {
             const std::string value = token.substr(star + 1);
             for (int r = 0; r < repeat && next < targets.size(); ++r, ++next) {
                 if (!value.empty() && !assign(value)) return Status::BadItem;

@@ -21,11 +21,11 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit/widget_services.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;

@@ -18,9 +18,9 @@
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit/widget_services.h"
 
 namespace {
 

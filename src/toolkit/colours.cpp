@@ -11,9 +11,13 @@ void SETCOLOURVALUES() {
     colourTable.colourOption = 0;
 }
 
-void SETFORECOLOUR(int index) { colourTable.foreground = index; }
+void SETFORECOLOUR(int index) {
+    colourTable.foreground = index;
+}
 
-void SETBACKCOLOUR(int index) { colourTable.background = index; }
+void SETBACKCOLOUR(int index) {
+    colourTable.background = index;
+}
 
 int ADDCOLOUR(int red, int green, int blue) {
     for (int k = 1; k <= UserColourCount; ++k) {
@@ -40,6 +44,8 @@ void DELETEALLUSERCOLOURS() {
     for (int index = FixedColourCount + 1; index <= ColourCount; ++index) DELETECOLOUR(index);
 }
 
-void GETCOLOUROPT() { colourTable.colourOption = 0; }
+void GETCOLOUROPT() {
+    colourTable.colourOption = 0;
+}
 
 void MYCUSTOMSOUND() {}

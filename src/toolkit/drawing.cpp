@@ -5,8 +5,8 @@
 
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
+#include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 
@@ -17,10 +17,16 @@ platform::BackBuffer& surface() {
     return gs.surface ? *gs.surface : platform::backBuffer();
 }
 
-platform::Rgb foregroundPixel() { return pixelColour(colourTable.foreground); }
-platform::Rgb backgroundPixel() { return pixelColour(colourTable.background); }
+platform::Rgb foregroundPixel() {
+    return pixelColour(colourTable.foreground);
+}
+platform::Rgb backgroundPixel() {
+    return pixelColour(colourTable.background);
+}
 
-void postScriptLine(const char* text) { std::fprintf(postScriptOutput.file, " %s\n", text); }
+void postScriptLine(const char* text) {
+    std::fprintf(postScriptOutput.file, " %s\n", text);
+}
 
 void postScriptPoint(int y, int x, const char* op) {
     std::fprintf(postScriptOutput.file, " %4d %4d %s\n", x, -y, op);
@@ -71,7 +77,9 @@ void PLOT(int y, int x, int pen) {
     gs.pen = ScreenPoint{y, x};
 }
 
-void PENPOS(ScreenPoint& position) { position = graphicsState.pen; }
+void PENPOS(ScreenPoint& position) {
+    position = graphicsState.pen;
+}
 
 void DSHLIN(int y1, int x1, int y2, int x2) {
     GraphicsState& gs = graphicsState;
@@ -93,9 +101,12 @@ void DSHLIN(int y1, int x1, int y2, int x2) {
 }
 
 void PLTMDE(int mode) {
-    if (mode == 0) graphicsState.invertMode = false;
-    else if (mode == 2) graphicsState.invertMode = true;
-    else FATAL_ERROR("f-pltmde/Illegal pen mode");
+    if (mode == 0)
+        graphicsState.invertMode = false;
+    else if (mode == 2)
+        graphicsState.invertMode = true;
+    else
+        FATAL_ERROR("f-pltmde/Illegal pen mode");
 }
 
 void RECPLT(int mode, const ScreenRect& rect) {
@@ -145,4 +156,6 @@ void RECPLT(int mode, const ScreenRect& rect) {
     platform::drawingDone();
 }
 
-void CLRSCR() { RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W}); }
+void CLRSCR() {
+    RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
+}

@@ -3,8 +3,8 @@
 #include "platform/session.h"
 #include "toolkit/device_table.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 
@@ -41,7 +41,9 @@ void windowProcedure(const platform::RawEvent& e) {
             gs.H = gs.savedHeight = e.height;
             gs.redrawPending = true;
             break;
-        case platform::EventKind::Restored: gs.redrawPending = true; break;
+        case platform::EventKind::Restored:
+            gs.redrawPending = true;
+            break;
         case platform::EventKind::Moved: {
             const bool topLeftIn = INSIDE(ScreenPoint{e.y, e.x}, gs.screenRect);
             const bool bottomRightIn = INSIDE(ScreenPoint{e.y + gs.H, e.x + gs.W}, gs.screenRect);
@@ -52,7 +54,8 @@ void windowProcedure(const platform::RawEvent& e) {
             BELL();
             QUITDIALOG();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -88,8 +91,10 @@ void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek) {
         case EventKind::LeftUp:
         case EventKind::RightDown:
         case EventKind::RightUp:
-            type = e.kind == EventKind::LeftDown ? 1 : e.kind == EventKind::LeftUp ? 3
-                 : e.kind == EventKind::RightDown ? 5 : 6;
+            type = e.kind == EventKind::LeftDown    ? 1
+                   : e.kind == EventKind::LeftUp    ? 3
+                   : e.kind == EventKind::RightDown ? 5
+                                                    : 6;
             position = ScreenPoint{e.y, e.x};
             break;
         case EventKind::WheelTowards:
@@ -107,7 +112,8 @@ void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek) {
             key = 0;
             position = gs.lastEventPosition;
             break;
-        case EventKind::StopKey: FINISH();
+        case EventKind::StopKey:
+            FINISH();
         default:
             type = 0;
             windowProcedure(e);

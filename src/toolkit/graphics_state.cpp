@@ -37,7 +37,9 @@ constexpr FixedColourValue kFixedColours[FixedColourCount] = {
     {100, 100, 100}, {0, 0, 110},     {220, 220, 220},
 };
 
-int colourValue(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
+int colourValue(int red, int green, int blue) {
+    return red + 256 * green + 65536 * blue;
+}
 
 platform::MeasuredFont measureOrFail(int pixelHeight, bool bold, int failureCode) {
     const auto measured = platform::measureFont(platform::FontSpec{pixelHeight, bold});
@@ -75,24 +77,37 @@ void CREATEMYDCOBJECTS(int kind) {
                                   largeBold.averageWidth};
 }
 
-void FINISH() { platform::stopProgram(0); }
+void FINISH() {
+    platform::stopProgram(0);
+}
 
-void BELL() { platform::beep(); }
+void BELL() {
+    platform::beep();
+}
 
 std::string errorDumpText(int code) {
     switch (code) {
-        case 1: return "Error registering window class";
-        case 2: return "Error creating window";
+        case 1:
+            return "Error registering window class";
+        case 2:
+            return "Error creating window";
         case 3:
         case 4:
         case 5:
-        case 6: return "Error creating fonts";
-        case 7: return "Error creating device context for screen save";
-        case 8: return "Error creating device context for bitmap";
-        case 9: return "Error creating solid pen";
-        case 10: return "Error creating dashed pen";
-        case 11: return "Error creating solid brush";
-        default: return "Error number = " + std::to_string(code);
+        case 6:
+            return "Error creating fonts";
+        case 7:
+            return "Error creating device context for screen save";
+        case 8:
+            return "Error creating device context for bitmap";
+        case 9:
+            return "Error creating solid pen";
+        case 10:
+            return "Error creating dashed pen";
+        case 11:
+            return "Error creating solid brush";
+        default:
+            return "Error number = " + std::to_string(code);
     }
 }
 

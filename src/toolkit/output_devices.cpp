@@ -23,12 +23,12 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/system_services.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit/widget_services.h"
 #include "widget_metrics.h"
 
 using namespace MYGRAPHDATA;

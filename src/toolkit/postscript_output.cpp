@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "textio/host_path.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/widget_services.h"
 
 namespace MYGRAPHDATA {
 PostScriptOutput postScriptOutput;

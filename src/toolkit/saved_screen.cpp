@@ -35,8 +35,8 @@ void IMAGECOPY(int action, const ScreenRect& rect) {
         if (entry.width <= 0 || entry.height <= 0 ||
             static_cast<long long>(entry.width) * entry.height > kMaxSavedPixels)
             FATAL_ERROR("f-screencopy/Cannot save bitmap");
-        entry.pixels = surface().copyOut(
-            platform::PixelRect{rect.top, rect.left, rect.bottom, rect.right});
+        entry.pixels =
+            surface().copyOut(platform::PixelRect{rect.top, rect.left, rect.bottom, rect.right});
     } else if (action == 2) {
         if (stack.count <= 0) FATAL_ERROR("f-SceenCopy/Zero saved bitmaps");
         SavedArea& entry = stack.entries[stack.count - 1];
@@ -49,6 +49,10 @@ void IMAGECOPY(int action, const ScreenRect& rect) {
     }
 }
 
-void SAVESCREENAREA(const ScreenRect& rect) { IMAGECOPY(1, rect); }
+void SAVESCREENAREA(const ScreenRect& rect) {
+    IMAGECOPY(1, rect);
+}
 
-void RESTORESCREENAREA() { IMAGECOPY(2, ScreenRect{}); }
+void RESTORESCREENAREA() {
+    IMAGECOPY(2, ScreenRect{});
+}

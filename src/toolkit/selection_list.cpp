@@ -16,12 +16,12 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit/widget_services.h"
 #include "widget_metrics.h"
 
 using MYGRAPHDATA::colourTable;

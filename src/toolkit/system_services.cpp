@@ -39,7 +39,9 @@ std::vector<platform::FileFilter> filtersOf(std::string_view description,
     return filters;
 }
 
-void blank(std::string& text) { text.assign(text.size(), ' '); }
+void blank(std::string& text) {
+    text.assign(text.size(), ' ');
+}
 
 // file := the name after the last separator, folder := the path up to and
 // including it. A choice that does not fit the caller's texts is refused
@@ -87,8 +89,12 @@ void MYSAVEFILEDIALOG(std::string_view description, std::string_view pattern, st
     runFileDialog(platform::FileDialogKind::Save, description, pattern, file, folder, "");
 }
 
-void GETOPENDIALOGSTATUS(int& status) { status = 1; }
-void GETSAVEDIALOGSTATUS(int& status) { status = 1; }
+void GETOPENDIALOGSTATUS(int& status) {
+    status = 1;
+}
+void GETSAVEDIALOGSTATUS(int& status) {
+    status = 1;
+}
 
 void COPYTEXTCLIPBOARD(std::string_view text) {
     platform::setClipboardText(trimRight(text));

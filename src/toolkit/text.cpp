@@ -7,8 +7,8 @@
 #include "platform/text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
+#include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 
@@ -24,13 +24,15 @@ void TEXTM(std::string_view text, int n, int bold) {
     const FontMetricsSet& set = large ? gs.largeFont : gs.smallFont;
     const int shown = std::min<int>(n, static_cast<int>(text.size()));
     platform::BackBuffer& b = gs.surface ? *gs.surface : platform::backBuffer();
-    platform::drawText(b, gs.pen.y, gs.pen.x, text.substr(0, shown),
-                       platform::FontSpec{large ? gs.largePixelHeight : gs.smallPixelHeight, isBold},
-                       gs.turnedText, pixelColour(colourTable.foreground),
-                       pixelColour(colourTable.background));
+    platform::drawText(
+        b, gs.pen.y, gs.pen.x, text.substr(0, shown),
+        platform::FontSpec{large ? gs.largePixelHeight : gs.smallPixelHeight, isBold},
+        gs.turnedText, pixelColour(colourTable.foreground), pixelColour(colourTable.background));
     const int advance = n * (isBold ? set.charwb : set.charw);
-    if (gs.turnedText) gs.pen.y -= advance;
-    else gs.pen.x += advance;
+    if (gs.turnedText)
+        gs.pen.y -= advance;
+    else
+        gs.pen.x += advance;
     platform::drawingDone();
 }
 

@@ -10,8 +10,8 @@
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
-#include "toolkit/text_printing.h"
 #include "toolkit/record_playback.h"
+#include "toolkit/text_printing.h"
 #include "widget_metrics.h"
 
 namespace {

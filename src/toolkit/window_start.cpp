@@ -5,6 +5,7 @@
 #include "toolkit/window_start.h"
 
 #include <pmmintrin.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -14,16 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 #include "engine/pellix_client.h"
 #include "engine/ui_seam.h"
 #include "platform/session.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 
@@ -50,12 +50,16 @@ std::string programTitle() {
     return title;
 }
 
-void engineFatal(std::string_view text) { FATAL_ERROR(text); }
+void engineFatal(std::string_view text) {
+    FATAL_ERROR(text);
+}
 
 // Flush-to-zero while the process sets itself up; the application then runs
 // with overflow, division by zero and invalid operations trapped and
 // denormals kept.
-void setStartUpFloatingPoint() { _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON); }
+void setStartUpFloatingPoint() {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+}
 
 void setApplicationFloatingPoint() {
     std::fesetround(FE_TONEAREST);
@@ -68,11 +72,18 @@ void setApplicationFloatingPoint() {
 void reportTrappedException(int, siginfo_t* info, void*) {
     const char* what = "floating-point exception";
     switch (info->si_code) {
-        case FPE_FLTOVF: what = "floating-point overflow"; break;
+        case FPE_FLTOVF:
+            what = "floating-point overflow";
+            break;
         case FPE_FLTDIV:
-        case FPE_INTDIV: what = "division by zero"; break;
-        case FPE_FLTINV: what = "invalid floating-point operation"; break;
-        default: break;
+        case FPE_INTDIV:
+            what = "division by zero";
+            break;
+        case FPE_FLTINV:
+            what = "invalid floating-point operation";
+            break;
+        default:
+            break;
     }
     // Only async-signal-safe calls here.
     const char head[] = "VOMBRA Nivra stopped: ";

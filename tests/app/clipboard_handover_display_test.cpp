@@ -27,7 +27,7 @@ struct Handover {
 };
 
 class ClipboardManager {
-public:
+  public:
     ClipboardManager() : display_(XOpenDisplay(ds::displayName().c_str())) {
         if (!display_) return;
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
@@ -49,7 +49,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
 
     std::string atomName(Atom a) {

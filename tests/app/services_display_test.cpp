@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include "app/support/display.h"
 #include "platform/session.h"
@@ -33,7 +33,7 @@ void pump() {
 }
 
 class DisplayServices : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (ds::displayName().empty() || !platform::openDisplay()) return;
         opened = platform::createWindow("Display services", 400, 300);
@@ -191,30 +191,30 @@ TEST_F(DisplayServices, FileDialogReturnsTheFileTypedIntoIt) {
     const std::string path = (folder / "site1.nvd").string();
 
     // A helper types the path into the dialog once it shows.
-    ds::Child driver = ds::start(
-        {"timeout", "120", "sh", "-c",
-         "w=$(xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && "
-         "xdotool windowfocus --sync \"$w\" && xdotool key --clearmodifiers ctrl+l && "
-         "xdotool type --delay 20 \"$0\" && "
-         // The first Return may go to the entry's completion: press until it closes.
-         "while xdotool search --onlyvisible --name '^Open$' >/dev/null; do "
-         "xdotool key Return; sleep 0.5; done",
-         path});
+    ds::Child driver =
+        ds::start({"timeout", "120", "sh", "-c",
+                   "w=$(xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && "
+                   "xdotool windowfocus --sync \"$w\" && xdotool key --clearmodifiers ctrl+l && "
+                   "xdotool type --delay 20 \"$0\" && "
+                   // The first Return may go to the entry's completion: press until it closes.
+                   "while xdotool search --onlyvisible --name '^Open$' >/dev/null; do "
+                   "xdotool key Return; sleep 0.5; done",
+                   path});
     std::string file(40, ' '), chosenFolder(200, ' ');
     MYOPENFILEDIALOG("NIVRA data files", "*.nvd", file, chosenFolder, "Old");
     EXPECT_EQ(ds::waitForExit(driver), 0);
     EXPECT_EQ(file, "site1.nvd" + std::string(31, ' '));
-    EXPECT_EQ(chosenFolder, folder.string() + "/" +
-                                std::string(200 - folder.string().size() - 1, ' '));
+    EXPECT_EQ(chosenFolder,
+              folder.string() + "/" + std::string(200 - folder.string().size() - 1, ' '));
 }
 
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
-    ds::Child driver = ds::start(
-        {"timeout", "120", "sh", "-c",
-         "w=$(xdotool search --sync --onlyvisible --name '^Save As$' | head -n 1) && "
-         "xdotool windowfocus --sync \"$w\" && "
-         "while xdotool search --onlyvisible --name '^Save As$' >/dev/null; do "
-         "xdotool key Escape; sleep 0.5; done"});
+    ds::Child driver =
+        ds::start({"timeout", "120", "sh", "-c",
+                   "w=$(xdotool search --sync --onlyvisible --name '^Save As$' | head -n 1) && "
+                   "xdotool windowfocus --sync \"$w\" && "
+                   "while xdotool search --onlyvisible --name '^Save As$' >/dev/null; do "
+                   "xdotool key Escape; sleep 0.5; done"});
     std::string file(40, 'x'), folder(200, 'x');
     MYSAVEFILEDIALOG("Text", "*.txt", file, folder);
     EXPECT_EQ(ds::waitForExit(driver), 0);

@@ -34,8 +34,8 @@ bool screenshot(unsigned long window, const std::string& path) {
         XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
                                   AllPlanes, ZPixmap);
         if (image) {
-            cairo_surface_t* surface = cairo_image_surface_create(
-                CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+            cairo_surface_t* surface =
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
             unsigned char* data = cairo_image_surface_get_data(surface);
             const int stride = cairo_image_surface_get_stride(surface);
             for (int y = 0; y < attributes.height; ++y)
@@ -60,9 +60,9 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
 
     std::string window;
     ASSERT_TRUE(ds::waitUntil([&] {
-        window = grep(ds::run({"xdotool", "search", "--onlyvisible", "--name", "^VOMBRA Nivra"})
-                          .output,
-                      std::regex("^(\\d+)"));
+        window =
+            grep(ds::run({"xdotool", "search", "--onlyvisible", "--name", "^VOMBRA Nivra"}).output,
+                 std::regex("^(\\d+)"));
         return !window.empty();
     })) << "no window appeared";
 

@@ -14,7 +14,7 @@ void setApplicationFloatingPointMode();
 
 // For tests that feed NaN or infinity on purpose.
 class ScopedNoTraps {
-public:
+  public:
     ScopedNoTraps() : saved_(fegetexcept()) {
         feclearexcept(FE_ALL_EXCEPT);
         fedisableexcept(FE_ALL_EXCEPT);
@@ -26,7 +26,7 @@ public:
     ScopedNoTraps(const ScopedNoTraps&) = delete;
     ScopedNoTraps& operator=(const ScopedNoTraps&) = delete;
 
-private:
+  private:
     int saved_;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 #include <pmmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,8 @@ class PrivateTempDir {
   public:
     PrivateTempDir() {
         if (const char* chosen = std::getenv("TEST_TMPDIR"); chosen && *chosen) return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "nivra_tests_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "nivra_tests_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("test scratch folder");
             std::exit(1);

@@ -45,17 +45,20 @@ TEST(Constants, Logit) {
     EXPECT_NEAR(BINTRAN(std::log(0.25 / 0.75), 1), 0.25, 1e-15);
     EXPECT_EQ(BINTRAN(800.0, 1), 1.0) << "no overflow for a large argument";
     EXPECT_EQ(BINTRAN(-800.0, 1), 0.0);
-    EXPECT_FATAL(BINTRAN(0.0, 0), "f-bintran/Binomial transformation  on value outside range (0,1)");
-    EXPECT_FATAL(BINTRAN(1.0, 0), "f-bintran/Binomial transformation  on value outside range (0,1)");
+    EXPECT_FATAL(BINTRAN(0.0, 0),
+                 "f-bintran/Binomial transformation  on value outside range (0,1)");
+    EXPECT_FATAL(BINTRAN(1.0, 0),
+                 "f-bintran/Binomial transformation  on value outside range (0,1)");
 }
 
 TEST(Constants, GaussLegendreRules) {
     GETCONSTANTS();
     const auto& g = CONSTANTSMOD::gaussLegendre;
     // Abramowitz and Stegun, table 25.4.
-    const double x5[] = {-0.906179845938664, -0.5384693101056831, 0.0, 0.5384693101056831, 0.906179845938664};
-    const double w5[] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
-                         0.2369268850561891};
+    const double x5[] = {-0.906179845938664, -0.5384693101056831, 0.0, 0.5384693101056831,
+                         0.906179845938664};
+    const double w5[] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                         0.4786286704993665, 0.2369268850561891};
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(g.x5[i], x5[i], 1e-15);
         // The Newton iteration stops at a step of 3e-14, which leaves ~1e-14 in the weights.

@@ -53,7 +53,8 @@ TEST(BackBuffer, LinesOmitOrKeepTheirEndPixel) {
 TEST(BackBuffer, DottedLineSetsEveryOtherPixelFromTheFirst) {
     BackBuffer b(20, 5);
     b.line(2, 0, 2, 10, kBlack, false, false, platform::LineStyle::Dotted);
-    for (int x = 0; x < 20; ++x) EXPECT_EQ(b.pixel(2, x), (x < 10 && x % 2 == 0) ? kBlack : kWhite) << x;
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(b.pixel(2, x), (x < 10 && x % 2 == 0) ? kBlack : kWhite) << x;
 }
 
 TEST(BackBuffer, BlockOutAndInRestoresAndClips) {

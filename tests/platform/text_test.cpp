@@ -25,7 +25,7 @@ TEST(Fonts, CourierNewMeasuresAsLiberationMono) {
         bool bold;
         int height, ascent, width;
     } rows[] = {
-        {8, false, 14, 10, 7}, {9, false, 14, 10, 7}, {9, true, 14, 10, 7},
+        {8, false, 14, 10, 7},  {9, false, 14, 10, 7}, {9, true, 14, 10, 7},
         {10, false, 15, 11, 8}, {10, true, 15, 11, 8},
     };
     for (const Row& r : rows) {
@@ -47,8 +47,10 @@ TEST(Text, StaysInsideItsCellsAndFillsTheirBackground) {
         for (int x = 0; x < 200; ++x) {
             const bool inCells = y >= 20 && y <= 33 && x >= 20 && x <= 40;
             const platform::Rgb p = b.pixel(y, x);
-            if (!inCells) EXPECT_EQ(p, rgb(255, 255, 255)) << y << "," << x;
-            else if (p != grey) ++ink;
+            if (!inCells)
+                EXPECT_EQ(p, rgb(255, 255, 255)) << y << "," << x;
+            else if (p != grey)
+                ++ink;
         }
     EXPECT_GT(ink, 20);
 }

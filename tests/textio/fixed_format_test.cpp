@@ -35,7 +35,8 @@ const FieldCase kRealFields[] = {
     {"(E14.7)", -1.0, "-0.1000000E+01", "gfortran 12.2.0"},
     {"(E13.7)", -1.0, "-.1000000E+01", "gfortran 12.2.0: leading zero dropped to fit"},
     {"(E12.7)", -1.0, "************", "gfortran 12.2.0: too wide"},
-    {"(E15.7)", 0.99999999, "  0.1000000E+01", "gfortran 12.2.0: rounding carries into the exponent"},
+    {"(E15.7)", 0.99999999, "  0.1000000E+01",
+     "gfortran 12.2.0: rounding carries into the exponent"},
     {"(G10.2)", 0.5, "  0.50    ", "gfortran 12.2.0"},
     {"(G10.2)", 12.0, "   12.    ", "gfortran 12.2.0"},
     {"(G10.2)", 99.6, "  0.10E+03", "gfortran 12.2.0: rounds past 10^d, exponent form"},
@@ -56,7 +57,8 @@ const FieldCase kRealFields[] = {
 
 TEST(FixedFormat, RealFieldsMatchFortranOutput) {
     for (const auto& c : kRealFields) {
-        EXPECT_EQ(textio::format(c.format, {c.value}), c.expected) << c.format << " " << c.value << " (" << c.source << ")";
+        EXPECT_EQ(textio::format(c.format, {c.value}), c.expected)
+            << c.format << " " << c.value << " (" << c.source << ")";
     }
 }
 
@@ -82,8 +84,10 @@ TEST(FixedFormat, RepeatsGroupsRecordsAndReversion) {
     EXPECT_EQ(textio::format("(3I2)", {1, 2, 3, 4, 5}), " 1 2 3\n 4 5") << "reversion to the start";
     EXPECT_EQ(textio::format("('n=',I2,2(1X,I1))", {1, 2, 3, 4, 5}), "n= 1 2 3\n 4 5")
         << "reversion to the last top-level group";
-    EXPECT_EQ(textio::format("(I2,' end')", {1}), " 1 end") << "literals after the last item are written";
-    EXPECT_EQ(textio::format("(I2,' a',I2,' b')", {1}), " 1 a") << "output stops at a field without an item";
+    EXPECT_EQ(textio::format("(I2,' end')", {1}), " 1 end")
+        << "literals after the last item are written";
+    EXPECT_EQ(textio::format("(I2,' a',I2,' b')", {1}), " 1 a")
+        << "output stops at a field without an item";
     EXPECT_EQ(textio::format("('only text')", {}), "only text");
     EXPECT_EQ(textio::format("(F11.3,F15.0,6X,A)", {1.01, 123.4, "   Not computed"}),
               "      1.010           123.         Not computed");

@@ -1,9 +1,10 @@
 #include "textio/free_format.h"
-#include "textio/host_path.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "textio/host_path.h"
 
 namespace {
 
@@ -26,9 +27,17 @@ TEST(FreeFormat, RealForms) {
         const char* text;
         double value;
     } cases[] = {
-        {"12", 12.0}, {"-1.5", -1.5}, {".5", 0.5}, {"5.", 5.0}, {"1.5E+02", 150.0},
-        {"1.5e2", 150.0}, {"1.5D2", 150.0}, {"0.1234567-123", 0.1234567e-123},
-        {"0.1500000+201", 0.15e201}, {"+2", 2.0}, {"1e-400", 0.0},
+        {"12", 12.0},
+        {"-1.5", -1.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1.5E+02", 150.0},
+        {"1.5e2", 150.0},
+        {"1.5D2", 150.0},
+        {"0.1234567-123", 0.1234567e-123},
+        {"0.1500000+201", 0.15e201},
+        {"+2", 2.0},
+        {"1e-400", 0.0},
     };
     for (const auto& c : cases) {
         double v = 0;

@@ -1,7 +1,8 @@
 // The 28 fixed colours and the 100 user colours.
+#include "toolkit/colours.h"
+
 #include <gtest/gtest.h>
 
-#include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"

@@ -1,8 +1,9 @@
 // Drawing primitives on the back buffer, pixel by pixel.
+#include "toolkit/drawing.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/colours.h"
-#include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/support/headless_screen.h"
@@ -123,8 +124,8 @@ TEST_F(Drawing, NarrowRectanglesAreWidenedToThreeColumns) {
     SETBACKCOLOUR(1);
     CLRSCR();
     RECPLT(2, narrow);  // inverts two columns
-    EXPECT_EQ(inkedPixels(), (std::vector<ScreenPoint>{{10, 40}, {10, 41}, {11, 40}, {11, 41},
-                                                       {12, 40}, {12, 41}}));
+    EXPECT_EQ(inkedPixels(), (std::vector<ScreenPoint>{
+                                 {10, 40}, {10, 41}, {11, 40}, {11, 41}, {12, 40}, {12, 41}}));
 }
 
 TEST_F(Drawing, EraseBelowTheWindowFillsOnlyToItsLastRow) {
@@ -141,11 +142,13 @@ TEST_F(Drawing, HatchIsADiagonalCrossInsideABackgroundBorder) {
     for (int y = 16; y <= 40; ++y)
         for (int x = 16; x <= 40; ++x) {
             const bool border = y == 16 || y == 40 || x == 16 || x == 40;
-            if (border) EXPECT_EQ(pixel(y, x), kWhite);
-            else ink += pixel(y, x) == kBlack;
+            if (border)
+                EXPECT_EQ(pixel(y, x), kWhite);
+            else
+                ink += pixel(y, x) == kBlack;
         }
     EXPECT_EQ(pixel(24, 24), kBlack);  // on both diagonals of the pattern
-    EXPECT_GT(ink, 100);  // two diagonals every 8 pixels over 23 x 23
+    EXPECT_GT(ink, 100);               // two diagonals every 8 pixels over 23 x 23
     EXPECT_EQ(inkedPixels().size(), static_cast<std::size_t>(ink));
 }
 

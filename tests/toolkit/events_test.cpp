@@ -1,10 +1,11 @@
 // Window events from the headless twin's scripted queue: keys through the
 // same translation as the window's, mouse, redraws and the close box.
+#include "toolkit/events.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
 #include "toolkit/device_table.h"
-#include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
 
@@ -32,12 +33,12 @@ TEST_F(Events, TableKeysGiveTheirCodesAndNoCharacter) {
         unsigned keysym;
         int code;
     } rows[] = {
-        {ks::BackSpace, 127}, {ks::Return, 150}, {ks::KP_Enter, 150}, {ks::KP_Separator, 150},
-        {ks::Escape, 27},     {ks::PageUp, -66}, {ks::PageDown, -70}, {ks::End, 144},
-        {ks::Home, 143},      {ks::Left, 138},   {ks::Up, 141},       {ks::Right, 140},
-        {ks::Down, 142},      {ks::Delete, 127000}, {ks::F1, 26},     {ks::F1 + 1, 24},
-        {ks::F1 + 2, 3},      {ks::F1 + 3, 22},  {ks::F1 + 4, -998},  {ks::F1 + 5, -999},
-        {ks::F1 + 6, -1000},  {ks::F1 + 7, -1001}, {ks::F1 + 8, -1002}, {ks::F1 + 9, 0},
+        {ks::BackSpace, 127}, {ks::Return, 150},    {ks::KP_Enter, 150}, {ks::KP_Separator, 150},
+        {ks::Escape, 27},     {ks::PageUp, -66},    {ks::PageDown, -70}, {ks::End, 144},
+        {ks::Home, 143},      {ks::Left, 138},      {ks::Up, 141},       {ks::Right, 140},
+        {ks::Down, 142},      {ks::Delete, 127000}, {ks::F1, 26},        {ks::F1 + 1, 24},
+        {ks::F1 + 2, 3},      {ks::F1 + 3, 22},     {ks::F1 + 4, -998},  {ks::F1 + 5, -999},
+        {ks::F1 + 6, -1000},  {ks::F1 + 7, -1001},  {ks::F1 + 8, -1002}, {ks::F1 + 9, 0},
         {ks::F1 + 10, -1003},
     };
     for (const Row& row : rows) {
@@ -57,10 +58,13 @@ TEST_F(Events, TypedCharactersFollowANullEvent) {
         unsigned keysym, modifiers;
         int code;
     } rows[] = {
-        {ks::Tab, 0, 9},          {ks::ISO_Left_Tab, platform::modifier::Shift, 9},
-        {' ', 0, 32},             {'C', platform::modifier::Shift, 67},
-        {'c', 0, 99},             {'7', 0, 55},
-        {0xe9, 0, 0xe9},          // e acute, Latin-1
+        {ks::Tab, 0, 9},
+        {ks::ISO_Left_Tab, platform::modifier::Shift, 9},
+        {' ', 0, 32},
+        {'C', platform::modifier::Shift, 67},
+        {'c', 0, 99},
+        {'7', 0, 55},
+        {0xe9, 0, 0xe9},                       // e acute, Latin-1
         {'@', platform::modifier::AltGr, 64},  // AltGr is not Control
     };
     for (const Row& row : rows) {
@@ -157,7 +161,7 @@ TEST_F(Events, AMoveRedrawsOnlyWithOneCornerOffTheScreen) {
     const auto& gs = MYGRAPHDATA::graphicsState;
     hl::pushEvent({EventKind::Resized, 0, 0, 0, gs.W, gs.H});
     next();
-    next();  // the swallowed first paint
+    next();                                                    // the swallowed first paint
     hl::pushEvent({EventKind::Moved, 1080 - gs.H + 10, 100});  // bottom edge off the screen
     EXPECT_EQ(next().type, 0);
     EXPECT_EQ(next().type, 4);

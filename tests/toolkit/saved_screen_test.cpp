@@ -1,10 +1,11 @@
 // Saved screen areas: the stack of at most 20 and its failures.
+#include "toolkit/saved_screen.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/saved_screen.h"
 #include "toolkit/support/headless_screen.h"
 
 namespace {
@@ -48,8 +49,8 @@ TEST_F(SavedScreen, NestedSavesRestoreInReverseOrder) {
     for (int depth = 20; depth >= 1; --depth) {
         RESTORESCREENAREA();
         // What was there before save number depth: the colour of depth - 1.
-        EXPECT_EQ(pixel(15, 15), depth == 1 ? testing_support::kWhite
-                                            : MYGRAPHDATA::pixelColour(depth + 1))
+        EXPECT_EQ(pixel(15, 15),
+                  depth == 1 ? testing_support::kWhite : MYGRAPHDATA::pixelColour(depth + 1))
             << depth;
     }
 }

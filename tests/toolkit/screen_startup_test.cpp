@@ -1,5 +1,7 @@
 // Screen start-up and the small drawing services: fonts, NCHAR, INSIDE,
 // symbols, circle points, radio buttons, waits.
+#include "toolkit/screen_startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/radio_buttons.h"
-#include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/system_services.h"
 
@@ -88,10 +89,11 @@ TEST(Inside, EdgesCountAsInside) {
         ScreenPoint p;
         bool inside;
     } rows[] = {
-        {{10, 20}, true},  {{30, 40}, true},  {{10, 40}, true},  {{20, 30}, true},
-        {{9, 25}, false},  {{31, 25}, false}, {{20, 19}, false}, {{20, 41}, false},
+        {{10, 20}, true}, {{30, 40}, true},  {{10, 40}, true},  {{20, 30}, true},
+        {{9, 25}, false}, {{31, 25}, false}, {{20, 19}, false}, {{20, 41}, false},
     };
-    for (const Row& row : rows) EXPECT_EQ(INSIDE(row.p, r), row.inside) << row.p.y << "," << row.p.x;
+    for (const Row& row : rows)
+        EXPECT_EQ(INSIDE(row.p, r), row.inside) << row.p.y << "," << row.p.x;
 }
 
 TEST_F(ScreenStartup, PlusSymbolIsTwoCrossingLines) {

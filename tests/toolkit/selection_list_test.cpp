@@ -12,10 +12,10 @@
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
-#include "toolkit/widget_groundwork.h"
 #include "toolkit/support/text_check.h"
 #include "toolkit/support/toolkit_events.h"
 #include "toolkit/support/toolkit_screen.h"
+#include "toolkit/widget_groundwork.h"
 
 namespace {
 

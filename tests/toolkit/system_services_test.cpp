@@ -1,7 +1,8 @@
 // File dialogs, clipboard text, program starts, the pointer and the start-up
 // error file, on the headless twin.
-#include <gtest/gtest.h>
+#include "toolkit/system_services.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +13,6 @@
 
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
-#include "toolkit/system_services.h"
 
 namespace {
 
@@ -176,8 +176,10 @@ TEST_F(SystemServices, StartUpErrorsAreWrittenToErrorDmp) {
     struct Row {
         int code;
         const char* text;
-    } rows[] = {{2, "Error creating window"}, {3, "Error creating fonts"},
-                {6, "Error creating fonts"},  {11, "Error creating solid brush"},
+    } rows[] = {{2, "Error creating window"},
+                {3, "Error creating fonts"},
+                {6, "Error creating fonts"},
+                {11, "Error creating solid brush"},
                 {42, "Error number = 42"}};
     for (const Row& row : rows) {
         try {

@@ -1,8 +1,8 @@
 // The application's floating-point mode: a trapped exception ends the program
 // with a message naming it and a failure status.
-#include <gtest/gtest.h>
-
 #include "toolkit/window_start.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "app/support/display.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
@@ -35,7 +34,7 @@ std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
 }
 
 class XvfbEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -65,7 +64,7 @@ public:
         if (number.empty()) return;
         server().name = ":" + number;
         setenv("DISPLAY", server().name.c_str(), 1);
-        setenv("NO_AT_BRIDGE", "1", 1);             // no accessibility bus to wait for
+        setenv("NO_AT_BRIDGE", "1", 1);            // no accessibility bus to wait for
         setenv("GSETTINGS_BACKEND", "memory", 1);  // no settings daemon either
         unsetenv("WAYLAND_DISPLAY");
     }
@@ -82,15 +81,19 @@ public:
 
 }  // namespace
 
-const std::string& displayName() { return server().name; }
+const std::string& displayName() {
+    return server().name;
+}
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline,
                const std::function<void()>& pump) {
     const auto end = Clock::now() + deadline;
     while (Clock::now() < end) {
         if (condition()) return true;
-        if (pump) pump();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (pump)
+            pump();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return condition();
 }
@@ -151,8 +154,10 @@ CommandResult run(const std::vector<std::string>& arguments, const std::string& 
     };
     result.status = waitForExit(child, deadline, [&] {
         drain();
-        if (pump) pump();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (pump)
+            pump();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     if (result.status < 0) kill(child);
     drain();

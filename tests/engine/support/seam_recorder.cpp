@@ -17,7 +17,9 @@ void recordMessage(std::string_view text, int& progress) {
     }
 }
 
-void throwFatal(std::string_view text) { throw FatalStop(std::string(text)); }
+void throwFatal(std::string_view text) {
+    throw FatalStop(std::string(text));
+}
 
 }  // namespace
 
@@ -33,8 +35,12 @@ ScopedEngineSeam::~ScopedEngineSeam() {
     engine_seam::setFatalHandler(nullptr);
 }
 
-const std::vector<StatusLineCall>& ScopedEngineSeam::calls() const { return recorded; }
+const std::vector<StatusLineCall>& ScopedEngineSeam::calls() const {
+    return recorded;
+}
 
-void ScopedEngineSeam::cancelNextCancellable() { cancelPending = true; }
+void ScopedEngineSeam::cancelNextCancellable() {
+    cancelPending = true;
+}
 
 }  // namespace testing_support

@@ -18,7 +18,7 @@ struct StatusLineCall {
 };
 
 class ScopedEngineSeam {
-public:
+  public:
     ScopedEngineSeam();
     ~ScopedEngineSeam();
     ScopedEngineSeam(const ScopedEngineSeam&) = delete;
@@ -32,12 +32,12 @@ public:
 }  // namespace testing_support
 
 // Runs a statement that must end in the fatal stop and checks its exact text.
-#define EXPECT_FATAL(statement, text)                                                  \
-    do {                                                                               \
-        try {                                                                          \
-            statement;                                                                 \
-            ADD_FAILURE() << "expected the fatal stop \"" << (text) << "\"";           \
-        } catch (const ::testing_support::FatalStop& stop) {                           \
-            EXPECT_EQ(std::string(stop.what()), std::string(text));                    \
-        }                                                                              \
+#define EXPECT_FATAL(statement, text)                                        \
+    do {                                                                     \
+        try {                                                                \
+            statement;                                                       \
+            ADD_FAILURE() << "expected the fatal stop \"" << (text) << "\""; \
+        } catch (const ::testing_support::FatalStop& stop) {                 \
+            EXPECT_EQ(std::string(stop.what()), std::string(text));          \
+        }                                                                    \
     } while (0)

@@ -3,10 +3,10 @@
 #include "platform/session.h"
 #include "toolkit/device_table.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/widget_services.h"
 #include "toolkit/window_start.h"
 
 namespace testing_support {
@@ -29,7 +29,9 @@ void HeadlessScreen::startScreen(int screenWidth, int screenHeight) {
     buffer().fill(platform::PixelRect{0, 0, buffer().height() - 1, buffer().width() - 1}, kWhite);
 }
 
-platform::BackBuffer& HeadlessScreen::buffer() { return platform::backBuffer(); }
+platform::BackBuffer& HeadlessScreen::buffer() {
+    return platform::backBuffer();
+}
 
 std::vector<ScreenPoint> HeadlessScreen::inkedPixels() {
     std::vector<ScreenPoint> points;

@@ -16,7 +16,7 @@
 namespace testing_support {
 
 class HeadlessScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { startScreen(1920, 1080); }
     void startScreen(int screenWidth, int screenHeight);
 
@@ -34,17 +34,17 @@ inline constexpr platform::Rgb kBlack = platform::rgb(0, 0, 0);
 
 // Runs a statement that must stop the program after a modal text (an alert,
 // a fatal error, a bottom-line prompt), and checks that text exactly.
-#define EXPECT_STOPS_WITH(statement, text)                                               \
-    do {                                                                                 \
-        try {                                                                            \
-            statement;                                                                   \
-            ADD_FAILURE() << "expected the program to stop with \"" << (text) << "\"";   \
-        } catch (const ::platform::headless::ProgramStop& stop) {                        \
-            ASSERT_FALSE(::platform::headless::modalTexts().empty());                    \
-            EXPECT_EQ(::platform::headless::modalTexts().back(), std::string(text));     \
-            /* a fault stop must not look like success to a script */                    \
-            if (std::string(text).rfind("f-", 0) == 0) {                                 \
-                EXPECT_NE(stop.status, 0) << (text);                                     \
-            }                                                                            \
-        }                                                                                \
+#define EXPECT_STOPS_WITH(statement, text)                                             \
+    do {                                                                               \
+        try {                                                                          \
+            statement;                                                                 \
+            ADD_FAILURE() << "expected the program to stop with \"" << (text) << "\""; \
+        } catch (const ::platform::headless::ProgramStop& stop) {                      \
+            ASSERT_FALSE(::platform::headless::modalTexts().empty());                  \
+            EXPECT_EQ(::platform::headless::modalTexts().back(), std::string(text));   \
+            /* a fault stop must not look like success to a script */                  \
+            if (std::string(text).rfind("f-", 0) == 0) {                               \
+                EXPECT_NE(stop.status, 0) << (text);                                   \
+            }                                                                          \
+        }                                                                              \
     } while (0)

@@ -36,7 +36,7 @@ enum class LineStyle { Solid, Dotted };
 // Receives every drawing call made on a buffer besides its pixels: the vector
 // form of a picture that an output device keeps (platform/picture.h).
 class DrawingMirror {
-public:
+  public:
     virtual ~DrawingMirror() = default;
     virtual void pixel(int y, int x, Rgb colour, bool invert) = 0;
     virtual void line(int y0, int x0, int y1, int x1, Rgb colour, bool invert, bool includeLast,
@@ -44,12 +44,12 @@ public:
     virtual void fill(const PixelRect& rect, Rgb colour) = 0;
     virtual void invert(const PixelRect& rect) = 0;
     virtual void hatch(const PixelRect& rect, Rgb ink, Rgb background) = 0;
-    virtual void text(int y, int x, std::string_view latin1, int pixelHeight, bool bold, bool turned,
-                      Rgb foreground, Rgb background, bool opaque) = 0;
+    virtual void text(int y, int x, std::string_view latin1, int pixelHeight, bool bold,
+                      bool turned, Rgb foreground, Rgb background, bool opaque) = 0;
 };
 
 class BackBuffer {
-public:
+  public:
     BackBuffer(int width = 0, int height = 0, Rgb fill = rgb(255, 255, 255));
 
     int width() const { return width_; }
@@ -99,7 +99,7 @@ public:
     PixelRect takeDirty();
     void markDirty(const PixelRect& rect);
 
-private:
+  private:
     PixelRect clip(PixelRect rect) const;
     void touch(int y, int x);
 

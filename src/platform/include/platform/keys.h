@@ -17,8 +17,8 @@ inline constexpr unsigned BackSpace = 0xff08, Tab = 0xff09, Return = 0xff0d, Esc
                           Delete = 0xffff, Home = 0xff50, Left = 0xff51, Up = 0xff52,
                           Right = 0xff53, Down = 0xff54, PageUp = 0xff55, PageDown = 0xff56,
                           End = 0xff57, KP_Enter = 0xff8d, KP_Separator = 0xffac, F1 = 0xffbe,
-                          F12 = 0xffc9, ISO_Left_Tab = 0xfe20, Shift_L = 0xffe1,
-                          Control_L = 0xffe3, Alt_L = 0xffe9;
+                          F12 = 0xffc9, ISO_Left_Tab = 0xfe20, Shift_L = 0xffe1, Control_L = 0xffe3,
+                          Alt_L = 0xffe9;
 }  // namespace keysym
 
 // Modifier bits as X reports them.

@@ -32,8 +32,8 @@ bool isHeadless();
 // --- screen and window ---------------------------------------------------------
 
 struct ScreenInfo {
-    int width = 0, height = 0;          // pixels
-    int widthMm = 0, heightMm = 0;      // physical size
+    int width = 0, height = 0;      // pixels
+    int widthMm = 0, heightMm = 0;  // physical size
     int bitsPerPixel = 24;
 };
 ScreenInfo screenInfo();
@@ -59,8 +59,8 @@ void drawingDone();
 // --- events ------------------------------------------------------------------------
 
 enum class EventKind {
-    Timer,         // a null event of the 10 ms timer
-    Motion,        // pointer moved to (y, x)
+    Timer,   // a null event of the 10 ms timer
+    Motion,  // pointer moved to (y, x)
     LeftDown,
     LeftUp,
     RightDown,

@@ -22,7 +22,7 @@ struct FontSpec {
 };
 
 struct MeasuredFont {
-    int height = 0;        // ascent + descent
+    int height = 0;  // ascent + descent
     int ascent = 0;
     int averageWidth = 0;  // the advance of every character of the fixed-pitch face
 };

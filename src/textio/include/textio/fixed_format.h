@@ -33,7 +33,7 @@
 namespace textio {
 
 class Item {
-public:
+  public:
     Item(int v) : value_(static_cast<std::int64_t>(v)) {}
     Item(long v) : value_(static_cast<std::int64_t>(v)) {}
     Item(long long v) : value_(static_cast<std::int64_t>(v)) {}
@@ -45,7 +45,7 @@ public:
 
     const std::variant<std::int64_t, double, std::string_view>& value() const { return value_; }
 
-private:
+  private:
     std::variant<std::int64_t, double, std::string_view> value_;
 };
 

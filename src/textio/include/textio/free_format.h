@@ -20,7 +20,7 @@ namespace textio {
 using FreeTarget = std::variant<int*, double*, std::string*>;
 
 class FreeFormatReader {
-public:
+  public:
     enum class Status { Ok, EndOfFile, BadItem };
 
     explicit FreeFormatReader(std::istream& in) : in_(in) {}
@@ -41,7 +41,7 @@ public:
     static bool parseInteger(const std::string& token, int& value);
     static bool parseReal(const std::string& token, double& value);
 
-private:
+  private:
     std::istream& in_;
     int recordNumber_ = 0;
 };

@@ -14,7 +14,7 @@ namespace MYGRAPHDATA {
 
 // One set of the fixed-pitch font's measures, in pixels.
 struct FontMetricsSet {
-    int charh = 0;   // character height
+    int charh = 0;  // character height
     int ascent = 0;
     int charw = 0;   // average character width
     int charwb = 0;  // bold average character width
@@ -32,8 +32,8 @@ struct GraphicsState {
     // buffer while an output device is open.
     platform::BackBuffer* surface = nullptr;
     platform::BackBuffer* windowSurface = nullptr;
-    int W = 0, H = 0;                      // the drawing area, (0, 0) to (H, W)
-    int savedWidth = 0, savedHeight = 0;   // set by a restore or maximise
+    int W = 0, H = 0;                     // the drawing area, (0, 0) to (H, W)
+    int savedWidth = 0, savedHeight = 0;  // set by a restore or maximise
     int screenWidth = 0, screenHeight = 0;
     ScreenRect screenRect;
     int smallPoints = 8, largePoints = 9;
