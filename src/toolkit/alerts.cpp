@@ -98,14 +98,7 @@ void GETSTRING(std::string_view prompt, std::string& text, int width) {
     ScreenPoint fieldAt;
     auto draw = [&]() {
         const Metrics d = metrics();
-        RECPLT(1, box);
-        RECPLT(0, box);
-        ScreenRect frame = box;
-        ADJRECT(frame, 1);
-        RECPLT(0, frame);
-        inner = box;
-        ADJRECT(inner, 3);
-        RECPLT(0, inner);
+        inner = toolkit::detail::drawDialogFrame(box);
         for (int k = 1; k <= L; ++k) {
             std::string_view line = lines[k - 1].substr(0, 80);
             line = trimmed(line);

@@ -130,14 +130,7 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
         // the program stops after it anyway.
         saving = MYSAVESCREEN::savedScreenStack.count <= MYSAVESCREEN::MaxSavedAreas;
         if (saving) SAVESCREENAREA(box);
-        RECPLT(1, box);
-        RECPLT(0, box);
-        ScreenRect frame = box;
-        ADJRECT(frame, 1);
-        RECPLT(0, frame);
-        inner = box;
-        ADJRECT(inner, 3);
-        RECPLT(0, inner);
+        inner = toolkit::detail::drawDialogFrame(box);
 
         int baseline = inner.top + m.a + m.h / 2;
         for (const auto& line : layout.lines) {

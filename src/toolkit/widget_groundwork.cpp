@@ -10,6 +10,7 @@
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/drawing.h"
 #include "toolkit/record_playback.h"
 #include "toolkit/text_printing.h"
 #include "widget_metrics.h"
@@ -36,6 +37,18 @@ void ADJRECT(ScreenRect& rect, int d) {
 }
 
 namespace toolkit::detail {
+
+ScreenRect drawDialogFrame(const ScreenRect& box) {
+    RECPLT(1, box);
+    RECPLT(0, box);
+    ScreenRect frame = box;
+    ADJRECT(frame, 1);
+    RECPLT(0, frame);
+    ScreenRect inner = box;
+    ADJRECT(inner, 3);
+    RECPLT(0, inner);
+    return inner;
+}
 
 void setEventObserver(EventObserver o) {
     observer = o;

@@ -28,6 +28,10 @@ namespace toolkit::detail {
 // current font metrics; TXTBOX frames it and INBOX hit-tests it.
 ScreenRect textFieldBox(const ScreenPoint& position, int n);
 
+// The frame of a modal box: erases the box, outlines it, outlines it again one
+// pixel in, and outlines and returns the inside three pixels in.
+ScreenRect drawDialogFrame(const ScreenRect& box);
+
 // Sees every event NXTEVT hands out (for tests that compare a recorded run
 // with its replay); nullptr for none.
 using EventObserver = void (*)(int type, const ScreenPoint& position, int key);
