@@ -5,6 +5,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/lh_numeric.h"
 #include "engine/matrix_routines.h"
 #include "engine/random_numbers.h"
 #include "engine/statistical_functions.h"
@@ -62,50 +63,12 @@ void ESTLHMOM(const double* x, int n, int h, double* lmom, int& status, std::str
     lmom[3] = 0.25 * s4 / cn[h + 4];
 }
 
-void HEAPSORT(double* x, int n) {
-    int m = 1;
-    while (m <= n) m *= 2;
-    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = 0; i + gap < n; ++i) {
-            for (int j = i; j >= 0 && x[j] > x[j + gap]; j -= gap) std::swap(x[j], x[j + gap]);
-        }
-    }
-}
+// The same computations as the LH-moment module's own copies, bit for bit.
+void HEAPSORT(double* x, int n) { GEVLHMOMENTS::HEAPSORT(x, n); }
 
-void HEAPSORT1(double* x, int n) {
-    // 1-based sift-down of position s within x(1..e).
-    auto siftDown = [x](int s, int e) {
-        const double v = x[s - 1];
-        while (s <= e / 2) {
-            int m = 2 * s;
-            if (m < e && x[m] > x[m - 1]) ++m;
-            if (v >= x[m - 1]) break;
-            x[s - 1] = x[m - 1];
-            s = m;
-        }
-        x[s - 1] = v;
-    };
-    for (int s = n / 2; s >= 1; --s) siftDown(s, n);
-    for (int e = n; e > 1;) {
-        std::swap(x[0], x[e - 1]);
-        --e;
-        siftDown(1, e);
-    }
-}
+void HEAPSORT1(double* x, int n) { GEVLHMOMENTS::HEAPSORT1(x, n); }
 
-double LOGGAMMA(double x) {
-    if (x <= 0) FATALQUIT("f-logGamma/x must be strictly +ve");
-    double t = 1.0;
-    while (x < 8.0) {
-        t /= x;
-        x += 1.0;
-    }
-    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-    const double series = 0.08333333333333333 / x + 1.0 + 0.003472222222222222 / x2 +
-                          -0.0026813271604938273 / x3 + -0.00022947209362139917 / x4 +
-                          0.0007836017510173219 / x5;
-    return 0.918938533204673 + std::log(t * series) + (x - 0.5) * std::log(x) - x;
-}
+double LOGGAMMA(double x) { return GEVLHMOMENTS::LOGGAMMA(x); }
 
 void GENQUANTILE(const double* par, int model, double p, double& q, int stride) {
     const double p1 = par[0], p2 = par[stride], p3 = par[2 * stride];
