@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/run_bayes_nivra.h"
 #include "platform/process.h"
 #include "platform/session.h"
 #include "textio/host_path.h"
@@ -152,15 +153,9 @@ void DATE(int& month, int& day, int& year) {
     QVTIME(month, day, year, hour, minute);
 }
 
+// The local date and time, read where the engine reads it for its reports.
 void QVTIME(int& month, int& day, int& year, int& hour, int& minute) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
-    year = local.tm_year + 1900;
-    hour = local.tm_hour;
-    minute = local.tm_min;
+    QVTIME1(month, day, year, hour, minute);
 }
 
 void SECONDSSINCE1970(double& seconds) {
