@@ -1,0 +1,47 @@
+// Writing a file whole or not at all.
+//
+// The records go to a new temporary file in the target's own folder; commit()
+// flushes it to disk and renames it over the target in one step, so a reader
+// only ever sees the previous file or the complete new one, never a truncated
+// or spliced one. A file that is never committed (a failed write, an early
+// return, an exception) is removed and the target stays as it was.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace textio {
+
+class ReplacingFile {
+  public:
+    // path is a host path (already through hostPath()). Opens the temporary
+    // file at once; good() says whether that worked, error() why not.
+    explicit ReplacingFile(std::string path);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool good() const { return error_ == 0 && out_.good(); }
+    std::ofstream& stream() { return out_; }
+
+    // Everything written reaches the disk, then the file takes the target's
+    // name (keeping the permissions of a target it replaces). False, with
+    // error() set and the target untouched, when any step failed.
+    bool commit();
+
+    // The system error number of the first failure (0 while none).
+    int error() const { return error_; }
+    const std::string& path() const { return path_; }
+    const std::string& temporaryPath() const { return temporary_; }
+
+  private:
+    void discard();
+
+    std::string path_;
+    std::string temporary_;
+    std::ofstream out_;
+    int error_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace textio
