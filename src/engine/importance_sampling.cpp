@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/result_file.h"
 #include "engine/search_setup.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
@@ -367,19 +367,18 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         return;
     }
 
-    std::ofstream sampleFile;
+    std::optional<engine_run::ResultFile> sampleFile;
     const bool writeFile = !textio::trimRight(sampleFileName).empty();
     if (writeFile) {
-        errno = 0;
-        sampleFile.open(textio::hostPath(sampleFileName), std::ios::out | std::ios::trunc);
-        if (!sampleFile) {
-            const int code = errno != 0 ? errno : 1;
+        sampleFile.emplace(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
+        if (!sampleFile->good()) {
+            const int code = sampleFile->error() != 0 ? sampleFile->error() : 1;
             message = "Error opening " + std::string(textio::trimRight(sampleFileName)) +
                       " with io error" + textio::fieldI(code, 5);
             status = 1;
             return;
         }
-        sampleFile << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
+        sampleFile->stream() << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
     }
     int writeError = 0;  // errno of the first write that failed
 
@@ -434,8 +433,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         column[0] = w;
         for (int m = 0; m < n; ++m) column[m + 1] = x[m];
         if (writeFile) {
-            sampleFile << formatSampleRecord(w, x, n) << '\n';
-            if (!sampleFile && writeError == 0) writeError = errno != 0 ? errno : 1;
+            sampleFile->stream() << formatSampleRecord(w, x, n) << '\n';
+            if (!sampleFile->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
         }
         W += w;
         if (limitsWanted) weightStore[i] = static_cast<float>(w);
@@ -449,18 +448,16 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         }
     }
     if (writeFile) {
-        // A short file still sits in the stream's buffer: only the flush shows
+        // A short file still sits in the stream's buffer: only the commit shows
         // a write that failed (a full disk), which must not pass as success.
-        errno = 0;
-        sampleFile.flush();
-        if (!sampleFile && writeError == 0) writeError = errno != 0 ? errno : 1;
+        if (!sampleFile->commit() && writeError == 0)
+            writeError = sampleFile->error() != 0 ? sampleFile->error() : 1;
         if (writeError != 0) {
             message = "Error writing " + std::string(textio::trimRight(sampleFileName)) +
                       " with io error" + textio::fieldI(writeError, 5);
             status = 1;
             return;
         }
-        sampleFile.close();
     }
 
     // Every weight 0: the posterior lies nowhere the proposal reached, and the

@@ -13,12 +13,12 @@
 //   Sample file: "(2I12)" header npar and N, then "(10E15.7)" records of the
 //   weight 1.0 and the replicate's parameters.
 #include <cmath>
-#include <fstream>
 
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
+#include "engine/result_file.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -85,8 +85,9 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     }
 
     if (textio::trimRight(sampleFileName).empty()) return;
-    std::ofstream out(textio::hostPath(sampleFileName));
-    if (!out) {
+    engine_run::ResultFile file(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
+    std::ostream& out = file.stream();
+    if (!file.good()) {
         status = 1;
         message =
             "Failed to open LH sample file: " + std::string(textio::trimRight(sampleFileName));
@@ -102,10 +103,9 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
             items.emplace_back(state.replicates[3 * static_cast<std::size_t>(j) + i]);
         textio::writeRecord(out, "(10E15.7)", std::span<const textio::Item>(items));
     }
-    // A short file still sits in the stream's buffer: only the flush shows a
+    // A short file still sits in the stream's buffer: only the commit shows a
     // write that failed.
-    out.flush();
-    if (!out) {
+    if (!file.commit()) {
         status = 1;
         message =
             "Failed to write LH sample file: " + std::string(textio::trimRight(sampleFileName));

@@ -14,13 +14,13 @@
 //   opened; the method's internal failures are fatal with their "f-" texts.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
+#include "engine/result_file.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -76,16 +76,14 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         return;
     }
 
-    std::ofstream out(textio::hostPath(reportFileName));
-    if (!out) {
+    engine_run::ResultFile report(reportFileName, engine_run::ResultFile::AtFatalStop::Commit);
+    if (!report.good()) {
         status = 1;
         message =
             "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
         return;
     }
-    // A fatal stop ends the process without closing the file: every record
-    // goes to the file as it is written, so the report keeps what came before.
-    out << std::unitbuf;
+    std::ostream& out = report.stream();
     textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
     textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
 
@@ -132,10 +130,12 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     textio::writeRecord(out, "(/,A)", {" L moment     Value"});
     textio::writeRecord(out, "(A)", {"-------------------"});
     for (int r = 1; r <= 4; ++r) textio::writeRecord(out, "(I9,F10.3)", {r, state.moments[r - 1]});
-    out.flush();
 
     BOOTSTRAP(n, h, replicateCount, model, state.parameters, sampleFileName, status, message);
-    if (status != 0) return;
+    if (status != 0) {
+        report.commit();  // the report so far, as after any failure
+        return;
+    }
 
     const int npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
     std::array<double, 3> mean{}, sd{};
@@ -166,12 +166,12 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         textio::writeRecord(out, "(F8.2,3F10.1,F24.2)",
                             {y, q, lower, upper, std::log(-std::log(p))});
     }
-    out.close();
+    const bool written = report.commit();
     state.replicates.clear();
     state.replicates.shrink_to_fit();
     state.haveReplicates = false;
     // A report that could not be written whole (a full disk) is no success.
-    if (!out) {
+    if (!written) {
         status = 1;
         message =
             "Failed to write LH report file: " + std::string(textio::trimRight(reportFileName));

@@ -44,7 +44,8 @@ void GETPLOTPOS(int n, int nh, const int* yearsAbove, const int* yearsBelow, con
                 int plotType) {
     if (plotType > 7) FATALQUIT("f-getDeviateValue/Wrong plot type");
     double recordLength = n;
-    for (int j = 0; j < nh; ++j) recordLength += yearsAbove[j] + yearsBelow[j];
+    // Summed as reals: two year counts near the integer limit must not overflow.
+    for (int j = 0; j < nh; ++j) recordLength += static_cast<double>(yearsAbove[j]) + yearsBelow[j];
 
     static std::array<double, CONSTANTSMOD::nsx> x;
     if (n > CONSTANTSMOD::nsx) FATALQUIT("f-sisort/nlx dim ovflow");

@@ -17,16 +17,20 @@ double clampToMillion(double v) {
 }
 
 // Soft penalty: the further outside [lo, hi], the lower the log-posterior.
-void penalise(double v, double lo, double hi, double& penalty) {
-    if (v < lo) penalty -= 10.0 * (v - lo) * (v - lo);
-    if (v > hi) penalty -= 10.0 * (v - hi) * (v - hi);
+// Past 1e150 outside, where 10 d^2 would overflow, no penalty can rank the
+// point: false, and the caller makes it infeasible so the search goes on.
+bool penalise(double v, double lo, double hi, double& penalty) {
+    const double d = v < lo ? lo - v : (v > hi ? v - hi : 0.0);
+    if (d > 1e150) return false;
+    penalty -= 10.0 * d * d;
+    return true;
 }
 
 // Clamps theta[i] in place; the penalty sees the value before the clamp.
-void clampAndPenalise(double& component, double lo, double hi, double& penalty) {
+bool clampAndPenalise(double& component, double lo, double hi, double& penalty) {
     const double v = component;
     component = clampToMillion(v);
-    penalise(v, lo, hi, penalty);
+    return penalise(v, lo, hi, penalty);
 }
 
 bool zeroFlowModelOn() {
@@ -84,8 +88,11 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
     switch (NIVRAINCMOD::analysisData.model) {
         case 1: {
             mp.sd = EXPO(theta[1]);
-            clampAndPenalise(theta[0], -50.0, 50.0, penalty);
-            clampAndPenalise(theta[1], -5.0, 5.0, penalty);
+            if (!clampAndPenalise(theta[0], -50.0, 50.0, penalty) ||
+                !clampAndPenalise(theta[1], -5.0, 5.0, penalty)) {
+                infeasible = true;
+                return;
+            }
             break;
         }
         case 2: {
@@ -98,9 +105,12 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
                 infeasible = true;
                 return;
             }
-            clampAndPenalise(theta[0], -5.0, 25.0, penalty);
-            clampAndPenalise(theta[1], -5.0, 5.0, penalty);
-            clampAndPenalise(theta[2], -5.0, 5.0, penalty);
+            if (!clampAndPenalise(theta[0], -5.0, 25.0, penalty) ||
+                !clampAndPenalise(theta[1], -5.0, 5.0, penalty) ||
+                !clampAndPenalise(theta[2], -5.0, 5.0, penalty)) {
+                infeasible = true;
+                return;
+            }
             mp.gammaShape = 4.0 / (theta[2] * theta[2]);
             mp.gammaRate = 2.0 / (s * theta[2]);
             if (std::fabs(mp.gammaRate) <= CONSTANTSMOD::constants.sqrtTiny) {
@@ -115,11 +125,11 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             const double a = EXPO(theta[1]);
             mp.logScale = LOGE(a);
             mp.scale = clampToMillion(a);
-            if (a > 1e10) {
-                penalise(a, -1e300, 1e10, penalty);
-            } else if (a < 0.01) {
-                penalise(a, 0.01, 1e300, penalty);
+            if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
+                infeasible = true;
+                return;
             }
+            if (a < 0.01) penalise(a, 0.01, 1e300, penalty);
             break;
         }
         case 4: {
@@ -128,7 +138,10 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             mp.logScale = LOGE(a);
             mp.shape = theta[2];
             mp.scale = clampToMillion(a);
-            if (a > 1e10) penalise(a, -1e300, 1e10, penalty);
+            if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
+                infeasible = true;
+                return;
+            }
             break;
         }
         case 5: {
@@ -140,7 +153,10 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             mp.shape = theta[1];
             mp.logScale = LOGE(theta[0]);
             mp.location = theta[2];
-            if (theta[0] > 1e10) penalise(theta[0], -1e300, 1e10, penalty);
+            if (theta[0] > 1e10 && !penalise(theta[0], -1e300, 1e10, penalty)) {
+                infeasible = true;
+                return;
+            }
             break;
         }
         default:

@@ -1,5 +1,7 @@
 #include "engine/read_nivra_data.h"
 
+#include <cmath>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,12 @@ namespace {
 using textio::FreeFormatReader;
 using textio::FreeTarget;
 
+// No flow, bound or prior value of a real site comes near these sizes, and
+// the fit squares and sums such values: beyond them a file is refused at once
+// rather than stopping the fit on an overflow.
+constexpr double LargestValue = 1e15;
+constexpr int LargestYearCount = 100000;
+
 // The file layer's own failures become data faults naming the record, so a
 // damaged file ends with a message instead of a crash.
 class DataFileReader {
@@ -24,8 +32,26 @@ class DataFileReader {
 
     std::string wholeRecord() {
         std::string record;
-        if (!reader_.readRecord(record)) endOfFile();
+        if (!reader_.readRecord(record)) {
+            if (reader_.recordTooLong()) unreadable(reader_.recordNumber());
+            endOfFile();
+        }
         return record;
+    }
+
+    // A real just read (from the last record taken) within LargestValue.
+    void checkValue(double value) {
+        if (std::fabs(value) <= LargestValue) return;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.7g (largest size %g)", value, LargestValue);
+        FATALQUIT("f-readNivraData/Value out of range in record " +
+                  std::to_string(reader_.recordNumber()) + ": " + text);
+    }
+    void checkYearCount(int years) {
+        if (years <= LargestYearCount) return;
+        FATALQUIT("f-readNivraData/Year count out of range in record " +
+                  std::to_string(reader_.recordNumber()) + ": " + std::to_string(years) +
+                  " (largest " + std::to_string(LargestYearCount) + ")");
     }
 
     void items(std::initializer_list<FreeTarget> targets) {
@@ -92,7 +118,11 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
                 &errorModelCode});
     // Every model-dependent routine indexes its tables with the model code.
     if (d.model < 1 || d.model > 5) FATALQUIT("f-readNivraData/Unexpected flood model");
-    if (d.model != 1 && d.model != 2) d.zeroFlowThreshold = -1e100;
+    if (d.model != 1 && d.model != 2) {
+        d.zeroFlowThreshold = -1e100;
+    } else {
+        file.checkValue(d.zeroFlowThreshold);
+    }
     d.logNormalErrorModel = errorModelCode != 1;
 
     d.quantityName = textio::padTo(file.wholeRecord(), 200);
@@ -107,6 +137,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         for (int g = 0; g < d.groupCount; ++g) {
             if (ratingOption == 2) {
                 file.items({&d.groupCV[g], &d.ratedLowerBound[g]});
+                file.checkValue(d.ratedLowerBound[g]);
             } else {
                 file.items({&d.groupCV[g]});
                 d.ratedLowerBound[g] = 0.0;
@@ -133,6 +164,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         } else {
             file.items({&d.value[i], &d.valueGroup[i], &d.censorFlag[i], &d.year[i]});
         }
+        file.checkValue(d.value[i]);
     }
     SISORTINT(d.value.data(), d.censorFlag.data(), d.valueGroup.data(), d.year.data(), 1,
               d.valueCount, 1);
@@ -162,8 +194,11 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
             file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j], &startYear,
                         &endYear, &d.censoredGroup[j]});
         }
+        file.checkValue(d.censoredThreshold[j]);
         if (d.yearsAbove[j] < 0) FATALQUIT("Above thresholds must be > 0");
         if (d.yearsBelow[j] < 0) FATALQUIT("Below thresholds must be > 0");
+        file.checkYearCount(d.yearsAbove[j]);
+        file.checkYearCount(d.yearsBelow[j]);
         if (d.censoredGroup[j] < 1 || d.censoredGroup[j] > d.groupCount)
             FATALQUIT("Illegal historic CV group");
     }
@@ -178,10 +213,12 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         std::vector<FreeTarget> targets;
         for (int k = 0; k < p; ++k) targets.push_back(&mean[k]);
         file.items(targets);
+        for (int k = 0; k < p; ++k) file.checkValue(mean[k]);
         for (int k = 0; k < p; ++k) {
             targets.clear();
             for (int j = 0; j <= k; ++j) targets.push_back(&matrix[k][j]);
             file.items(targets);
+            for (int j = 0; j <= k; ++j) file.checkValue(matrix[k][j]);
         }
     }
 }

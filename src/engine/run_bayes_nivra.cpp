@@ -16,6 +16,38 @@ namespace {
 
 constexpr std::size_t MessageLength = 256;
 
+// Whether two written names open the same file: one file under two names
+// (links included), or one name not yet written.
+bool sameFile(const std::string& writtenA, const std::string& writtenB) {
+    namespace fs = std::filesystem;
+    const fs::path a = textio::hostPath(writtenA), b = textio::hostPath(writtenB);
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const auto resolved = [](const fs::path& p, std::error_code& error) {
+        const fs::path whole = fs::absolute(p, error);
+        return error ? whole : fs::weakly_canonical(whole, error);
+    };
+    std::error_code ecA, ecB;
+    const fs::path resolvedA = resolved(a, ecA), resolvedB = resolved(b, ecB);
+    return !ecA && !ecB && resolvedA == resolvedB;
+}
+
+// An output written over the data file would destroy it, and a report and a
+// sample file of one name would leave only one of them: refused before
+// anything is written. Empty when the names are apart.
+std::string clashingNames(const std::string& dataFileName, const engine_run::RunRequest& request) {
+    const std::string report(textio::trimRight(request.reportFileName));
+    const std::string sample(textio::trimRight(request.sampleFileName));
+    if (sameFile(request.reportFileName, dataFileName))
+        return "Report file is the data file: " + report;
+    if (sameFile(request.sampleFileName, dataFileName))
+        return "Sample file is the data file: " + sample;
+    if (sameFile(request.reportFileName, request.sampleFileName))
+        return "Report file and sample file are the same file: " + report;
+    return {};
+}
+
 }  // namespace
 
 namespace engine_run {
@@ -74,6 +106,12 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     const int inferenceMethod = NIVRAINCMOD::analysisData.inferenceMethod;
     const auto request = engine_run::makeRunRequest(inferenceMethod, dataFileName, maxReturnPeriod,
                                                     reportFileName, sampleFileName, sampleCount);
+    if (std::string clash = clashingNames(dataFileName, request); !clash.empty()) {
+        errorStatus = 1;
+        message = std::move(clash);
+        message.resize(std::min(message.size(), MessageLength));
+        return;
+    }
     if (inferenceMethod == 2) {
         engine_run::runLhMomentPath(request, errorStatus, message);
     } else {

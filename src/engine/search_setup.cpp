@@ -51,10 +51,15 @@ void MOMENTS(const double* values, int n, double& mean, double& sd, double& skew
     auto entered = [&](double v) { return logFlag ? LOGE(v) : v; };
     int m = 0;
     double sum = 0.0;
+    double firstEntered = 0.0;
+    bool spread = false;  // two entered values differ
     for (int i = 0; i < n; ++i) {
         if (!qualifies(values[i])) continue;
+        const double e = entered(values[i]);
+        if (m == 0) firstEntered = e;
+        spread = spread || e != firstEntered;
         ++m;
-        sum += entered(values[i]);
+        sum += e;
     }
     if (m < 3) {
         // Too few values for a variance and a skew: the small-sample defaults.
@@ -64,6 +69,13 @@ void MOMENTS(const double* values, int n, double& mean, double& sd, double& skew
         return;
     }
     mean = sum / m;
+    if (!spread) {
+        // Equal values: the sums would leave only rounding noise for sd and skew.
+        // The caller refuses such a sample.
+        sd = 0.0;
+        skew = 0.0;
+        return;
+    }
     double s2 = 0.0;
     double s3 = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -111,7 +123,8 @@ void PWM_GEV(double* vector) {
     vector[2] = k;
 }
 
-void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status, std::string&) {
+void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
+                         std::string& message) {
     auto& data = NIVRAINCMOD::analysisData;
     const double pi = CONSTANTSMOD::constants.pi;
     status = 0;
@@ -120,26 +133,33 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status, 
     npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
     const int n = data.gaugedCount;
     double mean = 3.0, sd = 1.0, skew = -0.1;
-    auto moments = [&](bool logFlag) {
-        if (n >= 3) MOMENTS(data.gauged.data(), n, mean, sd, skew, logFlag, data.zeroFlowThreshold);
-    };
+    // The log models take the moments of the logs of the flows above zero.
+    const bool logModel = model == 1 || model == 2;
+    if (n >= 3) {
+        MOMENTS(data.gauged.data(), n, mean, sd, skew, logModel, data.zeroFlowThreshold);
+        // Equal flows give no scale to start from (and 0/0 for the skew and the
+        // probability-weighted moments): no model can be fitted to them.
+        if (sd == 0.0) {
+            status = 1;
+            message = logModel ? "All gauged flows above zero are equal, so no model can be fitted"
+                               : "All gauged flows are equal, so no model can be fitted";
+            return;
+        }
+    }
     switch (model) {
         case 1:
-            moments(true);
             first[0] = mean;
             first[1] = LOGE(sd);
             second[0] = first[0];
             second[1] = first[1];
             break;
         case 2:
-            moments(true);
             second[0] = first[0] = mean;
             second[1] = first[1] = LOGE(sd);
             second[2] = skew;
             first[2] = skew >= 0.0 ? 0.05 : -0.05;
             break;
         case 3: {
-            moments(false);
             const double a = sqrt6 * sd / pi;
             second[0] = first[0] = mean - 0.5772 * a;
             second[1] = first[1] = LOGE(a);
@@ -147,7 +167,6 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status, 
         }
         case 4:
             if (n >= 3) {
-                moments(false);
                 const double a = sqrt6 * sd / pi;
                 first[0] = mean - 0.5772 * a;
                 first[1] = LOGE(a);
@@ -161,7 +180,6 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status, 
             }
             break;
         case 5: {
-            moments(false);
             GETGPPAR(mean, sd, skew, second);
             const double smallest = smallestGauged();
             if (!(second[2] < smallest)) second[2] = smallest - 0.1;

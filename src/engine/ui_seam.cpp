@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/result_file.h"
+
 namespace engine_seam {
 
 namespace {
@@ -32,6 +34,8 @@ void MESSAGE1(std::string_view text, int& progress) {
 }
 
 void FATALQUIT(std::string_view text) {
+    // The stop does not unwind: the open report keeps what was written so far.
+    engine_run::ResultFile::settleForFatalStop();
     if (auto handler = engine_seam::currentFatalHandler()) handler(text);
     // A handler that returns, or none: the program still ends, with a failure status.
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());

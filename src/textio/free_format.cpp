@@ -10,13 +10,27 @@
 namespace textio {
 
 bool FreeFormatReader::readRecord(std::string& record) {
-    record.clear();  // getline leaves it alone when the stream is already at its end
-    if (!std::getline(in_, record)) {
-        if (in_.eof() && !record.empty()) {
-            ++recordNumber_;  // a last record without its line end
-            return true;
+    record.clear();
+    if (tooLong_) return false;
+    const std::istream::sentry ready(in_, true);
+    if (!ready) return false;
+    std::streambuf& in = *in_.rdbuf();
+    for (;;) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in_.setstate(std::ios::eofbit);
+            if (record.empty()) return false;
+            break;  // a last record without its line end
         }
-        return false;
+        if (c == '\n') break;
+        if (record.size() == MaxRecordLength) {
+            tooLong_ = true;
+            ++recordNumber_;
+            in_.setstate(std::ios::failbit);
+            record.clear();
+            return false;
+        }
+        record.push_back(static_cast<char>(c));
     }
     if (!record.empty() && record.back() == '\r') record.pop_back();
     ++recordNumber_;
@@ -101,7 +115,7 @@ FreeFormatReader::Status FreeFormatReader::read(std::span<const FreeTarget> targ
 
     while (next < targets.size()) {
         if (!haveRecord || pos >= record.size()) {
-            if (!readRecord(record)) return Status::EndOfFile;
+            if (!readRecord(record)) return tooLong_ ? Status::BadItem : Status::EndOfFile;
             haveRecord = true;
             pos = 0;
             continue;

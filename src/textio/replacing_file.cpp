@@ -28,8 +28,18 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
         return;
     }
     struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
         error_ = EISDIR;
+        return;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced (nor should it be: /dev/stdout
+        // is a fair place for a report): the records go straight to it.
+        direct_ = true;
+        open_ = true;
+        out_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out_) error_ = errno != 0 ? errno : EIO;
         return;
     }
     // A hidden name in the same folder, so the rename never crosses file systems.
@@ -57,7 +67,7 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::discard() {
     if (!open_) return;
     if (out_.is_open()) out_.close();
-    ::unlink(temporary_.c_str());
+    if (!direct_) ::unlink(temporary_.c_str());
     open_ = false;
 }
 
@@ -73,6 +83,10 @@ bool ReplacingFile::commit() {
         return false;
     }
     out_.close();
+    if (direct_) {
+        open_ = false;
+        return true;
+    }
     // The data must be on disk before the name points at it.
     const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {

@@ -125,4 +125,54 @@ TEST_F(BatchRun, OnADisplayADecimalCommaLocaleChangesNoNumber) {
     EXPECT_EQ(fitAndRead({"LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8"}), plain);
 }
 
+std::string wholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Two fits started at once from one program folder both write the sample file
+// beside the program: it ends whole, from one run or the other, never spliced
+// from both, and no temporary file is left.
+TEST_F(BatchRun, TwoFitsAtOnceLeaveAWholeSampleFileFromOneOfThem) {
+    std::string other = wholeFile(work() / "data.nvd");
+    const std::string gev = "    4    1  0.0000000E+00    2";
+    ASSERT_NE(other.find(gev), std::string::npos);
+    other.replace(other.find(gev), gev.size(), "    3    1  0.0000000E+00    2");  // Gumbel
+    std::ofstream(work() / "other.nvd", std::ios::binary) << other;
+
+    const auto fit = [&](const char* data, const char* report) {
+        return ds::start({program().string(), data, report}, work().string(), true);
+    };
+    std::string alone[2];
+    const char* data[2] = {"data.nvd", "other.nvd"};
+    for (int i = 0; i < 2; ++i) {
+        child_ = fit(data[i], "report.txt");
+        ASSERT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+        alone[i] = wholeFile(sampleFile());
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 3; ++round) {
+        ds::Child first = fit(data[0], "report0.txt");
+        child_ = fit(data[1], "report1.txt");
+        EXPECT_EQ(ds::waitForExit(first, std::chrono::seconds(300)), 0);
+        EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+        const std::string both = wholeFile(sampleFile());
+        EXPECT_TRUE(both == alone[0] || both == alone[1]) << "round " << round;
+        EXPECT_EQ(std::distance(fs::directory_iterator(sampleFile().parent_path()), {}), 1);
+    }
+}
+
+// The data file named as the report: refused before anything is written.
+TEST_F(BatchRun, ReportNamedAsTheDataFileIsRefusedAndTheDataKept) {
+    const std::string before = wholeFile(work() / "data.nvd");
+    const auto r =
+        ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" data.nvd ./data.nvd 2>&1",
+                 program().string(), work().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Report file is the data file: ./data.nvd"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(wholeFile(work() / "data.nvd"), before);
+    EXPECT_FALSE(fs::exists(sampleFile()));
+}
+
 }  // namespace

@@ -520,6 +520,12 @@ TEST_F(ProbabilityModels, SetParInfeasibleVectors) {
         {5, {0.0, 0.1, 0.0}, "generalised Pareto scale 0"},
         {5, {-1.0, 0.1, 0.0}, "negative scale"},
         {2, {3.0, -400.0, 0.5}, "s g below 2^-511, before any penalty"},
+        // Past 1e150 outside the bounds 10 d^2 would overflow: no penalty, infeasible.
+        {1, {1e200, 0.0}, "log-normal mean 1e200"},
+        {2, {-1e200, 0.0, 0.5}, "log-Pearson III mean -1e200"},
+        {3, {4.0, 400.0}, "Gumbel scale e^400"},
+        {4, {4.0, 400.0, 0.1}, "GEV scale e^400 (a low flow in a narrow series)"},
+        {5, {1e200, 0.1, 0.0}, "generalised Pareto scale 1e200"},
     };
     for (const Case& c : cases) {
         std::vector<double> theta = c.theta;

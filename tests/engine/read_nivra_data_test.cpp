@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/run_bayes_nivra.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
+#include "textio/free_format.h"
 
 namespace {
 
@@ -303,6 +305,44 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
          "Below thresholds must be > 0"},
         {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 3"}}, 0, "Illegal historic CV group"},
         {"option2.nvd", {{18, " 0.4000000E+03 2 48 1900 1949 0"}}, 0, "Illegal historic CV group"},
+        // Values no real site has, beyond what the fit can square and sum.
+        {"option0.nvd",
+         {{10, " 0.1000000E+301    0 1991"}},
+         0,
+         "f-readNivraData/Value out of range in record 10: 1e+300 (largest size 1e+15)"},
+        {"option0.nvd",
+         {{12, " -0.1000000E+309    0 1993"}},
+         0,
+         "f-readNivraData/Value out of range in record 12: -1e+308 (largest size 1e+15)"},
+        {"option0.nvd",
+         {{4, "    2    2  0.2000000E+16    1    0    0"}},
+         0,
+         "f-readNivraData/Value out of range in record 4: 2e+15 (largest size 1e+15)"},
+        {"option2.nvd",
+         {{10, " 0.2500000E+00 0.1000000E+21"}},
+         0,
+         "f-readNivraData/Value out of range in record 10: 1e+20 (largest size 1e+15)"},
+        {"option0.nvd",
+         {{16, " 0.1000000E+301           1          99"}},
+         0,
+         "f-readNivraData/Value out of range in record 16: 1e+300 (largest size 1e+15)"},
+        {"option0.nvd",
+         {{19, "  0.1100000E+01 -0.2000000E+16"}},
+         0,
+         "f-readNivraData/Value out of range in record 19: -2e+15 (largest size 1e+15)"},
+        {"option0.nvd",
+         {{20, "  0.1000000E+301"}},
+         0,
+         "f-readNivraData/Value out of range in record 20: 1e+300 (largest size 1e+15)"},
+        // Year counts no record can hold (their sum overflowed the record length).
+        {"option0.nvd",
+         {{16, " 0.5000000E+03  2147483647          99"}},
+         0,
+         "f-readNivraData/Year count out of range in record 16: 2147483647 (largest 100000)"},
+        {"option2.nvd",
+         {{18, " 0.4000000E+03 2 100001 1900 1949 2"}},
+         0,
+         "f-readNivraData/Year count out of range in record 18: 100001 (largest 100000)"},
         // Records that cannot be read, and files that end early.
         {"option0.nvd", {{1, "NIVRA data file  3l0"}}, 0, "f-readNivraData/Cannot read record 1"},
         {"option0.nvd",
@@ -368,6 +408,43 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
                      c.fault);
         EXPECT_EQ(folder.listing(), "fault.nvd\n") << "no output file";
     }
+}
+
+// The largest values and year counts that can be real are read as they are.
+TEST(ReadNivraData, ValuesAtTheirLimitsAreRead) {
+    ScopedEngineSeam seam;
+    auto lines = fixtureLines("option0.nvd");
+    lines[9] = " 0.1000000E+16    0 1991";
+    lines[11] = " -0.1000000E+16    0 1993";
+    lines[15] = " 0.5000000E+03      100000      100000";
+    readText(joined(lines));
+    EXPECT_EQ(analysisData.value[0], 1e15);
+    EXPECT_EQ(analysisData.value[5], -1e15);
+    EXPECT_EQ(analysisData.yearsAbove[0], 100000);
+    EXPECT_EQ(analysisData.yearsBelow[0], 100000);
+}
+
+// A file that is one endless record (a device read as a data file) is refused
+// as unreadable once the record passes its length limit, instead of filling
+// the memory; so is an overlong record further on.
+TEST(ReadNivraData, EndlessRecordIsUnreadable) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    int status = 0;
+    bool reportDone = false, samplingDone = false;
+    std::string message;
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_FATAL(
+            RUNBAYESNIVRA("/dev/zero", 100000.0, status, reportDone, samplingDone, message),
+            "f-readNivraData/Cannot read record 1");
+    }
+    auto lines = fixtureLines("option0.nvd");
+    lines[8] = std::string(textio::FreeFormatReader::MaxRecordLength + 1, '1');
+    EXPECT_FATAL(readText(joined(lines)), "f-readNivraData/Cannot read record 9");
+    lines = fixtureLines("option0.nvd");
+    lines[2] = std::string(textio::FreeFormatReader::MaxRecordLength + 1, ' ');
+    EXPECT_FATAL(readText(joined(lines)), "f-readNivraData/Cannot read record 3");
+    EXPECT_EQ(folder.listing(), "") << "no output file";
 }
 
 }  // namespace

@@ -197,6 +197,65 @@ TEST(RunBayesNivra, ReportFileThatCannotBeWrittenStopsTheRun) {
                  "Cannot write report file /dev/full");
 }
 
+// An output that would overwrite the data file, or a report and a sample file
+// of one name, is refused before anything is written: the data file stays as
+// it was and no output appears.
+TEST(RunBayesNivra, OutputsThatWouldOverwriteTheDataFileAreRefused) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    const std::string original =
+        testing_support::readWholeFile(testing_support::fixturePath("lh_fixture.nvd"));
+    testing_support::writeTextFile("site.nvd", original);
+    std::filesystem::create_hard_link("site.nvd", "also_site.nvd");
+    std::filesystem::create_directory("sub");
+    struct Case {
+        std::string report, sample, message;
+    };
+    const Case cases[] = {
+        {"site.nvd", "pars.txt", "Report file is the data file: site.nvd"},
+        {"./sub/../site.nvd  ", "pars.txt", "Report file is the data file: ./sub/../site.nvd"},
+        {"also_site.nvd", "pars.txt", "Report file is the data file: also_site.nvd"},
+        {"out.txt", "sub\\..\\site.nvd", "Sample file is the data file: sub\\..\\site.nvd"},
+        {"out.txt", "./out.txt", "Report file and sample file are the same file: out.txt"},
+    };
+    for (const auto& c : cases) {
+        for (const char* method : {"2", "1"}) {  // LH-moments, Bayesian
+            std::string data = original;
+            const std::string settings = "0.0000000E+00    2   -1";
+            data.replace(data.find(settings), settings.size(),
+                         std::string("0.0000000E+00    ") + method + "   -1");
+            testing_support::writeTextFile("site.nvd", data);
+            RunResult r;
+            RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          c.report, c.sample, 10);
+            EXPECT_EQ(r.status, 1) << c.report << " " << method;
+            EXPECT_EQ(r.message, c.message) << method;
+            EXPECT_EQ(testing_support::readWholeFile("site.nvd"), data) << "the data file is kept";
+            EXPECT_EQ(folder.listing(), "also_site.nvd\nsite.nvd\nsub\n") << c.report;
+        }
+    }
+}
+
+// A GEV quasi-Newton search from a narrow series with one low flow passes
+// through scales near e^400, where the bound penalty 10 (a - 1e10)^2 would
+// overflow: those points are infeasible and the search goes on to a fit.
+TEST(RunBayesNivra, GevSearchPassesOverScalesWhosePenaltyWouldOverflow) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    std::string data =
+        testing_support::readWholeFile(testing_support::fixturePath("bayes_portpirie.nvd"));
+    const std::string lowest = " 0.3570000E+01    0 1941";
+    ASSERT_NE(data.find(lowest), std::string::npos);
+    data.replace(data.find(lowest), lowest.size(), " 0.3000000E+01    0 1941");
+    const std::string dataFile = folder.file("low_flow.nvd");
+    testing_support::writeTextFile(dataFile, data);
+    RunResult r;
+    RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                  folder.file("r.txt"), folder.file("s.txt"), 200);
+    EXPECT_EQ(r.status, 0) << r.message;
+    EXPECT_TRUE(r.samplingDone);
+}
+
 // A fatal stop after the input echo (every gauged flow at or below the
 // zero-flow threshold) ends the process; the echo written before it stays in
 // the report file.

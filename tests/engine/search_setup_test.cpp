@@ -199,6 +199,47 @@ TEST(StartingValues, ZeroFlows) {
                  "f-bintran/Binomial transformation  on value outside range (0,1)");
 }
 
+// Equal flows give no scale to start from: every model refuses them with one
+// message instead of stopping on the 0/0 of the skew (the sums leave rounding
+// noise, so 0.1 ten times has a "spread" unless equality is tested).
+TEST(StartingValues, EqualFlowsAreRefused) {
+    ScopedEngineSeam seam;
+    const std::string equal = "All gauged flows are equal, so no model can be fitted";
+    const std::string equalAboveZero =
+        "All gauged flows above zero are equal, so no model can be fitted";
+    struct Row {
+        int model;
+        std::vector<double> flows;
+        double zeroThreshold;
+        const char* text;
+    };
+    const std::vector<double> tenths(10, 0.1);
+    const Row rows[] = {
+        {1, tenths, 0.0, equalAboveZero.c_str()},
+        {2, tenths, 0.0, equalAboveZero.c_str()},
+        {3, tenths, -1e100, equal.c_str()},
+        {4, tenths, -1e100, equal.c_str()},
+        {5, tenths, -1e100, equal.c_str()},
+        {2, {0.0, 0.0, 7.0, 7.0, 7.0}, 0.0, equalAboveZero.c_str()},  // zero flows aside
+    };
+    for (const auto& r : rows) {
+        setGauged(r.model, r.flows, r.zeroThreshold);
+        int status = 0;
+        std::string message = "OK";
+        SCANZEROFLOWS(status, message);
+        Start s;
+        GETINITIALESTIMATES(s.npar, s.first, s.second, status, message);
+        EXPECT_EQ(status, 1) << r.model;
+        EXPECT_EQ(message, r.text) << r.model;
+    }
+    // Two equal flows take the small-sample defaults as before; one flow apart
+    // by the last digit is a spread.
+    setGauged(4, {5.0, 5.0});
+    estimates();
+    setGauged(3, {0.1, 0.1, std::nextafter(0.1, 1.0)});
+    estimates();
+}
+
 TEST(StartingValues, SearchBox) {
     ScopedEngineSeam seam;
     auto& box = NIVRACONMOD::searchSetup;

@@ -86,6 +86,35 @@ TEST(FreeFormat, WholeRecordsKeepTheirBlanksAndDropTheCarriageReturn) {
     EXPECT_FALSE(r.readRecord(rec));
 }
 
+// A record past the length limit is refused, not read into memory whole: a
+// whole-record read returns false with recordTooLong(), an item read BadItem,
+// and the record is counted so a message can name it.
+TEST(FreeFormat, OverlongRecordIsRefused) {
+    const std::size_t limit = FreeFormatReader::MaxRecordLength;
+    std::istringstream atLimit("1\n" + std::string(limit, 'x') + "\n2\n");
+    FreeFormatReader r(atLimit);
+    std::string rec;
+    int a = 0;
+    ASSERT_EQ(r.read({&a}), FreeFormatReader::Status::Ok);
+    ASSERT_TRUE(r.readRecord(rec));
+    EXPECT_EQ(rec.size(), limit);
+    ASSERT_EQ(r.read({&a}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(a, 2);
+
+    std::istringstream pastLimit(std::string(limit + 1, '7'));
+    FreeFormatReader whole(pastLimit);
+    EXPECT_FALSE(whole.readRecord(rec));
+    EXPECT_TRUE(whole.recordTooLong());
+    EXPECT_EQ(whole.recordNumber(), 1);
+    EXPECT_FALSE(whole.readRecord(rec)) << "nothing is read after it";
+
+    std::istringstream items("1\n" + std::string(limit + 1, '0'));
+    FreeFormatReader item(items);
+    ASSERT_EQ(item.read({&a}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(item.read({&a}), FreeFormatReader::Status::BadItem);
+    EXPECT_EQ(item.recordNumber(), 2);
+}
+
 TEST(HostPath, WrittenNamesBecomeHostPaths) {
     EXPECT_EQ(textio::hostPath("Tools\\nivra_Bayes_Out.txt   "), "Tools/nivra_Bayes_Out.txt");
     EXPECT_EQ(textio::hostPath("/home/u/site.nvd"), "/home/u/site.nvd");

@@ -85,4 +85,21 @@ TEST_F(ReplacingFileTest, FailuresLeaveTheTargetAndSayWhy) {
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
+// A device cannot be replaced by a file: the records go straight to it, and a
+// write it refuses is a failed commit.
+TEST_F(ReplacingFileTest, DeviceIsWrittenStraightThrough) {
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        if (!fs::exists(device)) continue;
+        textio::ReplacingFile file(device);
+        ASSERT_TRUE(file.good()) << device;
+        file.stream() << "report\n";
+        const bool full = std::string(device) == "/dev/full";
+        EXPECT_EQ(file.commit(), !full) << device;
+        if (full) {
+            EXPECT_EQ(file.error(), ENOSPC);
+        }
+        EXPECT_TRUE(fs::is_character_file(device)) << device << " is still the device";
+    }
+}
+
 }  // namespace

@@ -12,7 +12,9 @@
 //   (mean 3, sd 1, skew -0.1); a PWM shape of exactly 0 takes the Gumbel
 //   limit (alpha = (2 b1 - b0)/ln 2, xi = b0 - 0.5772157 alpha).
 //   Status 1 with "Due to high error CV incremental error model must be
-//   log-normal" when a CV above 0.3 meets the normal error model.
+//   log-normal" when a CV above 0.3 meets the normal error model; status 1
+//   with "All gauged flows are equal, so no model can be fitted" ("... above
+//   zero ..." for the log models) when three or more flows have no spread.
 #pragma once
 
 #include <array>

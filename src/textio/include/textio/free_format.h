@@ -25,10 +25,17 @@ class FreeFormatReader {
 
     explicit FreeFormatReader(std::istream& in) : in_(in) {}
 
-    // The next record whole, without its line end. False at the end of the file.
-    bool readRecord(std::string& record);
+    // Longest record taken: text files of this system hold short records, and
+    // a file that is one endless record (a device) must not fill the memory.
+    static constexpr std::size_t MaxRecordLength = 1 << 20;
 
-    // One free-format read into the targets.
+    // The next record whole, without its line end. False at the end of the
+    // file, and for a record longer than MaxRecordLength (recordTooLong() then
+    // says so, and recordNumber() counts that record).
+    bool readRecord(std::string& record);
+    bool recordTooLong() const { return tooLong_; }
+
+    // One free-format read into the targets; a record too long is a BadItem.
     Status read(std::span<const FreeTarget> targets);
     Status read(std::initializer_list<FreeTarget> targets) {
         return read(std::span<const FreeTarget>(targets.begin(), targets.size()));
@@ -44,6 +51,7 @@ class FreeFormatReader {
   private:
     std::istream& in_;
     int recordNumber_ = 0;
+    bool tooLong_ = false;
 };
 
 }  // namespace textio

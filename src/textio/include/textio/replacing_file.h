@@ -4,7 +4,8 @@
 // flushes it to disk and renames it over the target in one step, so a reader
 // only ever sees the previous file or the complete new one, never a truncated
 // or spliced one. A file that is never committed (a failed write, an early
-// return, an exception) is removed and the target stays as it was.
+// return, an exception) is removed and the target stays as it was. A target
+// that is a device or a pipe is written straight through.
 #pragma once
 
 #include <fstream>
@@ -42,6 +43,7 @@ class ReplacingFile {
     std::ofstream out_;
     int error_ = 0;
     bool open_ = false;
+    bool direct_ = false;  // writing to the target itself
 };
 
 }  // namespace textio

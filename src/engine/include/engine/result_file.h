@@ -1,0 +1,53 @@
+// A result file of a run (a report or a sample file) written whole.
+//
+// The records go through textio::ReplacingFile, so a reader only ever sees the
+// previous file or this run's complete one: never one cut short by a failed
+// write, nor one spliced from two runs writing the same name at once.
+//
+// A fatal stop ends the process without unwinding, so FATALQUIT settles the
+// open result files first: a report is committed as it stands, keeping what the
+// run wrote up to the stop (its titles or input echo, for the person who reads
+// the fault), while a sample file, useless unless complete, is dropped.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "textio/replacing_file.h"
+
+namespace engine_run {
+
+class ResultFile {
+  public:
+    enum class AtFatalStop { Commit, Drop };
+
+    // writtenName as the system writes it (opened through textio::hostPath).
+    ResultFile(std::string_view writtenName, AtFatalStop atFatalStop);
+    ~ResultFile();
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+
+    bool good() const { return file_ && file_->good(); }
+    std::ostream& stream() { return file_->stream(); }
+    // The file takes its name; false (error() set, the old file kept) when a
+    // write or the replacement failed. Only the first call does anything.
+    bool commit();
+    // The system error number of the first failure (0 while none).
+    int error() const { return file_ ? file_->error() : 0; }
+    // The host path the file is written to.
+    const std::string& path() const { return path_; }
+
+    // Called by FATALQUIT before the program stops.
+    static void settleForFatalStop();
+
+  private:
+    std::string path_;
+    std::optional<textio::ReplacingFile> file_;
+    AtFatalStop atFatalStop_;
+    bool settled_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace engine_run

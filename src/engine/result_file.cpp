@@ -1,0 +1,51 @@
+#include "engine/result_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "textio/host_path.h"
+
+namespace engine_run {
+
+namespace {
+
+// The result files now open, in the order they were opened.
+std::vector<ResultFile*>& openFiles() {
+    static std::vector<ResultFile*> files;
+    return files;
+}
+
+}  // namespace
+
+ResultFile::ResultFile(std::string_view writtenName, AtFatalStop atFatalStop)
+    : path_(textio::hostPath(writtenName)), atFatalStop_(atFatalStop) {
+    file_.emplace(path_);
+    openFiles().push_back(this);
+}
+
+ResultFile::~ResultFile() {
+    auto& files = openFiles();
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
+}
+
+bool ResultFile::commit() {
+    if (!settled_) {
+        settled_ = true;
+        committed_ = file_->commit();
+    }
+    return committed_;
+}
+
+void ResultFile::settleForFatalStop() {
+    for (ResultFile* file : openFiles()) {
+        if (file->settled_) continue;
+        if (file->atFatalStop_ == AtFatalStop::Commit) {
+            file->commit();
+        } else {
+            file->settled_ = true;
+            file->file_.reset();  // removes the temporary file
+        }
+    }
+}
+
+}  // namespace engine_run
