@@ -10,7 +10,7 @@
 #include "engine/matrix_routines.h"
 #include "engine/pellix_client.h"
 #include "engine/plot_positions.h"
-#include "engine/run_bayes_nivra.h"
+#include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"
 

@@ -1,7 +1,6 @@
 #include "engine/run_bayes_nivra.h"
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -118,28 +117,4 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
         engine_run::runBayesianPath(request, reportDone, samplingDone, errorStatus, message);
     }
     if (message.size() > MessageLength) message.resize(MessageLength);
-}
-
-namespace engine_seam {
-namespace {
-ClockHandler clockHandler = nullptr;
-}  // namespace
-void setClockHandler(ClockHandler handler) {
-    clockHandler = handler;
-}
-}  // namespace engine_seam
-
-void QVTIME1(int& month, int& day, int& year, int& hour, int& minute) {
-    if (engine_seam::clockHandler) {
-        engine_seam::clockHandler(month, day, year, hour, minute);
-        return;
-    }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
-    year = local.tm_year + 1900;
-    hour = local.tm_hour;
-    minute = local.tm_min;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "engine/result_file.h"
@@ -11,6 +12,7 @@ namespace engine_seam {
 namespace {
 MessageHandler messageHandler = nullptr;
 FatalHandler fatalHandler = nullptr;
+ClockHandler clockHandler = nullptr;
 }  // namespace
 
 void setMessageHandler(MessageHandler handler) {
@@ -19,12 +21,18 @@ void setMessageHandler(MessageHandler handler) {
 void setFatalHandler(FatalHandler handler) {
     fatalHandler = handler;
 }
+void setClockHandler(ClockHandler handler) {
+    clockHandler = handler;
+}
 
 MessageHandler currentMessageHandler() {
     return messageHandler;
 }
 FatalHandler currentFatalHandler() {
     return fatalHandler;
+}
+ClockHandler currentClockHandler() {
+    return clockHandler;
 }
 
 }  // namespace engine_seam
@@ -40,4 +48,19 @@ void FATALQUIT(std::string_view text) {
     // A handler that returns, or none: the program still ends, with a failure status.
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::exit(1);
+}
+
+void QVTIME1(int& month, int& day, int& year, int& hour, int& minute) {
+    if (auto handler = engine_seam::currentClockHandler()) {
+        handler(month, day, year, hour, minute);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    year = local.tm_year + 1900;
+    hour = local.tm_hour;
+    minute = local.tm_min;
 }

@@ -7,17 +7,20 @@
 //   window         createWindow, placeWindow, showWindow, clientToScreen
 //   presentation   present, drawingDone
 //   events         nextEvent
-//   services       clock, beep, clipboard, file dialogs, pointer, modal texts, stop
+//   services       clock, wall clock, beep, clipboard, file dialogs, pointer, modal texts, stop
 //   twin scripting platform::headless
 #include "platform/session.h"
 
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 
 #include "platform/headless.h"
@@ -71,6 +74,9 @@ struct Session {
     // twin
     double virtualMilliseconds = 0.0;
     long idleNullEvents = 0;
+    // A wall clock set by a test, and the virtual time when it was set.
+    std::optional<double> wallClockSet;
+    double virtualMillisecondsAtSet = 0.0;
     std::optional<std::string> clipboard;
     std::deque<std::optional<std::string>> dialogAnswers;
     std::vector<headless::FileDialogCall> dialogCalls;
@@ -395,6 +401,22 @@ double elapsedMilliseconds() {
     return steadyMilliseconds();
 }
 
+double secondsSince1970() {
+    Session& s = ensureStarted();
+    if (s.mode == Mode::Headless && s.wallClockSet)
+        return *s.wallClockSet + (s.virtualMilliseconds - s.virtualMillisecondsAtSet) / 1000.0;
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+LocalTime localTime() {
+    const std::time_t now = static_cast<std::time_t>(std::floor(secondsSince1970()));
+    std::tm local{};
+    localtime_r(&now, &local);
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 void beep() {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) {
@@ -506,9 +528,10 @@ void warpPointer(int screenY, int screenX) {
         gdk_device_warp(pointer, gdk_display_get_default_screen(display), screenX, screenY);
 }
 
-void reportModal(std::string_view latin1) {
+void reportModal(std::string_view latin1, char lineBreak) {
     Session& s = ensureStarted();
-    const std::string utf8 = latin1ToUtf8(latin1);
+    std::string utf8 = latin1ToUtf8(latin1);
+    if (lineBreak != 0) std::replace(utf8.begin(), utf8.end(), lineBreak, '\n');
     std::fprintf(stderr, "%s\n", utf8.c_str());
     std::fflush(stderr);
     if (s.mode == Mode::Headless) s.modalTexts.emplace_back(latin1);
@@ -547,6 +570,7 @@ void reset() {
     Session& s = ensureStarted();
     s.queue.clear();
     s.idleNullEvents = 0;
+    s.wallClockSet.reset();
     s.clipboard.reset();
     s.dialogAnswers.clear();
     s.dialogCalls.clear();
@@ -583,6 +607,12 @@ std::size_t pendingEvents() {
 
 void advanceClock(double milliseconds) {
     ensureStarted().virtualMilliseconds += milliseconds;
+}
+
+void setWallClock(std::optional<double> secondsSince1970) {
+    Session& s = ensureStarted();
+    s.wallClockSet = secondsSince1970;
+    s.virtualMillisecondsAtSet = s.virtualMilliseconds;
 }
 
 void setClipboard(std::optional<std::string> latin1) {

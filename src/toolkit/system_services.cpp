@@ -1,12 +1,9 @@
 #include "toolkit/system_services.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
-#include "engine/run_bayes_nivra.h"
 #include "platform/process.h"
 #include "platform/session.h"
 #include "textio/host_path.h"
@@ -153,14 +150,17 @@ void DATE(int& month, int& day, int& year) {
     QVTIME(month, day, year, hour, minute);
 }
 
-// The local date and time, read where the engine reads it for its reports.
 void QVTIME(int& month, int& day, int& year, int& hour, int& minute) {
-    QVTIME1(month, day, year, hour, minute);
+    const platform::LocalTime now = platform::localTime();
+    month = now.month;
+    day = now.day;
+    year = now.year;
+    hour = now.hour;
+    minute = now.minute;
 }
 
 void SECONDSSINCE1970(double& seconds) {
-    using namespace std::chrono;
-    seconds = duration<double>(system_clock::now().time_since_epoch()).count();
+    seconds = platform::secondsSince1970();
 }
 
 void MOVEMOUSE(const ScreenPoint& point) {

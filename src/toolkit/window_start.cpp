@@ -1,7 +1,7 @@
 // The program's start-up, in the order the rest of the system relies on:
-// flush-to-zero, the window with its title, the fonts and colours, its size
-// and place, the drawing state, the screen start-up, the floating-point traps
-// of the application, and the application.
+// flush-to-zero, the window with the title the program hands in, the fonts
+// and colours, its size and place, the drawing state, the screen start-up, the
+// floating-point traps of the application, and the application.
 #include "toolkit/window_start.h"
 
 #include <pmmintrin.h>
@@ -9,15 +9,12 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "engine/pellix_client.h"
-#include "engine/ui_seam.h"
 #include "platform/session.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
@@ -39,19 +36,6 @@ std::string classNameNow() {
     char name[16];
     std::snprintf(name, sizeof name, "qvWin%02d%02d%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
     return name;
-}
-
-std::string programTitle() {
-    std::array<char, PELLIXCLIENT::VersionTextCapacity> version{};
-    int length = 0;
-    PELLIXCLIENT::GETRESOURCEVERSION(version, length);
-    std::string title = "VOMBRA Nivra ";
-    if (length > 0) title.append(version.data(), std::min<int>(length, version.size()));
-    return title;
-}
-
-void engineFatal(std::string_view text) {
-    FATAL_ERROR(text);
 }
 
 // Flush-to-zero while the process sets itself up; the application then runs
@@ -108,7 +92,6 @@ void MYWINSTART(int& status) {
     GraphicsState& gs = graphicsState;
     gs.redrawPending = false;
     gs.className = classNameNow();
-    gs.windowTitle = programTitle();
 
     if (!platform::createWindow(gs.windowTitle, 1, 1)) ERRDUMP(2);
     gs.windowSurface = gs.surface = &platform::backBuffer();
@@ -146,12 +129,11 @@ void MYWINSTART(int& status) {
     status = 0;
 }
 
-void WinMain(ApplicationEntry application) {
+void WinMain(ApplicationEntry application, std::string_view title) {
     setStartUpFloatingPoint();
     installFloatingPointReport();
     if (!platform::openDisplay()) platform::startHeadless();
-    engine_seam::setMessageHandler(&MESSAGE);
-    engine_seam::setFatalHandler(&engineFatal);
+    graphicsState.windowTitle = std::string(title);
 
     int status = 0;
     MYWINSTART(status);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/golden.h"
+#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/bayes_results.h"
 #include "engine/importance_sampling.h"
@@ -45,7 +46,9 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 class ScratchRun {
   public:
     explicit ScratchRun(bool verbose)
-        : saved_(std::filesystem::current_path()), verbose_(VerboseReportFormat) {
+        : saved_(std::filesystem::current_path()),
+          clock_(fixedClock),
+          verbose_(VerboseReportFormat, verbose) {
         // One folder per test: ctest runs the tests side by side.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string folder =
@@ -55,14 +58,8 @@ class ScratchRun {
         const auto dir = std::filesystem::path(::testing::TempDir()) / folder;
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
-        engine_seam::setClockHandler(fixedClock);
-        VerboseReportFormat = verbose;
     }
-    ~ScratchRun() {
-        std::filesystem::current_path(saved_);
-        engine_seam::setClockHandler(nullptr);
-        VerboseReportFormat = verbose_;
-    }
+    ~ScratchRun() { std::filesystem::current_path(saved_); }
     // Copies the fixture here and fits it; the report and sample files take
     // the fixture's name with "_out.txt" and "_pars.txt".
     void fit(const std::string& fixture, int samples) {
@@ -95,7 +92,8 @@ class ScratchRun {
     }
 
     std::filesystem::path saved_;
-    bool verbose_;
+    testing_support::ScopedEngineClock clock_;
+    testing_support::ScopedValue<bool> verbose_;
 };
 
 // Golden files of whole Bayesian runs: the report (input echo and results)
@@ -129,9 +127,10 @@ TEST_P(WholeRun, MatchesGoldenFilesOnOneThread) {
     const auto& c = GetParam();
     ScopedEngineSeam seam;
     ScratchRun run(c.verbose);
-    engine::detail::samplingThreads = 1;
-    run.fit(c.fixture, 300);
-    engine::detail::samplingThreads = 0;
+    {
+        const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 1);
+        run.fit(c.fixture, 300);
+    }
     EXPECT_EQ(run.status, 0) << run.message;
     const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
     const std::string suffix = c.verbose ? "_verbose" : "";
@@ -163,7 +162,7 @@ TEST(WholeRun, TwoRunsGiveIdenticalFiles) {
     ASSERT_EQ(run.status, 0);
     const std::string report1 = readWholeFile(run.reportPath),
                       samples1 = readWholeFile(run.samplePath);
-    engine_seam::setClockHandler(nullptr);  // a different creation time
+    const testing_support::ScopedEngineClock localTime(nullptr);  // a different creation time
     run.fit("bayes_gev_rating_prior.nvd", 200);
     const std::string report2 = readWholeFile(run.reportPath),
                       samples2 = readWholeFile(run.samplePath);

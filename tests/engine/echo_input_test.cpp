@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/golden.h"
+#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
-#include "engine/run_bayes_nivra.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -43,12 +43,12 @@ struct EchoRun {
 EchoRun echo(const ScopedTempDir& dir, const std::string& fixture, bool verbose) {
     EchoRun run;
     EXPECT_TRUE(testing_support::loadBayesFixture(fixture, false));
-    VerboseReportFormat = verbose;
-    engine_seam::setClockHandler(fixedClock);
     std::ostringstream out;
-    ECHOINPUT("tests/engine/data/" + fixture, out, run.status, run.message);
-    engine_seam::setClockHandler(nullptr);
-    VerboseReportFormat = false;
+    {
+        const testing_support::ScopedValue<bool> format(VerboseReportFormat, verbose);
+        const testing_support::ScopedEngineClock clock(fixedClock);
+        ECHOINPUT("tests/engine/data/" + fixture, out, run.status, run.message);
+    }
     std::istringstream in(out.str());
     std::string line;
     std::ostringstream normalised;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
@@ -489,9 +490,9 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
         std::string message = "OK";
         COVARIANCE(mode.data(), 3, parameterCounts, status, message);
         EXPECT_EQ(status, 0);
-        engine::detail::samplingThreads = threads;
+        const testing_support::ScopedValue<int> threadCount(engine::detail::samplingThreads,
+                                                            threads);
         const Outcome o = sample(mode, 5000, -fMode);
-        engine::detail::samplingThreads = 0;
         EXPECT_EQ(o.status, 0) << o.message;
         Run r{returnPeriodColumns, {}, modelParameters};
         for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
@@ -195,12 +197,46 @@ TEST_F(SystemServices, StartUpErrorsAreWrittenToErrorDmp) {
     fs::remove_all(folder);
 }
 
-TEST_F(SystemServices, DateAndTimeAreToday) {
+// The date and time are the C library's local time of the platform's clock
+// (the twin's here, set to chosen instants): the month counted from 1, the
+// year with four digits, whatever the day.
+TEST_F(SystemServices, DateAndTimeAreTheLocalTimeOfThePlatformClock) {
+    const std::time_t instants[] = {
+        0,                   // 1970-01-01 00:00 UTC
+        1709251199,          // 2024-02-29 23:59:59 UTC, the leap day
+        1735689599,          // 2024-12-31 23:59:59 UTC
+        std::time(nullptr),  // now
+    };
+    for (const std::time_t instant : instants) {
+        platform::headless::setWallClock(static_cast<double>(instant));
+        std::tm local{};
+        localtime_r(&instant, &local);
+        int month = 0, day = 0, year = 0, hour = -1, minute = -1;
+        QVTIME(month, day, year, hour, minute);
+        EXPECT_EQ(month, local.tm_mon + 1) << instant;
+        EXPECT_EQ(day, local.tm_mday) << instant;
+        EXPECT_EQ(year, local.tm_year + 1900) << instant;
+        EXPECT_EQ(hour, local.tm_hour) << instant;
+        EXPECT_EQ(minute, local.tm_min) << instant;
+        int dateMonth = 0, dateDay = 0, dateYear = 0;
+        DATE(dateMonth, dateDay, dateYear);
+        EXPECT_EQ(std::make_tuple(dateMonth, dateDay, dateYear), std::make_tuple(month, day, year))
+            << instant;
+        double seconds = 0;
+        SECONDSSINCE1970(seconds);
+        EXPECT_EQ(seconds, static_cast<double>(instant));
+    }
+    // The twin's wall clock runs with its virtual clock.
+    const std::time_t start = 1709251199;
+    platform::headless::setWallClock(static_cast<double>(start));
+    platform::headless::advanceClock(60000.0);
+    const std::time_t later = start + 60;
+    std::tm local{};
+    localtime_r(&later, &local);
     int month = 0, day = 0, year = 0, hour = -1, minute = -1;
     QVTIME(month, day, year, hour, minute);
-    EXPECT_GE(year, 2024);
-    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31);
-    EXPECT_TRUE(hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59);
+    EXPECT_EQ(std::make_tuple(month, day, hour, minute),
+              std::make_tuple(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/support/seam_recorder.h"
 
-#include "engine/ui_seam.h"
-
 namespace testing_support {
 
 namespace {
@@ -23,7 +21,9 @@ void throwFatal(std::string_view text) {
 
 }  // namespace
 
-ScopedEngineSeam::ScopedEngineSeam() {
+ScopedEngineSeam::ScopedEngineSeam()
+    : previousMessage_(engine_seam::currentMessageHandler()),
+      previousFatal_(engine_seam::currentFatalHandler()) {
     recorded.clear();
     cancelPending = false;
     engine_seam::setMessageHandler(recordMessage);
@@ -31,8 +31,8 @@ ScopedEngineSeam::ScopedEngineSeam() {
 }
 
 ScopedEngineSeam::~ScopedEngineSeam() {
-    engine_seam::setMessageHandler(nullptr);
-    engine_seam::setFatalHandler(nullptr);
+    engine_seam::setMessageHandler(previousMessage_);
+    engine_seam::setFatalHandler(previousFatal_);
 }
 
 const std::vector<StatusLineCall>& ScopedEngineSeam::calls() const {
@@ -41,6 +41,15 @@ const std::vector<StatusLineCall>& ScopedEngineSeam::calls() const {
 
 void ScopedEngineSeam::cancelNextCancellable() {
     cancelPending = true;
+}
+
+ScopedEngineClock::ScopedEngineClock(engine_seam::ClockHandler clock)
+    : previous_(engine_seam::currentClockHandler()) {
+    engine_seam::setClockHandler(clock);
+}
+
+ScopedEngineClock::~ScopedEngineClock() {
+    engine_seam::setClockHandler(previous_);
 }
 
 }  // namespace testing_support

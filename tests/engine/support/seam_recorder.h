@@ -1,10 +1,13 @@
 // Fills the engine's seam for a test: status-line calls are recorded, and the
 // fatal stop throws FatalStop carrying the exact text, so tests can assert it.
+// Each guard puts back the handlers it found when its scope ends.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/ui_seam.h"
 
 namespace testing_support {
 
@@ -27,6 +30,22 @@ class ScopedEngineSeam {
     const std::vector<StatusLineCall>& calls() const;
     // Makes the next status-line call with a Cancel box write -99 back.
     void cancelNextCancellable();
+
+  private:
+    engine_seam::MessageHandler previousMessage_;
+    engine_seam::FatalHandler previousFatal_;
+};
+
+// A fixed clock for the engine's reports while in scope.
+class ScopedEngineClock {
+  public:
+    explicit ScopedEngineClock(engine_seam::ClockHandler clock);
+    ~ScopedEngineClock();
+    ScopedEngineClock(const ScopedEngineClock&) = delete;
+    ScopedEngineClock& operator=(const ScopedEngineClock&) = delete;
+
+  private:
+    engine_seam::ClockHandler previous_;
 };
 
 }  // namespace testing_support

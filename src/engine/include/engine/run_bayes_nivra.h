@@ -15,15 +15,3 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
                    const std::optional<std::string>& reportFileName = std::nullopt,
                    const std::optional<std::string>& sampleFileName = std::nullopt,
                    const std::optional<int>& sampleCount = std::nullopt);
-
-// The local date and time for the report header (four-digit year, hour 0 to 23).
-void QVTIME1(int& month, int& day, int& year, int& hour, int& minute);
-
-namespace engine_seam {
-
-// The clock behind QVTIME1; tests set a fixed one so that whole reports can be
-// compared. nullptr (the start) is the local time.
-using ClockHandler = void (*)(int& month, int& day, int& year, int& hour, int& minute);
-void setClockHandler(ClockHandler handler);
-
-}  // namespace engine_seam

@@ -1,6 +1,6 @@
-// The engine's only two ways to the user interface: the status line and the
-// fatal stop. The toolkit fills the seam at start-up; tests fill it with a
-// recorder and with a fatal handler that throws.
+// The engine's only ways to the user interface and the machine: the status
+// line, the fatal stop and the clock. The program fills the seam at start-up;
+// tests fill it with a recorder, a fatal handler that throws and a fixed clock.
 #pragma once
 
 #include <string_view>
@@ -12,11 +12,15 @@ namespace engine_seam {
 using MessageHandler = void (*)(std::string_view text, int& progress);
 // Shows the fault text and ends the program; must not return.
 using FatalHandler = void (*)(std::string_view text);
+// The local date and time (four-digit year, month 1 to 12, hour 0 to 23).
+using ClockHandler = void (*)(int& month, int& day, int& year, int& hour, int& minute);
 
 void setMessageHandler(MessageHandler handler);
 void setFatalHandler(FatalHandler handler);
+void setClockHandler(ClockHandler handler);
 MessageHandler currentMessageHandler();
 FatalHandler currentFatalHandler();
+ClockHandler currentClockHandler();
 
 }  // namespace engine_seam
 
@@ -26,3 +30,7 @@ void MESSAGE1(std::string_view text, int& progress);
 // Hands the fault text to the fatal stop; never returns. Without a handler the
 // text goes to standard error and the process exits with status 1.
 [[noreturn]] void FATALQUIT(std::string_view text);
+
+// The local date and time for the report header; without a clock handler the
+// C library's local time.
+void QVTIME1(int& month, int& day, int& year, int& hour, int& minute);

@@ -26,6 +26,9 @@ void click(int y, int x);  // left down and up
 std::size_t pendingEvents();
 
 void advanceClock(double milliseconds);
+// Sets the wall clock (seconds since 1970, UTC); it then runs with the virtual
+// clock. Nothing: the system's clock again, as after reset.
+void setWallClock(std::optional<double> secondsSince1970);
 
 void setClipboard(std::optional<std::string> latin1);
 std::optional<std::string> clipboard();

@@ -7,8 +7,8 @@
 //   screen and window      screenSize, createWindow, placeWindow, showWindow
 //   back buffer            backBuffer, present, drawingDone
 //   events                 RawEvent, nextEvent
-//   services               beep, elapsedMilliseconds, clipboard, file dialogs,
-//                          pointer, reportModal, stopProgram
+//   services               beep, elapsedMilliseconds, the wall clock, clipboard,
+//                          file dialogs, pointer, reportModal, stopProgram
 #pragma once
 
 #include <optional>
@@ -94,6 +94,16 @@ void beep();
 // moves 10 ms at every reading, so busy waits end at once.
 double elapsedMilliseconds();
 
+// The wall clock: the system's, in the twin also unless a test has set it
+// (headless::setWallClock), from when it runs with the virtual clock.
+double secondsSince1970();
+struct LocalTime {
+    int year = 0, month = 0, day = 0;  // month 1 to 12
+    int hour = 0, minute = 0, second = 0;
+};
+// The wall clock's time in the machine's time zone.
+LocalTime localTime();
+
 void setClipboardText(std::string_view latin1);
 // The clipboard's plain text (Latin-1), or nothing when it holds none.
 std::optional<std::string> clipboardText();
@@ -112,8 +122,9 @@ std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<Fil
 void warpPointer(int screenY, int screenX);
 
 // A modal widget that cannot wait for a user (the twin) reports its text
-// here: it goes to standard error and to the twin's log.
-void reportModal(std::string_view latin1);
+// here: it goes to the twin's log as given, and to standard error with every
+// lineBreak character (when not 0) printed as a line break.
+void reportModal(std::string_view latin1, char lineBreak = 0);
 
 // Ends the program with the status; the clipboard is handed over first so a
 // copy outlives the program where a clipboard manager runs.

@@ -38,6 +38,8 @@ bool EXECUTEPROG(std::string_view program, std::string_view arguments,
 
 // Sixtieths of a second since the program started.
 void CLOCK(int& ticks);
+// The platform's wall clock (the twin's in tests): the local date and time
+// with a four-digit year, month 1 to 12 and hour 0 to 23.
 void DATE(int& month, int& day, int& year);
 void QVTIME(int& month, int& day, int& year, int& hour, int& minute);
 void SECONDSSINCE1970(double& seconds);

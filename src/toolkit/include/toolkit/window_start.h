@@ -2,15 +2,17 @@
 // the application.
 #pragma once
 
+#include <string_view>
+
 using ApplicationEntry = void (*)();
 
-// Runs the start-up in order and then the application; when it returns the
-// program stops with status 0. Without a display the headless twin stands in
-// for the window.
-[[noreturn]] void WinMain(ApplicationEntry application);
+// Runs the start-up in order, with a window of the given (Latin-1) title, and
+// then the application; when it returns the program stops with status 0.
+// Without a display the headless twin stands in for the window.
+[[noreturn]] void WinMain(ApplicationEntry application, std::string_view title = "VOMBRA Nivra");
 // A trapped floating-point exception ends the program with a message naming
 // it on standard error and a failure status. WinMain installs it.
 void installFloatingPointReport();
-// Steps of WinMain from the window to the drawing state (no screen start-up,
-// no application); status 0.
+// Steps of WinMain from the window (titled graphicsState.windowTitle) to the
+// drawing state (no screen start-up, no application); status 0.
 void MYWINSTART(int& status);
