@@ -1,9 +1,14 @@
 // The forms' tests run on the toolkit's headless screen.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/picture.h"
+#include "platform/session.h"
 #include "toolkit/alerts.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
 
 // A text shown in an alert as the alert lays it out (its lines broken with "&").
@@ -13,3 +18,17 @@ inline std::string asShown(const std::string& text) {
 
 // Runs a statement that must end the program with the fatal text.
 #define EXPECT_FATAL(statement, text) EXPECT_STOPS_WITH(statement, asShown(text))
+
+namespace forms_testing {
+
+// Keeps the drawing area as build/screens/NAME.png for a person to look at.
+inline void saveScreen(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
+    std::filesystem::create_directories(folder);
+    const auto& gs = MYGRAPHDATA::graphicsState;
+    std::ofstream(folder / (name + ".png"), std::ios::binary)
+        << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
+}
+
+}  // namespace forms_testing

@@ -12,11 +12,11 @@
 #pragma once
 
 #include <cassert>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <deque>
 
 #include "toolkit/screen_types.h"
 
