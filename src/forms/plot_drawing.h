@@ -1,0 +1,56 @@
+// What the plot files share privately: rounding to pixels, the usable point
+// count of a curve, the panel title, curves drawn with or without symbols.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "forms/plot_panel.h"
+
+namespace PLOTUTILSMOD::detail {
+
+// Pixel offsets beyond this many pixels are never drawn; values further out
+// are held here before they become integers.
+inline constexpr double kFarPixels = 1 << 20;
+
+// Nearest integer, halves away from zero, within +-kFarPixels (NaN gives 0).
+inline int nint(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -kFarPixels, kFarPixels)));
+}
+
+// Pixels per unit of a range drawn over a length of pixels. The program
+// traps a division by zero: an empty range gets an infinite scale without
+// one (it is only ever stored; the draw operations widen empty ranges).
+inline double scaleOf(int pixels, double low, double high) {
+    if (high == low) return std::numeric_limits<double>::infinity();
+    return pixels / (high - low);
+}
+
+// A panel whose data area is not at least one pixel each way has nothing to
+// draw in (a window sized down to almost nothing).
+inline bool hasDataArea(const MYPLOTTYPE& panel) {
+    return panel.dataWidth >= 1 && panel.dataHeight >= 1;
+}
+
+// The points a curve can give: its count, never more than its arrays hold.
+inline int pointCount(const MYCURVTYPE& curve) {
+    const std::size_t held = std::min({curve.x.size(), curve.y.size(), curve.z.size()});
+    return std::clamp(curve.nPoints, 0, static_cast<int>(held));
+}
+
+// Records the curves a draw operation draws (nCurves, maxPoints).
+void noteCurves(MYPLOTTYPE& panel, std::span<const MYCURVTYPE> curves);
+
+// The panel title over the data area in the large bold font and the title
+// colour, cut to fit; leaves the small font selected.
+void drawPanelTitle(const MYPLOTTYPE& panel);
+
+// The data area outlined, with the text in it saying why nothing is drawn.
+void sayNothingToDraw(const MYPLOTTYPE& panel, std::string_view text);
+
+// DRAWCURVE with the symbols left out where symbols is false.
+void drawCurve(MYPLOTTYPE& panel, const MYCURVTYPE& curve, bool zColour, bool symbols);
+
+}  // namespace PLOTUTILSMOD::detail
