@@ -43,7 +43,7 @@ struct MYCURVTYPE {
 
 // The arguments of SETMYCURV, each optional; they take effect in this order.
 struct MYCURVTYPE::Settings {
-    bool free = false;             // release the arrays (and forget the points) first
+    bool free = false;           // release the arrays (and forget the points) first
     std::optional<int> nPoints;  // new arrays of that many points, style defaults
     std::optional<int> curveStyle, symbolId, symbolSize, curveColour;
     // Copied into the arrays, at most as many elements as the arrays hold.
