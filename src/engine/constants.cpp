@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ui_seam.h"
+#include "shell_sort.h"
 #include "textio/host_path.h"
 
 namespace CONSTANTSMOD {
@@ -97,35 +98,10 @@ double BINTRAN(double value, int direction) {
     return e / (1.0 + e);
 }
 
-namespace {
-
-// The gap sequence and exchange rule shared by both sorts; swap(i, l) moves
-// entry l (0-based) into i's place and back, with its companions.
-template <typename Swap>
-void shellSort(double* keys, int n, int direction, Swap swap) {
-    int m = 1;
-    while (m <= n) m *= 2;
-    for (int g = m / 2 - 1; g > 0; g /= 2) {
-        for (int j = 1; j <= n - g; ++j) {
-            int i = j;
-            while (i > 0) {
-                const int l = i + g;
-                const bool outOfOrder =
-                    direction == 1 ? keys[l - 1] > keys[i - 1] : keys[i - 1] > keys[l - 1];
-                if (!outOfOrder) break;
-                swap(i - 1, l - 1);
-                i -= g;
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void SISORT(double* keys, double* companion1, double* companion2, int companionCount, int n,
             int dimension, int direction) {
     if (n > dimension) FATALQUIT("f-sisort/nlx dim ovflow");
-    shellSort(keys, n, direction, [&](int a, int b) {
+    engine::detail::shellSort(keys, n, direction == 1, [&](int a, int b) {
         std::swap(keys[a], keys[b]);
         if (companionCount >= 1) std::swap(companion1[a], companion1[b]);
         if (companionCount >= 2) std::swap(companion2[a], companion2[b]);
@@ -134,7 +110,7 @@ void SISORT(double* keys, double* companion1, double* companion2, int companionC
 
 void SISORTINT(double* keys, int* companion1, int* companion2, int* companion3, int carry, int n,
                int direction) {
-    shellSort(keys, n, direction, [&](int a, int b) {
+    engine::detail::shellSort(keys, n, direction == 1, [&](int a, int b) {
         std::swap(keys[a], keys[b]);
         if (carry != 0) {
             std::swap(companion1[a], companion1[b]);

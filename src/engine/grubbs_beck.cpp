@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "engine/random_numbers.h"
 #include "engine/statistical_functions.h"
+#include "shell_sort.h"
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
 
@@ -107,11 +107,5 @@ void MONTECARLOGRUBSBECKTEST(const double alpha[2], int n, int kmax, double* cri
 }  // namespace MULTIPLEGRUBBSBECKTESTMOD
 
 void RSISORT(double* x, int n) {
-    int power = 1;
-    while (power <= n) power *= 2;
-    for (int gap = power / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = 0; i < n - gap; ++i) {
-            for (int j = i; j >= 0 && x[j + gap] > x[j]; j -= gap) std::swap(x[j], x[j + gap]);
-        }
-    }
+    engine::detail::shellSort(x, n, true);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ui_seam.h"
+#include "shell_sort.h"
 
 namespace GEVLHMOMENTS {
 
@@ -26,15 +27,7 @@ double LOGGAMMA(double x) {
 }
 
 void HEAPSORT(double* x, int n) {
-    int m = 1;
-    while (m <= n) m *= 2;
-    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = 1; i <= n - gap; ++i) {
-            for (int j = i; j >= 1 && x[j - 1] > x[j + gap - 1]; j -= gap) {
-                std::swap(x[j - 1], x[j + gap - 1]);
-            }
-        }
-    }
+    engine::detail::shellSort(x, n, false);
 }
 
 void EXHEAP(int start, int end, double* x) {

@@ -26,39 +26,21 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/importance_sampling.h"
+#include "shell_sort.h"
 
 namespace {
 
+// The engine's Shell sort itself, for what the ranked form does not take.
 void insertionPasses(float* values, float* companion, bool moveCompanion, int count,
                      bool descending) {
-    int m = 1;
-    while (m <= count) m *= 2;
-    // Each element sinks back through its gap chain by shifting the larger
-    // (or smaller) ones up: the exchanges of the classic formulation, with one
-    // store per step instead of two.
-    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
-        for (int i = gap; i < count; ++i) {
-            const float v = values[i];
-            const float c = moveCompanion ? companion[i] : 0.0f;
-            int j = i;
-            if (descending) {
-                for (; j >= gap && values[j - gap] < v; j -= gap) {
-                    values[j] = values[j - gap];
-                    if (moveCompanion) companion[j] = companion[j - gap];
-                }
-            } else {
-                for (; j >= gap && values[j - gap] > v; j -= gap) {
-                    values[j] = values[j - gap];
-                    if (moveCompanion) companion[j] = companion[j - gap];
-                }
-            }
-            values[j] = v;
-            if (moveCompanion) companion[j] = c;
-        }
-    }
+    engine::detail::shellSort(values, count, descending, [&](int a, int b) {
+        std::swap(values[a], values[b]);
+        if (moveCompanion) std::swap(companion[a], companion[b]);
+    });
 }
 
 std::uint32_t bitsOf(float v) {

@@ -3,10 +3,12 @@
 #include "engine/sce_search.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/random_numbers.h"
 #include "engine/search_setup.h"
 #include "engine/ui_seam.h"
+#include "shell_sort.h"
 
 namespace NIVRACONMOD {
 
@@ -260,23 +262,10 @@ bool SHUFFLEDCOMPLEXSEARCH(int npar, SceObjective objective, double* best, doubl
 
 void GASISORT(double* values, int* companion, int n, int nlx) {
     if (n > nlx) FATALQUIT("f-gaSisort/nlx dim ovflow");
-    int m = 1;
-    while (m <= n) m *= 2;
-    for (int g = m / 2 - 1; g > 0; g /= 2) {
-        for (int j = 1; j <= n - g; ++j) {
-            int i = j;
-            while (i > 0) {
-                const int l = i + g;
-                if (values[l - 1] > values[i - 1]) {
-                    std::swap(values[l - 1], values[i - 1]);
-                    std::swap(companion[l - 1], companion[i - 1]);
-                    i -= g;
-                } else {
-                    break;
-                }
-            }
-        }
-    }
+    engine::detail::shellSort(values, n, true, [&](int a, int b) {
+        std::swap(values[a], values[b]);
+        std::swap(companion[a], companion[b]);
+    });
 }
 
 void GETNEWPT(double* point, int npar) {
