@@ -259,25 +259,7 @@ void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<do
 }
 
 double GAMDEV(double p, double shape) {
-    if (shape > 100.0) {
-        const double z = normalQuantile(p);
-        const double g = 2.0 / std::sqrt(shape);
-        const double f = 1.0 + (z - g / 6.0) * g / 6.0;
-        return std::sqrt(shape) * 2.0 * (f * f * f - 1.0) / g + shape;
-    }
-    // Bracket: from 0 (residual p) double the trial point from 2 shape until
-    // the residual p - P(shape, x) is no longer positive.
-    const double par[2] = {shape, p};
-    double xLow = 0.0, rLow = p;
-    double x = 2.0 * shape;
-    double r = GAMMAP(x, par);
-    while (r > 0.0) {
-        xLow = x;
-        rLow = r;
-        x = 2.0 * x;
-        r = GAMMAP(x, par);
-    }
-    return FROOT(xLow, x, rLow, r, 1e-10, GAMMAP, par);
+    return engine::detail::gammaQuantile<engine::detail::LhGammaArithmetic>(p, shape);
 }
 
 double GETQUANTILE(int model, const LhParameters& params, double p) {

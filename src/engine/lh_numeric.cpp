@@ -9,21 +9,7 @@
 namespace GEVLHMOMENTS {
 
 double LOGGAMMA(double x) {
-    if (x <= 0.0) FATALQUIT("f-logGamma/x must be strictly +ve");
-    // Gamma(x) = Gamma(x + m) / (x (x + 1) ... (x + m - 1)): raise x to 8 or more,
-    // where five terms of the series are enough.
-    double t = 1.0;
-    while (x < 8.0) {
-        t /= x;
-        x += 1.0;
-    }
-    constexpr double c1 = 0.08333333333333333, c2 = 0.003472222222222222,
-                     c3 = -0.0026813271604938273, c4 = -0.00022947209362139917,
-                     c5 = 0.0007836017510173219;
-    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-    return 0.918938533204673 +
-           std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
-           (x - 0.5) * std::log(x) - x;
+    return engine::detail::stirlingLogGamma(x);
 }
 
 void HEAPSORT(double* x, int n) {
@@ -52,72 +38,27 @@ void HEAPSORT1(double* x, int n) {
     }
 }
 
+// The incomplete gamma family on this module's arithmetic.
+using engine::detail::LhGammaArithmetic;
+
 void GSER(double& gamser, double a, double x, double& lng) {
-    lng = LOGGAMMA(a);
-    if (x <= 0.0) {
-        if (x < 0.0) FATALQUIT("f-gser/x < 0");
-        gamser = 0.0;
-        return;
-    }
-    double ap = a;
-    double term = 1.0 / a;
-    double sum = term;
-    for (int n = 1; n <= 200; ++n) {
-        ap += 1.0;
-        term *= x / ap;
-        sum += term;
-        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
-            gamser = sum * std::exp(-x + a * std::log(x) - lng);
-            return;
-        }
-    }
-    FATALQUIT("f-gser/a too large, itmax too small");
+    engine::detail::gammaSeries<LhGammaArithmetic>(gamser, a, x, lng);
 }
 
 void GCF(double& gammcf, double a, double x, double& lng) {
-    lng = LOGGAMMA(a);
-    double gOld = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, f = 1.0;
-    for (int n = 1; n <= 200; ++n) {
-        const double d = n - a;
-        const double e = n * f;
-        a0 = (a1 + a0 * d) * f;
-        b0 = (b1 + b0 * d) * f;
-        a1 = x * a0 + e * a1;
-        b1 = x * b0 + e * b1;
-        if (a1 != 0.0) {
-            f = 1.0 / a1;
-            const double g = b1 * f;
-            if (std::fabs((g - gOld) / g) < 1e-15) {
-                gammcf = std::exp(-x + a * std::log(x) - lng) * g;
-                return;
-            }
-            gOld = g;
-        }
-    }
-    gammcf = 0.0;
-    FATALQUIT("f-gcf/a too large, itmax too small");
+    engine::detail::gammaContinuedFraction<LhGammaArithmetic>(gammcf, a, x, lng);
 }
 
 double GAMMP(double a, double x) {
-    if (x < 0.0 || a <= 0.0) FATALQUIT("f-gammp/x < 0 or a < 0");
-    double value = 0.0, lng = 0.0;
-    if (x < a + 1.0) {
-        GSER(value, a, x, lng);
-        return value;
-    }
-    GCF(value, a, x, lng);
-    return 1.0 - value;
+    return engine::detail::incompleteGamma<LhGammaArithmetic>(a, x);
 }
 
 double PGAMMA(double x, double a) {
-    if (a <= 100.0) return GAMMP(a, x);
-    const double g = 2.0 / std::sqrt(a);
-    const double w = std::cbrt(1.0 + (x - a) * g / (2.0 * std::sqrt(a)));
-    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
+    return engine::detail::incompleteGammaBounded<LhGammaArithmetic>(x, a);
 }
 
 double GAMMAP(double x, const double* par) {
-    return par[1] - PGAMMA(x, par[0]);
+    return engine::detail::gammaResidual<LhGammaArithmetic>(x, par);
 }
 
 // The following are the same computations as the engine's own routines of the

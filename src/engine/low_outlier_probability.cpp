@@ -13,7 +13,8 @@
 //   TNC           AS 243 (Lenth, 1989), 10000 terms, error bound 1e-6.
 //   BETAIN        AS 63 (Majumder and Bhattacharjee, 1973), accuracy 1e-15.
 //   ALNGAM        AS 245 (Macleod, 1989), rational approximations by range.
-//   LOGGAMMA      Stirling's series after raising x to 8 or more; the fifth
+//   LOGGAMMA      Stirling's series after raising x to 8 or more (the Stirling
+//                 log-gamma of statistical_functions.h); the fifth
 //                 coefficient is tuned so that ln Gamma(8) is exact.
 //   The normal distribution function is CDFNORM (AS 66).
 //   Failures: LOGGAMMA(x <= 0) is fatal "f-logGamma/x must be strictly +ve";
@@ -23,7 +24,6 @@
 
 #include "engine/grubbs_beck.h"
 #include "engine/statistical_functions.h"
-#include "engine/ui_seam.h"
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
 
@@ -276,17 +276,7 @@ double ALNGAM(double x, int& fault) {
 }
 
 double LOGGAMMA(double x) {
-    if (x <= 0.0) FATALQUIT("f-logGamma/x must be strictly +ve");
-    double f = 1.0;
-    while (x < 8.0) {
-        f = f / x;
-        x = x + 1.0;
-    }
-    const double x2 = x * x;
-    const double series = 1.0 + (1.0 / 12.0) / x + (1.0 / 288.0) / x2 +
-                          (-139.0 / 51840.0) / (x2 * x) + (-571.0 / 2488320.0) / (x2 * x2) +
-                          0.0007836017510173219 / (x2 * x2 * x);
-    return std::log(f * series) + 0.918938533204673 + (x - 0.5) * std::log(x) - x;
+    return engine::detail::stirlingLogGamma(x);
 }
 
 }  // namespace MULTIPLEGRUBBSBECKTESTMOD

@@ -115,6 +115,151 @@ double as111Quantile(double p) {
     return q < 0.0 ? -tail : tail;
 }
 
+double stirlingLogGamma(double x) {
+    if (x <= 0.0) FATALQUIT("f-logGamma/x must be strictly +ve");
+    // Gamma(x) = Gamma(x + m) / (x (x + 1) ... (x + m - 1)): raise x to 8 or more,
+    // where five terms of the series are enough.
+    double t = 1.0;
+    while (x < 8.0) {
+        t /= x;
+        x += 1.0;
+    }
+    constexpr double c1 = 0.08333333333333333, c2 = 0.003472222222222222,
+                     c3 = -0.0026813271604938273, c4 = -0.00022947209362139917,
+                     c5 = 0.0007836017510173219;
+    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
+    return 0.918938533204673 +
+           std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
+           (x - 0.5) * std::log(x) - x;
+}
+
+double EngineGammaArithmetic::logGamma(double x) {
+    return GAMMLN(x);
+}
+double EngineGammaArithmetic::log(double x) {
+    return LOGE(x);
+}
+double EngineGammaArithmetic::exp(double x) {
+    return EXPO(x);
+}
+double LhGammaArithmetic::logGamma(double x) {
+    return stirlingLogGamma(x);
+}
+double LhGammaArithmetic::log(double x) {
+    return std::log(x);
+}
+double LhGammaArithmetic::exp(double x) {
+    return std::exp(x);
+}
+
+template <typename Arithmetic>
+void gammaSeries(double& gamser, double a, double x, double& gln) {
+    gln = Arithmetic::logGamma(a);
+    if (x <= 0.0) {
+        if (x < 0.0) FATALQUIT("f-gser/x < 0");
+        gamser = 0.0;
+        return;
+    }
+    double ap = a;
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n <= 200; ++n) {
+        ap += 1.0;
+        term *= x / ap;
+        sum += term;
+        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
+            gamser = sum * Arithmetic::exp(-x + a * Arithmetic::log(x) - gln);
+            return;
+        }
+    }
+    FATALQUIT("f-gser/a too large, itmax too small");
+}
+
+template <typename Arithmetic>
+void gammaContinuedFraction(double& gammcf, double a, double x, double& gln) {
+    gln = Arithmetic::logGamma(a);
+    // Forward recurrence for the convergents A/B, renormalised by f = 1/A1 at
+    // every step so that neither overflows.
+    double gOld = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, f = 1.0;
+    for (int n = 1; n <= 200; ++n) {
+        const double d = n - a;
+        const double e = n * f;
+        a0 = (a1 + a0 * d) * f;
+        b0 = (b1 + b0 * d) * f;
+        a1 = x * a0 + e * a1;
+        b1 = x * b0 + e * b1;
+        if (a1 != 0.0) {
+            f = 1.0 / a1;
+            const double g = b1 * f;
+            if (std::fabs((g - gOld) / g) < 1e-15) {
+                gammcf = Arithmetic::exp(-x + a * Arithmetic::log(x) - gln) * g;
+                return;
+            }
+            gOld = g;
+        }
+    }
+    gammcf = 0.0;
+    FATALQUIT("f-gcf/a too large, itmax too small");
+}
+
+template <typename Arithmetic>
+double incompleteGamma(double a, double x) {
+    if (x < 0.0 || a <= 0.0) FATALQUIT("f-gammp/x < 0 or a < 0");
+    double value = 0.0, gln = 0.0;
+    if (x < a + 1.0) {
+        gammaSeries<Arithmetic>(value, a, x, gln);
+        return value;
+    }
+    gammaContinuedFraction<Arithmetic>(value, a, x, gln);
+    return 1.0 - value;
+}
+
+template <typename Arithmetic>
+double incompleteGammaBounded(double x, double a) {
+    if (a <= 100.0) return incompleteGamma<Arithmetic>(a, x);
+    const double g = 2.0 / std::sqrt(a);
+    const double w = std::cbrt(1.0 + (x - a) * g / (2.0 * std::sqrt(a)));
+    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
+}
+
+template <typename Arithmetic>
+double gammaResidual(double x, const double* par) {
+    return par[1] - incompleteGammaBounded<Arithmetic>(x, par[0]);
+}
+
+template <typename Arithmetic>
+double gammaQuantile(double p, double a) {
+    if (a > 100.0) {
+        const double z = as111Quantile(p);
+        const double g = 2.0 / std::sqrt(a);
+        const double w = 1.0 + g * (z - g / 6.0) / 6.0;
+        return a + 2.0 * std::sqrt(a) * (w * w * w - 1.0) / g;
+    }
+    const double par[2] = {a, p};
+    double lower = 0.0, rLower = p;  // P(a, 0) = 0
+    double upper = 2.0 * a;
+    double rUpper = gammaResidual<Arithmetic>(upper, par);
+    while (rUpper > 0.0) {
+        lower = upper, rLower = rUpper;
+        upper *= 2.0;
+        rUpper = gammaResidual<Arithmetic>(upper, par);
+    }
+    return FROOT(lower, upper, rLower, rUpper, 1e-10, gammaResidual<Arithmetic>, par);
+}
+
+template void gammaSeries<EngineGammaArithmetic>(double&, double, double, double&);
+template void gammaSeries<LhGammaArithmetic>(double&, double, double, double&);
+template void gammaContinuedFraction<EngineGammaArithmetic>(double&, double, double, double&);
+template void gammaContinuedFraction<LhGammaArithmetic>(double&, double, double, double&);
+template double incompleteGamma<EngineGammaArithmetic>(double, double);
+template double incompleteGamma<LhGammaArithmetic>(double, double);
+template double incompleteGammaBounded<EngineGammaArithmetic>(double, double);
+template double incompleteGammaBounded<LhGammaArithmetic>(double, double);
+template double gammaResidual<EngineGammaArithmetic>(double, const double*);
+template double gammaResidual<LhGammaArithmetic>(double, const double*);
+template double gammaQuantile<EngineGammaArithmetic>(double, double);
+template double gammaQuantile<LhGammaArithmetic>(double, double);
+
 }  // namespace engine::detail
 
 double PNORM(double x) {
@@ -147,92 +292,28 @@ double BICO(int n, int k) {
 }
 
 void GSER(double& gamser, double a, double x, double& gln) {
-    gln = GAMMLN(a);
-    if (x <= 0.0) {
-        if (x < 0.0) FATALQUIT("f-gser/x < 0");
-        gamser = 0.0;
-        return;
-    }
-    double ap = a;
-    double term = 1.0 / a;
-    double sum = term;
-    for (int n = 1; n <= 200; ++n) {
-        ap += 1.0;
-        term *= x / ap;
-        sum += term;
-        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
-            gamser = sum * EXPO(-x + a * LOGE(x) - gln);
-            return;
-        }
-    }
-    FATALQUIT("f-gser/a too large, itmax too small");
+    engine::detail::gammaSeries<engine::detail::EngineGammaArithmetic>(gamser, a, x, gln);
 }
 
 void GCF(double& gammcf, double a, double x, double& gln) {
-    gln = GAMMLN(a);
-    // Forward recurrence for the convergents A/B, renormalised by f = 1/A1 at
-    // every step so that neither overflows.
-    double gOld = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, f = 1.0;
-    for (int n = 1; n <= 200; ++n) {
-        const double d = n - a;
-        const double e = n * f;
-        a0 = (a1 + a0 * d) * f;
-        b0 = (b1 + b0 * d) * f;
-        a1 = x * a0 + e * a1;
-        b1 = x * b0 + e * b1;
-        if (a1 != 0.0) {
-            f = 1.0 / a1;
-            const double g = b1 * f;
-            if (std::fabs((g - gOld) / g) < 1e-15) {
-                gammcf = EXPO(-x + a * LOGE(x) - gln) * g;
-                return;
-            }
-            gOld = g;
-        }
-    }
-    gammcf = 0.0;
-    FATALQUIT("f-gcf/a too large, itmax too small");
+    engine::detail::gammaContinuedFraction<engine::detail::EngineGammaArithmetic>(gammcf, a, x,
+                                                                                  gln);
 }
 
 double GAMMP(double a, double x) {
-    if (x < 0.0 || a <= 0.0) FATALQUIT("f-gammp/x < 0 or a < 0");
-    double value = 0.0, gln = 0.0;
-    if (x < a + 1.0) {
-        GSER(value, a, x, gln);
-        return value;
-    }
-    GCF(value, a, x, gln);
-    return 1.0 - value;
+    return engine::detail::incompleteGamma<engine::detail::EngineGammaArithmetic>(a, x);
 }
 
 double PGAMMA(double x, double a) {
-    if (a <= 100.0) return GAMMP(a, x);
-    const double g = 2.0 / std::sqrt(a);
-    const double w = std::cbrt(1.0 + (x - a) * g / (2.0 * std::sqrt(a)));
-    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * (w - 1.0) / g + g / 6.0, false);
+    return engine::detail::incompleteGammaBounded<engine::detail::EngineGammaArithmetic>(x, a);
 }
 
 double GAMMAP(double x, const double* par) {
-    return par[1] - PGAMMA(x, par[0]);
+    return engine::detail::gammaResidual<engine::detail::EngineGammaArithmetic>(x, par);
 }
 
 double GAMDEV(double p, double a) {
-    if (a > 100.0) {
-        const double z = engine::detail::as111Quantile(p);
-        const double g = 2.0 / std::sqrt(a);
-        const double w = 1.0 + g * (z - g / 6.0) / 6.0;
-        return a + 2.0 * std::sqrt(a) * (w * w * w - 1.0) / g;
-    }
-    const double par[2] = {a, p};
-    double lower = 0.0, rLower = p;  // P(a, 0) = 0
-    double upper = 2.0 * a;
-    double rUpper = GAMMAP(upper, par);
-    while (rUpper > 0.0) {
-        lower = upper, rLower = rUpper;
-        upper *= 2.0;
-        rUpper = GAMMAP(upper, par);
-    }
-    return FROOT(lower, upper, rLower, rUpper, 1e-10, GAMMAP, par);
+    return engine::detail::gammaQuantile<engine::detail::EngineGammaArithmetic>(p, a);
 }
 
 double FROOT(double x1, double x2, double f1, double f2, double tol, ResidualFunction residual,

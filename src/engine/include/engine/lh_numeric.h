@@ -3,14 +3,14 @@
 // finder and the normal helpers, and Hosking's Pearson III L-moment ratios.
 //
 // Data sheet
-//   LOGGAMMA  Stirling's series after raising the argument to 8 or more;
-//             ln sqrt(2 pi) held as 0.918938533204673; c5 = 0.0007836017510173219
-//             (not Stirling's 163879/209018880) makes ln Gamma(1) = ln Gamma(2) = 0
-//             to about 1e-15. About 2e-11 from ln Gamma everywhere.
-//   HEAPSORT  Shell sort with Hibbard's gaps 2^k - 1; swaps strictly greater
-//             pairs only. HEAPSORT1 is a true heap sort.
-//   GSER, GCF, GAMMP, PGAMMA, GAMMAP: the algorithms of statistical_functions.h
-//             with this LOGGAMMA and the plain log and exp.
+//   LOGGAMMA  the Stirling log-gamma of statistical_functions.h (Stirling's
+//             series after raising the argument to 8 or more, about 2e-11 from
+//             ln Gamma everywhere), not the engine's Lanczos GAMMLN.
+//   HEAPSORT  the engine's Shell sort, ascending, with Hibbard's gaps 2^k - 1;
+//             swaps strictly greater pairs only. HEAPSORT1 is a true heap sort.
+//   GSER, GCF, GAMMP, PGAMMA, GAMMAP (and GAMDEV of lh_moments.h): the
+//             incomplete gamma family of statistical_functions.h on its LH
+//             arithmetic: this LOGGAMMA and the plain log and exp.
 //   FROOT, PROOT, NPROB, PPND, PNORM: the same computations as the routines of
 //             statistical_functions.h, and the same failure texts.
 //   LMRPE3    Hosking's rational approximations (Hosking and Wallis, Regional

@@ -11,12 +11,23 @@
 //             About 3e-9 in the body, 6e-8 at p = 1e-3, 5e-6 at p = 1e-5.
 //   GAMMLN    Lanczos, gamma 5, six terms (Press et al., Numerical Recipes,
 //             sect. 6.1), shifted by 3 for x <= 3. About 1e-10 absolute.
+//   Stirling  log-gamma of the LH-moment, bootstrap and low-outlier modules:
+//             Stirling's series after raising the argument to 8 or more;
+//             ln sqrt(2 pi) held as 0.918938533204673; c5 = 0.0007836017510173219
+//             (not Stirling's 163879/209018880) makes ln Gamma(1) = ln Gamma(2)
+//             = 0 to about 1e-15. About 2e-11 from ln Gamma everywhere. It
+//             differs from GAMMLN in the last digits, and those modules'
+//             results are its numbers, so both stay.
 //   GSER/GCF  series below x = a + 1, Legendre's continued fraction from there,
 //             relative tolerance 1e-15, at most 200 terms or steps.
 //   PGAMMA    GAMMP for a <= 100, Wilson-Hilferty above (bounded cost for the
 //             large shapes of small skews). GAMMP about 1e-9 relative.
 //   GAMDEV    the gamma quantile: Wilson-Hilferty for a > 100, else bracketing
 //             by doubling from 2a and Illinois false position to 1e-10 in x.
+//   The incomplete gamma family (GSER to GAMDEV) is one template body run on
+//   two arithmetics: the engine's (GAMMLN, LOGE, EXPO) and the LH module's
+//   (the Stirling log-gamma, the plain log and exp), each giving its own
+//   callers' numbers.
 //   FROOT, GETROOT, PROOT: false position with the Illinois modification,
 //             at most 200 steps; they differ only in their failure texts and
 //             in what happens after 200 steps.
@@ -64,5 +75,36 @@ namespace engine::detail {
 // AS 111 without the fault flag: 0 when p is not inside (0, 1). The form used
 // inside the quantile and inverse routines.
 double as111Quantile(double p);
+
+// ln Gamma(x) by Stirling's series; x <= 0 is fatal "f-logGamma/x must be strictly +ve".
+double stirlingLogGamma(double x);
+
+// The arithmetic of the engine's own incomplete gamma routines.
+struct EngineGammaArithmetic {
+    static double logGamma(double x);  // GAMMLN
+    static double log(double x);       // LOGE
+    static double exp(double x);       // EXPO
+};
+// The arithmetic of the LH module's copies.
+struct LhGammaArithmetic {
+    static double logGamma(double x);  // stirlingLogGamma
+    static double log(double x);       // std::log
+    static double exp(double x);       // std::exp
+};
+
+// The incomplete gamma family on either arithmetic, in the argument order of
+// GSER, GCF, GAMMP, PGAMMA, GAMMAP and GAMDEV.
+template <typename Arithmetic>
+void gammaSeries(double& gamser, double a, double x, double& gln);
+template <typename Arithmetic>
+void gammaContinuedFraction(double& gammcf, double a, double x, double& gln);
+template <typename Arithmetic>
+double incompleteGamma(double a, double x);
+template <typename Arithmetic>
+double incompleteGammaBounded(double x, double a);
+template <typename Arithmetic>
+double gammaResidual(double x, const double* par);
+template <typename Arithmetic>
+double gammaQuantile(double p, double a);
 
 }  // namespace engine::detail
