@@ -1,10 +1,12 @@
 #include "engine/bootstrap_cov.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/matrix_routines.h"
 #include "engine/random_numbers.h"
@@ -13,62 +15,25 @@
 
 namespace BOOTSTRAPCOVMOD {
 
-namespace {
-
-// Wang's (1997) GEV shape from t3 at shift 0, held as single-precision values.
-constexpr double kGevC0 = 0.2849000096321106;
-constexpr double kGevC1 = -1.8213000297546387;
-constexpr double kGevC2 = 0.8140000104904175;
-constexpr double kGevC3 = -0.28349998593330383;
-constexpr double kLn2 = 0.6931471805599453;
-
-// Running binomial coefficients C(m, 0..count-1); exact zeros for j > m.
-void binomials(double m, int count, double* c) {
-    c[0] = 1.0;
-    for (int j = 1; j < count; ++j) c[j] = c[j - 1] * (m - j + 1) / j;
-}
-
-}  // namespace
-
+// The LH module's estimators, shift 0, in this module's order and coordinates.
 void ESTLHMOM(const double* x, int n, int h, double* lmom, int& status, std::string& message) {
-    if (n < h + 4) {
-        status = 1;
-        message = "Number of samples must be >= h+4";
-        return;
-    }
-    if (h < 0) {
-        status = 2;
-        message = "Shift h must be >= 0";
-        return;
-    }
-    status = 0;
-    message = "OK";
-    std::vector<double> cl(static_cast<std::size_t>(h) + 4);
-    double cr[4];
-    double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-    for (int i = 1; i <= n; ++i) {
-        binomials(i - 1, h + 4, cl.data());
-        binomials(n - i, 4, cr);
-        const double xi = x[i - 1];
-        s1 += cl[h] * xi;
-        s2 += (cl[h + 1] - cl[h] * cr[1]) * xi;
-        s3 += (cl[h + 2] - 2.0 * cl[h + 1] * cr[1] + cl[h] * cr[2]) * xi;
-        s4 += (cl[h + 3] - 3.0 * cl[h + 2] * cr[1] + 3.0 * cl[h + 1] * cr[2] - cl[h] * cr[3]) * xi;
-    }
-    std::vector<double> cn(static_cast<std::size_t>(h) + 5);
-    binomials(n, h + 5, cn.data());
-    lmom[0] = s1 / cn[h + 1];
-    lmom[1] = 0.5 * s2 / cn[h + 2];
-    lmom[2] = s3 / 3.0 / cn[h + 3];
-    lmom[3] = 0.25 * s4 / cn[h + 4];
+    GEVLHMOMENTS::LhMoments lh{};
+    GEVLHMOMENTS::ESTLHMOM(x, n, h, lh, status, message);
+    if (status == 0) std::copy(lh.begin(), lh.end(), lmom);
 }
 
 // The same computations as the LH-moment module's own copies, bit for bit.
-void HEAPSORT(double* x, int n) { GEVLHMOMENTS::HEAPSORT(x, n); }
+void HEAPSORT(double* x, int n) {
+    GEVLHMOMENTS::HEAPSORT(x, n);
+}
 
-void HEAPSORT1(double* x, int n) { GEVLHMOMENTS::HEAPSORT1(x, n); }
+void HEAPSORT1(double* x, int n) {
+    GEVLHMOMENTS::HEAPSORT1(x, n);
+}
 
-double LOGGAMMA(double x) { return GEVLHMOMENTS::LOGGAMMA(x); }
+double LOGGAMMA(double x) {
+    return GEVLHMOMENTS::LOGGAMMA(x);
+}
 
 void GENQUANTILE(const double* par, int model, double p, double& q, int stride) {
     const double p1 = par[0], p2 = par[stride], p3 = par[2 * stride];
@@ -100,45 +65,17 @@ void GENQUANTILE(const double* par, int model, double p, double& q, int stride) 
 }
 
 void GETLP3PAR(const double* lmom3, double* par) {
-    const double l1 = lmom3[0], l2 = lmom3[1], t3 = lmom3[2];
-    if (l2 <= 0 || std::fabs(t3) >= 1.0) FATALQUIT("f-getLP3Par/L-MOMENTS INVALID");
-    if (std::fabs(t3) <= 1e-6) {
-        par[0] = l1;
-        par[1] = 1.7724539 * l2;
-        par[2] = 0.0;
-        return;
-    }
-    double alpha;
-    if (std::fabs(t3) >= 0.33333333) {
-        const double t = 1.0 - std::fabs(t3);
-        alpha = t * (0.36067 + t * (-0.59567 + 0.25361 * t)) /
-                (1.0 + t * (-2.78861 + t * (2.56096 - 0.77045 * t)));
-    } else {
-        const double t = 9.424778 * t3 * t3;
-        alpha = (1.0 + 0.2906 * t) / (t * (1.0 + t * (0.1882 + 0.0442 * t)));
-    }
-    par[0] = l1;
-    par[1] = 1.7724539 * l2 * std::sqrt(alpha) * std::exp(LOGGAMMA(alpha) - LOGGAMMA(alpha + 0.5));
-    par[2] = t3 < 0 ? -2.0 / std::sqrt(alpha) : 2.0 / std::sqrt(alpha);
+    GEVLHMOMENTS::LhParameters p{};
+    int status = 0;
+    GEVLHMOMENTS::GETP3PAR({lmom3[0], lmom3[1], lmom3[2]}, p, status);
+    if (status != 0) FATALQUIT("f-getLP3Par/L-MOMENTS INVALID");
+    std::copy(p.begin(), p.end(), par);
 }
 
 void GETGEVPAR(const double* lmom, double& tau, double& a, double& k, bool& ok) {
-    const double t3 = lmom[2] / lmom[1];
-    k = kGevC0 + kGevC1 * t3 + kGevC2 * t3 * t3 + kGevC3 * t3 * t3 * t3;
-    if (std::fabs(k) <= 0.001) {
-        a = lmom[1] / kLn2;
-        tau = lmom[0] - 0.5772 * a;
-        ok = true;
-        return;
-    }
-    if (k <= -1.0) {
-        ok = false;
-        return;
-    }
-    const double g = EXPO(LOGGAMMA(1.0 + k));
-    a = lmom[1] / ((1.0 - std::pow(2.0, -k)) * g / k);
-    tau = lmom[0] - (1.0 - g) * a / k;
-    ok = true;
+    int status = 0;
+    GEVLHMOMENTS::GETGEVPAR(0, {lmom[0], lmom[1], lmom[2], 0.0}, tau, a, k, status);
+    ok = status == 0;
 }
 
 void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
@@ -157,12 +94,12 @@ void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
             return;
         }
         case 5: {
-            const double t3 = lmom[2] / lmom[1];
-            const double k = (1.0 - 3.0 * t3) / (1.0 + t3);
-            const double a = (1.0 + k) * lmom[1] * (2.0 + k);
-            par[0] = a;
-            par[1] = k;
-            par[2] = lmom[0] - a / (1.0 + k);
+            GEVLHMOMENTS::LhParameters p{};  // (tau, a, k)
+            int status = 0;
+            GEVLHMOMENTS::GETMODELPAR(5, 0, {lmom[0], lmom[1], lmom[2], lmom[3]}, p, status);
+            par[0] = p[1];
+            par[1] = p[2];
+            par[2] = p[0];
             ok = true;
             return;
         }

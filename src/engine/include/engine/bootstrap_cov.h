@@ -10,6 +10,9 @@
 //   Refits by ordinary sample L-moments (Hosking 1990): Pearson III by
 //   Hosking's rational approximation for the shape, GEV by Wang's (1997)
 //   cubic in t3 for shift 0, generalised Pareto by Hosking's closed form.
+//   These are the LH module's ESTLHMOM and estimators (lh_moments.h) at shift
+//   0; only the parameter order, the logged scales and the fatal stop of
+//   invalid Pearson III L-moments are this module's own.
 //   Log-gamma: Stirling's series after raising the argument to 8.
 //   Failures: too few values come back as status 1; invalid Pearson III
 //   L-moments, a log-gamma argument <= 0 and an unknown model end the program
