@@ -9,6 +9,7 @@
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/matrix_routines.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
@@ -36,32 +37,10 @@ double LOGGAMMA(double x) {
 }
 
 void GENQUANTILE(const double* par, int model, double p, double& q, int stride) {
-    const double p1 = par[0], p2 = par[stride], p3 = par[2 * stride];
-    switch (model) {
-        case 2: {
-            const double alpha = 4.0 / (p3 * p3);
-            const double sigma = EXPO(p2);
-            const double beta = 2.0 / (sigma * p3);
-            const double xi = p1 - alpha / beta;
-            q = beta > 0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
-            return;
-        }
-        case 4: {
-            const double a = EXPO(p2);
-            const double k = p3;
-            q = std::fabs(k) > 1e-10 ? p1 + a * (1.0 - std::pow(-LOGE(p), k)) / k
-                                     : p1 - a * LOGE(-LOGE(p));
-            return;
-        }
-        case 5: {
-            const double a = p1, k = p2, tau = p3;
-            q = std::fabs(k) > 1e-10 ? tau + a * (1.0 - std::pow(1.0 - p, k)) / k
-                                     : tau - a * LOGE(1.0 - p);
-            return;
-        }
-        default:
-            FATALQUIT("f-genQuantile/Unexpected model");
-    }
+    if (model != 2 && model != 4 && model != 5) FATALQUIT("f-genQuantile/Unexpected model");
+    const auto qp = engine::detail::quantileParameters(model, par, stride,
+                                                       engine::detail::QuantileVariant::Bootstrap);
+    engine::detail::quantileAt(qp, p, q);
 }
 
 void GETLP3PAR(const double* lmom3, double* par) {

@@ -266,6 +266,133 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
     F = std::min(0.999999999, std::max(1e-9, F));
 }
 
+namespace {
+
+// What a quantile formula needs of one probability, worked out where it is used.
+struct OneProbability {
+    double p;
+    double value() const { return p; }
+    double normalZ() const { return engine::detail::as111Quantile(p); }
+    double minusLogP() const { return -LOGE(p); }
+    double gumbelY() const { return LOGE(-LOGE(p)); }
+    double logUpper() const { return LOGE(1.0 - p); }
+};
+
+// The same, read from row i of a table.
+struct TableRow {
+    const QuantileTable& table;
+    int i;
+    double value() const { return table.p[i]; }
+    double normalZ() const { return table.normalZ[i]; }
+    double minusLogP() const { return table.minusLogP[i]; }
+    double gumbelY() const { return table.gumbelY[i]; }
+    double logUpper() const { return table.logUpper[i]; }
+};
+
+// The one body of the five quantile formulas, at probability(0) ..
+// probability(count - 1) into q[0..count-1]; false for an unknown model (q
+// untouched). The loops sit inside the model's case so that a table runs
+// through the formula without choosing it again for every probability.
+template <typename Probabilities>
+bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probabilities probability,
+                 double* q) {
+    const double location = qp.location, scale = qp.scale, shape = qp.shape;
+    switch (qp.model) {
+        case 1:
+            for (int i = 0; i < count; ++i)
+                q[i] = EXPO(location + probability(i).normalZ() * scale);
+            return true;
+        case 2:
+            // location xi, scale beta and shape alpha of the gamma distribution of ln q.
+            for (int i = 0; i < count; ++i) {
+                const double p = probability(i).value();
+                const double y = scale > 0.0 ? location + GAMDEV(p, shape) / scale
+                                             : location + GAMDEV(1.0 - p, shape) / scale;
+                q[i] = qp.logOfFlood ? y : EXPO(y);
+            }
+            return true;
+        case 3:
+            for (int i = 0; i < count; ++i) q[i] = location - scale * probability(i).gumbelY();
+            return true;
+        case 4:
+            for (int i = 0; i < count; ++i) {
+                const auto p = probability(i);
+                q[i] = qp.powerForm
+                           ? location + scale * (1.0 - std::pow(p.minusLogP(), shape)) / shape
+                           : location - scale * p.gumbelY();
+            }
+            return true;
+        case 5:
+            for (int i = 0; i < count; ++i) {
+                const auto p = probability(i);
+                q[i] = qp.powerForm
+                           ? location + scale * (1.0 - std::pow(1.0 - p.value(), shape)) / shape
+                           : location - scale * p.logUpper();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline engine::detail::QuantileParameters parametersOf(int model, const double* theta, int stride,
+                                                       engine::detail::QuantileVariant variant) {
+    using engine::detail::QuantileVariant;
+    // Only the model's own components are read: a two-parameter vector may end there.
+    auto at = [&](int i) { return theta[i * stride]; };
+    engine::detail::QuantileParameters qp;
+    qp.model = model;
+    switch (model) {
+        case 1:
+        case 3:
+            qp.location = at(0);
+            qp.scale = EXPO(at(1));
+            break;
+        case 2: {
+            const double alpha = 4.0 / (at(2) * at(2));
+            const double s = EXPO(at(1));
+            const double beta = 2.0 / (s * at(2));
+            qp.location = at(0) - alpha / beta;
+            qp.scale = beta;
+            qp.shape = alpha;
+            qp.logOfFlood = variant == QuantileVariant::Bootstrap;
+            break;
+        }
+        case 4:
+            qp.location = at(0);
+            qp.scale = EXPO(at(1));
+            qp.shape = at(2);
+            qp.powerForm = std::fabs(qp.shape) > 1e-10;
+            break;
+        case 5:
+            qp.scale = at(0);
+            qp.shape = at(1);
+            qp.location = at(2);
+            qp.powerForm = variant == QuantileVariant::Bootstrap ? std::fabs(qp.shape) > 1e-10
+                                                                 : std::fabs(qp.shape) >= 1e-10;
+            break;
+        default:
+            break;
+    }
+    return qp;
+}
+
+}  // namespace
+
+namespace engine::detail {
+
+QuantileParameters quantileParameters(int model, const double* theta, int stride,
+                                      QuantileVariant variant) {
+    return parametersOf(model, theta, stride, variant);
+}
+
+bool quantileAt(const QuantileParameters& qp, double p, double& q) {
+    const auto one = [p](int) { return OneProbability{p}; };
+    return quantilesOf(qp, 1, one, &q);
+}
+
+}  // namespace engine::detail
+
 void GET_QUANTILE(int npar, double* theta, double p, double& q) {
     const NIVRAINCMOD::AnalysisData& data = NIVRAINCMOD::analysisData;
     const int model = data.model;
@@ -282,45 +409,9 @@ void GET_QUANTILE(int npar, double* theta, double p, double& q) {
         CDFQ(model, data.zeroFlowThreshold, theta, npar, fz, ok);
         p = fz + (1.0 - fz) * (p - p0) / (1.0 - p0);
     }
-    switch (model) {
-        case 1:
-            q = EXPO(theta[0] + engine::detail::as111Quantile(p) * EXPO(theta[1]));
-            break;
-        case 2: {
-            const double alpha = 4.0 / (theta[2] * theta[2]);
-            const double s = EXPO(theta[1]);
-            const double beta = 2.0 / (s * theta[2]);
-            const double xi = theta[0] - alpha / beta;
-            const double y =
-                beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
-            q = EXPO(y);
-            break;
-        }
-        case 3:
-            q = theta[0] - EXPO(theta[1]) * LOGE(-LOGE(p));
-            break;
-        case 4: {
-            const double a = EXPO(theta[1]);
-            const double k = theta[2];
-            if (std::fabs(k) > 1e-10) {
-                q = theta[0] + a * (1.0 - std::pow(-LOGE(p), k)) / k;
-            } else {
-                q = theta[0] - a * LOGE(-LOGE(p));
-            }
-            break;
-        }
-        case 5: {
-            const double k = theta[1];
-            if (std::fabs(k) >= 1e-10) {
-                q = theta[2] + theta[0] * (1.0 - std::pow(1.0 - p, k)) / k;
-            } else {
-                q = theta[2] - theta[0] * LOGE(1.0 - p);
-            }
-            break;
-        }
-        default:
-            break;
-    }
+    const auto qp = parametersOf(model, theta, 1, engine::detail::QuantileVariant::Flood);
+    const auto one = [p](int) { return OneProbability{p}; };
+    quantilesOf(qp, 1, one, &q);
 }
 
 QuantileTable makeQuantileTable(const std::vector<double>& p) {
@@ -342,54 +433,10 @@ void GET_QUANTILES(int npar, double* theta, const QuantileTable& table, double* 
         for (int i = 0; i < count; ++i) GET_QUANTILE(npar, theta, table.p[i], q[i]);
         return;
     }
-    switch (NIVRAINCMOD::analysisData.model) {
-        case 1: {
-            const double s = EXPO(theta[1]);
-            for (int i = 0; i < count; ++i) q[i] = EXPO(theta[0] + table.normalZ[i] * s);
-            break;
-        }
-        case 2: {
-            const double alpha = 4.0 / (theta[2] * theta[2]);
-            const double s = EXPO(theta[1]);
-            const double beta = 2.0 / (s * theta[2]);
-            const double xi = theta[0] - alpha / beta;
-            for (int i = 0; i < count; ++i) {
-                const double p = table.p[i];
-                const double y =
-                    beta > 0.0 ? xi + GAMDEV(p, alpha) / beta : xi + GAMDEV(1.0 - p, alpha) / beta;
-                q[i] = EXPO(y);
-            }
-            break;
-        }
-        case 3: {
-            const double a = EXPO(theta[1]);
-            for (int i = 0; i < count; ++i) q[i] = theta[0] - a * table.gumbelY[i];
-            break;
-        }
-        case 4: {
-            const double a = EXPO(theta[1]);
-            const double k = theta[2];
-            if (std::fabs(k) > 1e-10) {
-                for (int i = 0; i < count; ++i)
-                    q[i] = theta[0] + a * (1.0 - std::pow(table.minusLogP[i], k)) / k;
-            } else {
-                for (int i = 0; i < count; ++i) q[i] = theta[0] - a * table.gumbelY[i];
-            }
-            break;
-        }
-        case 5: {
-            const double k = theta[1];
-            if (std::fabs(k) >= 1e-10) {
-                for (int i = 0; i < count; ++i)
-                    q[i] = theta[2] + theta[0] * (1.0 - std::pow(1.0 - table.p[i], k)) / k;
-            } else {
-                for (int i = 0; i < count; ++i) q[i] = theta[2] - theta[0] * table.logUpper[i];
-            }
-            break;
-        }
-        default:
-            break;
-    }
+    const auto qp = parametersOf(NIVRAINCMOD::analysisData.model, theta, 1,
+                                 engine::detail::QuantileVariant::Flood);
+    const auto row = [&table](int i) { return TableRow{table, i}; };
+    quantilesOf(qp, count, row, q);
 }
 
 double GETSKEWRES(double k, const double* data) {

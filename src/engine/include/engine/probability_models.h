@@ -14,6 +14,8 @@
 //   Log-Pearson III: the gamma distribution of (ln x - xi) beta with shape
 //   4/g^2 through PGAMMA and GAMDEV.
 //   CDFQ is clamped into [1e-9, 0.999999999].
+//   Quantiles: one body of the five formulas serves GET_QUANTILE, the table
+//   form GET_QUANTILES and the bootstrap's GENQUANTILE (engine::detail below).
 //   GETGPPAR: the shape from the skew by Illinois false position on
 //   [-0.32, 10] to 1e-6.
 //   Failures: an unknown model in PDF_Q or CDFQ and the bracket failures of
@@ -73,3 +75,30 @@ double GETSKEWRES(double k, const double* data);
 void ADJPAR(int npar, double* theta);
 // t = ln(1 - k y)/k and E = exp(t).
 void GEV_KERNEL(double y, double k, double& E, double& t);
+
+namespace engine::detail {
+
+// The quantile formulas of the search-vector models have one body, shared by
+// GET_QUANTILE, GET_QUANTILES and BOOTSTRAPCOVMOD::GENQUANTILE. The bootstrap's
+// variant differs in two places: its log-Pearson III quantile stays in ln q,
+// and its generalised Pareto takes the exponential limit at |k| = 1e-10 itself,
+// where the flood quantile already takes the power form.
+enum class QuantileVariant { Flood, Bootstrap };
+
+// What a quantile depends on apart from p, worked out once per vector.
+struct QuantileParameters {
+    int model = 0;
+    double location = 0;      // tau; m for log-normal; xi, the bound of ln q, for log-Pearson III
+    double scale = 0;         // a; s for log-normal; beta for log-Pearson III
+    double shape = 0;         // k; alpha for log-Pearson III
+    bool powerForm = false;   // GEV, generalised Pareto: not the shape-0 limit
+    bool logOfFlood = false;  // log-Pearson III in ln q
+};
+// theta holds the model's parameters in search order, stride elements apart.
+QuantileParameters quantileParameters(int model, const double* theta, int stride,
+                                      QuantileVariant variant);
+// The quantile at non-exceedance probability p; false (q untouched) for an
+// unknown model.
+bool quantileAt(const QuantileParameters& qp, double p, double& q);
+
+}  // namespace engine::detail
