@@ -22,6 +22,9 @@
 
 namespace {
 
+// The standard normal 95% point: the first-order limits are 90% limits.
+constexpr double normal95 = 1.645;
+
 using textio::fieldF;
 using textio::fieldG;
 using textio::fieldI;
@@ -157,9 +160,9 @@ void writeMonteCarloDesignFloods(std::ostream& out, int npar, const double* mode
     }
     CHOLESKY(curvature, npar, factor, ld);
     const char* text = "/Computing expected prob distribution";
-    int progress = 0;
+    int progress = engine_seam::progressNewBar;
     MESSAGE1(text, progress);
-    bool cancelled = progress == -99;
+    bool cancelled = progress == engine_seam::progressCancelled;
     const int n = sampleCount;
     // Below 40 floods every stored flood is shown.
     const int pace = std::max(1, n / 40);
@@ -186,7 +189,7 @@ void writeMonteCarloDesignFloods(std::ostream& out, int npar, const double* mode
         if (stored % pace == 0) {
             progress = static_cast<int>(std::lround(100.0 * stored / n));
             MESSAGE1(text, progress);
-            cancelled = progress == -99;
+            cancelled = progress == engine_seam::progressCancelled;
         }
     }
     if (!cancelled) {
@@ -269,7 +272,7 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
     const double* cov = POSTERIORMOD::posteriorApproximation.covariance.data();
     constexpr int ld = POSTERIORMOD::ld;
 
-    int textOnly = -1;
+    int textOnly = engine_seam::progressTextOnly;
     MESSAGE1("Writing to output file", textOnly);
 
     if (verbose) {
@@ -377,7 +380,7 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
         if (!samplingDone && q > 0) {
             double g[CONSTANTSMOD::npx];
             for (int k = 0; k < npar; ++k) {
-                const double h = std::max(1e-8, std::fabs(0.001 * mode[k]));
+                const double h = std::max(POSTERIORMOD::smallestStep, std::fabs(0.001 * mode[k]));
                 double up[CONSTANTSMOD::npx], down[CONSTANTSMOD::npx];
                 std::copy(mode, mode + npar, up);
                 std::copy(mode, mode + npar, down);
@@ -389,8 +392,8 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             for (int a = 0; a < npar; ++a)
                 for (int b = 0; b < npar; ++b) gcg += g[a] * cov[a + b * ld] * g[b];
             const double s = std::sqrt(gcg) / q;
-            col.LowerQuantileLimit[i] = EXPO(LOGE(q) - 1.645 * s);
-            col.UpperQuantileLimit[i] = EXPO(LOGE(q) + 1.645 * s);
+            col.LowerQuantileLimit[i] = EXPO(LOGE(q) - normal95 * s);
+            col.UpperQuantileLimit[i] = EXPO(LOGE(q) + normal95 * s);
             standardError = q * s;
         }
         if (!shown) continue;

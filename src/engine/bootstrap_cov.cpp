@@ -111,7 +111,7 @@ void GETAPPROXCOV(const double* theta, int n, int modelParameterCount, int model
     std::vector<double> store(static_cast<std::size_t>(n) * b);
     std::vector<double> sample(static_cast<std::size_t>(m > 0 ? m : 0));
     const char* progressText = "Bootstrapping approximate covariance";
-    int progress = 0;
+    int progress = engine_seam::progressNewBar;
     MESSAGE1(progressText, progress);
     int lastShown = 0;
     // A GEV refit with k <= -1 is discarded and redrawn; a mode that yields

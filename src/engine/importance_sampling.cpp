@@ -91,8 +91,8 @@ struct Progress {
     int total;
     int lastShown = 0;
     void start() {
-        int zero = 0;
-        MESSAGE1(text, zero);
+        int newBar = engine_seam::progressNewBar;
+        MESSAGE1(text, newBar);
     }
     void at(int i) {
         int pct = static_cast<int>(
@@ -105,7 +105,7 @@ struct Progress {
 };
 
 void showText(const char* text) {
-    int textOnly = -1;
+    int textOnly = engine_seam::progressTextOnly;
     MESSAGE1(text, textOnly);
 }
 
@@ -119,17 +119,20 @@ bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
     return true;
 }
 
+// A flood this close to a bound of the sample's distribution lies on it.
+constexpr double boundMargin = 1e-8;
+
 // Non-exceedance probability fixed by the support of the sample's
 // distribution, when the flood lies on or beyond a bound.
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
     switch (model) {
         case 2: {
             const double z = LOGE(flood);
-            if (mp.gammaRate > 0 && z <= mp.gammaLocation + 1e-8) {
+            if (mp.gammaRate > 0 && z <= mp.gammaLocation + boundMargin) {
                 p = 0;
                 return true;
             }
-            if (mp.gammaRate < 0 && z >= mp.gammaLocation - 1e-8) {
+            if (mp.gammaRate < 0 && z >= mp.gammaLocation - boundMargin) {
                 p = 1;
                 return true;
             }
@@ -137,11 +140,11 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
         }
         case 4: {
             const double k = mp.shape;
-            if (k > 0 && flood >= mp.location + mp.scale / k - 1e-8) {
+            if (k > 0 && flood >= mp.location + mp.scale / k - boundMargin) {
                 p = 1;
                 return true;
             }
-            if (k < 0 && flood <= mp.location + mp.scale / k + 1e-8) {
+            if (k < 0 && flood <= mp.location + mp.scale / k + boundMargin) {
                 p = 0;
                 return true;
             }
@@ -152,7 +155,7 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
                 p = 0;
                 return true;
             }
-            if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= 1e-8) {
+            if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= boundMargin) {
                 p = 1;
                 return true;
             }

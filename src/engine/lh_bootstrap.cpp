@@ -48,7 +48,7 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     state.haveReplicates = true;
 
     const std::string progressText = "Parametric bootstrap sampling";
-    int progress = 0;
+    int progress = engine_seam::progressNewBar;
     MESSAGE1(progressText, progress);
 
     const int h = (model == 3 || model == 4) ? shift : 0;

@@ -21,7 +21,6 @@ constexpr int maxQuad = 11;
 constexpr int maxGroups = 2;
 constexpr int maxTerms = maxQuad + maxQuad * maxQuad;  // 132
 constexpr int maxCombinations = 1 + maxQuad;           // 12
-constexpr double infeasibleObjective = 1e10;
 // The normal error model's node interval starts no lower than this
 // multiplier: a zero or negative multiplier has no flow and no density.
 constexpr double smallestMultiplier = 0.001;
@@ -167,7 +166,7 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
         }
     }
     if (F <= 0.0 || F >= 1.0) {
-        term = -1e10;
+        term = -NIVRACONMOD::infeasibleObjective;
     } else {
         term = yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
     }
@@ -186,7 +185,7 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
     bool infeasible = false;
     SETPAR(npar, theta, infeasible, penalty);
     auto giveUp = [&]() {
-        f = infeasibleObjective;
+        f = NIVRACONMOD::infeasibleObjective;
         NIVRACONMOD::PenaltyFlag = true;
     };
     if (infeasible) {
@@ -280,7 +279,7 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
                 continue;
             }
             const double k = LOGE(CONSTANTSMOD::constants.sqrt2pi * gr.sd);
-            double vmax = -1e10;
+            double vmax = -NIVRACONMOD::infeasibleObjective;
             for (int i = gr.count - 1; i >= 0; --i) {
                 const double e = gr.nodes[i];
                 double v = 0.0;

@@ -8,13 +8,6 @@
 #include "engine/sce_search.h"
 #include "engine/uncmnd.h"
 
-namespace {
-
-// GET_LIKE's value for a vector outside the model's support.
-constexpr double infeasibleObjective = 1e10;
-
-}  // namespace
-
 void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
             double& minObjective, int& terminationCode, bool& success, double* work, int lw,
             int& errorStatus, std::string& message) {
@@ -37,7 +30,7 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             // A result still outside the model's support (the objective's
             // infeasible value) is no optimum, even when both starts were
             // infeasible too: the generalised Pareto moment start often is.
-            if (minObjective > reference || minObjective >= infeasibleObjective) {
+            if (minObjective > reference || minObjective >= NIVRACONMOD::infeasibleObjective) {
                 message = "Modified Newton search failed. Try global probabilistic search.";
                 errorStatus = 1;
                 success = false;

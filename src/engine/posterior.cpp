@@ -31,7 +31,7 @@ bool isPositiveDefinite(const double* a, int n, int ldA) {
 
 double PARDEL(bool attemptFailed, int k, double theta, double sd) {
     const double factor = 0.1 * std::pow(10.0, -k);
-    return attemptFailed ? std::max(std::fabs(factor * theta), 1e-8)
+    return attemptFailed ? std::max(std::fabs(factor * theta), POSTERIORMOD::smallestStep)
                          : std::max(std::fabs(factor * sd), 1e-6);
 }
 
@@ -91,7 +91,7 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
     // A mode outside the model's support (the search never left an
     // infeasible start) has no curvature to approximate; the bootstrap would
     // go on to sample around it, and every importance weight would overflow.
-    if (f0 >= 1e10) return fail();
+    if (f0 >= NIVRACONMOD::infeasibleObjective) return fail();
 
     double sd[ld] = {};
     int e = -5;

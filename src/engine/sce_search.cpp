@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/log_posterior.h"
 #include "engine/random_numbers.h"
 #include "engine/search_setup.h"
 #include "engine/ui_seam.h"
@@ -22,6 +23,11 @@ using CONSTANTSMOD::npx;
 using NIVRACONMOD::sceMaxComplexes;
 using NIVRACONMOD::sceMaxPerComplex;
 using NIVRACONMOD::sceMaxPoints;
+
+// The value of a point not yet evaluated.
+constexpr double notEvaluated = -1e100;
+// The log-posterior of a parameter set GET_LIKE finds infeasible.
+constexpr double infeasibleValue = -NIVRACONMOD::infeasibleObjective;
 
 // Thrown inside the search when a redraw loop has spent the budget.
 struct BudgetSpent {};
@@ -118,10 +124,10 @@ void Search::evolveComplex(int k) {
             Point r{};
             for (int i = 0; i < npar_; ++i) r[i] = ce[i] + 1.0 * (ce[i] - points[w][i]);
             bool ok = true;
-            double vr = -1e100;
+            double vr = notEvaluated;
             bool inBox = !GETINFEAS(r.data(), npar_);
             if (inBox) vr = evaluate(r, ok);
-            while (!inBox || !ok || vr <= -1e10) {
+            while (!inBox || !ok || vr <= infeasibleValue) {
                 chargeRedraw();
                 for (int i = 0; i < npar_; ++i) {
                     double lo = points[complex_[k][0]][i];
@@ -164,7 +170,7 @@ void Search::evolveComplex(int k) {
                     ce[i] = lo + UNIRAN() * (hi - lo);
                 }
                 vn = evaluate(ce, ok);
-                if (ok && vn > -1e10) break;
+                if (ok && vn > infeasibleValue) break;
                 chargeRedraw();
             }
             points[w] = ce;
@@ -201,7 +207,7 @@ bool Search::run(double* best, double& bestObjective, int& evaluations) {
     int ranked = 0;  // points ranked when the search ends
     try {
         for (int k = 0; k < npt_; ++k) {
-            st_.values[k] = -1e100;
+            st_.values[k] = notEvaluated;
             auto& x = st_.points[k];
             for (;;) {
                 GETNEWPT(x.data(), npar_);
@@ -210,8 +216,8 @@ bool Search::run(double* best, double& bestObjective, int& evaluations) {
                     drawUnevaluated();
                 } else {
                     st_.values[k] = evaluate(x, ok);
-                    if (ok && st_.values[k] > -1e100) break;
-                    st_.values[k] = -1e100;
+                    if (ok && st_.values[k] > notEvaluated) break;
+                    st_.values[k] = notEvaluated;
                 }
                 chargeRedraw();
             }
@@ -221,7 +227,7 @@ bool Search::run(double* best, double& bestObjective, int& evaluations) {
         ranked = npt_;
 
         alpha_ = 1;
-        double previous = -1e100;
+        double previous = notEvaluated;
         int quiet = 0;
         do {
             for (int k = 0; k < ngs_; ++k)

@@ -403,10 +403,10 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
     OPTSTD(n, x, f, g, wrk1, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
     if (itrmcd == 0) {
         HSNNTD(n, a, sx);
-        int progress = -1;
+        int progress = engine_seam::progressTextOnly;
         for (;;) {
             ++itncnt;
-            progress = -1;
+            progress = engine_seam::progressTextOnly;
             MESSAGE1(progressLine(itncnt, -f, n, x), progress);
             for (;;) {
                 for (int i = 0; i < n; ++i) wrk1[i] = -g[i];

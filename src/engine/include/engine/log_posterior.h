@@ -24,6 +24,10 @@
 
 namespace NIVRACONMOD {
 
+// GET_LIKE's value for a vector outside the model's support; minus it is the
+// log-likelihood that marks an impossible term or node.
+inline constexpr double infeasibleObjective = 1e10;
+
 // True when the last GET_LIKE call ended on an infeasible vector.
 extern bool PenaltyFlag;
 

@@ -26,6 +26,10 @@ namespace POSTERIORMOD {
 
 inline constexpr int ld = CONSTANTSMOD::npx;
 
+// The smallest finite-difference step in a search parameter: of the Hessian's
+// steps from theta and of the report's quantile gradients.
+inline constexpr double smallestStep = 1e-8;
+
 // Matrices are 7 x 7 by columns, element (i, j) (0-based) at i + 7 j.
 struct PosteriorApproximation {
     std::array<double, ld> mode{};

@@ -15,6 +15,12 @@ using FatalHandler = void (*)(std::string_view text);
 // The local date and time (four-digit year, month 1 to 12, hour 0 to 23).
 using ClockHandler = void (*)(int& month, int& day, int& year, int& hour, int& minute);
 
+// The progress values MESSAGE1 takes besides 1 to 100 (the bar filled to that
+// percentage), and the value the status line writes back.
+inline constexpr int progressNewBar = 0;       // the text and an empty bar
+inline constexpr int progressTextOnly = -1;    // the text alone
+inline constexpr int progressCancelled = -99;  // its Cancel box was clicked
+
 void setMessageHandler(MessageHandler handler);
 void setFatalHandler(FatalHandler handler);
 void setClockHandler(ClockHandler handler);
