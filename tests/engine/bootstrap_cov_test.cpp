@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
@@ -121,6 +123,48 @@ TEST(BootstrapLMoments, QuantilesOfTheThreeShapeModels) {
 
     ScopedEngineSeam seam;
     EXPECT_FATAL(GENQUANTILE(matrix, 1, 0.5, q), "f-genQuantile/Unexpected model");
+}
+
+// The bootstrap's quantile is the flood quantile of GET_QUANTILE in two
+// coordinates: log-Pearson III in ln q, and the generalised Pareto limit taken
+// at |k| = 1e-10 itself, where GET_QUANTILE already takes the power form.
+TEST(BootstrapLMoments, QuantileIsTheFloodQuantileInItsOwnCoordinates) {
+    GETCONSTANTS();
+    auto& data = NIVRAINCMOD::analysisData;
+    data.zeroCount = 0;
+    struct Case {
+        int model;
+        double par[3];
+        bool sameFlood;  // false: the two forms meet only to rounding
+    } cases[] = {
+        {2, {5.0, std::log(0.7), 0.8}, true},
+        {2, {5.0, std::log(0.7), -0.5}, true},
+        {4, {100.0, std::log(30.0), 0.1}, true},
+        {4, {100.0, std::log(30.0), 1e-10}, true},
+        {5, {40.0, 0.2, 50.0}, true},
+        {5, {40.0, 2e-10, 50.0}, true},
+        {5, {40.0, 1e-10, 50.0}, false},
+        {5, {40.0, -1e-10, 50.0}, false},
+    };
+    for (const auto& c : cases) {
+        data.model = c.model;
+        for (double p : {0.1, 0.5, 0.99}) {
+            double bootstrap = 0, flood = 0;
+            GENQUANTILE(c.par, c.model, p, bootstrap);
+            double theta[3] = {c.par[0], c.par[1], c.par[2]};
+            GET_QUANTILE(3, theta, p, flood);
+            if (c.model == 2) bootstrap = EXPO(bootstrap);
+            if (c.sameFlood) {
+                EXPECT_EQ(bootstrap, flood) << c.model << " " << c.par[2] << " " << p;
+                continue;
+            }
+            // Closed form of the exponential limit; the power form loses about
+            // 1e-16/k of its digits this close to it.
+            EXPECT_EQ(bootstrap, 50.0 - 40.0 * std::log(1.0 - p)) << p;
+            EXPECT_NE(flood, bootstrap) << p;
+            EXPECT_NEAR(flood, bootstrap, 1e-5 * bootstrap) << p;
+        }
+    }
 }
 
 TEST(BootstrapLMoments, RefitsFromPopulationLMoments) {
