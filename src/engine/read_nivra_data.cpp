@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "engine/analysis_data.h"
@@ -81,17 +80,10 @@ class DataFileReader {
     FreeFormatReader reader_;
 };
 
-// The header's version field, columns 16 to 20, read as an I5 field: blanks
-// are ignored and a blank field is 0.
+// The header's version field, columns 16 to 20, read as an I5 field.
 bool readVersionField(const std::string& header, int& version) {
-    std::string digits;
-    if (header.size() > 15) {
-        for (char c : std::string_view(header).substr(15, 5)) {
-            if (c != ' ') digits.push_back(c);
-        }
-    }
     version = 0;
-    return digits.empty() || FreeFormatReader::parseInteger(digits, version);
+    return textio::readFieldI(header, 15, 5, version);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "textio/free_format.h"
+
 namespace textio {
 
 namespace {
@@ -390,6 +392,20 @@ void writeRecord(std::ostream& out, std::string_view fmt, std::span<const Item> 
 
 void writeRecord(std::ostream& out, std::string_view fmt, std::initializer_list<Item> items) {
     writeRecord(out, fmt, std::span<const Item>(items.begin(), items.size()));
+}
+
+bool readFieldI(std::string_view record, std::size_t start, std::size_t w, int& value) {
+    std::string digits;
+    if (start < record.size()) {
+        for (char c : record.substr(start, w)) {
+            if (c != ' ') digits.push_back(c);
+        }
+    }
+    if (digits.empty()) {
+        value = 0;
+        return true;
+    }
+    return FreeFormatReader::parseInteger(digits, value);
 }
 
 }  // namespace textio

@@ -106,4 +106,30 @@ TEST(FixedFormat, MisuseIsAProgrammingError) {
     EXPECT_THROW(textio::format("(I5", {1}), std::logic_error);
 }
 
+TEST(FixedFormat, ReadsAnIntegerField) {
+    struct Row {
+        const char* record;
+        bool readable;
+        int value;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"NIVRA data file  310", true, 310, "right-aligned"},
+        {"NIVRA data file 310 ", true, 310, "left-aligned: blanks are ignored"},
+        {"NIVRA data file 3 10", true, 310, "blanks inside are ignored too"},
+        {"NIVRA data file  -12", true, -12, "signed"},
+        {"NIVRA data file     ", true, 0, "a blank field reads as 0"},
+        {"NIVRA data file", true, 0, "columns past the record's end are blanks"},
+        {"NIVRA data file  31", true, 31, "a short record gives what it holds"},
+        {"NIVRA data file  3.1", false, -1, "not an integer"},
+        {"NIVRA data file ab12", false, -1, "letters"},
+        {"NIVRA data file  310999", true, 310, "only the field's own columns count"},
+    };
+    for (const Row& row : rows) {
+        int value = -1;
+        EXPECT_EQ(textio::readFieldI(row.record, 15, 5, value), row.readable) << row.why;
+        EXPECT_EQ(value, row.value) << row.why;
+    }
+}
+
 }  // namespace

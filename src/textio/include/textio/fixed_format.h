@@ -65,4 +65,10 @@ std::string fieldE(double v, int w, int d);
 std::string fieldG(double v, int w, int d);
 std::string fieldA(std::string_view text, int w);
 
+// Reading one Iw field: columns start to start + w - 1 (0-based) of a record,
+// those past its end counting as blanks. Blanks are ignored and a blank field
+// reads as 0. False, value unchanged, when the field holds anything but an
+// integer.
+bool readFieldI(std::string_view record, std::size_t start, std::size_t w, int& value);
+
 }  // namespace textio
