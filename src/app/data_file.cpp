@@ -1,0 +1,437 @@
+// The data file: the reader of every version and the writer of version 310.
+//
+// Records of version 310, read free-form except records 1 to 3, 5 and 6:
+//    1 "NIVRA data file" and the version (A15, I5)      2, 3 the titles (A70)
+//    4 model, search, zero threshold, inference, LH shift, error model,
+//      largest plotted "1 in Y" (2I5, E15.7, 3I5, E15.7)
+//    5 quantity name (A20)    6 units (A10)    7 rating option (I5)
+//    7a, 7b option 2 only: group count (I5), then per group its coefficient
+//      of variation and rated lower bound (2E14.7)
+//    8 gauged count (I5)      9 per value: flow, [group], censor flag, year
+//   10 censored count and the low-outlier test (I5, 3F7.2, I5, E14.6)
+//   11 per censored record: threshold, years above, years below, first and
+//      last year, [group] (E14.7, 4I12 or 5I12)
+//   12 prior model (I5)      13 per model its prior means, then one record
+//      per parameter with its correlations and its standard deviation
+// The group columns are there unless the option is 0.
+//
+// Older versions lack, by version:
+//   below 210  records 4 to 6, the censor flags and years of the values
+//   210        records 4 to 6 and the years of the values
+//   211-220    records 4 to 6
+//   221-240    record 4 holds model, search and zero threshold only; no 5, 6
+//   241-299    as 221-240 between two records that are not read
+//   up to 300  the periods of the censored records (derived from year 1000 on)
+//   up to 309  the low-outlier test of record 10
+// and take the defaults below in their place.
+#include "app/data_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <span>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "textio/fixed_format.h"
+#include "textio/free_format.h"
+#include "textio/replacing_file.h"
+
+namespace NIVRAGUIMOD {
+
+FloodDataSet floodDataSet;
+
+namespace {
+
+using CONSTANTSMOD::nhx;
+using CONSTANTSMOD::nsx;
+using textio::FreeFormatReader;
+using textio::FreeTarget;
+
+constexpr std::string_view kLabel = "NIVRA data file";
+constexpr int kVersion = 310;
+
+int parameterCount(int model) {
+    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
+}
+
+std::string quoted(std::string_view fileName) {
+    return "\"" + std::string(textio::trimRight(fileName)) + "\"";
+}
+
+// Data the program cannot use: the read ends with status 1 and this text.
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void refuse(std::string message) {
+    throw Refusal{std::move(message)};
+}
+
+// The records of one data file; a record that is missing or cannot be read
+// refuses the file, naming the record.
+class DataFileRecords {
+  public:
+    DataFileRecords(std::istream& in, std::string_view fileName)
+        : reader_(in), fileName_(fileName) {}
+
+    std::string record() {
+        std::string text;
+        if (!reader_.readRecord(text)) {
+            if (reader_.recordTooLong()) unreadable();
+            endOfFile();
+        }
+        return text;
+    }
+    // The first record, or an empty text for an empty file.
+    std::string firstRecord() {
+        std::string text;
+        reader_.readRecord(text);
+        return text;
+    }
+
+    void items(std::initializer_list<FreeTarget> targets) {
+        items(std::span<const FreeTarget>(targets.begin(), targets.size()));
+    }
+    void items(std::span<const FreeTarget> targets) {
+        switch (reader_.read(targets)) {
+            case FreeFormatReader::Status::Ok:
+                return;
+            case FreeFormatReader::Status::EndOfFile:
+                endOfFile();
+            case FreeFormatReader::Status::BadItem:
+                unreadable();
+        }
+    }
+
+    // A read whose failure the caller handles.
+    bool tryItems(std::span<const FreeTarget> targets) {
+        return reader_.read(targets) == FreeFormatReader::Status::Ok;
+    }
+
+  private:
+    [[noreturn]] void unreadable() {
+        refuse("Cannot read record " + std::to_string(reader_.recordNumber()) +
+               " of NIVRA data file " + quoted(fileName_));
+    }
+    [[noreturn]] void endOfFile() {
+        refuse("NIVRA data file " + quoted(fileName_) + " ends before record " +
+               std::to_string(reader_.recordNumber() + 1));
+    }
+
+    FreeFormatReader reader_;
+    std::string_view fileName_;
+};
+
+void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& d) {
+    const std::string header = file.firstRecord();
+    if (std::string_view(header).substr(0, kLabel.size()) != kLabel)
+        refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
+    int version = 0;
+    if (!textio::readFieldI(header, 15, 5, version) || version < 1)
+        refuse("NIVRA file does not have a version number on the first line of the data file");
+    d.fileVersion = version;
+}
+
+void readSettings(DataFileRecords& file, FloodDataSet& d) {
+    const int v = d.fileVersion;
+    if (v >= 300) {
+        file.items({&d.model, &d.searchMethod, &d.zeroThreshold, &d.inferenceMethod, &d.lhShift,
+                    &d.errorModel, &d.maxPlotAep});
+        d.quantityName = textio::padTo(file.record(), 20);
+        d.quantityUnits = textio::padTo(file.record(), 10);
+    } else {
+        if (v < 221) {
+            d.model = 4;
+            d.searchMethod = 2;
+            d.zeroThreshold = 0;
+        } else {
+            if (v >= 241) file.record();
+            file.items({&d.model, &d.searchMethod, &d.zeroThreshold});
+            if (v >= 241) file.record();
+        }
+        d.inferenceMethod = 1;
+        d.lhShift = 0;
+        d.quantityName = std::string(20, ' ');
+        d.quantityUnits = std::string(10, ' ');
+        d.errorModel = 0;
+        d.maxPlotAep = 500;
+    }
+    // Every model-dependent table is indexed by the model.
+    if (d.model < 1 || d.model > 5)
+        refuse("The probability model must be 1 to 5, but was " + std::to_string(d.model));
+    d.parameterSamples = 20000;
+}
+
+void readRatingGroups(DataFileRecords& file, FloodDataSet& d) {
+    int option = 0;
+    file.items({&option});
+    d.groupLowerBound[0] = 0;
+    if (option == 1 || option == 2) {
+        file.items({&d.nGroups});
+        if (d.nGroups != 1 && d.nGroups != 2) refuse("Illegal number of CV groups");
+        for (int g = 0; g < d.nGroups; ++g) {
+            if (option == 2) {
+                file.items({&d.groupCv[g], &d.groupLowerBound[g]});
+                if (g > 0 && d.groupLowerBound[g - 1] > d.groupLowerBound[g])
+                    refuse("Rated lower bounds not in increasing order");
+            } else {
+                file.items({&d.groupCv[g]});
+                d.groupLowerBound[g] = 0;
+                if (d.groupCv[g] > 10) refuse("CV cannot exceed 10");
+            }
+        }
+    } else if (option == 0) {
+        d.nGroups = 1;
+        d.groupCv[0] = 0;
+    } else {
+        // Read as an empty data set, a later save would write it over the file.
+        refuse("Illegal rating error option " + std::to_string(option));
+    }
+    d.ratingOption = option;
+}
+
+void readGaugedValues(DataFileRecords& file, FloodDataSet& d) {
+    const int v = d.fileVersion;
+    file.items({&d.nGauged});
+    if (d.nGauged > nsx) refuse("Increase dimension nsx");
+    if (d.nGauged < 0) refuse("The number of gauged values cannot be negative");
+    for (int i = 0; i < d.nGauged; ++i) {
+        int group = 0;  // read and not kept: the writer derives the groups from the bounds
+        std::vector<FreeTarget> targets{&d.flow[i]};
+        if (d.ratingOption != 0) targets.emplace_back(&group);
+        if (v >= 210) targets.emplace_back(&d.censorFlag[i]);
+        if (v > 210) targets.emplace_back(&d.year[i]);
+        file.items(targets);
+        if (v < 210) d.censorFlag[i] = 0;
+        if (v <= 210) d.year[i] = i + 1;
+    }
+}
+
+void readCensoredRecords(DataFileRecords& file, FloodDataSet& d) {
+    const int v = d.fileVersion;
+    if (v <= 309) {
+        file.items({&d.nCensored});
+        d.alphaIn = 10;
+        d.alphaOut = 0.5;
+        d.maxPercent = 50;
+        d.nLowOutliers = 0;
+        d.lowOutlierThreshold = -1;
+    } else {
+        file.items({&d.nCensored, &d.alphaIn, &d.alphaOut, &d.maxPercent, &d.nLowOutliers,
+                    &d.lowOutlierThreshold});
+    }
+    if (d.nCensored > nhx) refuse("Increase dimension nhx");
+    if (d.nCensored < 0) refuse("The number of censored records cannot be negative");
+    for (int j = 0; j < d.nCensored; ++j) {
+        int group = 1;
+        std::vector<FreeTarget> targets{&d.censoredThreshold[j], &d.yearsAbove[j],
+                                        &d.yearsBelow[j]};
+        if (v >= 301) targets.insert(targets.end(), {&d.startYear[j], &d.endYear[j]});
+        if (d.ratingOption != 0) targets.emplace_back(&group);
+        file.items(targets);
+        if (group < 1 || group > d.nGroups) refuse("Illegal historic CV group");
+        if (d.yearsAbove[j] < 0) refuse("Above thresholds must be > 0");
+        if (d.yearsBelow[j] < 0) refuse("Below thresholds must be > 0");
+        if (v <= 300) {
+            // Older files keep no periods: the records follow each other from 1000 on.
+            const long long start = j == 0 ? 1000LL : d.endYear[j - 1] + 1LL;
+            const long long end = start + d.yearsAbove[j] + d.yearsBelow[j] - 1;
+            if (end > INT_MAX)
+                refuse("The years of censored record " + std::to_string(j + 1) +
+                       " run past the largest year");
+            d.startYear[j] = static_cast<int>(start);
+            d.endYear[j] = static_cast<int>(end);
+        }
+    }
+}
+
+// A prior block cut short or unreadable gives every model the default prior.
+void readPriors(DataFileRecords& file, FloodDataSet& d) {
+    file.items({&d.priorModel});
+    std::vector<FreeTarget> targets;
+    for (int m = 0; m < 5; ++m) {
+        const int p = parameterCount(m + 1);
+        targets.clear();
+        for (int k = 0; k < p; ++k) targets.emplace_back(&d.priorMean[m][k]);
+        bool read = file.tryItems(targets);
+        for (int k = 0; read && k < p; ++k) {
+            targets.clear();
+            for (int j = 0; j <= k; ++j) targets.emplace_back(&d.priorMatrix[m][k][j]);
+            read = file.tryItems(targets);
+        }
+        if (!read) {
+            detail::setDefaultPrior(d);
+            return;
+        }
+    }
+}
+
+// The whole file as the writer lays it out. Counts beyond the arrays are
+// written as they stand with the records cut to the arrays: the read-back
+// then refuses them with the reader's own text.
+std::string dataFileText(const FloodDataSet& d) {
+    using textio::writeRecord;
+    std::ostringstream out;
+    writeRecord(out, "(A15,I5)", {kLabel, kVersion});
+    writeRecord(out, "(A)", {textio::padTo(d.title1, 70)});
+    writeRecord(out, "(A)", {textio::padTo(d.title2, 70)});
+    writeRecord(out, "(2I5,E15.7,3I5,E15.7)",
+                {d.model, d.searchMethod, d.zeroThreshold, d.inferenceMethod, d.lhShift,
+                 d.errorModel, d.maxPlotAep});
+    writeRecord(out, "(A)", {textio::padTo(d.quantityName, 20)});
+    writeRecord(out, "(A)", {textio::padTo(d.quantityUnits, 10)});
+
+    // Option 1 has no layout of its own in this version: written as option 2
+    // with every lower bound 0, which is what option 1 means.
+    const int option = d.ratingOption == 1 ? 2 : d.ratingOption;
+    const std::array<double, 2> bounds =
+        d.ratingOption == 1 ? std::array<double, 2>{} : d.groupLowerBound;
+    const int groups = std::clamp(d.nGroups, 1, 2);
+    writeRecord(out, "(I5)", {option});
+    if (option == 2) {
+        writeRecord(out, "(I5)", {d.nGroups});
+        for (int g = 0; g < groups; ++g) writeRecord(out, "(2E14.7)", {d.groupCv[g], bounds[g]});
+    }
+    // A value takes the highest group whose bound it reaches; one below every
+    // bound keeps the group of the record before it, and group 1 when there
+    // is none (group 0 would be refused by every reader).
+    int group = 1;
+    const auto groupOf = [&](double value) {
+        for (int g = groups; g >= 1; --g) {
+            if (bounds[g - 1] <= value) return group = g;
+        }
+        return group;
+    };
+
+    writeRecord(out, "(I5)", {d.nGauged});
+    for (int i = 0; i < std::clamp(d.nGauged, 0, nsx); ++i) {
+        if (option == 0)
+            writeRecord(out, "(E14.7,2I5)", {d.flow[i], d.censorFlag[i], d.year[i]});
+        else
+            writeRecord(out, "(E14.7,3I5)",
+                        {d.flow[i], groupOf(d.flow[i]), d.censorFlag[i], d.year[i]});
+    }
+    writeRecord(
+        out, "(I5,3F7.2,I5,E14.6)",
+        {d.nCensored, d.alphaIn, d.alphaOut, d.maxPercent, d.nLowOutliers, d.lowOutlierThreshold});
+    for (int j = 0; j < std::clamp(d.nCensored, 0, nhx); ++j) {
+        const double threshold = d.censoredThreshold[j];
+        if (option == 0)
+            writeRecord(
+                out, "(E14.7,4I12)",
+                {threshold, d.yearsAbove[j], d.yearsBelow[j], d.startYear[j], d.endYear[j]});
+        else
+            writeRecord(out, "(E14.7,5I12)",
+                        {threshold, d.yearsAbove[j], d.yearsBelow[j], d.startYear[j], d.endYear[j],
+                         groupOf(threshold)});
+    }
+
+    writeRecord(out, "(I5)", {d.priorModel});
+    std::vector<textio::Item> items;
+    for (int m = 0; m < 5; ++m) {
+        const int p = parameterCount(m + 1);
+        items.assign(d.priorMean[m].begin(), d.priorMean[m].begin() + p);
+        writeRecord(out, "(10E15.7)", items);
+        for (int k = 0; k < p; ++k) {
+            items.assign(d.priorMatrix[m][k].begin(), d.priorMatrix[m][k].begin() + k + 1);
+            writeRecord(out, "(10E15.7)", items);
+        }
+    }
+    return out.str();
+}
+
+std::string systemErrorText(int error) {
+    return std::generic_category().message(error);
+}
+
+}  // namespace
+
+namespace detail {
+
+void setDefaultPrior(FloodDataSet& data) {
+    for (int m = 0; m < 5; ++m) {
+        const int p = parameterCount(m + 1);
+        for (int k = 0; k < p; ++k) {
+            data.priorMean[m][k] = 1.0;
+            for (int j = 0; j < k; ++j) data.priorMatrix[m][k][j] = 0.0;
+            data.priorMatrix[m][k][k] = 1e8;
+        }
+    }
+}
+
+int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
+                 std::string& message) {
+    DataFileRecords file(in, fileName);
+    try {
+        readHeader(file, fileName, data);
+        data.title1 = textio::padTo(file.record(), 70);
+        data.title2 = textio::padTo(file.record(), 70);
+        readSettings(file, data);
+        readRatingGroups(file, data);
+        readGaugedValues(file, data);
+        readCensoredRecords(file, data);
+        readPriors(file, data);
+    } catch (const Refusal& refusal) {
+        message = refusal.message;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+void READNIVRAFILE(std::string_view fileName, int& status, std::string& message) {
+    const std::string path = textio::hostPath(fileName);
+    std::error_code ignored;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ignored)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+        status = 2;
+        message = "Unable to open NIVRA data file: " + quoted(fileName);
+        return;
+    }
+    FloodDataSet data = floodDataSet;
+    status = detail::readDataFile(in, fileName, data, message);
+    if (status == 0) floodDataSet = data;
+}
+
+void WRITENIVRAFILE(std::string_view fileName, int& status, std::string& message) {
+    const std::string text = dataFileText(floodDataSet);
+    // Never write a file that the reader would refuse.
+    std::istringstream back(text);
+    FloodDataSet check = floodDataSet;
+    std::string refusal;
+    if (detail::readDataFile(back, fileName, check, refusal) != 0) {
+        status = 1;
+        message = "NIVRA data file " + quoted(fileName) + " not saved: " + refusal;
+        return;
+    }
+    const auto failed = [&](int error) {
+        status = 2;
+        message =
+            "Unable to save NIVRA data file: " + quoted(fileName) + ": " + systemErrorText(error);
+    };
+    const std::string path = textio::hostPath(fileName);
+    // A data file made read-only stays as it is: the rename that replaces a
+    // file whole would go round its protection.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        failed(errno);
+        return;
+    }
+    textio::ReplacingFile file(path);
+    file.stream() << text;
+    if (!file.commit()) {
+        failed(file.error());
+        return;
+    }
+    status = 0;
+}
+
+}  // namespace NIVRAGUIMOD

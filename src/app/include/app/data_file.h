@@ -1,0 +1,118 @@
+// The data set the Front end works on and its data file (".nvd"): the
+// reader of every version, the writer of version 310, and the File menu's
+// New, Open and Save as.
+//
+// The reader and the writer use no screen: they return a status and a
+// message, and their callers show the message. Neither changes the data set
+// when it fails, and the writer never leaves a half-written file.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "engine/constants.h"
+#include "textio/host_path.h"
+
+namespace NIVRAGUIMOD {
+
+// Arrays are 0-based: entry i holds value, record or group i + 1; the prior
+// arrays are indexed [model - 1][parameter - 1] (and [.][.][parameter - 1]).
+// The member initialisers are the values a new data file starts with.
+struct FloodDataSet {
+    std::string currentFileName;  // the data file the main menu loop works on
+    int fileVersion = 310;        // of the file read last
+    std::string title1 = std::string(70, ' ');
+    std::string title2 = std::string(70, ' ');
+    std::string quantityName = textio::padTo("Peak flow", 20);
+    std::string quantityUnits = textio::padTo("m^3/s", 10);
+    int model = 2;             // ProbabilityModel 1 to 5
+    int searchMethod = 2;      // 1 quasi-Newton, 2 global search
+    double zeroThreshold = 0;  // zero-flow threshold
+    int inferenceMethod = 1;   // 1 Bayesian, 2 LH moments
+    int lhShift = 0;           // 0 to 4, -1 for the best shift (GEV)
+    int errorModel = 0;        // rating error: 1 normal, any other value log-normal
+    double maxPlotAep = 100;   // largest "AEP 1 in Y" the probability plot shows
+
+    // 0 none; 1 one coefficient of variation per group (older files); 2 a
+    // coefficient of variation and a rated lower bound per group.
+    int ratingOption = 0;
+    int nGroups = 1;  // 1 or 2
+    std::array<double, 2> groupCv{};
+    std::array<double, 2> groupLowerBound{};  // group g applies from its bound up
+
+    int nGauged = 0;
+    std::array<double, CONSTANTSMOD::nsx> flow{};
+    std::array<int, CONSTANTSMOD::nsx> censorFlag{};  // 1 leaves the value out of the fit
+    std::array<int, CONSTANTSMOD::nsx> year{};
+
+    int nCensored = 0;  // censored (threshold) records
+    std::array<double, CONSTANTSMOD::nhx> censoredThreshold{};
+    std::array<int, CONSTANTSMOD::nhx> yearsAbove{};  // years with a flood above the threshold
+    std::array<int, CONSTANTSMOD::nhx> yearsBelow{};
+    std::array<int, CONSTANTSMOD::nhx> startYear{};
+    std::array<int, CONSTANTSMOD::nhx> endYear{};
+
+    // Low-outlier test: significance levels in percent, the share of the
+    // sample examined, and its results.
+    double alphaIn = 10;
+    double alphaOut = 0.5;
+    double maxPercent = 50;
+    int nLowOutliers = 0;
+    double lowOutlierThreshold = -1;  // -1: none
+
+    // The prior of each model in its stored form (for models 1, 2 and 4 the
+    // second parameter as the log of its mean, its spread and correlations
+    // divided by that mean). priorMatrix[m][k][k] is the standard deviation
+    // of parameter k, priorMatrix[m][k][j] with j < k the correlation of
+    // parameters k and j; the upper triangle is not used. The fit uses the
+    // prior only when priorModel equals model.
+    int priorModel = 0;
+    std::array<std::array<double, CONSTANTSMOD::npx>, 5> priorMean{};
+    std::array<std::array<std::array<double, CONSTANTSMOD::npx>, CONSTANTSMOD::npx>, 5>
+        priorMatrix{};
+
+    int parameterSamples = 20000;  // posterior samples or bootstrap replicates; not in the file
+    int fitted = 0;                // 1 while the results of a fit of these data are shown
+};
+
+// The one data set of the run.
+extern FloodDataSet floodDataSet;
+
+// Reads the data file of any version into the data set. status: 0 read; 1 not
+// a data file, no version number, or data the program cannot use; 2 the file
+// cannot be opened. message is set only when status is not 0. A failed read
+// leaves the data set as it was.
+void READNIVRAFILE(std::string_view fileName, int& status, std::string& message);
+
+// Writes the data set to the file as version 310, whole or not at all.
+// status: 0 written; 1 refused, because the reader would not take the data
+// back (the reader's text); 2 the file cannot be written (a read-only file,
+// a full disk). message is set only when status is not 0; the file and the
+// data set are then as they were.
+void WRITENIVRAFILE(std::string_view fileName, int& status, std::string& message);
+
+// The File menu: option 1 New, 2 Open, 4 Save as. New and Open put the path
+// of the file now in the data set into fileName, or a blank text when the
+// user cancelled or the file could not be made or read (an alert has said
+// why). Save as writes the data set to a new path and puts it in fileName;
+// on a cancel or a failed write fileName stays as it was. Any other option is
+// a fatal error.
+void GETNIVRAFILE(int option, std::string& fileName);
+
+namespace detail {
+
+// Every model's prior made the non-informative default: means 1, standard
+// deviations 1e8, correlations 0 (the upper triangle is left alone).
+void setDefaultPrior(FloodDataSet& data);
+
+// The reader on an open stream: fills data from the file, keeping what the
+// file does not hold. Returns the status of READNIVRAFILE (0 or 1); data is
+// partly filled after a failure.
+int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
+                 std::string& message);
+
+}  // namespace detail
+
+}  // namespace NIVRAGUIMOD

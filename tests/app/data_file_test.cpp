@@ -1,0 +1,704 @@
+// The data file: every version read with its defaults, version 310 written
+// and read back, and the files that are refused without losing the data set.
+#include "app/data_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/read_nivra_data.h"
+#include "engine/ui_seam.h"
+#include "textio/free_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using NIVRAGUIMOD::FloodDataSet;
+using NIVRAGUIMOD::floodDataSet;
+
+std::string fixture(const std::string& name) {
+    return NIVRA_TEST_SOURCE_DIR "/app/data/" + name;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+struct ReadResult {
+    int status = -1;
+    std::string message;
+};
+
+ReadResult readFile(const std::string& path) {
+    ReadResult r;
+    NIVRAGUIMOD::READNIVRAFILE(path, r.status, r.message);
+    return r;
+}
+
+ReadResult writeFile(const std::string& path) {
+    ReadResult r;
+    NIVRAGUIMOD::WRITENIVRAFILE(path, r.status, r.message);
+    return r;
+}
+
+// Whether the engine's own reader takes the file: every file the Front end
+// saves is fitted by the engine next.
+struct EngineFault {
+    std::string text;
+};
+bool engineReads(const std::string& path) {
+    engine_seam::setFatalHandler(
+        [](std::string_view text) { throw EngineFault{std::string(text)}; });
+    std::ifstream in(path, std::ios::binary);
+    int status = 0;
+    std::string message;
+    bool read = true;
+    try {
+        READNIVRADATA(in, status, message);
+    } catch (const EngineFault& fault) {
+        ADD_FAILURE() << path << ": " << fault.text;
+        read = false;
+    }
+    engine_seam::setFatalHandler(nullptr);
+    return read && status == 0;
+}
+
+void expectDefaultPrior(const FloodDataSet& d) {
+    const int parameters[5] = {2, 3, 2, 3, 3};
+    for (int m = 0; m < 5; ++m) {
+        for (int k = 0; k < parameters[m]; ++k) {
+            EXPECT_EQ(d.priorMean[m][k], 1.0) << "model " << m + 1;
+            EXPECT_EQ(d.priorMatrix[m][k][k], 1e8) << "model " << m + 1;
+            for (int j = 0; j < k; ++j) EXPECT_EQ(d.priorMatrix[m][k][j], 0.0);
+        }
+    }
+}
+
+// Files of versions below 300 have no settings of their own beyond model,
+// search method and zero threshold.
+void expectOlderSettings(const FloodDataSet& d) {
+    EXPECT_EQ(d.inferenceMethod, 1);
+    EXPECT_EQ(d.lhShift, 0);
+    EXPECT_EQ(d.quantityName, std::string(20, ' '));
+    EXPECT_EQ(d.quantityUnits, std::string(10, ' '));
+    EXPECT_EQ(d.errorModel, 0);
+    EXPECT_EQ(d.maxPlotAep, 500.0);
+}
+
+void expectDefaultLowOutlierTest(const FloodDataSet& d) {
+    EXPECT_EQ(d.alphaIn, 10.0);
+    EXPECT_EQ(d.alphaOut, 0.5);
+    EXPECT_EQ(d.maxPercent, 50.0);
+    EXPECT_EQ(d.nLowOutliers, 0);
+    EXPECT_EQ(d.lowOutlierThreshold, -1.0);
+}
+
+void expectCensored(const FloodDataSet& d, int j, double threshold, int above, int below, int start,
+                    int end) {
+    EXPECT_EQ(d.censoredThreshold[j], threshold) << "record " << j + 1;
+    EXPECT_EQ(d.yearsAbove[j], above) << "record " << j + 1;
+    EXPECT_EQ(d.yearsBelow[j], below) << "record " << j + 1;
+    EXPECT_EQ(d.startYear[j], start) << "record " << j + 1;
+    EXPECT_EQ(d.endYear[j], end) << "record " << j + 1;
+}
+
+class DataFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        floodDataSet = FloodDataSet{};
+        folder_ = fs::path(::testing::TempDir()) /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        floodDataSet = FloodDataSet{};
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    // Nothing but the named files may be left in the folder (no temporary file).
+    int entries() const {
+        return static_cast<int>(std::distance(fs::directory_iterator(folder_), {}));
+    }
+
+    fs::path folder_;
+};
+
+// A version-310 data file with two rating-error groups, the base of the
+// refused files below (record numbers are line numbers).
+const std::vector<std::string> kBaseFile = {
+    "NIVRA data file  310",
+    "Base fixture: GEV, two rating-error groups",
+    "",
+    "    4    1  0.0000000E+00    1    0    0  0.1000000E+03",
+    "Peak flow",
+    "m^3/s",
+    "    2",
+    "    2",
+    " 0.1000000E+00 0.0000000E+00",
+    " 0.2500000E+00 0.1000000E+03",
+    "    2",
+    " 0.8000000E+02    1    0 2001",
+    " 0.1500000E+03    2    0 2002",
+    "    1  10.00   0.50  50.00    0 -0.100000E+01",
+    " 0.4000000E+03           2          48        1900        1949           2",
+    "    4",
+    "  0.1100000E+01  0.1200000E+01",
+    "  0.1100000E+02",
+    "  0.2100000E+00  0.1200000E+02",
+    "  0.2100000E+01  0.2200000E+01  0.2300000E+01",
+    "  0.2100000E+02",
+    "  0.2100000E+00  0.2200000E+02",
+    "  0.3100000E+00  0.3200000E+00  0.2300000E+02",
+    "  0.3100000E+01  0.3200000E+01",
+    "  0.3100000E+02",
+    "  0.2100000E+00  0.3200000E+02",
+    "  0.4100000E+01  0.4200000E+01  0.4300000E+01",
+    "  0.4100000E+02",
+    "  0.2100000E+00  0.4200000E+02",
+    "  0.3100000E+00  0.3200000E+00  0.4300000E+02",
+    "  0.5100000E+01  0.5200000E+01  0.5300000E+01",
+    "  0.5100000E+02",
+    "  0.2100000E+00  0.5200000E+02",
+    "  0.3100000E+00  0.3200000E+00  0.5300000E+02",
+};
+
+TEST_F(DataFileTest, ExamplesReadAndWriteBackByteForByte) {
+    for (const char* name : {"backcreek.nvd", "orestimba.nvd", "santacruz.nvd"}) {
+        const std::string example = NIVRA_SOURCE_DIR "/data/Examples/" + std::string(name);
+        const ReadResult read = readFile(example);
+        ASSERT_EQ(read.status, 0) << name << ": " << read.message;
+        ASSERT_EQ(writeFile(path(name)).status, 0) << name;
+        EXPECT_EQ(slurp(path(name)), slurp(example)) << name;
+    }
+    // The last one read, as its README describes it.
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.fileVersion, 310);
+    EXPECT_EQ(d.title1.substr(0, 18), "Santa Cruz River n");
+    EXPECT_EQ(d.model, 2);
+    EXPECT_EQ(d.searchMethod, 2);
+    EXPECT_EQ(d.nGauged, 65);
+    EXPECT_EQ(d.nCensored, 1);
+    expectCensored(d, 0, 12000.0, 0, 22, 1927, 1948);
+    EXPECT_EQ(d.priorModel, 0);
+    expectDefaultPrior(d);
+    EXPECT_EQ(d.parameterSamples, 20000);
+}
+
+TEST_F(DataFileTest, Version200TakesEveryDefault) {
+    ASSERT_EQ(readFile(fixture("version200.nvd")).status, 0);
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.fileVersion, 200);
+    EXPECT_EQ(d.title1, textio::padTo("Version 200: values only, no settings", 70));
+    EXPECT_EQ(d.model, 4);
+    EXPECT_EQ(d.searchMethod, 2);
+    EXPECT_EQ(d.zeroThreshold, 0.0);
+    expectOlderSettings(d);
+    EXPECT_EQ(d.ratingOption, 0);
+    EXPECT_EQ(d.nGroups, 1);
+    ASSERT_EQ(d.nGauged, 3);
+    EXPECT_EQ(d.flow[0], 120.5);
+    EXPECT_EQ(d.flow[2], 200.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.censorFlag[i], 0);
+        EXPECT_EQ(d.year[i], i + 1) << "years numbered from 1";
+    }
+    ASSERT_EQ(d.nCensored, 2);
+    // Periods from year 1000 on, one after the other.
+    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
+    expectCensored(d, 1, 400.0, 0, 20, 1010, 1029);
+    expectDefaultLowOutlierTest(d);
+    expectDefaultPrior(d);
+    EXPECT_EQ(d.parameterSamples, 20000);
+}
+
+TEST_F(DataFileTest, Version210ReadsCensorFlagsAndOptionOneGroups) {
+    ASSERT_EQ(readFile(fixture("version210.nvd")).status, 0);
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.model, 4);
+    expectOlderSettings(d);
+    EXPECT_EQ(d.ratingOption, 1);
+    EXPECT_EQ(d.nGroups, 2);
+    EXPECT_EQ(d.groupCv[0], 0.25);
+    EXPECT_EQ(d.groupCv[1], 0.40);
+    EXPECT_EQ(d.groupLowerBound[0], 0.0);
+    EXPECT_EQ(d.groupLowerBound[1], 0.0);
+    ASSERT_EQ(d.nGauged, 3);
+    EXPECT_EQ(d.flow[1], 80.0);
+    EXPECT_EQ(d.censorFlag[0], 0);
+    EXPECT_EQ(d.censorFlag[1], 1);
+    EXPECT_EQ(d.year[2], 3);
+    ASSERT_EQ(d.nCensored, 1);
+    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
+}
+
+TEST_F(DataFileTest, Version215ReadsYears) {
+    ASSERT_EQ(readFile(fixture("version215.nvd")).status, 0);
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.model, 4);
+    expectOlderSettings(d);
+    ASSERT_EQ(d.nGauged, 2);
+    EXPECT_EQ(d.year[0], 1971);
+    EXPECT_EQ(d.year[1], 1972);
+    EXPECT_EQ(d.censorFlag[1], 1);
+    expectCensored(d, 0, 300.0, 2, 8, 1000, 1009);
+    expectDefaultLowOutlierTest(d);
+}
+
+TEST_F(DataFileTest, Versions221To299ReadModelSearchAndZeroThreshold) {
+    ASSERT_EQ(readFile(fixture("version230.nvd")).status, 0);
+    EXPECT_EQ(floodDataSet.model, 1);
+    EXPECT_EQ(floodDataSet.searchMethod, 1);
+    EXPECT_EQ(floodDataSet.zeroThreshold, 5.0);
+    expectOlderSettings(floodDataSet);
+    EXPECT_EQ(floodDataSet.ratingOption, 2);
+    EXPECT_EQ(floodDataSet.groupLowerBound[1], 150.0);
+    EXPECT_EQ(floodDataSet.year[1], 1982);
+    expectCensored(floodDataSet, 0, 300.0, 1, 9, 1000, 1009);
+
+    // 241 to 299: the settings lie between two records that are not read.
+    ASSERT_EQ(readFile(fixture("version250.nvd")).status, 0);
+    EXPECT_EQ(floodDataSet.model, 3);
+    EXPECT_EQ(floodDataSet.searchMethod, 2);
+    EXPECT_EQ(floodDataSet.zeroThreshold, 0.0);
+    expectOlderSettings(floodDataSet);
+    EXPECT_EQ(floodDataSet.nGauged, 1);
+    EXPECT_EQ(floodDataSet.year[0], 1990);
+    EXPECT_EQ(floodDataSet.nCensored, 0);
+}
+
+TEST_F(DataFileTest, Version300DerivesPeriodsAndVersion305ReadsThem) {
+    ASSERT_EQ(readFile(fixture("version300.nvd")).status, 0);
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.model, 5);
+    EXPECT_EQ(d.inferenceMethod, 2);
+    EXPECT_EQ(d.lhShift, 3);
+    EXPECT_EQ(d.errorModel, 1);
+    EXPECT_EQ(d.maxPlotAep, 200.0);
+    EXPECT_EQ(d.quantityName, textio::padTo("Peak level", 20));
+    EXPECT_EQ(d.quantityUnits, textio::padTo("m", 10));
+    // Record 10 holds more, but only its count is read before version 310.
+    expectDefaultLowOutlierTest(d);
+    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
+    expectCensored(d, 1, 400.0, 0, 20, 1010, 1029);
+
+    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
+    expectCensored(floodDataSet, 0, 300.0, 1, 9, 1890, 1899);
+    expectDefaultLowOutlierTest(floodDataSet);
+    EXPECT_EQ(floodDataSet.fileVersion, 305);
+}
+
+TEST_F(DataFileTest, TheThreeRejectionsLeaveTheDataSet) {
+    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
+    std::ofstream(path("foreign.nvd")) << "Some other program's file\n1 2 3\n";
+    std::ofstream(path("noversion.nvd")) << "NIVRA data file     \ntitle\n";
+    std::ofstream(path("empty.nvd"));
+    struct Row {
+        std::string file;
+        int status;
+        std::string message;
+    };
+    const Row rows[] = {
+        {path("missing.nvd"), 2, "Unable to open NIVRA data file: \"" + path("missing.nvd") + "\""},
+        {folder_.string(), 2, "Unable to open NIVRA data file: \"" + folder_.string() + "\""},
+        {path("foreign.nvd"), 1,
+         "\"" + path("foreign.nvd") + "\" is not recognised to be a NIVRA data file"},
+        {path("empty.nvd"), 1,
+         "\"" + path("empty.nvd") + "\" is not recognised to be a NIVRA data file"},
+        {path("noversion.nvd"), 1,
+         "NIVRA file does not have a version number on the first line of the data file"},
+    };
+    for (const Row& row : rows) {
+        const ReadResult r = readFile(row.file);
+        EXPECT_EQ(r.status, row.status) << row.file;
+        EXPECT_EQ(r.message, row.message);
+        EXPECT_EQ(floodDataSet.fileVersion, 305) << "the data set is kept";
+        EXPECT_EQ(floodDataSet.nCensored, 1);
+    }
+}
+
+TEST_F(DataFileTest, MalformedFilesAreRefusedAndTheDataSetKept) {
+    struct Row {
+        int line;  // 0-based line of kBaseFile replaced (-1: none), or cut after (cut)
+        std::string text;
+        bool cut;
+        std::string message;  // "NAME" stands for the quoted file name
+    };
+    const Row rows[] = {
+        {11, "", true, "NIVRA data file NAME ends before record 13"},  // a truncated file
+        {11, "abc    1    0 2001", false, "Cannot read record 12 of NIVRA data file NAME"},
+        {1, std::string(textio::FreeFormatReader::MaxRecordLength + 1, 'x'), false,
+         "Cannot read record 2 of NIVRA data file NAME"},  // a title with no end
+        {3, "    9    1  0.0000000E+00    1    0    0  0.1000000E+03", false,
+         "The probability model must be 1 to 5, but was 9"},
+        {6, "    7", false, "Illegal rating error option 7"},  // was read as an empty data set
+        {7, "    3", false, "Illegal number of CV groups"},
+        {8, " 0.1000000E+00 0.2000000E+03", false, "Rated lower bounds not in increasing order"},
+        {10, " 1101", false, "Increase dimension nsx"},
+        {10, "   -1", false, "The number of gauged values cannot be negative"},
+        {13, "  141  10.00   0.50  50.00    0 -0.100000E+01", false, "Increase dimension nhx"},
+        {13, "   -2  10.00   0.50  50.00    0 -0.100000E+01", false,
+         "The number of censored records cannot be negative"},
+        {14, " 0.4000000E+03           2          48        1900        1949           3", false,
+         "Illegal historic CV group"},
+        {14, " 0.4000000E+03          -1          48        1900        1949           2", false,
+         "Above thresholds must be > 0"},
+        {14, " 0.4000000E+03           2          -1        1900        1949           2", false,
+         "Below thresholds must be > 0"},
+    };
+    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
+    const std::string file = path("bad.nvd");
+    for (const Row& row : rows) {
+        std::vector<std::string> lines = kBaseFile;
+        if (row.cut)
+            lines.resize(static_cast<std::size_t>(row.line) + 1);
+        else
+            lines[static_cast<std::size_t>(row.line)] = row.text;
+        std::ofstream(file) << joined(lines);
+        std::string expected = row.message;
+        if (const auto at = expected.find("NAME"); at != std::string::npos)
+            expected.replace(at, 4, "\"" + file + "\"");
+        const ReadResult r = readFile(file);
+        EXPECT_EQ(r.status, 1) << row.message;
+        EXPECT_EQ(r.message, expected);
+        EXPECT_EQ(floodDataSet.fileVersion, 305) << row.message;
+    }
+
+    // Option 1 checks its coefficients of variation.
+    std::vector<std::string> lines = kBaseFile;
+    lines[6] = "    1";
+    lines[8] = " 11.0";
+    std::ofstream(file) << joined(lines);
+    EXPECT_EQ(readFile(file).message, "CV cannot exceed 10");
+
+    // The base itself is good.
+    std::ofstream(file) << joined(kBaseFile);
+    EXPECT_EQ(readFile(file).status, 0);
+    EXPECT_EQ(floodDataSet.priorMatrix[4][2][1], 0.32);
+}
+
+TEST_F(DataFileTest, APriorBlockCutShortGivesEveryModelTheDefaultPrior) {
+    // Cut after model 3: the priors of models 1 to 3 that were read go too.
+    std::vector<std::string> lines = kBaseFile;
+    lines.resize(16 + 3 + 4 + 3);
+    std::ofstream(path("short.nvd")) << joined(lines);
+    ASSERT_EQ(readFile(path("short.nvd")).status, 0);
+    EXPECT_EQ(floodDataSet.priorModel, 4);
+    expectDefaultPrior(floodDataSet);
+    EXPECT_EQ(floodDataSet.nCensored, 1);
+
+    // So does an unreadable item in it; and the defaults are what is written.
+    lines = kBaseFile;
+    lines[17] = "  0.1100000E+02 x";
+    lines[18] = "  abc";
+    std::ofstream(path("unreadable.nvd")) << joined(lines);
+    ASSERT_EQ(readFile(path("unreadable.nvd")).status, 0);
+    expectDefaultPrior(floodDataSet);
+    ASSERT_EQ(writeFile(path("written.nvd")).status, 0);
+    const std::vector<std::string> written = linesOf(slurp(path("written.nvd")));
+    ASSERT_EQ(written.size(), 16u + 18u);
+    EXPECT_EQ(written[16], "  0.1000000E+01  0.1000000E+01");
+    EXPECT_EQ(written[17], "  0.1000000E+09");
+    EXPECT_EQ(written[18], "  0.0000000E+00  0.1000000E+09");
+    EXPECT_EQ(written[33], "  0.0000000E+00  0.0000000E+00  0.1000000E+09");
+}
+
+TEST_F(DataFileTest, WrittenDataReadBackToThePrecisionOfTheFields) {
+    FloodDataSet& d = floodDataSet;
+    d.title1 = textio::padTo("Round trip", 70);
+    d.title2 = textio::padTo("second title", 70);
+    d.quantityName = textio::padTo("Peak level", 20);
+    d.quantityUnits = textio::padTo("m", 10);
+    d.model = 5;
+    d.searchMethod = 1;
+    d.zeroThreshold = 3.14159265358979;  // 7 significant digits in E15.7
+    d.inferenceMethod = 2;
+    d.lhShift = -1;
+    d.errorModel = 1;
+    d.maxPlotAep = 1000;
+    d.ratingOption = 2;
+    d.nGroups = 2;
+    d.groupCv = {0.1, 0.25};
+    d.groupLowerBound = {0, 100};
+    d.nGauged = 3;
+    d.flow[0] = 100;    // at the bound: group 2
+    d.flow[1] = 99.99;  // below it: group 1
+    d.flow[2] = 1234.567;
+    d.censorFlag = {0, 1, 0};
+    d.year = {1990, 1991, 1992};
+    d.nCensored = 2;
+    d.censoredThreshold[0] = 400;
+    d.yearsAbove[0] = 2;
+    d.yearsBelow[0] = 48;
+    d.startYear[0] = 1900;
+    d.endYear[0] = 1949;
+    d.censoredThreshold[1] = 50;
+    d.yearsAbove[1] = 0;
+    d.yearsBelow[1] = 10;
+    d.startYear[1] = 1950;
+    d.endYear[1] = 1959;
+    d.alphaIn = 12.3456;  // two decimals in F7.2
+    d.alphaOut = 1;
+    d.maxPercent = 40;
+    d.nLowOutliers = 2;
+    d.lowOutlierThreshold = 55.5;
+    d.priorModel = 4;
+    NIVRAGUIMOD::detail::setDefaultPrior(d);
+    // A GEV prior in its stored form: the second parameter as the log of its
+    // mean, its spread and correlations divided by that mean.
+    d.priorMean[3] = {150.0, 3.401197, -0.1};
+    d.priorMatrix[3][0][0] = 30;
+    d.priorMatrix[3][1][0] = 0.5;
+    d.priorMatrix[3][1][1] = 0.2;
+    d.priorMatrix[3][2][0] = -0.3;
+    d.priorMatrix[3][2][1] = 0.1;
+    d.priorMatrix[3][2][2] = 0.15;
+    d.parameterSamples = 5000;
+    d.fileVersion = 200;
+    d.currentFileName = "current.nvd";
+    d.fitted = 1;
+    const FloodDataSet written = d;
+
+    ASSERT_EQ(writeFile(path("round.nvd")).status, 0);
+    const std::vector<std::string> lines = linesOf(slurp(path("round.nvd")));
+    EXPECT_EQ(lines[3], "    5    1  0.3141593E+01    2   -1    1  0.1000000E+04");
+    EXPECT_EQ(lines[7], "    2");
+    EXPECT_EQ(lines[9], " 0.2500000E+00 0.1000000E+03");
+    EXPECT_EQ(lines[11], " 0.1000000E+03    2    0 1990");
+    EXPECT_EQ(lines[12], " 0.9999000E+02    1    1 1991");
+    EXPECT_EQ(lines[14], "    2  12.35   1.00  40.00    2  0.555000E+02");
+    EXPECT_EQ(lines[15],
+              " 0.4000000E+03           2          48        1900        1949           2");
+    EXPECT_EQ(lines[16],
+              " 0.5000000E+02           0          10        1950        1959           1");
+    EXPECT_TRUE(engineReads(path("round.nvd")));
+
+    d = FloodDataSet{};
+    d.currentFileName = "kept.nvd";
+    ASSERT_EQ(readFile(path("round.nvd")).status, 0);
+    EXPECT_EQ(d.title1, written.title1);
+    EXPECT_EQ(d.title2, written.title2);
+    EXPECT_EQ(d.quantityName, written.quantityName);
+    EXPECT_EQ(d.quantityUnits, written.quantityUnits);
+    EXPECT_EQ(d.model, 5);
+    EXPECT_EQ(d.searchMethod, 1);
+    EXPECT_EQ(d.zeroThreshold, 3.141593);
+    EXPECT_EQ(d.inferenceMethod, 2);
+    EXPECT_EQ(d.lhShift, -1);
+    EXPECT_EQ(d.errorModel, 1);
+    EXPECT_EQ(d.maxPlotAep, 1000.0);
+    EXPECT_EQ(d.ratingOption, 2);
+    EXPECT_EQ(d.nGroups, 2);
+    EXPECT_EQ(d.groupCv, written.groupCv);
+    EXPECT_EQ(d.groupLowerBound, written.groupLowerBound);
+    EXPECT_EQ(d.nGauged, 3);
+    EXPECT_EQ(d.flow, written.flow);
+    EXPECT_EQ(d.censorFlag, written.censorFlag);
+    EXPECT_EQ(d.year, written.year);
+    EXPECT_EQ(d.nCensored, 2);
+    EXPECT_EQ(d.censoredThreshold, written.censoredThreshold);
+    EXPECT_EQ(d.yearsAbove, written.yearsAbove);
+    EXPECT_EQ(d.yearsBelow, written.yearsBelow);
+    EXPECT_EQ(d.startYear, written.startYear);
+    EXPECT_EQ(d.endYear, written.endYear);
+    EXPECT_EQ(d.alphaIn, 12.35);
+    EXPECT_EQ(d.alphaOut, 1.0);
+    EXPECT_EQ(d.maxPercent, 40.0);
+    EXPECT_EQ(d.nLowOutliers, 2);
+    EXPECT_EQ(d.lowOutlierThreshold, 55.5);
+    EXPECT_EQ(d.priorModel, 4);
+    EXPECT_EQ(d.priorMean, written.priorMean);
+    for (int m = 0; m < 5; ++m)
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j <= k; ++j)
+                EXPECT_EQ(d.priorMatrix[m][k][j], written.priorMatrix[m][k][j]);
+    // Not in the file.
+    EXPECT_EQ(d.parameterSamples, 20000);
+    EXPECT_EQ(d.fileVersion, 310);
+    EXPECT_EQ(d.currentFileName, "kept.nvd");
+    EXPECT_EQ(d.fitted, 0);
+}
+
+TEST_F(DataFileTest, TheWidestRangeOfValuesGoesThroughWithoutATrap) {
+    // The largest double, a denormal and a tiny negative value: three-digit
+    // exponents, written without the "E" and read back to 7 digits.
+    FloodDataSet& d = floodDataSet;
+    NIVRAGUIMOD::detail::setDefaultPrior(d);
+    d.nGauged = 3;
+    d.flow[0] = 1.7976931348623157e308;
+    d.flow[1] = 4.9406564584124654e-324;
+    d.flow[2] = -1e-310;
+    ASSERT_EQ(writeFile(path("extreme.nvd")).status, 0);
+    const std::vector<std::string> lines = linesOf(slurp(path("extreme.nvd")));
+    EXPECT_EQ(lines[8], " 0.1797693+309    0    0");
+    EXPECT_EQ(lines[9], " 0.4940656-323    0    0");
+    d = FloodDataSet{};
+    ASSERT_EQ(readFile(path("extreme.nvd")).status, 0);
+    EXPECT_EQ(d.flow[0], 1.797693e308);
+    EXPECT_EQ(d.flow[1], 4.940656e-324);
+    EXPECT_EQ(d.flow[2], -1e-310);
+}
+
+TEST_F(DataFileTest, OptionOneIsWrittenAsOptionTwoWithLowerBoundsZero) {
+    ASSERT_EQ(readFile(fixture("version210.nvd")).status, 0);
+    ASSERT_EQ(writeFile(path("option1.nvd")).status, 0);
+    const std::vector<std::string> lines = linesOf(slurp(path("option1.nvd")));
+    EXPECT_EQ(lines[6], "    2");
+    EXPECT_EQ(lines[7], "    2");
+    EXPECT_EQ(lines[8], " 0.2500000E+00 0.0000000E+00");
+    EXPECT_EQ(lines[9], " 0.4000000E+00 0.0000000E+00");
+    EXPECT_EQ(lines[11], " 0.1205000E+03    2    0    1")
+        << "every flow reaches bound 0 of group 2";
+    EXPECT_TRUE(engineReads(path("option1.nvd")));
+
+    ASSERT_EQ(readFile(path("option1.nvd")).status, 0);
+    EXPECT_EQ(floodDataSet.ratingOption, 2);
+    EXPECT_EQ(floodDataSet.nGroups, 2);
+    EXPECT_EQ(floodDataSet.groupCv[1], 0.40);
+    EXPECT_EQ(floodDataSet.groupLowerBound[1], 0.0);
+}
+
+TEST_F(DataFileTest, NothingIsWrittenThatTheReaderWouldRefuse) {
+    // A flow and a threshold below every rated bound, with no record before
+    // them, go to group 1.
+    FloodDataSet& d = floodDataSet;
+    d.ratingOption = 2;
+    d.nGroups = 2;
+    d.groupLowerBound = {50, 100};
+    d.nGauged = 1;
+    d.flow[0] = 10;
+    d.year[0] = 2000;
+    d.nCensored = 1;
+    d.censoredThreshold[0] = 20;
+    d.yearsBelow[0] = 5;
+    NIVRAGUIMOD::detail::setDefaultPrior(d);
+    ASSERT_EQ(writeFile(path("low.nvd")).status, 0);
+    const std::vector<std::string> lines = linesOf(slurp(path("low.nvd")));
+    EXPECT_EQ(lines[11], " 0.1000000E+02    1    0 2000");
+    EXPECT_EQ(lines[13],
+              " 0.2000000E+02           0           5           0           0           1");
+    EXPECT_TRUE(engineReads(path("low.nvd")));
+    ASSERT_EQ(readFile(path("low.nvd")).status, 0);
+
+    // Data the reader refuses: the file on disk and the data set stay.
+    const std::string before = slurp(path("low.nvd"));
+    struct Row {
+        void (*spoil)(FloodDataSet&);
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {[](FloodDataSet& s) {
+             s.groupLowerBound = {200, 100};
+         },
+         "Rated lower bounds not in increasing order"},
+        {[](FloodDataSet& s) { s.nGauged = 1101; }, "Increase dimension nsx"},
+        {[](FloodDataSet& s) { s.nCensored = -1; },
+         "The number of censored records cannot be negative"},
+        {[](FloodDataSet& s) { s.nGroups = 3; }, "Illegal number of CV groups"},
+        {[](FloodDataSet& s) { s.yearsAbove[0] = -1; }, "Above thresholds must be > 0"},
+        {[](FloodDataSet& s) { s.model = 0; }, "The probability model must be 1 to 5, but was 0"},
+        {[](FloodDataSet& s) { s.ratingOption = 3; }, "Illegal rating error option 3"},
+    };
+    const FloodDataSet good = d;
+    for (const Row& row : rows) {
+        d = good;
+        row.spoil(d);
+        const FloodDataSet spoilt = d;
+        const ReadResult r = writeFile(path("low.nvd"));
+        EXPECT_EQ(r.status, 1) << row.refusal;
+        EXPECT_EQ(r.message,
+                  "NIVRA data file \"" + path("low.nvd") + "\" not saved: " + row.refusal);
+        EXPECT_EQ(slurp(path("low.nvd")), before);
+        EXPECT_EQ(d.nGauged, spoilt.nGauged);
+        EXPECT_EQ(d.groupLowerBound, spoilt.groupLowerBound);
+    }
+    EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(DataFileTest, AFileThatCannotBeWrittenSaysWhyAndStaysWhole) {
+    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
+    const std::string missing = path("no/such/folder.nvd");
+    ReadResult r = writeFile(missing);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.message,
+              "Unable to save NIVRA data file: \"" + missing + "\": No such file or directory");
+
+    // A full disk, as a limit on the size of files: the old file stays whole.
+    const std::string site = path("site.nvd");
+    std::ofstream(site) << "the previous contents\n";
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit{}, saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    r = writeFile(site);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.message, "Unable to save NIVRA data file: \"" + site + "\": File too large");
+    EXPECT_EQ(slurp(site), "the previous contents\n");
+    EXPECT_EQ(entries(), 1) << "no temporary file is left";
+    EXPECT_EQ(floodDataSet.fileVersion, 305);
+}
+
+TEST_F(DataFileTest, AReadOnlyDataFileIsNotReplaced) {
+    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
+    // The folder is open to everyone and the file is read-only; the write
+    // runs as an ordinary user (root writes any file).
+    char pattern[] = "/tmp/nivra_read_only_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    fs::permissions(folder, fs::perms::all);
+    const std::string site = (folder / "site.nvd").string();
+    std::ofstream(site) << "protected\n";
+    fs::permissions(site, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        int status = 0;
+        std::string message;
+        NIVRAGUIMOD::WRITENIVRAFILE(site, status, message);
+        const bool said =
+            message == "Unable to save NIVRA data file: \"" + site + "\": Permission denied";
+        _exit(status == 2 && said ? 0 : 91);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(site), "protected\n");
+    fs::remove_all(folder);
+}
+
+}  // namespace
