@@ -150,8 +150,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         textio::writeRecord(out, "(A,3F10.3,2X,3F7.3)", std::span<const textio::Item>(items));
     }
 
-    textio::writeRecord(out, "(/,/,A,/,62('-'))",
-                        {"AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate"});
+    textio::writeRecord(out, "(/,/,A,/,62('-'))", {kLhQuantileHeader});
     for (int r = 0; r < LhReturnPeriodCount; ++r) {
         const double y = lhReturnPeriods[r];
         const double p = 1.0 - 1.0 / y;

@@ -21,6 +21,11 @@ using LhMoments = std::array<double, 4>;
 // 5 generalised Pareto (tau, a, k), Hosking's sign of k.
 using LhParameters = std::array<double, 3>;
 
+// The header line of the report's quantile table, by which the front end
+// finds the table again.
+inline constexpr const char* kLhQuantileHeader =
+    "AEP 1 in Y Quantile       5%       95%  Gumbel reduced variate";
+
 inline constexpr int LhReturnPeriodCount = 19;
 extern const std::array<double, LhReturnPeriodCount> lhReturnPeriods;
 
