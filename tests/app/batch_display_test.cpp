@@ -42,18 +42,6 @@ class BatchRun : public ::testing::Test {
     ds::Child child_;
 };
 
-std::string windowOf(int pid) {
-    std::string id;
-    ds::waitUntil([&] {
-        const auto r =
-            ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-        if (r.status != 0 || r.output.empty()) return false;
-        id = r.output.substr(0, r.output.find('\n'));
-        return true;
-    });
-    return id;
-}
-
 TEST_F(BatchRun, WithoutADisplayFitsAndEndsWithZero) {
     child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string(), true);
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
@@ -82,7 +70,7 @@ TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {
 TEST_F(BatchRun, OnADisplayAFailedFitWaitsForOkAndFails) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     child_ = ds::start({program().string(), "missing.nvd", "report.txt"}, work().string());
-    const std::string window = windowOf(child_.pid);
+    const std::string window = ds::windowOf(child_.pid);
     ASSERT_FALSE(window.empty()) << "no window appeared";
     // The alert waits: the program is still there a second later.
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(1)), -1);

@@ -8,11 +8,6 @@
 
 #include "app/support/display.h"
 
-// Xlib last: its macros (None, Status) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
-
 namespace {
 
 namespace ds = display_support;
@@ -22,34 +17,6 @@ namespace fs = std::filesystem;
 std::string grep(const std::string& output, const std::regex& pattern) {
     std::smatch m;
     return std::regex_search(output, m, pattern) ? m[1].str() : std::string();
-}
-
-// Writes the window's pixels to a PNG file.
-bool screenshot(unsigned long window, const std::string& path) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XWindowAttributes attributes;
-    bool ok = false;
-    if (XGetWindowAttributes(display, window, &attributes)) {
-        XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                                  AllPlanes, ZPixmap);
-        if (image) {
-            cairo_surface_t* surface =
-                cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
-            unsigned char* data = cairo_image_surface_get_data(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            for (int y = 0; y < attributes.height; ++y)
-                for (int x = 0; x < attributes.width; ++x)
-                    reinterpret_cast<uint32_t*>(data + y * stride)[x] =
-                        static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
-            cairo_surface_mark_dirty(surface);
-            ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-            cairo_surface_destroy(surface);
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(display);
-    return ok;
 }
 
 TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
@@ -81,7 +48,7 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
               std::to_string((1080 - 50 * 15) / 2));
 
     const std::string png = std::string(NIVRA_ARTEFACT_DIR) + "/VombraNivra_window.png";
-    EXPECT_TRUE(screenshot(std::stoul(window), png)) << png;
+    EXPECT_TRUE(ds::screenshot(window, png)) << png;
 
     // F12 ends the program at once, with status 0.
     ds::run({"xdotool", "windowfocus", "--sync", window});

@@ -165,4 +165,15 @@ CommandResult run(const std::vector<std::string>& arguments, const std::string& 
     return result;
 }
 
+std::string windowOf(int pid) {
+    std::string id;
+    waitUntil([&] {
+        const auto r = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        if (r.status != 0 || r.output.empty()) return false;
+        id = r.output.substr(0, r.output.find('\n'));
+        return true;
+    });
+    return id;
+}
+
 }  // namespace display_support

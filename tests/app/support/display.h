@@ -41,4 +41,11 @@ int waitForExit(Child& child, std::chrono::seconds deadline = std::chrono::secon
                 const std::function<void()>& pump = {});
 void kill(Child& child);
 
+// The X id of the child's visible window, waiting for it; "" when none came.
+std::string windowOf(int pid);
+
+// Writes the pixels of the window (its X id, as xdotool prints it) to a PNG
+// file (screenshot.cpp: the program's display tests only).
+bool screenshot(const std::string& window, const std::string& path);
+
 }  // namespace display_support
