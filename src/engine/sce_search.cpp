@@ -1,8 +1,11 @@
 // Shuffled complex evolution: see sce_search.h for the data sheet. Points are
-// numbered from 0 here; a replaced point keeps its number.
+// numbered from 0 and stored one after another, npx values each; a replaced
+// point keeps its number.
 #include "engine/sce_search.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "engine/log_posterior.h"
@@ -32,238 +35,303 @@ constexpr double infeasibleValue = -NIVRACONMOD::infeasibleObjective;
 // Thrown inside the search when a redraw loop has spent the budget.
 struct BudgetSpent {};
 
-class Search {
-  public:
-    Search(int npar, SceObjective objective)
-        : npar_(npar), objective_(objective), st_(NIVRACONMOD::sceState) {}
+// The objective of one search with its counts. Every evaluation and every
+// redraw counts against the budget, evaluated or not; a redraw that finds the
+// budget spent ends the search.
+struct Counter {
+    SceObjective objective;
+    int npar;
+    int& evaluations;
+    int limit;
+    int used = 0;
 
-    bool run(double* best, double& bestObjective, int& evaluations);
-
-  private:
-    using Point = std::array<double, npx>;
-
-    double evaluate(Point& x, bool& ok) {
+    // The log-posterior at x: minus the objective.
+    double evaluate(double* x, bool& ok) {
         double f = 0.0;
         ok = true;
-        objective_(npar_, x.data(), f, ok);
-        ++st_.evaluations;
-        ++budgetUsed_;
+        objective(npar, x, f, ok);
+        ++evaluations;
+        ++used;
         return -f;
     }
-    // A redraw: it counts against the budget whether or not it is evaluated.
-    void chargeRedraw() {
-        if (budgetUsed_ >= maxn_) throw BudgetSpent{};
+    void chargeRedraw() const {
+        if (used >= limit) throw BudgetSpent{};
     }
-    void drawUnevaluated() { ++budgetUsed_; }
-
-    void rankPopulation(int count);
-    void evolveComplex(int k);
-
-    int npar_;
-    SceObjective objective_;
-    NIVRACONMOD::SceState& st_;
-    int ngs_ = 0, npg_ = 0, nps_ = 0, npt_ = 0, maxn_ = 0;
-    int budgetUsed_ = 0;
-    int alpha_ = 1;
-    std::array<double, sceMaxPerComplex> p_{};
-    std::array<std::array<int, sceMaxPerComplex>, sceMaxComplexes> complex_{};
-    std::array<int, sceMaxPerComplex> complexOrder_{};
-    std::array<double, sceMaxPoints> sorted_{};
+    void drawUnevaluated() { ++used; }
 };
 
-void Search::rankPopulation(int count) {
-    for (int k = 0; k < count; ++k) {
-        st_.ranking[k] = k;
-        sorted_[k] = st_.values[k];
-    }
-    GASISORT(sorted_.data(), st_.ranking.data(), count, sceMaxPoints);
-}
+// The working arrays of the evolution step.
+struct EvolutionWork {
+    int* chosen;        // the sub-complex in drawing order, nps entries
+    int* complexOrder;  // positions in the complex row, best first, npg entries
+    int* ordered;       // the sub-complex best first
+    double* subValues;  // and its values
+    double* centroid;   // also the contraction point and the point near the best
+    double* trial;      // the reflection and its redraws
+};
 
-void Search::evolveComplex(int k) {
-    auto& values = st_.values;
-    auto& points = st_.points;
-    std::array<int, npx + 1> chosen{};
-    std::array<int, npx + 1> ordered{};
-    std::array<double, npx + 1> subValues{};
-    for (int j = 0; j < npg_; ++j) complexOrder_[j] = j;
-    for (int step = 0; step < npg_; ++step) {
+// The evolution step of one complex: npg steps on the members complexRow[0..npg-1]
+// of the population (point k at points[k * ld]), with selection probabilities p.
+// The one body under the engine's search, SCESEARCH and CCEEVOLVE.
+void evolve(Counter& counter, int alpha, int npg, const int* complexRow, const double* p,
+            const EvolutionWork& work, double* values, double* points, int ld) {
+    const int npar = counter.npar;
+    const int nps = npar + 1;
+    const auto point = [points, ld](int k) { return points + static_cast<std::ptrdiff_t>(k) * ld; };
+    int* const chosen = work.chosen;
+    int* const ordered = work.ordered;
+    double* const ce = work.centroid;
+    double* const r = work.trial;
+    for (int j = 0; j < npg; ++j) work.complexOrder[j] = j;
+    for (int step = 0; step < npg; ++step) {
         // The sub-complex, drawn with a bias towards the better members.
-        for (int m = 0; m < nps_; ++m) {
+        for (int m = 0; m < nps; ++m) {
             for (;;) {
                 const double u = UNIRAN();
-                int j = npg_ - 1;
-                for (int jj = 0; jj < npg_; ++jj) {
-                    if (p_[jj] >= u) {
+                int j = npg - 1;
+                for (int jj = 0; jj < npg; ++jj) {
+                    if (p[jj] >= u) {
                         j = jj;
                         break;
                     }
                 }
-                const int point = complex_[k][complexOrder_[j]];
+                const int member = complexRow[work.complexOrder[j]];
                 bool taken = false;
-                for (int mm = 0; mm < m; ++mm) taken = taken || chosen[mm] == point;
+                for (int mm = 0; mm < m; ++mm) taken = taken || chosen[mm] == member;
                 if (!taken) {
-                    chosen[m] = point;
+                    chosen[m] = member;
                     break;
                 }
             }
         }
-        for (int pass = 0; pass < alpha_; ++pass) {
-            for (int m = 0; m < nps_; ++m) {
+        for (int pass = 0; pass < alpha; ++pass) {
+            for (int m = 0; m < nps; ++m) {
                 ordered[m] = chosen[m];
-                subValues[m] = values[chosen[m]];
+                work.subValues[m] = values[chosen[m]];
             }
-            GASISORT(subValues.data(), ordered.data(), nps_, npx + 1);
-            const int w = ordered[nps_ - 1];
-            Point ce{};
-            for (int i = 0; i < npar_; ++i) {
+            GASISORT(work.subValues, ordered, nps, npx + 1);
+            const int w = ordered[nps - 1];
+            double* const worst = point(w);
+            for (int i = 0; i < npar; ++i) {
                 double sum = 0.0;
-                for (int m = 0; m < nps_ - 1; ++m) sum += points[ordered[m]][i];
-                ce[i] = sum / npar_;
+                for (int m = 0; m < nps - 1; ++m) sum += point(ordered[m])[i];
+                ce[i] = sum / npar;
             }
             // Reflection of the worst point through the centroid.
-            Point r{};
-            for (int i = 0; i < npar_; ++i) r[i] = ce[i] + 1.0 * (ce[i] - points[w][i]);
+            for (int i = 0; i < npar; ++i) r[i] = ce[i] + 1.0 * (ce[i] - worst[i]);
             bool ok = true;
             double vr = notEvaluated;
-            bool inBox = !GETINFEAS(r.data(), npar_);
-            if (inBox) vr = evaluate(r, ok);
+            bool inBox = !GETINFEAS(r, npar);
+            if (inBox) vr = counter.evaluate(r, ok);
             while (!inBox || !ok || vr <= infeasibleValue) {
-                chargeRedraw();
-                for (int i = 0; i < npar_; ++i) {
-                    double lo = points[complex_[k][0]][i];
+                counter.chargeRedraw();
+                for (int i = 0; i < npar; ++i) {
+                    double lo = point(complexRow[0])[i];
                     double hi = lo;
-                    for (int j = 1; j < npg_; ++j) {
-                        lo = std::fmin(lo, points[complex_[k][j]][i]);
-                        hi = std::fmax(hi, points[complex_[k][j]][i]);
+                    for (int j = 1; j < npg; ++j) {
+                        lo = std::fmin(lo, point(complexRow[j])[i]);
+                        hi = std::fmax(hi, point(complexRow[j])[i]);
                     }
                     r[i] = lo + UNIRAN() * (hi - lo);
                 }
-                inBox = !GETINFEAS(r.data(), npar_);
+                inBox = !GETINFEAS(r, npar);
                 if (inBox) {
-                    vr = evaluate(r, ok);
+                    vr = counter.evaluate(r, ok);
                 } else {
-                    drawUnevaluated();
+                    counter.drawUnevaluated();
                 }
             }
             if (vr > values[w]) {
-                points[w] = r;
+                std::copy(r, r + ld, worst);
                 values[w] = vr;
                 continue;
             }
             // Contraction halfway towards the worst point, not box-tested.
-            for (int i = 0; i < npar_; ++i) ce[i] = (ce[i] + points[w][i]) / 2.0;
-            const double vce = evaluate(ce, ok);
+            for (int i = 0; i < npar; ++i) ce[i] = (ce[i] + worst[i]) / 2.0;
+            const double vce = counter.evaluate(ce, ok);
             if (ok && vce > values[w]) {
-                points[w] = ce;
+                std::copy(ce, ce + ld, worst);
                 values[w] = vce;
                 continue;
             }
             // A random point near the best of the sub-complex.
-            const int b = ordered[0];
-            const int s = ordered[1];
+            const double* const b = point(ordered[0]);
+            const double* const s = point(ordered[1]);
             double vn = 0.0;
             for (;;) {
-                for (int i = 0; i < npar_; ++i) {
-                    const double d = std::fabs(points[s][i] - points[b][i]) * 0.25;
-                    const double lo = points[b][i] - d;
-                    const double hi = points[b][i] + d;
+                for (int i = 0; i < npar; ++i) {
+                    const double d = std::fabs(s[i] - b[i]) * 0.25;
+                    const double lo = b[i] - d;
+                    const double hi = b[i] + d;
                     ce[i] = lo + UNIRAN() * (hi - lo);
                 }
-                vn = evaluate(ce, ok);
+                vn = counter.evaluate(ce, ok);
                 if (ok && vn > infeasibleValue) break;
-                chargeRedraw();
+                counter.chargeRedraw();
             }
-            points[w] = ce;
+            std::copy(ce, ce + ld, worst);
             values[w] = vn;
         }
         // The complex in order of its members' current values.
         std::array<double, sceMaxPerComplex> complexValues{};
-        for (int j = 0; j < npg_; ++j) complexValues[j] = values[complex_[k][complexOrder_[j]]];
-        GASISORT(complexValues.data(), complexOrder_.data(), npg_, sceMaxPerComplex);
+        for (int j = 0; j < npg; ++j) complexValues[j] = values[complexRow[work.complexOrder[j]]];
+        GASISORT(complexValues.data(), work.complexOrder, npg, sceMaxPerComplex);
     }
 }
 
-bool Search::run(double* best, double& bestObjective, int& evaluations) {
-    const auto& settings = NIVRACONMOD::searchSetup.settings;
-    ngs_ = settings.complexCount;
-    npg_ = 2 * npar_ + 1;
-    nps_ = npar_ + 1;
-    npt_ = ngs_ * npg_;
-    maxn_ = settings.maxEvaluations;
-    const int kstop = settings.stoppingLoops;
-    const double pcento = settings.relativeTolerance;
-    if (npar_ > npx) FATALQUIT("f-sceSearch/npar > npx");
-    if (ngs_ > sceMaxComplexes) FATALQUIT("f-sceSearch/Too many complexes");
-    if (npg_ > sceMaxPerComplex) FATALQUIT("f-sceSearch/mx too small");
-    if (npt_ > sceMaxPoints) FATALQUIT("f-sceSearch/Too many points");
+// ranking := the point numbers 0..count-1, best first; sorted receives the values.
+void rankPopulation(const double* values, int count, int* ranking, double* sorted) {
+    for (int k = 0; k < count; ++k) {
+        ranking[k] = k;
+        sorted[k] = values[k];
+    }
+    GASISORT(sorted, ranking, count, sceMaxPoints);
+}
 
-    p_[0] = 2.0 / (npg_ + 1);
-    for (int j = 2; j <= npg_; ++j)
-        p_[j - 1] = p_[j - 2] + 2.0 * (npg_ + 1 - j) / (static_cast<double>(npg_) * (npg_ + 1));
-    st_.evaluations = 0;
-    st_.pointCount = 0;
-    budgetUsed_ = 0;
+// Selection probabilities P(1..npg): type 1 equal, type 2 trapezoidal (the
+// j-th best with probability 2 (npg + 1 - j) / (npg (npg + 1))).
+void selectionProbabilities(int npg, int type, double* p) {
+    if (type == 1) {
+        for (int j = 1; j <= npg; ++j) p[j - 1] = static_cast<double>(j) / npg;
+        return;
+    }
+    if (type != 2) FATALQUIT("f-sceSearch/Unsupported prob distribution");
+    p[0] = 2.0 / (npg + 1);
+    for (int j = 2; j <= npg; ++j)
+        p[j - 1] = p[j - 2] + 2.0 * (npg + 1 - j) / (static_cast<double>(npg) * (npg + 1));
+}
 
-    int ranked = 0;  // points ranked when the search ends
+// How a search is run: the engine's stops after kstop + 1 quiet loops, the
+// callable SCESEARCH after kstop.
+struct SearchRule {
+    int ngs;
+    int maxn;
+    int quietLoopsToStop;
+    double pcento;
+    int selectionType;
+};
+
+// The whole search on a population of npx-long points. Returns the number of
+// points ranked: all of them, or those complete when a redraw loop spent the
+// budget, or 0 when no evaluation succeeded at all.
+int search(Counter& counter, const SearchRule& rule, double* points, double* values, int* ranking,
+           int& pointCount) {
+    const int npar = counter.npar;
+    const int ngs = rule.ngs;
+    const int npg = 2 * npar + 1;
+    const int npt = ngs * npg;
+    if (npar > npx) FATALQUIT("f-sceSearch/npar > npx");
+    if (ngs > sceMaxComplexes) FATALQUIT("f-sceSearch/Too many complexes");
+    if (npg > sceMaxPerComplex) FATALQUIT("f-sceSearch/mx too small");
+    if (npt > sceMaxPoints) FATALQUIT("f-sceSearch/Too many points");
+    std::array<double, sceMaxPerComplex> p{};
+    selectionProbabilities(npg, rule.selectionType, p.data());
+    counter.evaluations = 0;
+    counter.used = 0;
+    pointCount = 0;
+
+    std::array<double, sceMaxPoints> sorted{};
+    std::array<std::array<int, sceMaxPerComplex>, sceMaxComplexes> complexes{};
+    std::array<int, npx + 1> chosen{}, ordered{};
+    std::array<double, npx + 1> subValues{};
+    std::array<int, sceMaxPerComplex> complexOrder{};
+    std::array<double, npx> centroid{}, trial{};
+    const EvolutionWork work{chosen.data(),    complexOrder.data(), ordered.data(),
+                             subValues.data(), centroid.data(),     trial.data()};
+    int ranked = 0;
     try {
-        for (int k = 0; k < npt_; ++k) {
-            st_.values[k] = notEvaluated;
-            auto& x = st_.points[k];
+        for (int k = 0; k < npt; ++k) {
+            values[k] = notEvaluated;
+            double* const x = points + static_cast<std::ptrdiff_t>(k) * npx;
             for (;;) {
-                GETNEWPT(x.data(), npar_);
+                GETNEWPT(x, npar);
                 bool ok = true;
-                if (GETINFEAS(x.data(), npar_)) {
-                    drawUnevaluated();
+                if (GETINFEAS(x, npar)) {
+                    counter.drawUnevaluated();
                 } else {
-                    st_.values[k] = evaluate(x, ok);
-                    if (ok && st_.values[k] > notEvaluated) break;
-                    st_.values[k] = notEvaluated;
+                    values[k] = counter.evaluate(x, ok);
+                    if (ok && values[k] > notEvaluated) break;
+                    values[k] = notEvaluated;
                 }
-                chargeRedraw();
+                counter.chargeRedraw();
             }
-            st_.pointCount = k + 1;
+            pointCount = k + 1;
         }
-        rankPopulation(npt_);
-        ranked = npt_;
+        rankPopulation(values, npt, ranking, sorted.data());
+        ranked = npt;
 
-        alpha_ = 1;
+        int alpha = 1;
         double previous = notEvaluated;
         int quiet = 0;
         do {
-            for (int k = 0; k < ngs_; ++k)
-                for (int j = 0; j < npg_; ++j) complex_[k][j] = st_.ranking[k + j * ngs_];
-            for (int k = 0; k < ngs_; ++k) evolveComplex(k);
-            rankPopulation(npt_);
-            const double vBest = st_.values[st_.ranking[0]];
-            if (std::fabs(vBest - previous) <= std::fabs(pcento * previous)) {
+            for (int k = 0; k < ngs; ++k)
+                for (int j = 0; j < npg; ++j) complexes[k][j] = ranking[k + j * ngs];
+            for (int k = 0; k < ngs; ++k)
+                evolve(counter, alpha, npg, complexes[k].data(), p.data(), work, values, points,
+                       npx);
+            rankPopulation(values, npt, ranking, sorted.data());
+            const double vBest = values[ranking[0]];
+            if (std::fabs(vBest - previous) <= std::fabs(rule.pcento * previous)) {
                 ++quiet;
-                alpha_ = 2;
+                alpha = 2;
             } else {
                 quiet = 0;
-                alpha_ = 1;
+                alpha = 1;
             }
             previous = vBest;
-            if (st_.evaluations > maxn_) quiet = kstop + 1;
-        } while (quiet < kstop + 1);
+            if (counter.evaluations > rule.maxn) quiet = rule.quietLoopsToStop;
+        } while (quiet < rule.quietLoopsToStop);
     } catch (const BudgetSpent&) {
         // A redraw loop spent the budget: the best point so far is the result.
-        ranked = st_.pointCount;
-        rankPopulation(ranked);
+        ranked = pointCount;
+        rankPopulation(values, ranked, ranking, sorted.data());
     }
-    evaluations = st_.evaluations;
-    if (ranked == 0) return false;
-    const int b = st_.ranking[0];
-    for (int i = 0; i < npar_; ++i) best[i] = st_.points[b][i];
-    bestObjective = -st_.values[b];
-    return true;
+    return ranked;
 }
 
 }  // namespace
 
 bool SHUFFLEDCOMPLEXSEARCH(int npar, SceObjective objective, double* best, double& bestObjective,
                            int& evaluations) {
-    Search search(npar, objective);
-    return search.run(best, bestObjective, evaluations);
+    auto& st = NIVRACONMOD::sceState;
+    const auto& settings = NIVRACONMOD::searchSetup.settings;
+    Counter counter{objective, npar, st.evaluations, settings.maxEvaluations};
+    const SearchRule rule{settings.complexCount, settings.maxEvaluations,
+                          settings.stoppingLoops + 1, settings.relativeTolerance, 2};
+    const int ranked =
+        search(counter, rule, st.points.data(), st.values.data(), st.ranking.data(), st.pointCount);
+    evaluations = st.evaluations;
+    if (ranked == 0) return false;
+    const double* const b = st.points.data() + st.ranking[0] * npx;
+    std::copy(b, b + npar, best);
+    bestObjective = -st.values[st.ranking[0]];
+    return true;
+}
+
+void SCESEARCH(int kstop, int ngs, int npar, double* points, double* values, int& best, bool& abort,
+               int& evaluations, int maxn, double pcento, int selectionType, int leadingDimension) {
+    if (leadingDimension != npx) FATALQUIT("f-sceSearch/npx dimension mismatch");
+    abort = false;
+    Counter counter{GET_LIKE, npar, evaluations, maxn};
+    const SearchRule rule{ngs, maxn, kstop, pcento, selectionType};
+    std::array<int, sceMaxPoints> ranking{};
+    int pointCount = 0;
+    const int ranked = search(counter, rule, points, values, ranking.data(), pointCount);
+    best = ranked > 0 ? ranking[0] : -1;
+}
+
+void CCEEVOLVE(int alpha, int npar, int npg, const int* complexRow, const double* p, int* chosen,
+               int* complexOrder, int* ordered, double* subValues, double* values, double* points,
+               double* centroid, int& evaluations, int /*npt*/, int /*rowLength*/,
+               int leadingDimension, double* trial, int maxn, bool& abort) {
+    abort = false;
+    Counter counter{GET_LIKE, npar, evaluations, maxn, evaluations};
+    const EvolutionWork work{chosen, complexOrder, ordered, subValues, centroid, trial};
+    try {
+        evolve(counter, alpha, npg, complexRow, p, work, values, points, leadingDimension);
+    } catch (const BudgetSpent&) {
+        // A redraw found the budget spent: the complex stays as far as it got.
+    }
 }
 
 void GASISORT(double* values, int* companion, int n, int nlx) {

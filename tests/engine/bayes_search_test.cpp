@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/mle_search.h"
 #include "engine/random_numbers.h"
 #include "engine/run_bayes_nivra.h"
+#include "engine/sce_search.h"
 #include "engine/search_setup.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
@@ -155,6 +157,130 @@ TEST(BayesSearch, Statuses) {
     EXPECT_FALSE(searchMostProbableParameters("portpirie.nvd", report, search, status, message));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(message, "Due to high error CV incremental error model must be log-normal");
+}
+
+// The callable pair on the engine's objective and box for the GEV on Port
+// Pirie. The population arrays are the caller's, npx values a point.
+struct CallableRun {
+    std::vector<double> points = std::vector<double>(7 * 420);
+    std::vector<double> values = std::vector<double>(420);
+    int best = -2;
+    bool abort = true;
+    int evaluations = -1;
+    const double* bestPoint() const { return &points[static_cast<std::size_t>(best) * 7]; }
+};
+
+CallableRun callableSearch(int kstop, int selectionType, int maxn) {
+    CallableRun run;
+    const auto& settings = NIVRACONMOD::searchSetup.settings;
+    engine::reseedUniformStream(15315353, 15315353);
+    SCESEARCH(kstop, settings.complexCount, 3, run.points.data(), run.values.data(), run.best,
+              run.abort, run.evaluations, maxn, settings.relativeTolerance, selectionType, 7);
+    return run;
+}
+
+TEST(BayesSearch, CallablePairReachesTheGlobalSearchOptimum) {
+    ScopedEngineSeam seam;
+    // The engine's own search leaves the box and settings (kstop 2, maxn 15000).
+    const auto engine = searchFixture("portpirie.nvd", 4, 2);
+    ASSERT_TRUE(engine.goesOn);
+    const auto& gev = kPortPirie[1];
+    const auto& settings = NIVRACONMOD::searchSetup.settings;
+    ASSERT_EQ(settings.stoppingLoops, 2);
+    const int population = 9 * 7;
+    struct Case {
+        const char* name;
+        int kstop, selectionType, maxn;
+    } cases[] = {
+        {"kstop 3: the engine's search, draw for draw", 3, 2, 15000},
+        {"kstop 2: one quiet loop fewer than the engine's", 2, 2, 15000},
+        {"equal selection probabilities", 2, 1, 15000},
+        {"kstop 0: the population and one loop", 0, 2, 15000},
+        {"a budget of 200 evaluations ends the search", 50, 2, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = callableSearch(c.kstop, c.selectionType, c.maxn);
+        EXPECT_FALSE(run.abort);
+        ASSERT_GE(run.best, 0);
+        ASSERT_LT(run.best, population);
+        // The number of the best point: the largest value of the population.
+        EXPECT_EQ(run.values[run.best],
+                  *std::max_element(run.values.begin(), run.values.begin() + population));
+        EXPECT_GE(run.evaluations, population);
+        const double objective = -run.values[run.best];
+        if (c.kstop == 3) {
+            EXPECT_EQ(run.evaluations, engine.search.iterations);
+            EXPECT_EQ(objective, engine.search.minObjective);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(run.bestPoint()[i], engine.search.mostProbable[i]);
+        } else if (c.kstop == 2) {
+            // Published maximum-likelihood point, as the engine's search reaches it.
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(run.bestPoint()[i], gev.mode[i], 1e-4) << i;
+            EXPECT_NEAR(objective, gev.objective, 1e-7);
+            if (c.selectionType == 2) {
+                EXPECT_LT(run.evaluations, engine.search.iterations);
+                // The loop it leaves out changes the best value by at most pcento.
+                EXPECT_LE(objective - engine.search.minObjective,
+                          1e-8 * std::fabs(engine.search.minObjective));
+            }
+        } else if (c.kstop == 0) {
+            // Each of the loop's 63 evolution steps evaluates at least once.
+            EXPECT_GE(run.evaluations, 2 * population);
+            EXPECT_LT(run.evaluations, engine.search.iterations);
+        } else {
+            // At the end of the loop that passes it, or at a redraw that finds it spent.
+            EXPECT_GE(run.evaluations, 200);
+            EXPECT_LT(run.evaluations, engine.search.iterations);
+        }
+    }
+}
+
+// CCEEVOLVE is the evolution step of the search: a population and one loop of
+// it by hand give what SCESEARCH gives with kstop 0.
+TEST(BayesSearch, CallableEvolutionStepIsTheSearchStep) {
+    ScopedEngineSeam seam;
+    ASSERT_TRUE(searchFixture("portpirie.nvd", 4, 2).goesOn);
+    const int npar = 3, ngs = 9, npg = 7, npt = ngs * npg;
+    const auto reference = callableSearch(0, 1, 15000);
+
+    CallableRun run;
+    engine::reseedUniformStream(15315353, 15315353);
+    // On the GEV box every point drawn can be evaluated: no redraws.
+    for (int k = 0; k < npt; ++k) {
+        double* x = &run.points[static_cast<std::size_t>(k) * 7];
+        GETNEWPT(x, npar);
+        double f = 0;
+        bool ok = false;
+        GET_LIKE(npar, x, f, ok);
+        ASSERT_TRUE(ok);
+        run.values[k] = -f;
+    }
+    run.evaluations = npt;
+    std::vector<double> sorted(run.values.begin(), run.values.begin() + npt);
+    std::vector<int> ranking(npt);
+    for (int k = 0; k < npt; ++k) ranking[k] = k;
+    GASISORT(sorted.data(), ranking.data(), npt, npt);
+    double p[7];
+    for (int j = 1; j <= npg; ++j) p[j - 1] = static_cast<double>(j) / npg;  // equal probabilities
+    for (int k = 0; k < ngs; ++k) {
+        int row[15], chosen[8], order[15], ordered[8];
+        double subValues[8], centroid[7] = {}, trial[7] = {};
+        for (int j = 0; j < npg; ++j) row[j] = ranking[k + j * ngs];
+        bool abort = true;
+        CCEEVOLVE(1, npar, npg, row, p, chosen, order, ordered, subValues, run.values.data(),
+                  run.points.data(), centroid, run.evaluations, -1, -1, 7, trial, 15000, abort);
+        EXPECT_FALSE(abort);
+        // The complex order lists the members best first.
+        for (int j = 1; j < npg; ++j)
+            EXPECT_GE(run.values[row[order[j - 1]]], run.values[row[order[j]]]);
+    }
+    EXPECT_EQ(run.evaluations, reference.evaluations);
+    for (int k = 0; k < npt; ++k) {
+        EXPECT_EQ(run.values[k], reference.values[k]) << k;
+        for (int i = 0; i < npar; ++i)
+            EXPECT_EQ(run.points[k * 7 + i], reference.points[k * 7 + i]);
+    }
 }
 
 struct MleRun {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/random_numbers.h"
 #include "engine/search_setup.h"
@@ -128,6 +129,33 @@ TEST(ShuffledComplexEvolution, DimensionFaults) {
     // "mx too small" and "Too many points" cannot be reached: with npar <= 7
     // and at most 14 complexes a complex has at most 15 points and the
     // population at most 210.
+}
+
+// The callable search checks its arguments before it draws or evaluates
+// anything; its leading dimension first.
+TEST(ShuffledComplexEvolution, CallableSearchFaults) {
+    ScopedEngineSeam seam;
+    setBox(7, -1.0, 1.0);
+    struct Case {
+        int npx, npar, ngs, selectionType;
+        const char* text;
+    } cases[] = {
+        {8, 8, 24, 2, "f-sceSearch/npx dimension mismatch"},
+        {6, 2, 6, 2, "f-sceSearch/npx dimension mismatch"},
+        {7, 8, 24, 2, "f-sceSearch/npar > npx"},
+        {7, 2, 15, 2, "f-sceSearch/Too many complexes"},
+        {7, 2, 6, 0, "f-sceSearch/Unsupported prob distribution"},
+        {7, 2, 6, 3, "f-sceSearch/Unsupported prob distribution"},
+    };
+    std::vector<double> points(7 * 420), values(420);
+    for (const auto& c : cases) {
+        int best = -7, evaluations = -5;
+        bool abort = true;
+        EXPECT_FATAL(SCESEARCH(2, c.ngs, c.npar, points.data(), values.data(), best, abort,
+                               evaluations, 15000, 1e-8, c.selectionType, c.npx),
+                     c.text);
+        EXPECT_EQ(evaluations, -5) << c.text;
+    }
 }
 
 TEST(ShuffledComplexEvolution, DescendingSortKeepsEqualValuesInOrder) {
