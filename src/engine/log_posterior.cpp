@@ -43,28 +43,6 @@ struct Tables {
 
 Tables tables;
 
-// The term of one gauged flow at its true value x (LIKESYS).
-bool gaugedTerm(int model, double x, double* theta, int npar, bool zeroFlow, double zeroThreshold,
-                double& term) {
-    bool ok = true;
-    if (!zeroFlow) {
-        PDF_Q(model, x, theta, npar, term, ok);
-        return ok;
-    }
-    const double p0 = BINTRAN(theta[npar - 1], 1);
-    if (x <= zeroThreshold) {
-        term = LOGE(p0);
-        return true;
-    }
-    double fz = 0.0;
-    CDFQ(model, zeroThreshold, theta, npar, fz, ok);
-    double logf = 0.0;
-    PDF_Q(model, x, theta, npar, logf, ok);
-    if (!ok) return false;
-    term = logf + LOGE((1.0 - p0) / (1.0 - fz));
-    return true;
-}
-
 }  // namespace
 
 void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
@@ -140,6 +118,28 @@ void QGAUS(double halfWidth, const double* values, double& result, int count) {
     double sum = 0.0;
     for (int i = 0; i < count; ++i) sum += w[i] * values[i];
     result = halfWidth * sum;
+}
+
+void LIKESYS(int model, double x, const double* theta, int npar, double& term, bool& ok,
+             bool zeroFlow, double zeroThreshold) {
+    ok = true;
+    if (!zeroFlow) {
+        PDF_Q(model, x, theta, npar, term, ok);
+        return;
+    }
+    const double p0 = BINTRAN(theta[npar - 1], 1);
+    if (x <= zeroThreshold) {
+        term = LOGE(p0);
+        return;
+    }
+    // The density first: where it cannot be evaluated (a scale of 0) the
+    // distribution function would divide by zero.
+    double logf = 0.0;
+    PDF_Q(model, x, theta, npar, logf, ok);
+    if (!ok) return;
+    double fz = 0.0;
+    CDFQ(model, zeroThreshold, theta, npar, fz, ok);
+    term = logf + LOGE((1.0 - p0) / (1.0 - fz));
 }
 
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
@@ -238,7 +238,9 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
                         return;
                     }
                     double term = 0.0;
-                    if (!gaugedTerm(model, x, theta, npar, zeroFlow, zeroThreshold, term)) {
+                    bool termOk = true;
+                    LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zeroThreshold);
+                    if (!termOk) {
                         f = 0.0;
                         ok = false;
                         return;
@@ -336,4 +338,41 @@ void GET_PLAM(double m, double s, double lambda, double& p, double& logP) {
         p = 1.0;
     }
     logP = LOGE(p);
+}
+
+namespace {
+
+// BARRIERFUNCTION's own state: k counts its calls, k0 is k at the first
+// activation (0: not yet active).
+struct BarrierState {
+    int k = 0;
+    int k0 = 0;
+};
+BarrierState barrier;
+
+}  // namespace
+
+void BARRIERFUNCTION(double& x, double bound, double delta, double& penalty, bool& moved,
+                     bool& penalised) {
+    if (delta == 0.0) FATALQUIT("f-barrierFunction/Zero delta on constraint");
+    ++barrier.k;
+    const bool lower = delta > 0.0;
+    if (lower ? x >= bound + delta : x <= bound + delta) return;
+    if (barrier.k0 == 0) barrier.k0 = barrier.k;
+    // x moves to bound + delta or to the bound moved in by 1e-5 of itself,
+    // whichever is nearer the bound. The relative point is taken on the inside
+    // for a bound of either sign; a bound of 0 has none, and a delta too small
+    // to move the bound does not count: at the bound itself the penalty would
+    // divide by zero.
+    const double byDelta = bound + delta;
+    const double relative = (lower == (bound > 0.0)) ? 1.00001 * bound : 0.99999 * bound;
+    const bool relativeNearer = lower ? relative < byDelta : relative > byDelta;
+    x = relative != bound && (byDelta == bound || relativeNearer) ? relative : byDelta;
+    penalty -= std::pow(4.0, barrier.k0 - barrier.k - 1) / ((x - bound) * (x - bound));
+    moved = true;
+    penalised = true;
+}
+
+void resetBarrierFunction() {
+    barrier = BarrierState{};
 }

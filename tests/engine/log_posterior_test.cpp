@@ -313,6 +313,96 @@ TEST(LogPosterior, InfeasibleAndFailedEvaluations) {
     EXPECT_EQ(f1, f2);
 }
 
+// The term of one gauged flow, for a Gumbel with tau 85 and a 25: closed
+// forms ln f(x) = -ln a - y - exp(-y), F(x) = exp(-exp(-y)), y = (x - tau)/a.
+TEST(LogPosterior, TermOfOneGaugedFlow) {
+    ScopedEngineSeam seam;
+    setData(3, kGauged, {});
+    const double tau = 85.0, a = 25.0, p0 = 0.2;
+    std::vector<double> theta = {tau, std::log(a), std::log(p0 / (1.0 - p0))};
+    bool infeasible = false;
+    double penalty = 0.0;
+    SETPAR(3, theta.data(), infeasible, penalty);
+    const auto logDensity = [&](double x) {
+        const double y = (x - tau) / a;
+        return -std::log(a) - y - std::exp(-y);
+    };
+    const double below50 = std::exp(-std::exp(-(50.0 - tau) / a));
+    struct Case {
+        double x;
+        bool zeroFlow;
+        double expected;
+        const char* source;
+    } cases[] = {
+        {100.0, false, logDensity(100.0), "ln f(100)"},
+        {30.0, true, std::log(p0), "at or below the zero-flow threshold 50: ln p0"},
+        {50.0, true, std::log(p0), "the threshold itself counts as zero"},
+        {100.0, true, logDensity(100.0) + std::log((1.0 - p0) / (1.0 - below50)),
+         "above it: ln f + ln((1 - p0)/(1 - F(50)))"},
+    };
+    for (const auto& c : cases) {
+        double term = 0.0;
+        bool ok = false;
+        LIKESYS(3, c.x, theta.data(), 3, term, ok, c.zeroFlow, 50.0);
+        EXPECT_TRUE(ok) << c.source;
+        EXPECT_NEAR(term, c.expected, 1e-12 * std::fabs(c.expected)) << c.source;
+    }
+    // A scale of 0: the density cannot be evaluated, the term stays.
+    theta[1] = -800.0;
+    SETPAR(3, theta.data(), infeasible, penalty);
+    for (bool zeroFlow : {false, true}) {
+        double term = 7.0;
+        bool ok = true;
+        LIKESYS(3, 100.0, theta.data(), 3, term, ok, zeroFlow, 50.0);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(term, 7.0);
+    }
+}
+
+// The barrier's steps in order: k counts the calls since the reset, k0 is k at
+// the first activation, and each activation costs 4^(k0 - k - 1)/(x - bound)^2.
+TEST(LogPosterior, BarrierOnALowerAndAnUpperBound) {
+    ScopedEngineSeam seam;
+    struct Step {
+        bool reset;
+        double bound, delta, x;
+        double movedTo;        // x after the call
+        double penaltyChange;  // closed form
+        const char* source;
+    } steps[] = {
+        {true, 10.0, 1.0, 12.0, 12.0, 0.0, "lower bound 10: 12 is farther than 11, nothing"},
+        {false, 10.0, 1.0, 10.5, 10.0001, -0.25 / 1e-8,
+         "call 2, first activation: min(11, 1.00001 x 10), 4^-1 / 1e-4^2"},
+        {false, 10.0, 1.0, 9.0, 10.0001, -0.0625 / 1e-8, "call 3, beyond the bound: 4^-2"},
+        {false, 10.0, 1.0, 11.0, 11.0, 0.0, "bound + delta itself is not nearer"},
+        {true, 10.0, -1.0, 9.5, 9.9999, -0.25 / 1e-8,
+         "upper bound 10: max(9, 0.99999 x 10), first activation at call 1"},
+        {true, 1000.0, 0.001, 999.0, 1000.001, -0.25 / 1e-6,
+         "delta nearer than 1e-5 of the bound: bound + delta"},
+        {true, -10.0, 1.0, -10.5, -9.9999, -0.25 / 1e-8,
+         "a negative lower bound moves in by 1e-5 of itself, to -9.9999, not beyond"},
+        {true, 0.0, 0.5, -1.0, 0.5, -0.25 / 0.25, "a bound of 0: delta alone"},
+        {true, 1e10, -1e-10, 2e10, 0.99999e10, -0.25 / 1e10,
+         "a delta that cannot move the bound: 0.99999 bound"},
+    };
+    for (const auto& s : steps) {
+        if (s.reset) resetBarrierFunction();
+        double x = s.x, penalty = 0.0;
+        bool moved = false, penalised = false;
+        BARRIERFUNCTION(x, s.bound, s.delta, penalty, moved, penalised);
+        const bool active = s.penaltyChange != 0.0;
+        EXPECT_NEAR(x, s.movedTo, 1e-12 * std::fabs(s.movedTo)) << s.source;
+        // (x - bound) carries the rounding of x: up to about 1e-11 relative here.
+        EXPECT_NEAR(penalty, s.penaltyChange, 1e-9 * std::fabs(s.penaltyChange)) << s.source;
+        EXPECT_EQ(moved, active) << s.source;
+        EXPECT_EQ(penalised, active) << s.source;
+    }
+    double x = 1.0, penalty = 0.0;
+    bool moved = false, penalised = false;
+    EXPECT_FATAL(BARRIERFUNCTION(x, 0.0, 0.0, penalty, moved, penalised),
+                 "f-barrierFunction/Zero delta on constraint");
+}
+
 TEST(LogPosterior, QuadratureRuleCountIsChecked) {
     ScopedEngineSeam seam;
     GETCONSTANTS();

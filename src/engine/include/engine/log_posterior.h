@@ -42,6 +42,13 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok);
 // The same objective under the name importance sampling calls.
 void OBJFUNC(int npar, double* theta, double& f, bool& ok);
 
+// Log-likelihood term of one gauged flow at its true value x under the current
+// ModelParameters: ln f(x); with the zero-flow model ln p0 at or below the
+// zero-flow threshold and ln f(x) + ln((1 - p0)/(1 - F(threshold))) above it.
+// ok false (term untouched) when the density cannot be evaluated.
+void LIKESYS(int model, double x, const double* theta, int npar, double& term, bool& ok,
+             bool zeroFlow, double zeroThreshold);
+
 // Log-likelihood term of one censored record (A years above, B below its
 // threshold x) under the current ModelParameters.
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
@@ -67,3 +74,15 @@ void BOXCOX(double lambda, double x, double& y, bool& fail);
 // -1/lambda for lambda > 1e-20, below it for lambda < -1e-20, everywhere
 // otherwise), and its logarithm (LOGE).
 void GET_PLAM(double m, double s, double lambda, double& p, double& logP);
+// A barrier for a one-sided bound: delta > 0 guards a lower bound, delta < 0
+// an upper one. When x lies nearer the bound than bound + delta, or beyond
+// it, x moves to bound + delta or to 1.00001 bound, whichever is nearer the
+// bound (0.99999 bound for an upper bound; a negative bound takes the factor
+// on its inside, a bound of 0 delta alone), penalty loses
+// 4^(k0 - k - 1)/(x - bound)^2 and both flags are set; otherwise nothing
+// changes. The routine keeps its own state: k counts its calls and k0 is k at
+// its first activation; resetBarrierFunction clears both. delta = 0 is fatal
+// "f-barrierFunction/Zero delta on constraint".
+void BARRIERFUNCTION(double& x, double bound, double delta, double& penalty, bool& moved,
+                     bool& penalised);
+void resetBarrierFunction();
