@@ -41,6 +41,10 @@ struct Settings {
     double rnf = 0;
     double fscale = 1.0;
     double epsm = 0;
+    // No analytic gradient or Hessian: the empty routines stand in for them
+    // and are never called.
+    AnalyticGradient d1fcn = nullptr;
+    AnalyticHessian d2fcn = nullptr;
 };
 
 // The objective call of every module: the first failure ends the search.
@@ -467,6 +471,8 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
     st.steptl = std::sqrt(st.epsm);
     st.stepmx = 0.0;
     st.fscale = 1.0;
+    st.d1fcn = D1FCND;
+    st.d2fcn = D2FCND;
     // Work space: gradient at the result, typical sizes, a diagonal spare, the
     // current gradient, the step, the scale factors, four scratch vectors and
     // the n x n factor.
@@ -501,4 +507,49 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
         default:
             break;
     }
+}
+
+void D1FCND(int, const double*, double*) {}
+
+void D2FCND(int, int, const double*, double*) {}
+
+void DUMMYD() {}
+
+namespace {
+
+// The first count characters of the message, or all of it when shorter.
+std::string_view messagePart(std::string_view message, int count) {
+    return message.substr(0, static_cast<std::size_t>(std::max(count, 0)));
+}
+
+// A level of magnitude 2 or more ends the program, through the engine's fatal
+// stop with the same text.
+void stopAtLevel(std::string_view text, int level) {
+    std::cout.flush();
+    if (level <= -2 || level >= 2) FATALQUIT(text);
+}
+
+}  // namespace
+
+void XERROR(std::string_view message, int count, int /*errorNumber*/, int level) {
+    const std::string_view text = messagePart(message, count);
+    std::cout << text << "\n";
+    stopAtLevel(text, level);
+}
+
+void XERRWV(std::string_view message, int count, int /*errorNumber*/, int level, int integerCount,
+            int i1, int i2, int realCount, double r1, double r2) {
+    const std::string_view text = messagePart(message, count);
+    std::cout << text << "\n";
+    if (integerCount >= 1) {
+        std::cout << "      in above message, i1 = " << textio::fieldI(i1, 10);
+        if (integerCount >= 2) std::cout << "   i2 = " << textio::fieldI(i2, 10);
+        std::cout << "\n";
+    }
+    if (realCount >= 1) {
+        std::cout << "      in above message, r1 = " << textio::fieldE(r1, 21, 13);
+        if (realCount >= 2) std::cout << "   r2 = " << textio::fieldE(r2, 21, 13);
+        std::cout << "\n";
+    }
+    stopAtLevel(text, level);
 }

@@ -263,4 +263,47 @@ TEST(Uncmnd, TooSmallWorkSpace) {
     EXPECT_EQ(out, "uncmnd error (info=-1) -- insufficient workspace, lw =    23\n");
 }
 
+// The package's error writers: the message (its first count characters) and
+// the values on standard output, then the fatal stop with the message for a
+// level of magnitude 2 or more.
+TEST(Uncmnd, ErrorWritersAndTheirStop) {
+    ScopedEngineSeam seam;
+    const std::string message = "optdrd: step tolerance too small";
+    struct Case {
+        bool withValues;
+        int count, level, integers, reals;
+        const char* output;
+        bool stops;
+    } cases[] = {
+        {false, 32, 1, 0, 0, "optdrd: step tolerance too small\n", false},
+        {false, 6, 0, 0, 0, "optdrd\n", false},
+        {false, 99, -1, 0, 0, "optdrd: step tolerance too small\n", false},
+        {false, 32, 2, 0, 0, "optdrd: step tolerance too small\n", true},
+        {false, 6, -2, 0, 0, "optdrd\n", true},
+        {true, 6, 1, 0, 0, "optdrd\n", false},
+        {true, 6, 1, 1, 0, "optdrd\n      in above message, i1 =         12\n", false},
+        {true, 6, 0, 2, 2,
+         "optdrd\n      in above message, i1 =         12   i2 =         -3\n"
+         "      in above message, r1 =   0.2500000000000E+01   r2 =  -0.1000000000000E-09\n",
+         false},
+        {true, 6, 3, 0, 1, "optdrd\n      in above message, r1 =   0.2500000000000E+01\n", true},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        const auto write = [&] {
+            if (c.withValues) {
+                XERRWV(message, c.count, 7, c.level, c.integers, 12, -3, c.reals, 2.5, -1e-10);
+            } else {
+                XERROR(message, c.count, 7, c.level);
+            }
+        };
+        if (c.stops) {
+            EXPECT_FATAL(write(), message.substr(0, c.count));
+        } else {
+            write();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.level;
+    }
+}
+
 }  // namespace

@@ -16,11 +16,32 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The objective: f := value at x[0..n-1]; ok false when it cannot be evaluated.
 using UncmndObjective = void (*)(int n, double* x, double& f, bool& ok);
+
+// The analytic gradient g of the objective at x, and its Hessian h (leading
+// dimension nr).
+using AnalyticGradient = void (*)(int n, const double* x, double* g);
+using AnalyticHessian = void (*)(int nr, int n, const double* x, double* h);
 
 // x is the starting point and is overwritten with every accepted point.
 void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, int& info,
             double* work, int lw, bool& success, int itnlim, int& iterations, bool quiet,
             int& errorStatus, std::string& message);
+
+// The empty routines UNCMND passes in place of the analytic gradient and
+// Hessian (it never calls them), and an empty routine nothing uses.
+void D1FCND(int n, const double* x, double* g);
+void D2FCND(int nr, int n, const double* x, double* h);
+void DUMMYD();
+
+// The package's error writers: the first count characters of the message on a
+// line of standard output; XERRWV adds up to two integers (integerCount) and
+// two reals (realCount) on lines of their own. A level of magnitude 2 or more
+// then ends the program through the fatal stop with the message as its text.
+// Nothing in the program calls them.
+void XERROR(std::string_view message, int count, int errorNumber, int level);
+void XERRWV(std::string_view message, int count, int errorNumber, int level, int integerCount,
+            int i1, int i2, int realCount, double r1, double r2);
