@@ -8,6 +8,7 @@
 
 #include "platform/session.h"
 #include "toolkit/dialog.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/text_editor.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
@@ -48,6 +49,7 @@ void endProgram(int status) {
 
 }  // namespace toolkit::detail
 
+using namespace toolkit;
 using namespace toolkit::detail;
 
 void ALERTDIALOG(std::string_view text) {
@@ -123,13 +125,6 @@ void GETSTRING(std::string_view prompt, std::string& text, int width) {
         TXTPOS(fieldAt.y + 2 * d.h, o + d.wb / 2, "OK", 2, 1);
     };
 
-    if (noUserInput()) {
-        draw();
-        reportUnanswered(prompt);
-        RESTORESCREENAREA();
-        return;
-    }
-
     // Returns true when the editing asks for the box to close.
     auto edit = [&](ScreenPoint point) {
         for (;;) {
@@ -153,27 +148,23 @@ void GETSTRING(std::string_view prompt, std::string& text, int width) {
     };
 
     draw();
-    bool done = edit(fieldAt);
-    while (!done) {
-        int type = 0, key = 0;
-        ScreenPoint point;
-        NXTEVT(type, point, key);
-        if (type == 1) {
-            if (!INSIDE(point, inner)) {
-                BELL();
-            } else if (INSIDE(point, ok)) {
-                done = true;
-            } else if (INSIDE(point, field)) {
-                done = edit(point);
-            }
-        } else if (type == 2 && key == 150) {
-            done = true;
-        } else if (type == 4) {
-            draw();
-            done = edit(fieldAt);
-        } else if (noUserInput()) {
-            done = true;
-        }
+    // The box starts editing at once; nobody to answer leaves the text as it is.
+    ModalLoop loop(ModalLoop::Report::Lines, prompt);
+    if (!loop.unanswered() && !edit(fieldAt)) {
+        loop.onClick([&](Event& e) {
+                if (!INSIDE(e.point, inner)) {
+                    BELL();
+                    return Step::Stay;
+                }
+                if (INSIDE(e.point, ok)) return Step::Leave;
+                return INSIDE(e.point, field) && edit(e.point) ? Step::Leave : Step::Stay;
+            })
+            .onKey([](Event& e) { return e.key == KeyCode::Enter ? Step::Leave : Step::Stay; })
+            .onRedraw([&](Event&) {
+                draw();
+                return edit(fieldAt) ? Step::Leave : Step::Stay;
+            });
+        loop.run();
     }
     RESTORESCREENAREA();
 }

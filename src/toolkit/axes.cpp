@@ -24,15 +24,16 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/widget_services.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
 
-namespace {
+using toolkit::kLightGrey;
 
-constexpr int kLightGrey = 9;
+namespace {
 
 int nint(double v) {
     return static_cast<int>(std::lround(v));
@@ -355,7 +356,8 @@ void CURVPLTGRADED(std::span<const double> x, std::span<const double> y, int n,
     auto drawable = [&](int i) { return inTolerantRange(x[i], scaling) && !missing(y[i]); };
     for (int i = 0; i < n; ++i) {
         const int band = static_cast<int>((z[i] - zmin) * ncolours / (zmax - zmin)) + 1;
-        SETFORECOLOUR(28 + std::min(ncolours, band));
+        // Palette entry k is user colour FixedColourCount + k.
+        SETFORECOLOUR(MYGRAPHDATA::FixedColourCount + std::min(ncolours, band));
         if (!drawable(i)) continue;
         const ScreenPoint p = pixelOf(x[i], y[i], origin, scaling);
         const bool joined = i > 0 && !missing(y[i - 1]) && y[i - 1] > ythresh && y[i] >= ythresh &&

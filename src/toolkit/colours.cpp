@@ -1,13 +1,14 @@
 #include "toolkit/colours.h"
 
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
 
 void SETCOLOURVALUES() {
-    colourTable.defaultForeground = colourTable.foreground = 2;
-    colourTable.defaultBackground = colourTable.background = 1;
+    colourTable.defaultForeground = colourTable.foreground = toolkit::kBlack;
+    colourTable.defaultBackground = colourTable.background = toolkit::kWhite;
     colourTable.colourOption = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "toolkit/alerts.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
@@ -87,11 +88,12 @@ void clearDialogHistory() {
 
 }  // namespace toolkit::detail
 
+using namespace toolkit;
 using namespace toolkit::detail;
 
 void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, float xfrac,
                int& choice) {
-    SETBACKCOLOUR(9);
+    SETBACKCOLOUR(kLightGrey);
     const Metrics start = metrics();
     const int Y = nearestInt(static_cast<float>(start.H) * std::max(yfrac, 0.0f));
     const int X = nearestInt(static_cast<float>(start.W) * std::max(xfrac, 0.0f));
@@ -154,11 +156,11 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
         ok.bottom = ok.top + m.s;
         ok.left = (inner.left + inner.right - 3 * m.wb) / 2;
         ok.right = ok.left + 3 * m.wb;
-        SETBACKCOLOUR(1);
+        SETBACKCOLOUR(kWhite);
         RECPLT(1, ok);
         RECPLT(0, ok);
         TXTPOS(ok.top + m.h, ok.left + m.wb / 2, "OK", 2, 1);
-        SETBACKCOLOUR(9);
+        SETBACKCOLOUR(kLightGrey);
 
         auto& shown = history.back();
         shown.box = box;
@@ -174,40 +176,37 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
 
     draw();
     bool clickedOk = false;
-    for (;;) {
-        if (noUserInput()) {
-            reportUnanswered(message);
-            break;
-        }
-        int type = 0, key = 0;
-        ScreenPoint point;
-        NXTEVT(type, point, key);
-        if (type == 1) {
-            if (!INSIDE(point, inner)) {
+    ModalLoop loop(ModalLoop::Report::Lines, message);
+    loop.onClick([&](Event& e) {
+            if (!INSIDE(e.point, inner)) {
                 BELL();
-            } else if (INSIDE(point, ok)) {
+            } else if (INSIDE(e.point, ok)) {
                 clickedOk = true;
-                break;
+                return Step::Leave;
             } else {
                 for (int k = 1; k <= static_cast<int>(buttonAt.size()); ++k) {
-                    if (k != choice && INBUT(buttonAt[k - 1], point)) select(k);
+                    if (k != choice && INBUT(buttonAt[k - 1], e.point)) select(k);
                 }
             }
-        } else if (type == 2) {
-            if (key == 150) break;
-            const int code = UPPER(key & 0xFF);
+            return Step::Stay;
+        })
+        .onKey([&](Event& e) {
+            if (e.key == KeyCode::Enter) return Step::Leave;
+            const int code = UPPER(e.key & 0xFF);
             for (int k = 1; k <= static_cast<int>(layout.labels.size()); ++k) {
                 if (k != choice && shortcutOf(layout.labels[k - 1]) == code) select(k);
             }
-        } else if (type == 4) {
+            return Step::Stay;
+        })
+        .onRedraw([&](Event&) {
             if (saving) RESTORESCREENAREA();
             draw();
-        }
-    }
+            return Step::Stay;
+        });
+    // Nobody to answer: the choice stands at the first label.
+    loop.run();
 
-    RECPLT(2, ok);
-    waitTicks(10);
-    RECPLT(2, ok);
+    MFLASH(kFlashTicks, ok);
     SETBACKCOLOUR(defaultBackground());
     if (clickedOk) SETFORECOLOUR(defaultForeground());
     if (saving) RESTORESCREENAREA();

@@ -18,6 +18,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
@@ -31,13 +32,12 @@ std::array<std::string, MenuKeyEntries> MenuKeyTable;
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
+using namespace toolkit;
 
 namespace {
 
 constexpr int kMaxDropItems = 15;
 constexpr int kMaxDropItemLength = 50;
-constexpr int kFlashTicks = 10;
-constexpr int kWhite = 1, kBlack = 2, kLightGrey = 9;
 
 // The shortcut letter after a "$": upper case, or a blank for a non-letter.
 char shortcutLetter(char c) {
@@ -314,12 +314,12 @@ void GETDROPMENU(int type, int key, ScreenPoint& point, int n, std::span<const S
                  std::span<std::string> drops, int& menu, int& item) {
     menu = 0;
     item = 0;
-    if (type == 1) {
+    if (type == EventCode::Click) {
         int closedBy = 0;
         INDROPMENU(n, rects, drops, point, menu, item, closedBy);
         return;
     }
-    if (type != 2 || key >= 0) return;
+    if (type != EventCode::Key || key >= 0) return;
     int code = -key;
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
     if (code < 'A' || code > 'Z') return;
@@ -345,7 +345,7 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
                 ScreenPoint& point, int& menu, int& item, int& type) {
     menu = 0;
     item = 0;
-    type = 0;
+    type = EventCode::Nothing;
     if (n == 0 || point.y < rects[0].top || point.y > rects[0].bottom) return;
     const int sizeOnEntry = graphicsState.fontSize;
     FNTSPC(graphicsState.smallSize);
@@ -360,42 +360,22 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
     list.show();
 
     bool open = false;
+    bool redrawn = false;
     ScreenPoint last = point;
-    for (;;) {
-        int eventType = 0, key = 0;
-        ScreenPoint at = last;
-        NXTEVT(eventType, at, key);
-        if (eventType == 4) {
-            list.hide();
-            menu = 0;
-            point = at;
-            type = 4;
-            FNTSPC(sizeOnEntry);
-            return;
-        }
-        const ScreenRect& titleRect = rects[current - 1];
-        if (eventType == 3 && INSIDE(at, titleRect)) {
-            last = at;
-            if (list.empty()) break;
-            open = true;
-            continue;
-        }
-        if ((eventType == 3 && !open) || (eventType == 1 && open)) {
-            // The ending event's own position counts for the item under it.
-            list.highlight(list.itemAt(at));
-            last = at;
-            break;
-        }
-        if (std::abs(at.y - last.y) <= 1 && std::abs(at.x - last.x) <= 1) continue;
+    // Pointer moves highlight the item under the pointer or switch to the
+    // list of another title.
+    auto follow = [&](const Event& e) {
+        const ScreenPoint at = e.point;
+        if (std::abs(at.y - last.y) <= 1 && std::abs(at.x - last.x) <= 1) return Step::Stay;
         last = at;
         if (const int k = list.itemAt(at); k > 0) {
             list.highlight(k);
-            continue;
+            return Step::Stay;
         }
         const int other =
             at.y >= rects[0].top && at.y <= rects[0].bottom ? titleAt(n, rects, at) : 0;
         if (other > 0 && other != current) {
-            RECPLT(2, titleRect);
+            RECPLT(2, rects[current - 1]);
             list.hide();
             current = other;
             RECPLT(2, rects[current - 1]);
@@ -403,19 +383,53 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
             list.show();
             // The new list is tracked from the start again: pressed.
             open = false;
-            continue;
+            return Step::Stay;
         }
         list.highlight(0);
+        return Step::Stay;
+    };
+    // The ending event's own position counts for the item under it.
+    auto choose = [&](const Event& e) {
+        list.highlight(list.itemAt(e.point));
+        last = e.point;
+        return Step::Leave;
+    };
+    ModalLoop loop;
+    loop.onRedraw([&](Event& e) {
+            redrawn = true;
+            last = e.point;
+            return Step::Leave;
+        })
+        .onRelease([&](Event& e) {
+            if (INSIDE(e.point, rects[current - 1])) {
+                last = e.point;
+                if (list.empty()) return Step::Leave;
+                open = true;
+                return Step::Stay;
+            }
+            return open ? follow(e) : choose(e);
+        })
+        .onClick([&](Event& e) { return open ? choose(e) : follow(e); })
+        .onOther(follow);
+    // Nobody to answer: the list closes and nothing is chosen.
+    const bool answered = loop.run() == ModalLoop::Ending::Left;
+    if (redrawn) {
+        list.hide();
+        point = last;
+        type = EventCode::Redraw;
+        FNTSPC(sizeOnEntry);
+        return;
     }
 
     const ScreenRect& titleRect = rects[current - 1];
     if (list.empty()) {
         RECPLT(2, titleRect);
-        if (INSIDE(last, titleRect)) {
+        if (answered && INSIDE(last, titleRect)) {
             MFLASH(kFlashTicks, titleRect);
             menu = current;
         }
     } else {
+        if (!answered) list.highlight(0);
         list.flashHighlighted();
         RECPLT(2, titleRect);
         list.hide();
@@ -426,5 +440,5 @@ void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string>
     }
     FNTSPC(sizeOnEntry);
     point = last;
-    type = 0;
+    type = EventCode::Nothing;
 }

@@ -4,9 +4,11 @@
 #include "toolkit/device_table.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_services.h"
 
 using namespace MYGRAPHDATA;
+namespace EventCode = toolkit::EventCode;
 
 namespace {
 
@@ -20,14 +22,14 @@ void paint(int& type) {
     GraphicsState& gs = graphicsState;
     if (!gs.firstPaintDone) {
         gs.firstPaintDone = true;
-        type = 0;
+        type = EventCode::Nothing;
         return;
     }
     for (int device : kWindowSizedDevices) {
         deviceTable.width[device - 1] = gs.W;
         deviceTable.height[device - 1] = gs.H;
     }
-    type = 4;
+    type = EventCode::Redraw;
 }
 
 // What the system's window procedure does with the messages it is sent:
@@ -72,7 +74,7 @@ void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek) {
     }
     const std::optional<platform::RawEvent> event = platform::nextEvent(!peek);
     if (!event) {
-        type = 0;
+        type = EventCode::Nothing;
         position = gs.lastEventPosition;
         return;
     }
@@ -80,42 +82,46 @@ void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek) {
     using platform::EventKind;
     switch (e.kind) {
         case EventKind::Timer:
-            type = 0;
+            type = EventCode::Nothing;
             position = gs.lastEventPosition;
             break;
         case EventKind::Motion:
-            type = 0;
+            type = EventCode::Nothing;
             position = ScreenPoint{e.y, e.x};
             break;
         case EventKind::LeftDown:
         case EventKind::LeftUp:
         case EventKind::RightDown:
         case EventKind::RightUp:
-            type = e.kind == EventKind::LeftDown    ? 1
-                   : e.kind == EventKind::LeftUp    ? 3
-                   : e.kind == EventKind::RightDown ? 5
-                                                    : 6;
+            type = e.kind == EventKind::LeftDown    ? EventCode::Click
+                   : e.kind == EventKind::LeftUp    ? EventCode::Release
+                   : e.kind == EventKind::RightDown ? EventCode::RightDown
+                                                    : EventCode::RightUp;
             position = ScreenPoint{e.y, e.x};
             break;
         case EventKind::WheelTowards:
         case EventKind::WheelAway:
-            type = e.kind == EventKind::WheelTowards ? 7 : 8;
+            type =
+                e.kind == EventKind::WheelTowards ? EventCode::WheelTowards : EventCode::WheelAway;
             position = gs.lastEventPosition;
             break;
         case EventKind::Key:
-            type = 2;
+            type = EventCode::Key;
             key = e.key;
             position = gs.lastEventPosition;
             break;
         case EventKind::KeyNull:
-            type = 0;
+            type = EventCode::Nothing;
             key = 0;
             position = gs.lastEventPosition;
             break;
         case EventKind::StopKey:
             FINISH();
         default:
-            type = 0;
+            // The window's own messages: no event for the loop, the pointer
+            // where it was.
+            type = EventCode::Nothing;
+            position = gs.lastEventPosition;
             windowProcedure(e);
             break;
     }

@@ -23,6 +23,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/system_services.h"
@@ -101,7 +102,7 @@ void saveMetafile(const platform::VectorPicture& picture) {
         // ends the save: the question would come back unanswered for ever.
         if (name.empty()) {
             ALERTDIALOG("Filename cannot be blank");
-            if (toolkit::detail::noUserInput()) return;
+            if (toolkit::nobodyCanAnswer()) return;
             continue;
         }
         const std::string path = textio::hostPath(name);
@@ -109,7 +110,7 @@ void saveMetafile(const platform::VectorPicture& picture) {
         if (std::filesystem::exists(path, error)) {
             int choice = 0;
             GETDIALOG("File already exists!&Delete it?", "No;Yes;Cancel;", 0.2f, 0.2f, choice);
-            if (choice == 1 && !toolkit::detail::noUserInput()) continue;
+            if (choice == 1 && !toolkit::nobodyCanAnswer()) continue;
             if (choice != 2) return;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

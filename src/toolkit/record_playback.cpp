@@ -13,8 +13,12 @@
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/text_boxes.h"
 #include "widget_metrics.h"
+
+namespace EventCode = toolkit::EventCode;
+namespace KeyCode = toolkit::KeyCode;
 
 int RecordPlaybackMode = 0;
 int PlaybackDelay = 5;
@@ -76,6 +80,8 @@ namespace toolkit::detail {
 namespace {
 
 constexpr int kAnnotationLength = 60;
+// The event type of the line that comes before an annotation's text.
+constexpr int kAnnotationLine = 5;
 constexpr int kCommentLength = 100;
 
 std::string fileName;
@@ -115,8 +121,10 @@ void showComment(std::string_view text) {
     RECPLT(2, line);
 }
 
-// Reads an annotation from the keyboard on the bottom line; the keys are read
-// straight from the window and are not recorded.
+// Reads an annotation from the keyboard on the bottom line. It runs inside the
+// event fetch that is recording, so its keys are read straight from the
+// window (not through a modal loop) and are not recorded; nobody to type ends
+// it as Enter does.
 std::string readAnnotation() {
     const Metrics m = metrics();
     const ScreenRect line = bottomStrip();
@@ -129,14 +137,14 @@ std::string readAnnotation() {
     std::string text;
     const int firstX = 19 * m.wb + m.w;
     for (;;) {
-        if (noUserInput()) break;
+        if (toolkit::nobodyCanAnswer()) break;
         int type = 0, key = 0;
         ScreenPoint at;
         NEXTEVENT(type, at, key);
-        if (type != 2) continue;
-        if (key == 150) break;
+        if (type != EventCode::Key) continue;
+        if (key == KeyCode::Enter) break;
         if (key < 28 || key > 255) continue;
-        if (key == 127) {
+        if (key == KeyCode::Backspace) {
             if (!text.empty()) {
                 text.pop_back();
                 TXTPOS(baseline, firstX + static_cast<int>(text.size()) * m.w, " ", 1, 0);
@@ -167,14 +175,14 @@ std::string readAnnotation() {
 }  // namespace
 
 void recordEventAlways(int& type, ScreenPoint& position, int& key) {
-    if ((type >= 1 && type <= 4) || endingRecording) {
+    if ((type >= EventCode::Click && type <= EventCode::Redraw) || endingRecording) {
         QV_RECORD(type, position, key);
         return;
     }
     const Metrics m = metrics();
     position.y = std::clamp(position.y, 1, m.H);
     position.x = std::clamp(position.x, 1, m.W);
-    writeEvent(0, position, 0);
+    writeEvent(EventCode::Nothing, position, 0);
     lastWritten = position;
 }
 
@@ -248,44 +256,44 @@ void CHECK_PLAYBACK() {
 void QV_RECORD(int& type, ScreenPoint& position, int& key) {
     if (!recordFile || endingRecording) return;
     const Metrics m = metrics();
-    if (type == 2 && key == -999) {
-        writeEvent(5, {0, 0}, 0);
+    if (type == EventCode::Key && key == KeyCode::F6) {
+        writeEvent(kAnnotationLine, {0, 0}, 0);
         const std::string text = readAnnotation();
         writeLine(textio::padTo(text, kAnnotationLength));
-        type = 0;
+        type = EventCode::Nothing;
         key = 0;
         return;
     }
     position.y = std::clamp(position.y, 1, m.H);
     position.x = std::clamp(position.x, 1, m.W);
     switch (type) {
-        case 0: {
+        case EventCode::Nothing: {
             const int dy = std::abs(position.y - lastWritten.y);
             const int dx = std::abs(position.x - lastWritten.x);
             const bool write =
                 (buttonDown && pressInTopStrip) ? (dy >= 1 || dx >= 1) : (dy > 2 || dx > 2);
             if (write) {
-                writeEvent(0, position, 0);
+                writeEvent(EventCode::Nothing, position, 0);
                 lastWritten = position;
             }
             break;
         }
-        case 1:
+        case EventCode::Click:
             buttonDown = true;
             if (position.y <= m.h + 4) pressInTopStrip = true;
-            writeEvent(1, position, 0);
+            writeEvent(EventCode::Click, position, 0);
             lastWritten = position;
             break;
-        case 2:
-            writeEvent(2, position, key);
+        case EventCode::Key:
+            writeEvent(EventCode::Key, position, key);
             lastWritten = position;
             break;
-        case 3:
+        case EventCode::Release:
             pressInTopStrip = false;
-            writeEvent(3, position, 0);
+            writeEvent(EventCode::Release, position, 0);
             buttonDown = false;
             break;
-        case 4:
+        case EventCode::Redraw:
             endRecordingOnRedraw();
         default:
             break;
@@ -293,41 +301,42 @@ void QV_RECORD(int& type, ScreenPoint& position, int& key) {
 }
 
 void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
-    // One live event of its own: pause, stop, speed.
+    // One live event of its own: pause, stop, speed. The player is the event
+    // fetch of every modal loop, so it reads the window directly.
     int liveType = 0, liveKey = 0;
     ScreenPoint liveAt;
     NEXTEVENT(liveType, liveAt, liveKey);
-    if (liveType == 2) {
+    if (liveType == EventCode::Key) {
         if (liveKey == ' ') {
             BELL();
             for (;;) {
                 int t = 0, k = 0;
                 ScreenPoint at;
                 NEXTEVENT(t, at, k);
-                if (t == 2 && k == ' ') break;
+                if (t == EventCode::Key && k == ' ') break;
             }
         } else if (liveKey == 'q' || liveKey == 'Q') {
             endProgram(0);
-        } else if (liveKey == 138) {
+        } else if (liveKey == KeyCode::Left) {
             PlaybackDelay += 2;
-        } else if (liveKey == 140) {
+        } else if (liveKey == KeyCode::Right) {
             PlaybackDelay = PlaybackDelay >= 3 ? PlaybackDelay - 2 : 1;
         }
     }
-    waitTicks(PlaybackDelay);
+    WAIT(PlaybackDelay);
 
     std::string line;
     int t = 0, y = 0, x = 0, k = 0;
     if (!playbackFile || !std::getline(*playbackFile, line) || !parseEventLine(line, t, y, x, k)) {
         endProgram(0);
     }
-    if (t == 5) {
+    if (t == kAnnotationLine) {
         std::string annotation;
         if (!std::getline(*playbackFile, annotation)) endProgram(0);
         if (!annotation.empty() && annotation.back() == '\r') annotation.pop_back();
         showComment(annotation);
         // While recording, the program saw an empty event here; so does the replay.
-        type = 0;
+        type = EventCode::Nothing;
         key = 0;
         position = lastReplayed;
         return;
@@ -335,8 +344,8 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
     type = t;
     position = {y, x};
     key = k;
-    if (t == 2) waitTicks(5 * PlaybackDelay);
-    if (t == 1) BELL();
+    if (t == EventCode::Key) WAIT(5 * PlaybackDelay);
+    if (t == EventCode::Click) BELL();
     lastReplayed = position;
     MOVEMOUSE(position);
 }

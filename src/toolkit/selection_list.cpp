@@ -16,6 +16,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
@@ -26,15 +27,13 @@
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
+using namespace toolkit;
 
 namespace {
 
 constexpr int kMaxRows = 30;
 constexpr int kMaxShown = 50;
-constexpr int kFlashTicks = 10;
-constexpr int kLightGrey = 9;
-constexpr int kEnter = 150;
-constexpr int kUpArrow = 9, kDownArrow = 11;
+constexpr int kUpArrow = 9, kDownArrow = 11;  // symbols
 
 const char* const kSelectAll = " Select all ";
 const char* const kDeselectAll = "Deselect all";
@@ -83,6 +82,7 @@ class SelectionBox {
         for (int i = 0; i < count_; ++i) selected_[i] = 0;
     }
     void pressRow(int i);
+    toolkit::Step press(const ScreenPoint& point);
 
     int top_, left_;
     std::string_view title_;
@@ -210,98 +210,97 @@ void SelectionBox::pressRow(int i) {
     }
 }
 
+// A press in the box; Leave after OK or Cancel.
+Step SelectionBox::press(const ScreenPoint& point) {
+    if (INSIDE(point, strip_)) {
+        int moved = 0;
+        MOVESCROLL2(top_, left_, outer_, point, moved);
+        if (moved != 0) {
+            layOut();
+            SAVESCREENAREA(outer_);
+            draw();
+        }
+        return Step::Stay;
+    }
+    if (INSIDE(point, ok_)) {
+        flash(ok_);
+        return Step::Leave;
+    }
+    if (cancelShown() && INSIDE(point, cancel_)) {
+        flash(cancel_);
+        if (nSelect_ == 1) {
+            clearAll();
+            nSelected_ = 0;
+        } else {
+            std::copy(entryFlags_.begin(), entryFlags_.end(), selected_.begin());
+            nSelected_ = entryCount_;
+        }
+        return Step::Leave;
+    }
+    if (selectAllShown() && INSIDE(point, selectAll_)) {
+        flash(selectAll_);
+        for (int i = 0; i < count_; ++i) selected_[i] = 1;
+        nSelected_ = count_;
+        fillRows();
+        return Step::Stay;
+    }
+    if (deselectAllShown() && INSIDE(point, deselectAll_)) {
+        flash(deselectAll_);
+        clearAll();
+        nSelected_ = 0;
+        fillRows();
+        return Step::Stay;
+    }
+    if (INSIDE(point, up_)) {
+        flash(up_);
+        first_ = std::max(1, first_ - 1);
+        last_ = std::min(count_, first_ + r_ - 1);
+    } else if (INSIDE(point, down_)) {
+        flash(down_);
+        last_ = std::min(count_, last_ + 1);
+        first_ = std::max(1, last_ - r_ + 1);
+    } else if (INSIDE(point, track_)) {
+        if (point.y > (track_.top + track_.bottom) / 2) {
+            last_ = std::min(count_, last_ + r_ - 1);
+            first_ = std::max(1, last_ - r_ + 1);
+        } else {
+            first_ = std::max(1, first_ - r_ + 1);
+            last_ = std::min(count_, first_ + r_ - 1);
+        }
+    } else {
+        if (nSelect_ >= 1 && INSIDE(point, list_)) {
+            for (int i = first_; i <= last_; ++i) {
+                if (INSIDE(point, rowRect(i))) {
+                    pressRow(i);
+                    break;
+                }
+            }
+        }
+        return Step::Stay;
+    }
+    fillRows();
+    moveThumb();
+    return Step::Stay;
+}
+
 int SelectionBox::run() {
     const int sizeOnEntry = graphicsState.fontSize;
     if (nSelected_ == 0) clearAll();
     SAVESCREENAREA(outer_);
     draw();
-    for (;;) {
-        int type = 0, key = 0;
-        ScreenPoint p;
-        NXTEVT(type, p, key);
-        if (type == 0 && toolkit::detail::noUserInput()) {
-            // No one can choose (no display): the list stands, as after OK.
-            toolkit::detail::reportUnanswered(title_);
-            break;
-        }
-        if (type == 4) {
+    // Nobody to choose (no display): the list stands, as after OK.
+    ModalLoop loop(ModalLoop::Report::Text, title_);
+    loop.onRedraw([&](Event&) {
             draw();
-            continue;
-        }
-        if (type == 2 && key == kEnter) {
+            return Step::Stay;
+        })
+        .onKey([&](Event& e) {
+            if (e.key != KeyCode::Enter) return Step::Stay;
             flash(ok_);
-            break;
-        }
-        if (type != 1) continue;
-        if (INSIDE(p, strip_)) {
-            int moved = 0;
-            MOVESCROLL2(top_, left_, outer_, p, moved);
-            if (moved != 0) {
-                layOut();
-                SAVESCREENAREA(outer_);
-                draw();
-            }
-            continue;
-        }
-        if (INSIDE(p, ok_)) {
-            flash(ok_);
-            break;
-        }
-        if (cancelShown() && INSIDE(p, cancel_)) {
-            flash(cancel_);
-            if (nSelect_ == 1) {
-                clearAll();
-                nSelected_ = 0;
-            } else {
-                std::copy(entryFlags_.begin(), entryFlags_.end(), selected_.begin());
-                nSelected_ = entryCount_;
-            }
-            break;
-        }
-        if (selectAllShown() && INSIDE(p, selectAll_)) {
-            flash(selectAll_);
-            for (int i = 0; i < count_; ++i) selected_[i] = 1;
-            nSelected_ = count_;
-            fillRows();
-            continue;
-        }
-        if (deselectAllShown() && INSIDE(p, deselectAll_)) {
-            flash(deselectAll_);
-            clearAll();
-            nSelected_ = 0;
-            fillRows();
-            continue;
-        }
-        if (INSIDE(p, up_)) {
-            flash(up_);
-            first_ = std::max(1, first_ - 1);
-            last_ = std::min(count_, first_ + r_ - 1);
-        } else if (INSIDE(p, down_)) {
-            flash(down_);
-            last_ = std::min(count_, last_ + 1);
-            first_ = std::max(1, last_ - r_ + 1);
-        } else if (INSIDE(p, track_)) {
-            if (p.y > (track_.top + track_.bottom) / 2) {
-                last_ = std::min(count_, last_ + r_ - 1);
-                first_ = std::max(1, last_ - r_ + 1);
-            } else {
-                first_ = std::max(1, first_ - r_ + 1);
-                last_ = std::min(count_, first_ + r_ - 1);
-            }
-        } else {
-            if (nSelect_ >= 1 && INSIDE(p, list_)) {
-                for (int i = first_; i <= last_; ++i) {
-                    if (INSIDE(p, rowRect(i))) {
-                        pressRow(i);
-                        break;
-                    }
-                }
-            }
-            continue;
-        }
-        fillRows();
-        moveThumb();
-    }
+            return Step::Leave;
+        })
+        .onClick([&](Event& e) { return press(e.point); });
+    loop.run();
     FNTSPC(sizeOnEntry);
     RESTORESCREENAREA();
     return 0;

@@ -1,13 +1,15 @@
 // MESSAGE, MESSAGEFUNC, PEEKNXTEVT.
 //
-// The Cancel check reads one event per call. It reads it in playback as well
-// (from the record file) and, while recording, writes every event it read, so
-// that a replay hands each loop the events that loop had during the recording.
+// The Cancel check reads one event per call through the modal loop's peek. It
+// reads it in playback as well (from the record file) and, while recording,
+// writes every event it read, so that a replay hands each loop the events that
+// loop had during the recording.
 #include "toolkit/status_line.h"
 
 #include <algorithm>
 #include <string>
 
+#include "toolkit/modal_loop.h"
 #include "toolkit/record_playback.h"
 #include "widget_metrics.h"
 
@@ -19,17 +21,6 @@ StatusLineState state;
 constexpr std::size_t kCompositionLength = 120;
 constexpr int kBarCharacters = 20;
 
-// The Cancel check's event: one event without waiting, kept in step between
-// recording and playback.
-void readCancelEvent(int& type, ScreenPoint& position, int& key) {
-    if (RecordPlaybackMode == 1) {
-        QV_PLAYBACK(type, position, key);
-        return;
-    }
-    PEEKNEXTEVENT(type, position, key);
-    if (RecordPlaybackMode == -1) recordEventAlways(type, position, key);
-}
-
 }  // namespace
 
 const StatusLineState& statusLineState() {
@@ -38,6 +29,7 @@ const StatusLineState& statusLineState() {
 
 }  // namespace toolkit::detail
 
+using namespace toolkit;
 using namespace toolkit::detail;
 
 void MESSAGE(std::string_view text, int& progress) {
@@ -45,12 +37,12 @@ void MESSAGE(std::string_view text, int& progress) {
 }
 
 void MESSAGEFUNC(std::string_view text, int& progress, bool redrawTextOnly, bool forceRedraw) {
-    bool force = forceRedraw;
-    for (;;) {
+    // The line: in full (strip, separator, message, Cancel box, bar frame)
+    // when progress is below 1 or full is asked, then the bar's advance.
+    // False when progress -999 asks for the text alone.
+    auto draw = [&](bool full) {
         const Metrics m = metrics();
-        bool checkCancel = true;
-        if (progress < 1 || force) {
-            // Full drawing: strip, separator, message, Cancel box, bar frame.
+        if (progress < 1 || full) {
             RECPLT(1, {0, 0, m.h + 5, m.W});
             PLOT(m.h + 5, 0, 1);
             PLOT(m.h + 5, m.W, 0);
@@ -71,48 +63,45 @@ void MESSAGEFUNC(std::string_view text, int& progress, bool redrawTextOnly, bool
                 PLOT(m.a + 2, 2 * m.wb, 1);
                 TEXTM(text, n, 1);
             }
-            if (progress == 0 || force) {
+            if (progress == 0 || full) {
                 const int left = (n + 4) * m.wb;
                 RECPLT(0, {2, left, m.h + 2, left + kBarCharacters * m.wb});
                 state.barOrigin = left + 1;
                 state.filledEdge = left + 1;
             }
-            if (progress < 1) {
-                if (progress == -999) return;
-                checkCancel = true;
-            }
+            if (progress == -999) return false;
         }
         if (progress >= 1) {
             // Bar advance: only ever lengthens the filled part.
             const int edge = state.barOrigin + ((kBarCharacters * m.wb - 2) * progress) / 100;
             if (edge > state.filledEdge + 1) {
-                SETBACKCOLOUR(2);
+                SETBACKCOLOUR(kBlack);
                 RECPLT(1, {3, state.filledEdge, m.h + 2, edge});
                 SETBACKCOLOUR(defaultBackground());
                 state.filledEdge = edge;
             }
         }
-        if (!checkCancel || !state.cancelActive) return;
+        return true;
+    };
+    if (!draw(forceRedraw) || !state.cancelActive) return;
 
-        int type = 0, key = 0;
-        ScreenPoint point;
-        readCancelEvent(type, point, key);
-        if (type == 1 && INSIDE(point, state.cancelBox)) {
-            RECPLT(2, state.cancelBox);
-            waitTicks(10);
-            RECPLT(2, state.cancelBox);
-            progress = -99;
-            return;
-        }
-        if (type != 4) return;
-        // A redraw: the line again, then (unless only the text is wanted) the
-        // next event.
-        force = true;
-        if (redrawTextOnly) {
-            progress = -999;
-            redrawTextOnly = false;
-        }
-    }
+    // The Cancel check: one event, without waiting. A redraw draws the line
+    // again in full and (unless only the text is wanted) reads on.
+    ModalLoop cancelCheck(ModalLoop::Fetch::Peek);
+    cancelCheck
+        .onClick([&](Event& e) {
+            if (INSIDE(e.point, state.cancelBox)) {
+                MFLASH(kFlashTicks, state.cancelBox);
+                progress = -99;
+            }
+            return Step::Leave;
+        })
+        .onRedraw([&](Event&) {
+            if (redrawTextOnly) progress = -999;
+            return draw(true) && state.cancelActive ? Step::Stay : Step::Leave;
+        })
+        .onOther([](Event&) { return Step::Leave; });
+    cancelCheck.run();
 }
 
 void PEEKNXTEVT(int& type, ScreenPoint& position, int& key) {

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "toolkit/modal_loop.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
 
 bool CaretVisible = false;
 
+using namespace toolkit;
 using namespace toolkit::detail;
 
 namespace {
@@ -40,17 +42,14 @@ void drawPrompt(std::string_view text) {
 // Waits for a left press or Enter; a redraw event runs repaint first.
 template <class Repaint>
 void waitForAcknowledgement(std::string_view text, Repaint repaint) {
-    for (;;) {
-        if (noUserInput()) {
-            reportUnanswered(text);
-            return;
-        }
-        int type = 0, key = 0;
-        ScreenPoint point;
-        NXTEVT(type, point, key);
-        if (type == 1 || (type == 2 && key == 150)) return;
-        if (type == 4) repaint();
-    }
+    ModalLoop loop(ModalLoop::Report::Text, text);
+    loop.onClick([](Event&) { return Step::Leave; })
+        .onKey([](Event& e) { return e.key == KeyCode::Enter ? Step::Leave : Step::Stay; })
+        .onRedraw([&](Event&) {
+            repaint();
+            return Step::Stay;
+        });
+    loop.run();
 }
 
 }  // namespace
@@ -174,21 +173,21 @@ void MOVESCROLL2(int& y0, int& x0, const ScreenRect& rect, const ScreenPoint& po
     ScreenPoint last = point;
     PLTMDE(2);
     RECPLT(0, outline);
-    for (;;) {
-        int type = 0, key = 0;
-        ScreenPoint at = last;
-        if (noUserInput()) break;
-        NXTEVT(type, at, key);
-        if (type == 3) break;
-        if (std::abs(at.y - last.y) <= 1 && std::abs(at.x - last.x) <= 1) continue;
-        const ScreenRect candidate = shifted(at);
+    // Every event but the release moves the outline; nobody to answer lets go.
+    ModalLoop drag;
+    drag.onRelease([](Event&) { return Step::Leave; }).onOther([&](Event& e) {
+        if (std::abs(e.point.y - last.y) <= 1 && std::abs(e.point.x - last.x) <= 1)
+            return Step::Stay;
+        const ScreenRect candidate = shifted(e.point);
         if (within(candidate)) {
             RECPLT(0, outline);
             outline = candidate;
             RECPLT(0, outline);
-            last = at;
+            last = e.point;
         }
-    }
+        return Step::Stay;
+    });
+    drag.run();
     RECPLT(0, outline);
     PLTMDE(0);
     if (std::abs(last.y - point.y) > 1 || std::abs(last.x - point.x) > 1) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "toolkit/modal_loop.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
@@ -17,6 +18,8 @@ namespace toolkit::detail {
 namespace {
 
 constexpr int kCopyLength = 512;
+// The row handed back when Tab ended the editing.
+constexpr int kLeftByTab = -9999;
 constexpr int kBlinkTicks = 30;
 constexpr int kDoubleClickTicks = 30;
 
@@ -79,30 +82,36 @@ class Editor {
         const int previousPress = lastPressTime;
         lastPressTime = clockTicks();
 
-        // Follow the pointer until the button comes up.
+        // Follow the pointer until the button comes up; nobody to answer lets
+        // go where the press was.
         int lastX = p.x;
-        int type = 0, key = 0;
         ScreenPoint at = p;
-        for (;;) {
-            if (noUserInput()) {
-                type = 3;
-                at = p;
-                break;
-            }
-            NXTEVT(type, at, key);
-            if (type == 3) break;
-            if (type == 4) {
-                hideSelection();
-                redraw = -1;
-                return true;
-            }
-            if (std::abs(at.x - lastX) > m_.w / 2) {
-                const int index = first_ + columnAt(at.x) - 1;
-                invertColumns(columnOf(end_), columnOf(index));
-                selectionShown_ = anchor_ != index || selectionShown_;
-                end_ = index;
-                lastX = at.x;
-            }
+        bool redrawn = false;
+        ModalLoop follow;
+        follow
+            .onRelease([&](Event& e) {
+                at = e.point;
+                return Step::Leave;
+            })
+            .onRedraw([&](Event&) {
+                redrawn = true;
+                return Step::Leave;
+            })
+            .onOther([&](Event& e) {
+                if (std::abs(e.point.x - lastX) > m_.w / 2) {
+                    const int index = first_ + columnAt(e.point.x) - 1;
+                    invertColumns(columnOf(end_), columnOf(index));
+                    selectionShown_ = anchor_ != index || selectionShown_;
+                    end_ = index;
+                    lastX = e.point.x;
+                }
+                return Step::Stay;
+            });
+        follow.run();
+        if (redrawn) {
+            hideSelection();
+            redraw = -1;
+            return true;
         }
 
         if (!pressOutside(at) && std::abs(at.x - p.x) > m_.w / 2) {
@@ -146,27 +155,27 @@ class Editor {
         if (selecting_) {
             const int lo = std::min(anchor_, end_), hi = std::max(anchor_, end_);
             const std::string selected = copy_.substr(lo - 1, hi - lo);
-            if (code == 24) {
+            if (code == KeyCode::F2) {  // cut
                 memory.clip = selected;
                 replaceSelection("");
                 return;
             }
-            if (code == 3) {
+            if (code == KeyCode::F3) {  // copy
                 memory.clip = selected;
                 return;
             }
-            if (code == 22 && memory.clip.size() > 1) {
+            if (code == KeyCode::F4 && memory.clip.size() > 1) {  // paste
                 replaceSelection(memory.clip);
                 memory.pasteMarker = true;
                 memory.pasteIndex = caret_;
                 return;
             }
-            if (code == 27) {
+            if (code == KeyCode::Escape) {
                 hideSelection();
                 selecting_ = false;
             } else {
                 replaceSelection("");
-                if (code == 127 || code == 127000) return;
+                if (code == KeyCode::Backspace || code == KeyCode::Delete) return;
             }
         }
         keyWithoutSelection(code);
@@ -306,7 +315,7 @@ class Editor {
                 ++column_;
             }
             changed();
-        } else if (code == 127) {
+        } else if (code == KeyCode::Backspace) {
             if (caret_ < 2) {
                 BELL();
                 return;
@@ -321,7 +330,7 @@ class Editor {
                 --column_;
             }
             changed();
-        } else if (code == 127000) {
+        } else if (code == KeyCode::Delete) {
             if (caret_ > lastNonBlank) {
                 BELL();
                 return;
@@ -330,7 +339,7 @@ class Editor {
             memory.undo = std::string(1, at(caret_));
             remove(caret_, caret_ + 1);
             changed();
-        } else if (code == 138) {
+        } else if (code == KeyCode::Left) {
             if (caret_ < 2) {
                 BELL();
                 return;
@@ -344,7 +353,7 @@ class Editor {
                 --column_;
             }
             showCaret();
-        } else if (code == 140) {
+        } else if (code == KeyCode::Right) {
             if (caret_ > lastNonBlank) {
                 BELL();
                 return;
@@ -358,13 +367,13 @@ class Editor {
                 ++column_;
             }
             showCaret();
-        } else if (code == 143) {
+        } else if (code == KeyCode::Home) {
             hideCaret();
             const bool scrolled = first_ != 1;
             caret_ = column_ = first_ = 1;
             if (scrolled) redrawField();
             showCaret();
-        } else if (code == 144) {
+        } else if (code == KeyCode::End) {
             hideCaret();
             const int oldFirst = first_;
             caret_ = lastNonBlank + 1;
@@ -372,7 +381,7 @@ class Editor {
             column_ = caret_ - first_ + 1;
             if (first_ != oldFirst) redrawField();
             showCaret();
-        } else if (code == 22) {
+        } else if (code == KeyCode::F4) {  // paste
             if (caret_ > maxLength_) {
                 BELL();
                 return;
@@ -380,7 +389,7 @@ class Editor {
             hideCaret();
             insert(caret_, memory.clip);
             changed();
-        } else if (code == 26) {
+        } else if (code == KeyCode::F1) {  // undo
             if (memory.undo.empty() || caret_ > maxLength_) {
                 BELL();
                 return;
@@ -401,7 +410,7 @@ class Editor {
             } else {
                 showCaret();
             }
-        } else if (code == 27) {
+        } else if (code == KeyCode::Escape) {  // clears, undoably
             hideCaret();
             memory.undo = copy_.substr(0, lastNonBlank);
             for (int i = 1; i <= maxLength_; ++i) copy_[i - 1] = ' ';
@@ -435,43 +444,40 @@ TextEditorMemory& textEditorMemory() {
 
 void TXTEDT(const ScreenPoint& position, ScreenPoint& point, std::string& text, int width,
             int style, int& redraw) {
+    using namespace toolkit;
     using namespace toolkit::detail;
     redraw = 0;
     Editor editor(position, text, width, style);
     editor.start(point);
-    for (;;) {
-        if (noUserInput()) {
-            editor.copyBack();
-            point.y = 0;
-            return;
-        }
-        int type = 0, key = 0;
-        ScreenPoint at = point;
-        NXTEVT(type, at, key);
-        if (type == 1) {
-            if (editor.mouse(at, redraw)) {
-                editor.copyBack();
-                if (redraw == 0) point = at;
-                return;
+    ModalLoop loop;
+    loop.onClick([&](Event& e) {
+            if (!editor.mouse(e.point, redraw)) return Step::Stay;
+            if (redraw == 0) point = e.point;
+            return Step::Leave;
+        })
+        .onKey([&](Event& e) {
+            if (e.key < 1) {
+                point.y = e.key;
+                editor.removeCaret();
+                return Step::Leave;
             }
-        } else if (type == 2 && key < 1) {
-            editor.copyBack();
-            point.y = key;
-            editor.removeCaret();
-            return;
-        } else if (type == 2 && (key == 9 || key == 150)) {
-            // The keys that leave the field keep a selection as it is.
-            editor.copyBack();
-            point.y = key == 9 ? -9999 : 0;
-            return;
-        } else if (type == 2) {
-            editor.key(key);
-        } else if (type == 4) {
-            editor.copyBack();
+            if (e.key == KeyCode::Tab || e.key == KeyCode::Enter) {
+                // The keys that leave the field keep a selection as it is.
+                point.y = e.key == KeyCode::Tab ? kLeftByTab : 0;
+                return Step::Leave;
+            }
+            editor.key(e.key);
+            return Step::Stay;
+        })
+        .onRedraw([&](Event&) {
             redraw = -1;
-            return;
-        } else {
+            return Step::Leave;
+        })
+        .onOther([&](Event&) {
             editor.idle();
-        }
-    }
+            return Step::Stay;
+        });
+    // Nobody to answer: the field ends as after Enter.
+    if (loop.run() == ModalLoop::Ending::Unanswered) point.y = 0;
+    editor.copyBack();
 }

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/session.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
@@ -76,19 +74,6 @@ void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positio
         }
     }
 }
-
-namespace toolkit::detail {
-
-bool noUserInput() {
-    return RecordPlaybackMode != 1 && platform::isHeadless() &&
-           platform::headless::pendingEvents() == 0 && !MYGRAPHDATA::graphicsState.redrawPending;
-}
-
-void reportUnanswered(std::string_view text) {
-    platform::reportModal(trimmed(text));
-}
-
-}  // namespace toolkit::detail
 
 int UPPER(int character) {
     return (character >= 'a' && character <= 'z') ? character - ('a' - 'A') : character;

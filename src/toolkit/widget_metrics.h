@@ -46,20 +46,6 @@ inline int clockTicks() {
     return ticks;
 }
 
-// Busy-waits until the clock has advanced more than n ticks (a button flash).
-inline void waitTicks(int n) {
-    const int start = clockTicks();
-    while (clockTicks() <= start + n) {
-    }
-}
-
-// True when no user can answer a modal widget (no display and no scripted
-// event left): the widget then reports its text and takes its default answer,
-// so that a run without a display always ends by itself.
-bool noUserInput();
-// Reports the text of a modal widget that answers itself, "&" line breaks and all.
-void reportUnanswered(std::string_view text);
-
 // Nearest integer, halves away from zero, in single precision as the layouts ask.
 inline int nearestInt(float v) {
     return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);

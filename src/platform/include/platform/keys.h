@@ -11,6 +11,23 @@
 
 namespace platform {
 
+// The program's KeyCodes: what a key event carries (the toolkit names them
+// once more as toolkit::KeyCode). Characters below 256 are their own code.
+namespace KeyCode {
+inline constexpr int Enter = 150, Tab = 9, Backspace = 127, Escape = 27, Delete = 127000;
+inline constexpr int PageUp = -66, PageDown = -70, Home = 143, End = 144;
+inline constexpr int Left = 138, Up = 141, Right = 140, Down = 142;
+// The function keys; F1 to F4 are the one-line editor's undo, cut, copy and
+// paste, F6 asks for an annotation while recording; F12 has no code (it stops
+// the program).
+inline constexpr int F1 = 26, F2 = 24, F3 = 3, F4 = 22, F5 = -998, F6 = -999, F7 = -1000,
+                     F8 = -1001, F9 = -1002, F10 = 0, F11 = -1003;
+// Ctrl with a letter: minus the upper-case letter's code.
+constexpr int ctrl(char letter) {
+    return -(letter >= 'a' && letter <= 'z' ? letter - ('a' - 'A') : letter);
+}
+}  // namespace KeyCode
+
 // The X key symbols the table names (their values are the X11 standard's).
 namespace keysym {
 inline constexpr unsigned BackSpace = 0xff08, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,

@@ -9,6 +9,7 @@
 
 #include "platform/back_buffer.h"
 #include "toolkit/screen_types.h"
+#include "toolkit/vocabulary.h"
 
 namespace MYGRAPHDATA {
 
@@ -68,8 +69,8 @@ inline constexpr int ColourCount = FixedColourCount + UserColourCount;
 struct ColourTable {
     // Colour values red + 256 green + 65536 blue, by index 1 to 128 (0 unused).
     std::array<int, ColourCount + 1> value{};
-    int defaultForeground = 2, defaultBackground = 1;
-    int foreground = 2, background = 1;
+    int defaultForeground = toolkit::kBlack, defaultBackground = toolkit::kWhite;
+    int foreground = toolkit::kBlack, background = toolkit::kWhite;
     int colourOption = 0;
     std::array<UserColourSlot, UserColourCount + 1> slots{};  // slot k is index 28 + k
 };
