@@ -30,6 +30,7 @@
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/widget_services.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 using namespace MYGRAPHDATA;
@@ -55,6 +56,14 @@ DeviceState& state() {
     static DeviceState s;
     return s;
 }
+
+}  // namespace
+
+void toolkit::detail::resetOutputDevices() {
+    state() = {};
+}
+
+namespace {
 
 // Drawing goes to a fresh page of the drawing area's size.
 void openPage(int device) {

@@ -11,6 +11,7 @@
 
 #include "toolkit/modal_loop.h"
 #include "toolkit/record_playback.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace toolkit::detail {
@@ -25,6 +26,10 @@ constexpr int kBarCharacters = 20;
 
 const StatusLineState& statusLineState() {
     return state;
+}
+
+void resetStatusLine() {
+    state = {};
 }
 
 }  // namespace toolkit::detail

@@ -8,6 +8,7 @@
 #include "platform/session.h"
 #include "textio/host_path.h"
 #include "toolkit/widget_services.h"
+#include "toolkit_state.h"
 
 namespace {
 
@@ -163,8 +164,16 @@ void SECONDSSINCE1970(double& seconds) {
     seconds = platform::secondsSince1970();
 }
 
+namespace {
+// Where MOVEMOUSE last put the pointer (screen y, x).
+std::optional<std::pair<int, int>> lastSet;
+}  // namespace
+
+void toolkit::detail::resetPointer() {
+    lastSet.reset();
+}
+
 void MOVEMOUSE(const ScreenPoint& point) {
-    static std::optional<std::pair<int, int>> lastSet;
     if (lastSet) platform::warpPointer(lastSet->first, lastSet->second);
     int y = point.y, x = point.x;
     platform::clientToScreen(y, x);

@@ -11,6 +11,7 @@
 #include "toolkit/modal_loop.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace toolkit::detail {
@@ -26,7 +27,8 @@ constexpr int kDoubleClickTicks = 30;
 TextEditorMemory memory;
 // Clock reading of the last press in any field; a second press soon after
 // selects the whole text.
-int lastPressTime = -1000000;
+constexpr int kNoPressYet = -1000000;
+int lastPressTime = kNoPressYet;
 
 class Editor {
   public:
@@ -438,6 +440,11 @@ class Editor {
 
 TextEditorMemory& textEditorMemory() {
     return memory;
+}
+
+void resetTextEditor() {
+    memory = {};
+    lastPressTime = kNoPressYet;
 }
 
 }  // namespace toolkit::detail

@@ -11,6 +11,7 @@
 #include "platform/picture.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/widget_services.h"
+#include "toolkit_state.h"
 
 namespace FILEUNITS {
 
@@ -35,6 +36,10 @@ const Unit* INQUIRE(int unit) {
 }
 
 }  // namespace FILEUNITS
+
+void toolkit::detail::resetFileUnits() {
+    FILEUNITS::units().clear();
+}
 
 namespace {
 

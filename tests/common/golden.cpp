@@ -35,9 +35,13 @@ std::string compareWithGolden(const std::string& actualPath, const std::string& 
     const std::string actual = readWholeFile(actualPath);
     const char* update = std::getenv("NIVRA_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
+        // A run that wrote nothing is a fault to see, never a new expectation.
+        if (actual.empty())
+            return "nothing to write for " + goldenPath + ": " + actualPath +
+                   " is empty or missing";
         std::ofstream out(golden, std::ios::binary);
         out << actual;
-        return "";
+        return out ? "" : "could not write " + golden;
     }
     const std::string expected = readWholeFile(golden);
     if (expected == actual) return "";

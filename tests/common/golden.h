@@ -1,7 +1,8 @@
 // Golden-file comparison: the whole expected text of a file the system writes,
 // committed beside the tests. On a difference the first differing line is
 // shown. With NIVRA_UPDATE_GOLDEN=1 in the environment the expected file is
-// rewritten instead (tools/update-golden.sh), for a person to review with git diff.
+// rewritten instead (tools/update-golden.sh), for a person to review with git
+// diff; an empty or missing output is reported, never written.
 #pragma once
 
 #include <string>

@@ -9,12 +9,10 @@
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/support/toolkit_events.h"
 
 namespace {
 
 using namespace IOTOOLSLIB;
-using namespace toolkit_testing;
 using MYGRAPHDATA::graphicsState;
 using textio::trimRight;
 
@@ -136,9 +134,9 @@ TEST_F(FormEvents, CtrlShortcuts) {
 TEST_F(FormEvents, ClickOnAnItem) {
     draw(kMainBar);
     const ScreenPoint title = titlePoint(2);
-    releaseAt(title.y, title.x);
+    release(title.y, title.x);
     const ScreenPoint third = itemPoint(2, 3);  // the empty item is not shown
-    clickAt(third.y, third.x);
+    click(third.y, third.x);
     EventRecord press{1, 0, title.y, title.x};
     EXPECT_EQ(check(press), std::make_pair(2, 3));
     EXPECT_EQ(press.type, 1);
@@ -147,8 +145,8 @@ TEST_F(FormEvents, ClickOnAnItem) {
 TEST_F(FormEvents, AListClosedWithoutAChoiceLeavesNoClick) {
     draw(kMainBar);
     const ScreenPoint title = titlePoint(1);
-    releaseAt(title.y, title.x);
-    clickAt(500, 700);
+    release(title.y, title.x);
+    click(500, 700);
     EventRecord press{1, 0, title.y, title.x};
     EXPECT_EQ(check(press), std::make_pair(0, 0));
     EXPECT_EQ(press.type, 0);
@@ -172,8 +170,8 @@ TEST_F(FormEvents, ShortenedCaption) {
 }
 
 TEST_F(FormEvents, WaitNextEventFillsTheRecord) {
-    clickAt(30, 40);
-    keyCode(-82);
+    click(30, 40);
+    key(-82);
     EventRecord& event = currentEvent;
     WAITNEXTEVENT(event);
     EXPECT_EQ(event.type, 1);

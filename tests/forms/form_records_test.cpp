@@ -15,7 +15,9 @@ namespace {
 using namespace IOTOOLSLIB;
 using textio::trimRight;
 
-class FormRecords : public testing_support::HeadlessScreen {};
+using namespace testing_support;
+
+class FormRecords : public HeadlessScreen {};
 
 TEST_F(FormRecords, InitFormDefaults) {
     FormRecord form;

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "support/screen_script.h"
 #include "toolkit/dialog.h"
+#include "toolkit/support/headless_screen.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 using toolkit::detail::dialogHistory;
 using toolkit::detail::formatAlertText;
 
@@ -59,10 +59,7 @@ TEST(AlertText, CutAt350Characters) {
     EXPECT_EQ(formatAlertText(text), std::string(350, 'z'));
 }
 
-class AlertTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset(); }
-};
+class AlertTest : public HeadlessScreen {};
 
 TEST_F(AlertTest, AlertShowsTheFormattedTextWithOneOkBox) {
     const auto before = snapshot();
@@ -88,10 +85,27 @@ TEST_F(AlertTest, FatalErrorEndsWithAFailureStatusAfterOk) {
     EXPECT_EQ(dialogHistory().back().message, "f-test/Something broke");
 }
 
-TEST(FatalErrorProcess, EndsTheProcessWithStatusOne) {
+// A batch run has nobody to acknowledge an alert: its text goes to standard
+// error with its line breaks printed as such, and to the modal texts as laid out.
+TEST_F(AlertTest, WithoutAUserTheAlertGoesToStandardErrorLineByLine) {
+    const std::string text =
+        "Failed to open NIVRA file: site.nvd&The file must be a data file of version 310 or later.";
+    ::testing::internal::CaptureStderr();
+    ALERTDIALOG(text);
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(modalTexts().size(), 1u);
+    EXPECT_EQ(modalTexts().back(), formatAlertText(text));
+    EXPECT_EQ(
+        standardError,
+        "Failed to open NIVRA file: site.nvd\nThe file must be a data file of version 310 or\n"
+        "later.\n");
+}
+
+using FatalErrorProcess = HeadlessScreen;
+
+TEST_F(FatalErrorProcess, EndsTheProcessWithStatusOne) {
     EXPECT_EXIT(
         {
-            reset();
             platform::headless::setStopHandler(nullptr);
             key(150);
             FATAL_ERROR("f-test/In a subprocess");
@@ -119,12 +133,9 @@ TEST_F(AlertTest, QuitDialog) {
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
-class GetStringTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset(); }
-};
+class GetStringTest : public HeadlessScreen {};
 
 TEST_F(GetStringTest, BoxOfTwoPromptLinesWithTheCaretReadyAtTheFieldStart) {
     const Font f = font();

@@ -11,21 +11,23 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/support/text_check.h"
-#include "toolkit/support/toolkit_events.h"
-#include "toolkit/support/toolkit_screen.h"
 
 namespace {
 
 using MYGRAPHDATA::graphicsState;
+using namespace testing_support;
 using namespace toolkit_testing;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kLightGrey = 0xE1E1E1;
+// Colour 9 as the screen shows it.
+constexpr platform::Rgb kLightGreyPixel = platform::rgb(225, 225, 225);
 
-class Axes : public ::testing::Test {
+class Axes : public HeadlessScreen {
   protected:
     void SetUp() override {
+        HeadlessScreen::SetUp();
         FNTSPC(graphicsState.largeSize);
         MYGRAPHDATA::colourTable.foreground = MYGRAPHDATA::colourTable.defaultForeground;
         MYGRAPHDATA::colourTable.background = MYGRAPHDATA::colourTable.defaultBackground;
@@ -39,8 +41,7 @@ class Axes : public ::testing::Test {
         // Some pixel of the straight segment's middle third is black.
         for (int k = 1; k < 30; ++k) {
             const int y = y0 + (y1 - y0) * (10 + k) / 50, x = x0 + (x1 - x0) * (10 + k) / 50;
-            if (pixelAt(y, x) != kBlack && pixelAt(y + 1, x) != kBlack &&
-                pixelAt(y - 1, x) != kBlack)
+            if (pixel(y, x) != kBlack && pixel(y + 1, x) != kBlack && pixel(y - 1, x) != kBlack)
                 return false;
         }
         return true;
@@ -48,12 +49,11 @@ class Axes : public ::testing::Test {
     static bool whiteBetween(int y0, int x0, int y1, int x1) {
         for (int k = 1; k < 30; ++k) {
             const int y = y0 + (y1 - y0) * (10 + k) / 50, x = x0 + (x1 - x0) * (10 + k) / 50;
-            if (pixelAt(y, x) != kWhite) return false;
+            if (pixel(y, x) != kWhite) return false;
         }
         return true;
     }
     const ScreenPoint origin_{400, 100};
-    ToolkitScreen screen_;
 };
 
 TEST_F(Axes, FramedAxesWithTicksValuesGridAndTitles) {
@@ -61,21 +61,21 @@ TEST_F(Axes, FramedAxesWithTicksValuesGridAndTitles) {
     const auto small = graphicsState.smallFont;
     // The frame, all four sides.
     for (int x = 100; x <= 600; x += 50) {
-        EXPECT_EQ(pixelAt(400, x), kBlack) << x;
-        EXPECT_EQ(pixelAt(100, x), kBlack) << x;
+        EXPECT_EQ(pixel(400, x), kBlack) << x;
+        EXPECT_EQ(pixel(100, x), kBlack) << x;
     }
     // (The right edge keeps grey dots where the y grid lines end on it.)
     for (int y = 110; y <= 400; y += 30) {
-        EXPECT_EQ(pixelAt(y, 100), kBlack) << y;
-        EXPECT_EQ(pixelAt(y, 600), kBlack) << y;
+        EXPECT_EQ(pixel(y, 100), kBlack) << y;
+        EXPECT_EQ(pixel(y, 600), kBlack) << y;
     }
     // Ticks a quarter of the small character height long, grid lines light grey.
     const int t = small.charh / 4;
-    EXPECT_EQ(pixelAt(400 - t, 200), kBlack);
-    EXPECT_EQ(pixelAt(250, 200), kLightGrey);
-    EXPECT_EQ(pixelAt(325, 100 + t), kBlack);
-    EXPECT_EQ(pixelAt(325, 300), kLightGrey);
-    EXPECT_EQ(pixelAt(400 - t - 2, 600), kBlack);  // the last interval has no tick, only the edge
+    EXPECT_EQ(pixel(400 - t, 200), kBlack);
+    EXPECT_EQ(pixel(250, 200), kLightGreyPixel);
+    EXPECT_EQ(pixel(325, 100 + t), kBlack);
+    EXPECT_EQ(pixel(325, 300), kLightGreyPixel);
+    EXPECT_EQ(pixel(400 - t - 2, 600), kBlack);  // the last interval has no tick, only the edge
 
     // x values are whole numbers centred under their ticks: 0, 2, ..., 10.
     EXPECT_EQ(textMismatch("0", 400 + small.charh, 100, 0), 0);
@@ -106,7 +106,7 @@ TEST_F(Axes, LargeRangeShowsThePowerInTheYTitle) {
     EXPECT_EQ(
         textMismatch(title, 400 - 150 + 6 * small.charw, 100 - 9 * small.charw, 0, false, true), 0);
     // No grid.
-    EXPECT_EQ(pixelAt(340, 300), kWhite);
+    EXPECT_EQ(pixel(340, 300), kWhite);
 }
 
 TEST_F(Axes, TickLabelLayoutsByExponent) {
@@ -148,8 +148,8 @@ TEST_F(Axes, TickLabelLayoutsByExponent) {
     TICLABEL(100, 300, 2.5, "x", exponent, width);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(textMismatch("2.5", 100 + small.charh, 300 - small.charw, 0), 0);
-    screen_.expectStop([&] { TICLABEL(100, 300, 1.0, "z", exponent, width); },
-                       "f-ticlabel/Wrong orientation argument");
+    EXPECT_STOPS_WITH(TICLABEL(100, 300, 1.0, "z", exponent, width),
+                      "f-ticlabel/Wrong orientation argument");
 }
 
 TEST_F(Axes, CurveLinesBreakAtMissingValuesAndTheThreshold) {
@@ -189,7 +189,7 @@ TEST_F(Axes, DottedCurveClampsMissingValuesToYmin) {
     for (int k = 1; k < 40; ++k) {
         const int yy = 250 + 150 * k / 40, xx = 200 + 200 * k / 40;
         bool any = false;
-        for (int d = -1; d <= 1; ++d) any = any || pixelAt(yy + d, xx) == kBlack;
+        for (int d = -1; d <= 1; ++d) any = any || pixel(yy + d, xx) == kBlack;
         black += any;
         white += !any;
     }
@@ -211,7 +211,7 @@ TEST_F(Axes, AnXYPlotOfAFloodSeries) {
     // Each point carries its symbol: ink around the point beyond the line.
     int ink = 0;
     for (int dy = -5; dy <= 5; ++dy)
-        for (int dx = -5; dx <= 5; ++dx) ink += pixelAt(370 + dy, 150 + dx) == kBlack;
+        for (int dx = -5; dx <= 5; ++dx) ink += pixel(370 + dy, 150 + dx) == kBlack;
     EXPECT_GT(ink, 6);
 }
 
@@ -237,15 +237,15 @@ TEST_F(Axes, PointsDashesLimitsAndArrows) {
 
     RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
     ARROWS(100, 300, 9, 3, "x");
-    EXPECT_EQ(pixelAt(100, 300), kBlack);
-    EXPECT_EQ(pixelAt(100, 291), kBlack);  // the middle stroke, both ends drawn
-    EXPECT_EQ(pixelAt(100, 290), kWhite);
-    EXPECT_EQ(pixelAt(100, 301), kWhite);
+    EXPECT_EQ(pixel(100, 300), kBlack);
+    EXPECT_EQ(pixel(100, 291), kBlack);  // the middle stroke, both ends drawn
+    EXPECT_EQ(pixel(100, 290), kWhite);
+    EXPECT_EQ(pixel(100, 301), kWhite);
     int ink = 0;
     for (int y = 97; y <= 103; ++y)
-        for (int x = 291; x <= 300; ++x) ink += pixelAt(y, x) == kBlack;
+        for (int x = 291; x <= 300; ++x) ink += pixel(y, x) == kBlack;
     EXPECT_GE(ink, 30);  // a filled head, 7 rows tapering to the tip
-    screen_.expectStop([] { ARROWS(100, 300, 9, 3, "q"); }, "f-arrow/Wrong orientation argument");
+    EXPECT_STOPS_WITH(ARROWS(100, 300, 9, 3, "q"), "f-arrow/Wrong orientation argument");
 }
 
 TEST_F(Axes, FrameGeometryFollowsTheDrawingArea) {
@@ -265,19 +265,19 @@ TEST_F(Axes, FrameGeometryFollowsTheDrawingArea) {
 TEST_F(Axes, OpenAxesEndInArrowheads) {
     AXPLT(500, 300, scaling(2000.0), 5, 4, origin_, "X", "Y", true, false);
     const auto small = graphicsState.smallFont;
-    EXPECT_EQ(pixelAt(250, 600), kWhite) << "no right edge";
-    EXPECT_EQ(pixelAt(100, 350), kWhite) << "no top edge";
-    EXPECT_EQ(pixelAt(400, 600), kBlack) << "the x arrow's tip";
-    EXPECT_EQ(pixelAt(100, 100), kBlack) << "the y arrow's tip";
+    EXPECT_EQ(pixel(250, 600), kWhite) << "no right edge";
+    EXPECT_EQ(pixel(100, 350), kWhite) << "no top edge";
+    EXPECT_EQ(pixel(400, 600), kBlack) << "the x arrow's tip";
+    EXPECT_EQ(pixel(100, 100), kBlack) << "the y arrow's tip";
     int ink = 0;
     for (int y = 395; y <= 405; ++y)
-        for (int x = 585; x <= 600; ++x) ink += pixelAt(y, x) == kBlack;
+        for (int x = 585; x <= 600; ++x) ink += pixel(y, x) == kBlack;
     EXPECT_GT(ink, 20) << "a filled head";
     // x values by the range's exponent (w = 1 gives -2: F11.2); the last
     // tick values are left out.
     EXPECT_EQ(textMismatch("8.00", 400 + small.charh, 500 - 2 * small.charw, 0), 0);
     for (int y = 400 + small.charh - small.ascent; y <= 400 + small.charh; ++y)
-        for (int x = 590; x <= 610; ++x) EXPECT_EQ(pixelAt(y, x), kWhite) << y << "," << x;
+        for (int x = 590; x <= 610; ++x) EXPECT_EQ(pixel(y, x), kWhite) << y << "," << x;
 }
 
 TEST_F(Axes, GradedCurveAndItsLegendUseTheUserColours) {
@@ -288,12 +288,12 @@ TEST_F(Axes, GradedCurveAndItsLegendUseTheUserColours) {
     std::vector<double> x{2.0, 8.0}, y{2.0, 2.0}, z{0.0, 1.0};
     CURVPLTGRADED(x, y, 2, origin_, 0, 0, s, 1, z, 2, 0.0);
     // The line to point 2 takes point 2's colour: the top band, blue.
-    EXPECT_EQ(pixelAt(340, 350), 0x0000FFu);
+    EXPECT_EQ(pixel(340, 350), 0x0000FFu);
     DRAWGRADEDLEGEND(500, 300, origin_, 2, "");
     const auto& m = graphicsState.current;
     const int left = 100 + 500 - m.lineSpacing, top = 400 - 300 + m.charw;
-    EXPECT_EQ(pixelAt(top + m.charh / 2, left + m.charh / 2), 0x0000FFu) << "colour 30 on top";
-    EXPECT_EQ(pixelAt(top + m.charh + m.charh / 2, left + m.charh / 2), 0xFF0000u);
+    EXPECT_EQ(pixel(top + m.charh / 2, left + m.charh / 2), 0x0000FFu) << "colour 30 on top";
+    EXPECT_EQ(pixel(top + m.charh + m.charh / 2, left + m.charh / 2), 0xFF0000u);
     EXPECT_EQ(MYGRAPHDATA::colourTable.background, MYGRAPHDATA::colourTable.defaultBackground);
 }
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
-#include "toolkit/support/toolkit_screen.h"
 
 namespace {
 
@@ -71,17 +71,17 @@ TEST(GSCALE, EmptyRangeGivesAZeroScaleWithoutDividing) {
 }
 
 TEST(GSCALE, NonPositiveLengthStopsOnTheBottomLine) {
-    toolkit_testing::ToolkitScreen screen;
+    testing_support::HeadlessScreen::startScreen();
     double vmin = 0.0, vmax = 1.0, scale = 0.0;
-    screen.expectStop([&] { GSCALE(0, vmin, vmax, scale); }, "f-gscale/Invalid axis length");
-    screen.expectStop([&] { GSCALE(-5, vmin, vmax, scale); }, "f-gscale/Invalid axis length");
+    EXPECT_STOPS_WITH(GSCALE(0, vmin, vmax, scale), "f-gscale/Invalid axis length");
+    EXPECT_STOPS_WITH(GSCALE(-5, vmin, vmax, scale), "f-gscale/Invalid axis length");
 }
 
 TEST(GEXTREME, UnknownSelectorStops) {
-    toolkit_testing::ToolkitScreen screen;
+    testing_support::HeadlessScreen::startScreen();
     double result = 0.0;
-    screen.expectStop([&] { GEXTREME(5.0, result, "mid"); }, "Wrong choice in gfinalsel");
-    screen.expectStop([&] { GFINALSEL(5.0, result, 0.1, "MAX"); }, "Wrong choice in gfinalsel");
+    EXPECT_STOPS_WITH(GEXTREME(5.0, result, "mid"), "Wrong choice in gfinalsel");
+    EXPECT_STOPS_WITH(GFINALSEL(5.0, result, 0.1, "MAX"), "Wrong choice in gfinalsel");
     // 0 and a value equal to its power of ten never reach the stepping stage.
     GEXTREME(0.0, result, "mid");
     EXPECT_EQ(result, 0.0);
@@ -143,9 +143,9 @@ TEST(GOLDSCALE, EmptyRangeIsSettledBeforeAnyLogarithm) {
 }
 
 TEST(GOLDSCALE, InvalidLengthStops) {
-    toolkit_testing::ToolkitScreen screen;
+    testing_support::HeadlessScreen::startScreen();
     double vmin = 0.0, vmax = 1.0, scale = 0.0;
-    screen.expectStop([&] { GOLDSCALE(0, vmin, vmax, scale); }, "f-gscale/Invalid axis length");
+    EXPECT_STOPS_WITH(GOLDSCALE(0, vmin, vmax, scale), "f-gscale/Invalid axis length");
 }
 
 TEST(GOLDSCALE, VanishingStepWritesTheDumpEvenOverAnOldOne) {
@@ -154,10 +154,9 @@ TEST(GOLDSCALE, VanishingStepWritesTheDumpEvenOverAnOldOne) {
         std::ofstream old("dump.dat");
         old << "an older dump\n";
     }
-    toolkit_testing::ToolkitScreen screen;
+    testing_support::HeadlessScreen::startScreen();
     double vmin = 1.0, vmax = 1.0 + 1e-12, scale = 0.0;
-    screen.expectStop([&] { GOLDSCALE(100, vmin, vmax, scale); },
-                      "f-gscale/Zero scale. See file dump.dat");
+    EXPECT_STOPS_WITH(GOLDSCALE(100, vmin, vmax, scale), "f-gscale/Zero scale. See file dump.dat");
     std::ifstream dump("dump.dat");
     std::stringstream text;
     text << dump.rdbuf();

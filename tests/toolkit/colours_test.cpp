@@ -9,7 +9,8 @@
 
 namespace {
 
-using Colours = testing_support::HeadlessScreen;
+using namespace testing_support;
+using Colours = HeadlessScreen;
 using platform::rgb;
 
 TEST_F(Colours, FixedColoursDrawTheirValues) {

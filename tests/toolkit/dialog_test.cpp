@@ -3,19 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "support/screen_script.h"
 #include "toolkit/radio_buttons.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 using toolkit::detail::dialogHistory;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public HeadlessScreen {
   protected:
-    void SetUp() override { reset(); }
     const toolkit::detail::DialogShown& shown() { return dialogHistory().back(); }
 };
 
@@ -155,7 +154,7 @@ TEST_F(DialogTest, FaultyListsAndMessagesEndTheProgramWithTheirText) {
         {"Q", "A;B;C;D;E;F;G;", "f-dialog/Too many buttons"},
     };
     for (const auto& c : cases) {
-        reset();
+        startScreen();
         int choice = 0;
         try {
             GETDIALOG(c.message, c.list, 0.2f, 0.2f, choice);
@@ -213,7 +212,7 @@ TEST_F(DialogTest, CircleOfRadiusZeroIsOnePixel) {
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
 std::vector<std::uint32_t> centresAtEnter;
 
@@ -221,15 +220,16 @@ std::vector<std::uint32_t> centresAtEnter;
 void watchButtons(int type, const ScreenPoint&, int key) {
     if (type != 2 || key != 150) return;
     const auto& shown = toolkit::detail::dialogHistory().back();
-    const Font f = font();
+    const Font f = HeadlessScreen::font();
     for (const ScreenPoint& at : shown.buttonPositions) {
         const int cy = at.y - f.a + std::max(12, f.h) / 2;
-        centresAtEnter.push_back(pixel(cy, at.x));
+        centresAtEnter.push_back(HeadlessScreen::pixel(cy, at.x));
     }
 }
 
-TEST(DialogScreen, TheSelectedButtonIsFilledWhileTheDialogIsShown) {
-    reset();
+using DialogScreen = HeadlessScreen;
+
+TEST_F(DialogScreen, TheSelectedButtonIsFilledWhileTheDialogIsShown) {
     centresAtEnter.clear();
     toolkit::detail::setEventObserver(&watchButtons);
     key('n');

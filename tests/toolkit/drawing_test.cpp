@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scoped_value.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
@@ -11,9 +12,8 @@
 
 namespace {
 
-using testing_support::kBlack;
-using testing_support::kWhite;
-using Drawing = testing_support::HeadlessScreen;
+using namespace testing_support;
+using Drawing = HeadlessScreen;
 
 std::vector<ScreenPoint> row(int y, int x0, int x1) {
     std::vector<ScreenPoint> points;
@@ -205,11 +205,12 @@ TEST_F(Drawing, TurnedTextIsRefusedWhilePostScriptOutputIsActive) {
 TEST_F(Drawing, PostScriptRectangleWritesItsPath) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    MYGRAPHDATA::postScriptOutput.active = true;
-    MYGRAPHDATA::postScriptOutput.file = file;
-    RECPLT(1, ScreenRect{10, 20, 30, 40});
-    EXPECT_EQ(MYGRAPHDATA::postScriptOutput.pathElements, 1);
-    MYGRAPHDATA::postScriptOutput.active = false;
+    {
+        const ScopedValue<bool> active(MYGRAPHDATA::postScriptOutput.active, true);
+        const ScopedValue<std::FILE*> to(MYGRAPHDATA::postScriptOutput.file, file);
+        RECPLT(1, ScreenRect{10, 20, 30, 40});
+        EXPECT_EQ(MYGRAPHDATA::postScriptOutput.pathElements, 1);
+    }
     std::rewind(file);
     std::string written;
     for (int c; (c = std::fgetc(file)) != EOF;) written.push_back(static_cast<char>(c));

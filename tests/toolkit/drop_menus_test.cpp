@@ -10,16 +10,13 @@
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
-#include "toolkit/support/toolkit_events.h"
-#include "toolkit/support/toolkit_screen.h"
+#include "toolkit/support/headless_screen.h"
 
 namespace {
 
 using IOTOOLSINC::MenuKeyTable;
 using MYGRAPHDATA::graphicsState;
-using namespace toolkit_testing;
-
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
+using namespace testing_support;
 
 // A menu bar as the form manager receives it: "|" opens a menu whose title
 // runs to the first ";", then its drop items.
@@ -51,15 +48,15 @@ const char* const kFittedBar =
     "|Option;Plot frequency curve$P;Plot parameter distributions$d;;View report file$r;Edit data$E"
     "|?Help;Help$H;About";
 
-class DropMenus : public ::testing::Test {
+class DropMenus : public HeadlessScreen {
   protected:
     void SetUp() override {
+        HeadlessScreen::SetUp();
         FNTSPC(graphicsState.largeSize);
         SETCOLOURDEFAULTS();
         RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
     }
     static void SETCOLOURDEFAULTS();
-    ToolkitScreen screen_;
 };
 
 void DropMenus::SETCOLOURDEFAULTS() {
@@ -122,12 +119,11 @@ TEST_F(DropMenus, TitleShortcutKeepsOnlyTheTitlesLetter) {
 
 TEST_F(DropMenus, LimitsOfTheKeyTableStop) {
     std::vector<std::string> titles(21, "Menu"), drops(21, "Item");
-    screen_.expectStop([&] { GETMENUKEYS(21, titles, drops); },
-                       "f-getMenuKeys/Too many menu items");
+    EXPECT_STOPS_WITH(GETMENUKEYS(21, titles, drops), "f-getMenuKeys/Too many menu items");
     std::string many;
     for (int k = 0; k < 20; ++k) many += "Item$" + std::string(1, static_cast<char>('A' + k)) + ";";
     std::vector<std::string> one{"Big"}, oneDrop{many};
-    screen_.expectStop([&] { GETMENUKEYS(1, one, oneDrop); }, "f-getMenuKeys/Too many drop items");
+    EXPECT_STOPS_WITH(GETMENUKEYS(1, one, oneDrop), "f-getMenuKeys/Too many drop items");
 }
 
 TEST_F(DropMenus, BarIsDrawnWithBoldLabelsUnderlinesAndARightAlignedHelp) {
@@ -146,17 +142,17 @@ TEST_F(DropMenus, BarIsDrawnWithBoldLabelsUnderlinesAndARightAlignedHelp) {
     EXPECT_EQ(bar.rects[2], (ScreenRect{3, xr - 5 * wb + 1, m.charh + 4, xr + wb - 1}));
 
     // The strip is black; the labels white.
-    EXPECT_EQ(pixelAt(1, 1), kBlack);
-    EXPECT_EQ(pixelAt(m.charh + 5, graphicsState.W / 2), kBlack);
+    EXPECT_EQ(pixel(1, 1), kBlack);
+    EXPECT_EQ(pixel(m.charh + 5, graphicsState.W / 2), kBlack);
     int white = 0;
     for (int y = 3; y <= m.charh + 4; ++y)
         for (int x = bar.rects[0].left; x <= bar.rects[0].right; ++x)
-            white += pixelAt(y, x) == kWhite;
+            white += pixel(y, x) == kWhite;
     EXPECT_GT(white, 10);
     // No "$" marker in "File": no underline under its cells.
-    EXPECT_EQ(pixelAt(m.charh + 2, 2 * wb + wb / 2), kBlack);
+    EXPECT_EQ(pixel(m.charh + 2, 2 * wb + wb / 2), kBlack);
     // Below the bar nothing was drawn.
-    EXPECT_EQ(pixelAt(m.charh + 8, 5), kWhite);
+    EXPECT_EQ(pixel(m.charh + 8, 5), kWhite);
 }
 
 TEST_F(DropMenus, MarkedTitleIsShownWithoutItsMarkerAndUnderlined) {
@@ -169,12 +165,12 @@ TEST_F(DropMenus, MarkedTitleIsShownWithoutItsMarkerAndUnderlined) {
     const int wb = m.charwb;
     EXPECT_EQ(rects[0].right, 2 * wb + 7 * wb - 1);  // six characters shown
     // The underline under the "C", the first character.
-    for (int x = 2 * wb; x <= 3 * wb; ++x) EXPECT_EQ(pixelAt(m.charh + 2, x), kWhite) << x;
-    EXPECT_EQ(pixelAt(m.charh + 2, 3 * wb + 2), kBlack);
+    for (int x = 2 * wb; x <= 3 * wb; ++x) EXPECT_EQ(pixel(m.charh + 2, x), kWhite) << x;
+    EXPECT_EQ(pixel(m.charh + 2, 3 * wb + 2), kBlack);
     // The caption strip: light grey inside, dark outline, white edge below.
-    EXPECT_EQ(pixelAt(m.charh + 8, 3), 0xE1E1E1u);
-    EXPECT_EQ(pixelAt(m.charh + 6, 10), kBlack);
-    EXPECT_EQ(pixelAt(height, 10), kWhite);
+    EXPECT_EQ(pixel(m.charh + 8, 3), 0xE1E1E1u);
+    EXPECT_EQ(pixel(m.charh + 6, 10), kBlack);
+    EXPECT_EQ(pixel(height, 10), kWhite);
     EXPECT_EQ(MYGRAPHDATA::colourTable.background, 9);
     EXPECT_EQ(MYGRAPHDATA::colourTable.foreground, MYGRAPHDATA::colourTable.defaultForeground);
 }
@@ -205,10 +201,6 @@ class DropList : public DropMenus {
         GETDROPMENU(1, 0, press, bar_.n(), bar_.rects, bar_.drops, menu, item);
         return {menu, item};
     }
-    static std::vector<std::uint32_t> snapshot() {
-        const auto& b = platform::backBuffer();
-        return std::vector<std::uint32_t>(b.data(), b.data() + b.width() * b.height());
-    }
     MenuBar bar_;
     int s_ = 0;
     std::vector<std::uint32_t> before_;
@@ -217,8 +209,8 @@ class DropList : public DropMenus {
 TEST_F(DropList, PressDragAndReleaseChoosesTheItem) {
     const ScreenPoint title = titlePoint(1);
     const ScreenPoint open = itemPoint(1, 2);
-    pointerTo(open.y, open.x);
-    releaseAt(open.y, open.x);
+    move(open.y, open.x);
+    release(open.y, open.x);
     EXPECT_EQ(choose(title), std::make_pair(1, 2));
     EXPECT_EQ(snapshot(), before_) << "the screen under the list is put back";
     EXPECT_EQ(graphicsState.fontSize, 1);
@@ -226,16 +218,16 @@ TEST_F(DropList, PressDragAndReleaseChoosesTheItem) {
 
 TEST_F(DropList, ClickTitleThenClickItem) {
     const ScreenPoint title = titlePoint(2);
-    releaseAt(title.y, title.x);
+    release(title.y, title.x);
     const ScreenPoint third = itemPoint(2, 3);  // "View report file": the empty item is not shown
-    clickAt(third.y, third.x);
+    click(third.y, third.x);
     EXPECT_EQ(choose(title), std::make_pair(2, 3));
 }
 
 TEST_F(DropList, ClickOutsideTheOpenListChoosesNothing) {
     const ScreenPoint title = titlePoint(1);
-    releaseAt(title.y, title.x);
-    clickAt(400, 600);
+    release(title.y, title.x);
+    click(400, 600);
     EXPECT_EQ(choose(title), std::make_pair(0, 0));
     EXPECT_EQ(snapshot(), before_);
 }
@@ -243,10 +235,10 @@ TEST_F(DropList, ClickOutsideTheOpenListChoosesNothing) {
 TEST_F(DropList, DraggingOntoAnotherTitleSwitchesTheList) {
     const ScreenPoint first = titlePoint(1);
     const ScreenPoint second = titlePoint(2);
-    pointerTo(second.y, second.x);
+    move(second.y, second.x);
     const ScreenPoint item = itemPoint(2, 4);
-    pointerTo(item.y, item.x);
-    releaseAt(item.y, item.x);
+    move(item.y, item.x);
+    release(item.y, item.x);
     EXPECT_EQ(choose(first), std::make_pair(2, 4));
     EXPECT_EQ(snapshot(), before_);
 }
@@ -257,19 +249,32 @@ TEST_F(DropList, ASwitchedListStartsAgainAsPressed) {
     // open instead of closing it.
     const ScreenPoint first = titlePoint(1);
     const ScreenPoint second = titlePoint(2);
-    releaseAt(first.y, first.x);
-    pointerTo(second.y, second.x);
-    clickAt(second.y, second.x);
+    release(first.y, first.x);
+    move(second.y, second.x);
+    click(second.y, second.x);
     const ScreenPoint item = itemPoint(2, 2);
-    clickAt(item.y, item.x);
+    click(item.y, item.x);
     EXPECT_EQ(choose(first), std::make_pair(2, 2));
     EXPECT_EQ(snapshot(), before_);
 }
 
+// Nobody to choose (no display, nothing scripted): the list closes, pressed or
+// open, and nothing is chosen, rather than waiting for ever.
+TEST_F(DropList, WithoutAUserTheListClosesWithNothingChosen) {
+    const ScreenPoint title = titlePoint(1);
+    EXPECT_EQ(choose(title), std::make_pair(0, 0)) << "pressed";
+    EXPECT_EQ(snapshot(), before_);
+    release(title.y, title.x);
+    EXPECT_EQ(choose(title), std::make_pair(0, 0)) << "open";
+    EXPECT_EQ(snapshot(), before_);
+    EXPECT_EQ(graphicsState.fontSize, 1);
+    EXPECT_TRUE(modalTexts().empty()) << "a drop list has no text to report";
+}
+
 TEST_F(DropList, RedrawEventClosesTheListAndRestoresTheFont) {
     const ScreenPoint title = titlePoint(1);
-    releaseAt(title.y, title.x);
-    redrawRequest();
+    release(title.y, title.x);
+    redraw();
     int menu = -1, item = -1, type = -1;
     ScreenPoint point = title;
     INDROPMENU(bar_.n(), bar_.rects, bar_.drops, point, menu, item, type);
@@ -289,7 +294,7 @@ TEST_F(DropList, MenuWithoutItemsActsAsAButton) {
     DRWTOP(2, titles, rects, "", height);
     const auto picture = snapshot();
     const ScreenPoint press{(rects[0].top + rects[0].bottom) / 2, rects[0].left + 3};
-    releaseAt(press.y, press.x);
+    release(press.y, press.x);
     int menu = -1, item = -1;
     ScreenPoint point = press;
     GETDROPMENU(1, 0, point, 2, rects, drops, menu, item);
@@ -298,8 +303,8 @@ TEST_F(DropList, MenuWithoutItemsActsAsAButton) {
     EXPECT_EQ(drops[0].substr(0, 2), "; ");  // a blank drop string became ";"
     EXPECT_EQ(snapshot(), picture);
 
-    pointerTo(300, 300);
-    releaseAt(300, 300);
+    move(300, 300);
+    release(300, 300);
     point = press;
     GETDROPMENU(1, 0, point, 2, rects, drops, menu, item);
     EXPECT_EQ(menu, 0);
@@ -315,11 +320,11 @@ TEST_F(DropList, WideListAtTheRightEdgeIsAlignedToItsTitle) {
     DRWTOP(1, titles, rects, "", height);
     const auto picture = snapshot();
     const ScreenPoint title{(rects[0].top + rects[0].bottom) / 2, rects[0].left + 3};
-    releaseAt(title.y, title.x);
+    release(title.y, title.x);
     // The list's right edge is the title's right edge; its first item lies left of the title.
     const int s = graphicsState.smallFont.charh * 3 / 2;
     const ScreenPoint about{rects[0].bottom + 1 + s + s / 2, rects[0].right - 5};
-    clickAt(about.y, about.x);
+    click(about.y, about.x);
     int menu = -1, item = -1;
     ScreenPoint point = title;
     GETDROPMENU(1, 0, point, 1, rects, drops, menu, item);
@@ -357,13 +362,12 @@ TEST_F(DropList, DropStringLimitsStop) {
     };
     for (auto& c : cases) {
         std::vector<std::string> drops{c.drop};
-        screen_.expectStop(
-            [&] {
-                int menu = 0, item = 0, type = 0;
-                ScreenPoint point = title;
-                INDROPMENU(1, rects, drops, point, menu, item, type);
-            },
-            c.text);
+        const auto openList = [&] {
+            int menu = 0, item = 0, type = 0;
+            ScreenPoint point = title;
+            INDROPMENU(1, rects, drops, point, menu, item, type);
+        };
+        EXPECT_STOPS_WITH(openList(), c.text);
     }
 }
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-using Events = testing_support::HeadlessScreen;
+using namespace testing_support;
+using Events = HeadlessScreen;
 namespace hl = platform::headless;
 namespace ks = platform::keysym;
 using platform::EventKind;
@@ -141,7 +142,8 @@ TEST_F(Events, PeekWithNothingPendingReturnsTheLastPosition) {
 }
 
 TEST_F(Events, TheFirstRedrawIsSwallowedAndLaterOnesArrive) {
-    const auto& gs = MYGRAPHDATA::graphicsState;
+    auto& gs = MYGRAPHDATA::graphicsState;
+    gs.firstPaintDone = false;  // as when the program starts
     hl::pushEvent({EventKind::Resized, 0, 0, 0, 800, 600});
     EXPECT_EQ(next().type, 0);
     EXPECT_EQ(gs.W, 800);

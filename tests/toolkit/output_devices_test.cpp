@@ -18,17 +18,15 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
-#include "toolkit/support/toolkit_events.h"
-#include "toolkit/support/toolkit_screen.h"
 #include "toolkit/text.h"
 
 namespace {
 
 using namespace MYGRAPHDATA;
+using namespace testing_support;
 using namespace toolkit_testing;
-
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 std::string commandOutput(const std::string& command) {
     const std::string file = "command.out";
@@ -43,9 +41,10 @@ bool haveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class OutputDevices : public ::testing::Test {
+class OutputDevices : public HeadlessScreen {
   protected:
     void SetUp() override {
+        HeadlessScreen::SetUp();
         FNTSPC(graphicsState.largeSize);
         colourTable.foreground = colourTable.defaultForeground;
         colourTable.background = colourTable.defaultBackground;
@@ -63,7 +62,6 @@ class OutputDevices : public ::testing::Test {
         CURVPLT(x, y, 3, ScreenPoint{400, 100}, 0, 0, s, 1, 0.0);
     }
     TemporaryCurrentFolder folder_;
-    ToolkitScreen screen_;
 };
 
 TEST_F(OutputDevices, TableAsFilledAtStartUp) {
@@ -91,7 +89,7 @@ TEST_F(OutputDevices, UnknownDevicesOpenNothingAndCannotBeFinished) {
         EXPECT_FALSE(postScriptOutput.active);
     }
     int status = 5;
-    screen_.expectStop([&] { GPDUMP(7, status); }, "f-gpdump/Unexpected printer device");
+    EXPECT_STOPS_WITH(GPDUMP(7, status), "f-gpdump/Unexpected printer device");
     EXPECT_EQ(status, 0);
 }
 
@@ -172,8 +170,8 @@ TEST_F(OutputDevices, NoPrinterWithoutADisplay) {
     DEVOPEN(device);
     drawPlot();
     GPDUMP(device, status);
-    ASSERT_FALSE(screen_.shownTexts().empty());
-    EXPECT_EQ(screen_.shownTexts().back(), "Failed to assign printer device");
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
     EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
 }
 
@@ -244,11 +242,11 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
     EXPECT_EQ(image->height(), graphicsState.H);
     EXPECT_EQ(image->pixel(100, 300), kBlack);  // the top of the frame
     EXPECT_EQ(image->pixel(400, 300), kBlack);  // and its bottom, below the asked 346 rows
-    EXPECT_EQ(pixelAt(400, 300), kWhite) << "the screen is cleared afterwards";
+    EXPECT_EQ(pixel(400, 300), kWhite) << "the screen is cleared afterwards";
 
     // The answer is remembered and the question about the dialog is not asked again.
     toolkit::detail::clearDialogHistory();
-    keyCode(150);
+    key(150);
     DEVOPEN(device);
     GPDUMP(device, status);
     EXPECT_TRUE(dialogMessages().empty());
@@ -326,9 +324,9 @@ TEST_F(OutputDevices, PrintFailureIsReported) {
     DEVOPEN(device);
     drawPlot();
     GPDUMP(device, status);
-    ASSERT_FALSE(screen_.shownTexts().empty());
-    EXPECT_EQ(screen_.shownTexts().back().rfind("Unable to start printing of picture&", 0), 0u)
-        << screen_.shownTexts().back();
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back().rfind("Unable to start printing of picture&", 0), 0u)
+        << modalTexts().back();
 }
 
 }  // namespace

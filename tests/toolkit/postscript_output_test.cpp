@@ -15,11 +15,13 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
-#include "toolkit/support/toolkit_screen.h"
 #include "toolkit/text.h"
 
 namespace {
+
+using namespace testing_support;
 
 using MYGRAPHDATA::graphicsState;
 using MYGRAPHDATA::postScriptOutput;
@@ -44,9 +46,10 @@ std::vector<std::string> plotLines(const std::string& path) {
     return body;
 }
 
-class PostScriptFile : public ::testing::Test {
+class PostScriptFile : public HeadlessScreen {
   protected:
     void SetUp() override {
+        HeadlessScreen::SetUp();
         postScriptOutput.baseName = "Postfile.                                         ";
         postScriptOutput.portrait = true;
     }
@@ -54,7 +57,6 @@ class PostScriptFile : public ::testing::Test {
         if (postScriptOutput.active) PCLOSE();
     }
     toolkit_testing::TemporaryCurrentFolder folder_;
-    toolkit_testing::ToolkitScreen screen_;
 };
 
 TEST_F(PostScriptFile, TakesTheFirstFreeThreeDigitExtension) {
@@ -190,18 +192,16 @@ TEST_F(PostScriptFile, UnwritableFolderLeavesOutputOff) {
     postScriptOutput.baseName = "missing/Postfile.";
     POPEN();
     EXPECT_FALSE(postScriptOutput.active);
-    ASSERT_FALSE(screen_.shownTexts().empty());
-    EXPECT_EQ(screen_.shownTexts().back(),
-              "Unable to create the PostScript file missing/Postfile.000");
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(), "Unable to create the PostScript file missing/Postfile.000");
     PLOT(10, 10, 0);  // drawing stays on the screen
     PCLOSE();
 }
 
 TEST_F(PostScriptFile, IllegalPenAndOverlongTextStop) {
     POPEN();
-    screen_.expectStop([] { PPLOT(1, 1, 2); }, "f-pplot/Illegal pen_up value");
-    screen_.expectStop([] { PTEXTM(std::string(101, 'x'), 101, 0); },
-                       "f-ptextm/String > 100 chars");
+    EXPECT_STOPS_WITH(PPLOT(1, 1, 2), "f-pplot/Illegal pen_up value");
+    EXPECT_STOPS_WITH(PTEXTM(std::string(101, 'x'), 101, 0), "f-ptextm/String > 100 chars");
 }
 
 // Golden file (values from a run of this code, checked by eye and by

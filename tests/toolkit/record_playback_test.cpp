@@ -6,14 +6,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/screen_script.h"
 #include "toolkit/dialog.h"
 #include "toolkit/status_line.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 using toolkit::detail::dialogHistory;
 using toolkit::detail::formatEventLine;
 using toolkit::detail::parseEventLine;
@@ -94,11 +95,10 @@ Event nextEvent() {
     return e;
 }
 
-class RecordPlaybackTest : public ::testing::Test {
+class RecordPlaybackTest : public HeadlessScreen {
   protected:
-    void SetUp() override { reset(); }
     void TearDown() override { toolkit::detail::resetRecordPlayback(); }
-    ScopedTemporaryFolder folder;
+    toolkit_testing::TemporaryCurrentFolder folder;
 };
 
 TEST_F(RecordPlaybackTest, NoFileMeansLiveInput) {
@@ -158,7 +158,7 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     EXPECT_EQ(readLines("Demo03.pbk"), expected);
 
     // The next start replays the file.
-    reset();
+    startScreen();
     toolkit::detail::resetRecordPlayback();
     key(150);  // answers the playback's opening alert
     CHECK_PLAYBACK();
@@ -244,7 +244,7 @@ TEST_F(RecordPlaybackTest, FaultyFilesEndTheProgramAfterAnAlert) {
     for (const auto& c : cases) {
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             std::filesystem::remove(entry.path());
-        reset();
+        startScreen();
         for (const auto& [name, text] : c.files) writeFile(name, text);
         key(150);
         try {
@@ -279,7 +279,7 @@ TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
     EXPECT_EQ(lines[3].substr(0, 1), "2");
     EXPECT_EQ(lines[3].substr(9), "107");
 
-    reset();
+    startScreen();
     toolkit::detail::resetRecordPlayback();
     key(150);
     CHECK_PLAYBACK();
@@ -324,7 +324,7 @@ TEST_F(RecordPlaybackTest, CancelCheckStaysInStepWithTheRecording) {
     key('k');
     EXPECT_EQ(nextEvent().key, 'k');
 
-    reset();
+    startScreen();
     toolkit::detail::resetRecordPlayback();
     key(150);
     CHECK_PLAYBACK();
@@ -347,7 +347,7 @@ TEST_F(RecordPlaybackTest, CancelClickIsReplayed) {
     MESSAGE("/Printing", progress);
     EXPECT_EQ(progress, -99);
 
-    reset();
+    startScreen();
     toolkit::detail::resetRecordPlayback();
     key(150);
     CHECK_PLAYBACK();

@@ -10,7 +10,8 @@
 
 namespace {
 
-using SavedScreen = testing_support::HeadlessScreen;
+using namespace testing_support;
+using SavedScreen = HeadlessScreen;
 
 TEST_F(SavedScreen, RestorePutsThePixelsBackWhereTheyWereTaken) {
     SETBACKCOLOUR(3);

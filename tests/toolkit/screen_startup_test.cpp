@@ -16,7 +16,8 @@
 
 namespace {
 
-using ScreenStartup = testing_support::HeadlessScreen;
+using namespace testing_support;
+using ScreenStartup = HeadlessScreen;
 using Points = std::vector<ScreenPoint>;
 
 Points sorted(Points p) {

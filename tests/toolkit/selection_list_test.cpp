@@ -12,17 +12,18 @@
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/text_check.h"
-#include "toolkit/support/toolkit_events.h"
-#include "toolkit/support/toolkit_screen.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
 using MYGRAPHDATA::graphicsState;
+using namespace testing_support;
 using namespace toolkit_testing;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kLightGrey = 0xE1E1E1;
+// Colour 9 as the screen shows it.
+constexpr platform::Rgb kLightGreyPixel = platform::rgb(225, 225, 225);
 
 // The layout of the selection box, worked out by hand, for a box at (top, left)
 // with r rows of strings of length c and a short title.
@@ -61,26 +62,23 @@ Layout layoutFor(int top, int left, int r, int c) {
     return l;
 }
 
-class SelectionList : public ::testing::Test {
+class SelectionList : public HeadlessScreen {
   protected:
     void SetUp() override {
+        HeadlessScreen::SetUp();
         FNTSPC(graphicsState.largeSize);
         MYGRAPHDATA::colourTable.foreground = MYGRAPHDATA::colourTable.defaultForeground;
         MYGRAPHDATA::colourTable.background = MYGRAPHDATA::colourTable.defaultBackground;
         RECPLT(1, ScreenRect{0, 0, graphicsState.H, graphicsState.W});
         before_ = snapshot();
     }
-    static std::vector<std::uint32_t> snapshot() {
-        const auto& b = platform::backBuffer();
-        return std::vector<std::uint32_t>(b.data(), b.data() + b.width() * b.height());
-    }
     static std::vector<std::string> strings(int n) {
         std::vector<std::string> s;
         for (int i = 1; i <= n; ++i) s.push_back(textio::padTo("Site " + std::to_string(i), 60));
         return s;
     }
-    void click(const ScreenPoint& p) { clickAt(p.y, p.x); }
-    void pressOnly(const ScreenPoint& p) { pressAt(p.y, p.x); }
+    void click(const ScreenPoint& p) { HeadlessScreen::click(p.y, p.x); }
+    void pressOnly(const ScreenPoint& p) { HeadlessScreen::press(p.y, p.x); }
     // Runs the list on the scripted events; the script must end it.
     void run(std::vector<std::string>& items, std::vector<int>& flags, int& nSelected, int nSelect,
              int rows = 30) {
@@ -109,7 +107,6 @@ class SelectionList : public ::testing::Test {
     }
     static constexpr int kTop = 40, kLeft = 20;
     std::vector<std::uint32_t> before_;
-    ToolkitScreen screen_;
 };
 
 TEST_F(SelectionList, SingleSelectionReplacesTheChoiceAndShowsOnlyOkAndCancel) {
@@ -135,14 +132,14 @@ TEST_F(SelectionList, BoxIsTallEnoughForTheButtonsAndDrawsOnlyItsButtons) {
     showWaiting(items, flags, nSelected, 1);
     // Three rows, but the box reaches below the fourth button position.
     EXPECT_EQ(l.bottom, l.b0 + 8 * l.sh + 12);
-    EXPECT_EQ(pixelAt(l.bottom + 3, kLeft + 10), kBlack);  // outer outline
-    EXPECT_EQ(pixelAt(l.bottom + 2, kLeft + 10), kBlack);  // and its inner line
-    EXPECT_EQ(pixelAt(l.bottom + 4, kLeft + 10), kWhite);
+    EXPECT_EQ(pixel(l.bottom + 3, kLeft + 10), kBlack);  // outer outline
+    EXPECT_EQ(pixel(l.bottom + 2, kLeft + 10), kBlack);  // and its inner line
+    EXPECT_EQ(pixel(l.bottom + 4, kLeft + 10), kWhite);
     // Single selection: OK and Cancel outlined, Select all and Deselect all not drawn.
-    EXPECT_EQ(pixelAt(l.button(2).top, l.button(2).left + 3), kBlack);
-    EXPECT_EQ(pixelAt(l.button(3).top, l.button(3).left + 3), kBlack);
-    EXPECT_EQ(pixelAt(l.button(0).top, l.button(0).left + 3), kLightGrey);
-    EXPECT_EQ(pixelAt(l.button(1).top, l.button(1).left + 3), kLightGrey);
+    EXPECT_EQ(pixel(l.button(2).top, l.button(2).left + 3), kBlack);
+    EXPECT_EQ(pixel(l.button(3).top, l.button(3).left + 3), kBlack);
+    EXPECT_EQ(pixel(l.button(0).top, l.button(0).left + 3), kLightGreyPixel);
+    EXPECT_EQ(pixel(l.button(1).top, l.button(1).left + 3), kLightGreyPixel);
     EXPECT_EQ(textMismatch("     OK     ", l.button(2).top + graphicsState.smallFont.ascent + 2,
                            l.button(2).left + l.swb / 2, 0, true, false, 0),
               0);
@@ -150,7 +147,7 @@ TEST_F(SelectionList, BoxIsTallEnoughForTheButtonsAndDrawsOnlyItsButtons) {
     EXPECT_EQ(textMismatch("Site 2", l.T + 1 + l.sh + graphicsState.smallFont.ascent,
                            kLeft + 1 + l.sw / 2, 0, false, false, 0),
               0);
-    EXPECT_EQ(pixelAt(kTop + 2, l.E - 1), 0x1E1E1Eu);  // light grey inverted
+    EXPECT_EQ(pixel(kTop + 2, l.E - 1), 0x1E1E1Eu);  // light grey inverted
 }
 
 TEST_F(SelectionList, LimitOfTwoSelections) {
@@ -161,17 +158,17 @@ TEST_F(SelectionList, LimitOfTwoSelections) {
     click(l.row(1));
     click(l.row(4));
     click(l.row(5));  // a third: refused
-    keyCode(150);     // OK to the alert
+    key(150);         // OK to the alert
     click(l.centre(l.button(2)));
     run(items, flags, nSelected, 2);
     EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 1, 0}));
     EXPECT_EQ(nSelected, 2);
-    EXPECT_EQ(screen_.lastDialogMessage(), "You can select no more than  2 items");
+    EXPECT_EQ(lastDialogMessage(), "You can select no more than  2 items");
 
     // Select all is not offered for a limit below the count; Deselect all is.
     showWaiting(items, flags, nSelected, 2);
-    EXPECT_EQ(pixelAt(l.button(0).top, l.button(0).left + 3), kLightGrey);
-    EXPECT_EQ(pixelAt(l.button(1).top, l.button(1).left + 3), kBlack);
+    EXPECT_EQ(pixel(l.button(0).top, l.button(0).left + 3), kLightGreyPixel);
+    EXPECT_EQ(pixel(l.button(1).top, l.button(1).left + 3), kBlack);
 }
 
 TEST_F(SelectionList, SelectAllDeselectAllAndCancelRestoresTheEntrySelection) {
@@ -226,7 +223,7 @@ TEST_F(SelectionList, RedrawKeepsTheSelection) {
     int nSelected = 0;
     const Layout l = layoutFor(kTop, kLeft, 3, 50);
     click(l.row(2));
-    redrawRequest();
+    redraw();
     click(l.centre(l.button(2)));
     run(items, flags, nSelected, 1);
     EXPECT_EQ(flags, (std::vector<int>{0, 1, 0}));
@@ -241,7 +238,7 @@ TEST_F(SelectionList, EmptyListDrawsWithoutAThumbAndEnds) {
     click(l.trackLow());
     click(l.down());
     click(l.up());
-    keyCode(150);
+    key(150);
     SCROLL2(kTop, kLeft, 30, "Site", items, 0, flags, nSelected, 1);
     EXPECT_EQ(nSelected, 0);
     EXPECT_EQ(snapshot(), before_);

@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/screen_script.h"
 #include "toolkit/record_playback.h"
+#include "toolkit/support/headless_screen.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 using toolkit::detail::statusLineState;
 
-class StatusLineTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset(); }
-    static constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
-};
+class StatusLineTest : public HeadlessScreen {};
 
 TEST_F(StatusLineTest, BlankTextStartsItsBarAtFourWidths) {
     const Font f = font();
@@ -106,7 +102,7 @@ TEST_F(StatusLineTest, ClickOnCancelWritesMinus99) {
 TEST_F(StatusLineTest, OtherEventsAreConsumedAndLost) {
     const Font f = font();
     for (int what = 0; what < 3; ++what) {
-        reset();
+        startScreen();
         if (what == 0) key('x');
         if (what == 1) press(f.h + 20, 4 * f.wb);  // a press outside the box
         if (what == 2) move(40, 40);
@@ -144,10 +140,11 @@ TEST_F(StatusLineTest, RedrawWithTextOnlyShowsAnEmptyBarAndReturns) {
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
-TEST(PeekNextEvent, LiveReturnsWhatIsWaitingOrANullEvent) {
-    reset();
+using PeekNextEvent = HeadlessScreen;
+
+TEST_F(PeekNextEvent, LiveReturnsWhatIsWaitingOrANullEvent) {
     int type = -1, code = -1;
     ScreenPoint at;
     PEEKNXTEVT(type, at, code);

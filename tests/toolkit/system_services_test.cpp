@@ -18,7 +18,8 @@
 
 namespace {
 
-using SystemServices = testing_support::HeadlessScreen;
+using namespace testing_support;
+using SystemServices = HeadlessScreen;
 namespace hl = platform::headless;
 namespace fs = std::filesystem;
 

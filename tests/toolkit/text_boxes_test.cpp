@@ -1,22 +1,22 @@
 // Text-field boxes, the caret, highlights, the bottom-line prompt and the
-// outline drag; NXTEVT, ADJRECT, INBOX and UPPER.
+// outline drag.
 #include "toolkit/text_boxes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "support/screen_script.h"
+#include "toolkit/colours.h"
+#include "toolkit/drawing.h"
+#include "toolkit/saved_screen.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
-class TextBoxesTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset(); }
-};
+class TextBoxesTest : public HeadlessScreen {};
 
 int changedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     int n = 0;
@@ -144,52 +144,6 @@ TEST_F(TextBoxesTest, DragMovesTheAreaWithinItsBounds) {
     MOVESCROLL2(y0, x0, rect, {250, 250}, moved);
     EXPECT_EQ(moved, 0);
     RESTORESCREENAREA();  // still saved
-}
-
-TEST(WidgetGroundwork, AdjustRectangle) {
-    ScreenRect r{10, 10, 50, 80};
-    ADJRECT(r, 3);
-    EXPECT_EQ(r, (ScreenRect{13, 13, 47, 77}));
-    ADJRECT(r, -3);
-    EXPECT_EQ(r, (ScreenRect{10, 10, 50, 80}));
-}
-
-TEST(WidgetGroundwork, UpperFoldsOnlyLetters) {
-    EXPECT_EQ(UPPER('a'), 'A');
-    EXPECT_EQ(UPPER('z'), 'Z');
-    EXPECT_EQ(UPPER('A'), 'A');
-    EXPECT_EQ(UPPER('1'), '1');
-    EXPECT_EQ(UPPER('{'), '{');
-}
-
-TEST(WidgetGroundwork, InboxFindsTheFirstBoxThatHoldsThePoint) {
-    reset();
-    const Font f = font();
-    const std::vector<ScreenPoint> at = {{100, 100}, {100, 120}};  // overlapping
-    const std::vector<int> widths = {10, 10};
-    int index = -1;
-    INBOX({100, 125}, 2, at, widths, index);
-    EXPECT_EQ(index, 1);
-    INBOX({100, 125}, 0, at, widths, index);
-    EXPECT_EQ(index, 0);
-    INBOX({100 - f.a - 1, 100}, 1, at, widths, index);  // the top row is inside
-    EXPECT_EQ(index, 1);
-    INBOX({100 - f.a - 2, 100}, 1, at, widths, index);
-    EXPECT_EQ(index, 0);
-}
-
-TEST(WidgetGroundwork, LiveEventsPassUnchanged) {
-    reset();
-    key('q');
-    click(7, 9);
-    int type = 0, key = 0;
-    ScreenPoint at;
-    NXTEVT(type, at, key);
-    EXPECT_EQ(type, 2);
-    EXPECT_EQ(key, 'q');
-    NXTEVT(type, at, key);
-    EXPECT_EQ(type, 1);
-    EXPECT_EQ(at, (ScreenPoint{7, 9}));
 }
 
 }  // namespace

@@ -7,23 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "support/screen_script.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/support/headless_screen.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
 constexpr ScreenPoint kField{100, 100};
 constexpr int kWidth = 10;
 
-class TextEditorTest : public ::testing::Test {
+class TextEditorTest : public HeadlessScreen {
   protected:
-    void SetUp() override {
-        reset();
-        toolkit::detail::textEditorMemory() = {};
-    }
     // The x of caret column c (the middle of the cell before which it stands).
     static int columnX(int c) { return kField.x + (c - 1) * font().w; }
 
@@ -254,14 +250,15 @@ TEST_F(TextEditorTest, RedrawEndsTheEditingWithTheTextHandedBack) {
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 
 // The caret and the selection are drawn by inverting: moving about, selecting
 // and clearing the selection must leave no trace once the caret is removed.
-TEST(TextEditorScreen, CaretAndSelectionLeaveNoTrace) {
+using TextEditorScreen = HeadlessScreen;
+
+TEST_F(TextEditorScreen, CaretAndSelectionLeaveNoTrace) {
     const auto finalScreen = [](const std::vector<std::function<void()>>& script) {
-        reset();
-        toolkit::detail::textEditorMemory() = {};
+        startScreen();
         for (const auto& step : script) step();
         key(-66);  // Page Up ends the editing and removes the caret
         std::string text = "abcdefgh  ";

@@ -10,11 +10,12 @@
 #include "platform/picture.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
-#include "toolkit/support/toolkit_screen.h"
 
 namespace {
 
+using namespace testing_support;
 using namespace toolkit_testing;
 
 constexpr int kUnit = 44;
@@ -45,15 +46,17 @@ std::string records(int count, int length) {
     return text;
 }
 
-class TextPrinting : public ::testing::Test {
+class TextPrinting : public HeadlessScreen {
   protected:
-    void SetUp() override { platform::setPrintExport("text.pdf"); }
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        platform::setPrintExport("text.pdf");
+    }
     void TearDown() override {
         FILEUNITS::DISCONNECT(kUnit);
         platform::setPrintExport(std::nullopt);
     }
     TemporaryCurrentFolder folder_;
-    ToolkitScreen screen_;
 };
 
 TEST_F(TextPrinting, EightyLinesAPage) {
@@ -68,7 +71,7 @@ TEST_F(TextPrinting, EightyLinesAPage) {
         MYPRINTTEXTFILE(kUnit, 72, c.count);
         EXPECT_EQ(pdfPages("text.pdf"), c.pages) << c.count << " records";
     }
-    EXPECT_TRUE(screen_.shownTexts().empty());
+    EXPECT_TRUE(modalTexts().empty());
 }
 
 TEST_F(TextPrinting, LongRecordsAreCutTo114CharactersAndNothingOverflows) {
@@ -86,21 +89,21 @@ TEST_F(TextPrinting, LongRecordsAreCutTo114CharactersAndNothingOverflows) {
 
 TEST_F(TextPrinting, RefusalsAndReadErrors) {
     MYPRINTTEXTFILE(kUnit, 72, 3);
-    ASSERT_FALSE(screen_.shownTexts().empty());
-    EXPECT_EQ(screen_.shownTexts().back(), "Text file not opened for printing");
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(), "Text file not opened for printing");
     EXPECT_FALSE(std::ifstream("text.pdf").good());
 
     std::istringstream sequential(records(3, 72));
     FILEUNITS::CONNECT(kUnit, sequential, FILEUNITS::Access::Sequential);
     MYPRINTTEXTFILE(kUnit, 72, 3);
-    EXPECT_EQ(screen_.shownTexts().back(), "Text file not a direct access file");
+    EXPECT_EQ(modalTexts().back(), "Text file not a direct access file");
     EXPECT_FALSE(std::ifstream("text.pdf").good());
 
     // Five records asked of a file of three: the three are printed, then the alert.
     std::istringstream shortFile(records(3, 72));
     FILEUNITS::CONNECT(kUnit, shortFile, FILEUNITS::Access::Direct);
     MYPRINTTEXTFILE(kUnit, 72, 5);
-    EXPECT_EQ(screen_.shownTexts().back(), "Error reading text file");
+    EXPECT_EQ(modalTexts().back(), "Error reading text file");
     EXPECT_TRUE(std::ifstream("text.pdf").good());
     if (havePoppler()) {
         const std::string text = commandOutput("pdftotext -layout text.pdf -");
@@ -113,7 +116,7 @@ TEST_F(TextPrinting, CancelledDialogPrintsNothing) {
     std::istringstream file(records(3, 72));
     FILEUNITS::CONNECT(kUnit, file, FILEUNITS::Access::Direct);
     MYPRINTTEXTFILE(kUnit, 72, 3);
-    EXPECT_EQ(screen_.shownTexts().back(), "Failed to assign printer device");
+    EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
 }
 
 TEST_F(TextPrinting, PageErrorIsReported) {
@@ -121,9 +124,9 @@ TEST_F(TextPrinting, PageErrorIsReported) {
     std::istringstream file(records(3, 72));
     FILEUNITS::CONNECT(kUnit, file, FILEUNITS::Access::Direct);
     MYPRINTTEXTFILE(kUnit, 72, 3);
-    ASSERT_FALSE(screen_.shownTexts().empty());
-    EXPECT_EQ(screen_.shownTexts().back().rfind("Error starting print page&", 0), 0u)
-        << screen_.shownTexts().back();
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back().rfind("Error starting print page&", 0), 0u)
+        << modalTexts().back();
 }
 
 }  // namespace

@@ -1,22 +1,68 @@
-// CHECKOPENSTATUS.
+// NXTEVT, ADJRECT, INBOX, UPPER and CHECKOPENSTATUS.
 #include "toolkit/widget_groundwork.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
-#include "support/screen_script.h"
 #include "toolkit/dialog.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/text_printing.h"
 
 namespace {
 
-using namespace screen_script;
+using namespace testing_support;
 using toolkit::detail::dialogHistory;
 
-class CheckOpenStatus : public ::testing::Test {
+using WidgetGroundwork = HeadlessScreen;
+
+TEST_F(WidgetGroundwork, AdjustRectangle) {
+    ScreenRect r{10, 10, 50, 80};
+    ADJRECT(r, 3);
+    EXPECT_EQ(r, (ScreenRect{13, 13, 47, 77}));
+    ADJRECT(r, -3);
+    EXPECT_EQ(r, (ScreenRect{10, 10, 50, 80}));
+}
+
+TEST_F(WidgetGroundwork, UpperFoldsOnlyLetters) {
+    EXPECT_EQ(UPPER('a'), 'A');
+    EXPECT_EQ(UPPER('z'), 'Z');
+    EXPECT_EQ(UPPER('A'), 'A');
+    EXPECT_EQ(UPPER('1'), '1');
+    EXPECT_EQ(UPPER('{'), '{');
+}
+
+TEST_F(WidgetGroundwork, InboxFindsTheFirstBoxThatHoldsThePoint) {
+    const Font f = font();
+    const std::vector<ScreenPoint> at = {{100, 100}, {100, 120}};  // overlapping
+    const std::vector<int> widths = {10, 10};
+    int index = -1;
+    INBOX({100, 125}, 2, at, widths, index);
+    EXPECT_EQ(index, 1);
+    INBOX({100, 125}, 0, at, widths, index);
+    EXPECT_EQ(index, 0);
+    INBOX({100 - f.a - 1, 100}, 1, at, widths, index);  // the top row is inside
+    EXPECT_EQ(index, 1);
+    INBOX({100 - f.a - 2, 100}, 1, at, widths, index);
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(WidgetGroundwork, LiveEventsPassUnchanged) {
+    key('q');
+    click(7, 9);
+    int type = 0, key = 0;
+    ScreenPoint at;
+    NXTEVT(type, at, key);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(key, 'q');
+    NXTEVT(type, at, key);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(at, (ScreenPoint{7, 9}));
+}
+
+class CheckOpenStatus : public HeadlessScreen {
   protected:
-    void SetUp() override { reset(); }
     void TearDown() override { FILEUNITS::DISCONNECT(42); }
 };
 

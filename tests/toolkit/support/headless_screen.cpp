@@ -1,12 +1,10 @@
 #include "toolkit/support/headless_screen.h"
 
 #include "platform/session.h"
-#include "toolkit/device_table.h"
+#include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/postscript_output.h"
-#include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/window_start.h"
 
 namespace testing_support {
@@ -16,23 +14,81 @@ void HeadlessScreen::startScreen(int screenWidth, int screenHeight) {
     platform::headless::reset();
     platform::headless::setStopHandler(
         [](int status) { throw platform::headless::ProgramStop{status}; });
-    MYGRAPHDATA::graphicsState = {};
-    MYGRAPHDATA::colourTable = {};
-    MYGRAPHDATA::deviceTable = {};
-    MYGRAPHDATA::postScriptOutput = {};
-    MYSAVESCREEN::savedScreenStack = {};
-    IOTOOLSINC::screenStartPending = true;
+    toolkit::detail::resetToolkitState();
     int status = -1;
     MYWINSTART(status);
     ASSERT_EQ(status, 0);
     INITSCREEN();
+    MYGRAPHDATA::graphicsState.firstPaintDone = true;
     buffer().fill(platform::PixelRect{0, 0, buffer().height() - 1, buffer().width() - 1}, kWhite);
+}
+
+namespace {
+void push(platform::EventKind kind, int y, int x, int key = 0) {
+    platform::headless::pushEvent(platform::RawEvent{kind, y, x, key});
+}
+}  // namespace
+
+void HeadlessScreen::press(int y, int x) {
+    push(platform::EventKind::LeftDown, y, x);
+}
+void HeadlessScreen::release(int y, int x) {
+    push(platform::EventKind::LeftUp, y, x);
+}
+void HeadlessScreen::click(int y, int x) {
+    press(y, x);
+    release(y, x);
+}
+void HeadlessScreen::move(int y, int x) {
+    push(platform::EventKind::Motion, y, x);
+}
+void HeadlessScreen::key(int code) {
+    push(platform::EventKind::Key, 0, 0, code);
+}
+void HeadlessScreen::redraw() {
+    push(platform::EventKind::Restored, 0, 0);
+}
+void HeadlessScreen::redrawNow() {
+    MYGRAPHDATA::graphicsState.redrawPending = true;
+}
+void HeadlessScreen::otherEvent(int type, int y, int x) {
+    namespace EventCode = toolkit::EventCode;
+    using K = platform::EventKind;
+    const K kind = type == EventCode::RightDown      ? K::RightDown
+                   : type == EventCode::RightUp      ? K::RightUp
+                   : type == EventCode::WheelTowards ? K::WheelTowards
+                                                     : K::WheelAway;
+    push(kind, y, x);
+}
+std::size_t HeadlessScreen::pending() {
+    return platform::headless::pendingEvents();
+}
+void HeadlessScreen::wait(int ticks) {
+    platform::headless::advanceClock(ticks * 1000.0 / 60.0);
+}
+
+void HeadlessScreen::answerString(const std::string& text, int oldLength) {
+    key(toolkit::KeyCode::Home);
+    for (int i = 0; i < oldLength; ++i) key(toolkit::KeyCode::Delete);
+    for (char c : text) key(static_cast<unsigned char>(c));
+    key(toolkit::KeyCode::Enter);
+}
+
+void HeadlessScreen::answerDialog(char letter) {
+    if (letter != 0) key(letter);
+    key(toolkit::KeyCode::Enter);
 }
 
 platform::BackBuffer& HeadlessScreen::buffer() {
     return platform::backBuffer();
 }
-
+platform::Rgb HeadlessScreen::pixel(int y, int x) {
+    return buffer().pixel(y, x);
+}
+std::vector<platform::Rgb> HeadlessScreen::snapshot() {
+    const platform::BackBuffer& b = buffer();
+    return std::vector<platform::Rgb>(b.data(), b.data() + b.width() * b.height());
+}
 std::vector<ScreenPoint> HeadlessScreen::inkedPixels() {
     std::vector<ScreenPoint> points;
     const platform::BackBuffer& b = buffer();
@@ -41,10 +97,21 @@ std::vector<ScreenPoint> HeadlessScreen::inkedPixels() {
             if (b.pixel(y, x) != kWhite) points.push_back(ScreenPoint{y, x});
     return points;
 }
+int HeadlessScreen::beeps() {
+    return platform::headless::beepCount();
+}
+const std::vector<std::string>& HeadlessScreen::modalTexts() {
+    return platform::headless::modalTexts();
+}
+std::string HeadlessScreen::lastDialogMessage() {
+    const auto& history = toolkit::detail::dialogHistory();
+    return history.empty() ? std::string() : history.back().message;
+}
 
-std::vector<platform::Rgb> HeadlessScreen::snapshot() {
-    const platform::BackBuffer& b = buffer();
-    return std::vector<platform::Rgb>(b.data(), b.data() + b.width() * b.height());
+HeadlessScreen::Font HeadlessScreen::font() {
+    const auto& g = MYGRAPHDATA::graphicsState;
+    const auto& m = g.current;
+    return {m.charh, m.ascent, m.charw, m.charwb, m.lineSpacing, g.W, g.H};
 }
 
 }  // namespace testing_support

@@ -13,6 +13,17 @@ using ApplicationEntry = void (*)();
 // A trapped floating-point exception ends the program with a message naming
 // it on standard error and a failure status. WinMain installs it.
 void installFloatingPointReport();
+namespace toolkit::detail {
+
+// Puts every state the toolkit keeps between calls back to how the program
+// starts: drawing state, colours, devices, saved areas, recording, the dialog
+// history, caret, status line, the editor's clip, output devices, file
+// numbers, menu keys and the event observer. For tests, which then start the
+// window layer again (MYWINSTART, INITSCREEN).
+void resetToolkitState();
+
+}  // namespace toolkit::detail
+
 // Steps of WinMain from the window (titled graphicsState.windowTitle) to the
 // drawing state (no screen start-up, no application); status 0.
 void MYWINSTART(int& status);
