@@ -1,8 +1,8 @@
-// The session on a display (GTK 3, X11 backend) and its headless twin.
+// The session on a display (through the GTK part, gtk/display.cpp) and its
+// headless twin.
 //
 // Index
 //   state          Session
-//   display        the window, its signal handlers, the 10 ms timer
 //   mode           openDisplay, startHeadless
 //   window         createWindow, placeWindow, showWindow, clientToScreen
 //   presentation   present, drawingDone
@@ -11,11 +11,7 @@
 //   twin scripting platform::headless
 #include "platform/session.h"
 
-#include <gtk/gtk.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +19,7 @@
 #include <ctime>
 #include <deque>
 
+#include "gtk_part.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/latin1.h"
@@ -33,23 +30,6 @@ namespace platform {
 namespace {
 
 enum class Mode { None, Display, Headless };
-
-// The application runs with overflow, division by zero and invalid operations
-// trapped; GTK's own arithmetic (pointer motion among others) is not written
-// for that. Its event processing runs with the traps off and its flags cleared.
-class QuietFloatingPoint {
-  public:
-    QuietFloatingPoint() : traps_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
-    ~QuietFloatingPoint() {
-        feclearexcept(FE_ALL_EXCEPT);
-        feenableexcept(traps_);
-    }
-    QuietFloatingPoint(const QuietFloatingPoint&) = delete;
-    QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
-
-  private:
-    int traps_;
-};
 
 constexpr double kTimerMilliseconds = 10.0;
 constexpr double kPresentMilliseconds = 50.0;
@@ -64,14 +44,12 @@ struct Session {
     ScreenInfo screen;
 
     // display
-    GtkWidget* window = nullptr;
-    GtkWidget* area = nullptr;
+    bool windowMade = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastPresent = start;
-    int windowX = -1, windowY = -1;
-    bool iconified = false;
 
     // twin
+    bool keepsPixels = true;
     double virtualMilliseconds = 0.0;
     long idleNullEvents = 0;
     // A wall clock set by a test, and the virtual time when it was set.
@@ -100,141 +78,17 @@ Session& ensureStarted() {
     return s;
 }
 
-void push(const RawEvent& e) {
-    session().queue.push_back(e);
-}
-
 double steadyMilliseconds() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now() - session().start).count();
 }
 
-// --- display --------------------------------------------------------------------
-
-gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
-    BackBuffer& b = session().buffer;
-    if (b.width() == 0 || b.height() == 0) return TRUE;
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.data()),
-                                            CAIRO_FORMAT_RGB24, b.width(), b.height(), b.stride());
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_surface_destroy(surface);
-    return TRUE;
-}
-
-gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer) {
-    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
-    const bool down = event->type == GDK_BUTTON_PRESS;
-    RawEvent e;
-    if (event->button == 1)
-        e.kind = down ? EventKind::LeftDown : EventKind::LeftUp;
-    else if (event->button == 3)
-        e.kind = down ? EventKind::RightDown : EventKind::RightUp;
-    else
-        return TRUE;
-    e.y = static_cast<int>(event->y);
-    e.x = static_cast<int>(event->x);
-    push(e);
-    return TRUE;
-}
-
-gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer) {
-    RawEvent e;
-    e.kind = EventKind::Motion;
-    e.y = static_cast<int>(event->y);
-    e.x = static_cast<int>(event->x);
-    push(e);
-    return TRUE;
-}
-
-gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
-    RawEvent e;
-    switch (event->direction) {
-        case GDK_SCROLL_DOWN:
-            e.kind = EventKind::WheelTowards;
-            break;
-        case GDK_SCROLL_UP:
-            e.kind = EventKind::WheelAway;
-            break;
-        case GDK_SCROLL_SMOOTH: {
-            double dx = 0, dy = 0;
-            gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
-            if (dy == 0) return TRUE;
-            e.kind = dy > 0 ? EventKind::WheelTowards : EventKind::WheelAway;
-            break;
-        }
-        default:
-            return TRUE;
-    }
-    push(e);
-    return TRUE;
-}
-
-gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
-    for (const RawEvent& e : translateKey(event->keyval, event->state)) push(e);
-    return TRUE;  // no default handling (F10 would open a menu)
-}
-
-gboolean onDelete(GtkWidget*, GdkEvent*, gpointer) {
-    RawEvent e;
-    e.kind = EventKind::CloseRequest;
-    push(e);
-    return TRUE;  // the window stays; the program decides
-}
-
-gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer) {
-    Session& s = session();
-    if (event->x != s.windowX || event->y != s.windowY) {
-        const bool first = s.windowX < 0 && s.windowY < 0;
-        s.windowX = event->x;
-        s.windowY = event->y;
-        if (!first) {
-            int x = 0, y = 0;
-            if (GdkWindow* w = gtk_widget_get_window(s.area)) gdk_window_get_origin(w, &x, &y);
-            RawEvent e;
-            e.kind = EventKind::Moved;
-            e.y = y;
-            e.x = x;
-            push(e);
-        }
-    }
-    return FALSE;
-}
-
-void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer) {
-    Session& s = session();
-    if (allocation->width == s.buffer.width() && allocation->height == s.buffer.height()) return;
-    s.buffer.resize(allocation->width, allocation->height);
-    RawEvent e;
-    e.kind = EventKind::Resized;
-    e.width = allocation->width;
-    e.height = allocation->height;
-    push(e);
-}
-
-gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer) {
-    Session& s = session();
-    const bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-    if (s.iconified && !iconified) {
-        RawEvent e;
-        e.kind = EventKind::Restored;
-        push(e);
-    }
-    s.iconified = iconified;
-    return FALSE;
-}
-
-gboolean onTimer(gpointer) {
-    if (session().queue.empty()) push(RawEvent{});
-    return G_SOURCE_CONTINUE;
-}
-
-void runPendingIterations() {
-    const QuietFloatingPoint quiet;
-    for (int i = 0; i < 200 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+detail::DisplayHost displayHost() {
+    return detail::DisplayHost{
+        []() -> BackBuffer& { return session().buffer; },
+        [](const RawEvent& e) { session().queue.push_back(e); },
+        [] { return session().queue.empty(); },
+    };
 }
 
 }  // namespace
@@ -244,33 +98,20 @@ void runPendingIterations() {
 bool openDisplay() {
     Session& s = session();
     if (s.mode == Mode::Display) return true;
-    gdk_set_allowed_backends("x11");
-    // GTK would take the user's locale, and with it a decimal comma for every
-    // number the program reads and writes: stay in the C locale, as without a
-    // display.
-    gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) return false;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return false;
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return false;
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    s.screen.width = geometry.width;
-    s.screen.height = geometry.height;
-    s.screen.widthMm = gdk_monitor_get_width_mm(monitor);
-    s.screen.heightMm = gdk_monitor_get_height_mm(monitor);
-    if (GdkVisual* visual = gdk_screen_get_system_visual(gdk_display_get_default_screen(display)))
-        s.screen.bitsPerPixel = gdk_visual_get_depth(visual);
+    // With no display named there is none to open, and GTK stays unloaded.
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return false;
+    detail::GtkPart* gtk = detail::loadGtkPart();
+    if (!gtk || !gtk->openDisplay(displayHost(), s.screen)) return false;
     s.mode = Mode::Display;
     s.start = std::chrono::steady_clock::now();
     return true;
 }
 
-void startHeadless(int screenWidth, int screenHeight) {
+void startHeadless(int screenWidth, int screenHeight, bool keepPixels) {
     Session& s = session();
     s.mode = Mode::Headless;
+    s.keepsPixels = keepPixels;
     s.screen = ScreenInfo{screenWidth, screenHeight, screenWidth * 254 / 960,
                           screenHeight * 254 / 960, 24};
 }
@@ -287,58 +128,35 @@ ScreenInfo screenInfo() {
 
 bool createWindow(std::string_view latin1Title, int clientWidth, int clientHeight) {
     Session& s = ensureStarted();
+    if (s.mode == Mode::Headless) {
+        if (s.keepsPixels) s.buffer = BackBuffer(clientWidth, clientHeight);
+        return true;
+    }
     s.buffer = BackBuffer(clientWidth, clientHeight);
-    if (s.mode == Mode::Headless) return true;
-
-    s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (!s.window) return false;
-    gtk_window_set_title(GTK_WINDOW(s.window), latin1ToUtf8(latin1Title).c_str());
-    s.area = gtk_drawing_area_new();
-    gtk_widget_set_size_request(s.area, 1, 1);
-    gtk_container_add(GTK_CONTAINER(s.window), s.area);
-    gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                      GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK);
-    gtk_widget_add_events(s.window, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
-    g_signal_connect(s.area, "draw", G_CALLBACK(onDraw), nullptr);
-    g_signal_connect(s.area, "button-press-event", G_CALLBACK(onButton), nullptr);
-    g_signal_connect(s.area, "button-release-event", G_CALLBACK(onButton), nullptr);
-    g_signal_connect(s.area, "motion-notify-event", G_CALLBACK(onMotion), nullptr);
-    g_signal_connect(s.area, "scroll-event", G_CALLBACK(onScroll), nullptr);
-    g_signal_connect(s.area, "size-allocate", G_CALLBACK(onSizeAllocate), nullptr);
-    g_signal_connect(s.window, "key-press-event", G_CALLBACK(onKey), nullptr);
-    g_signal_connect(s.window, "delete-event", G_CALLBACK(onDelete), nullptr);
-    g_signal_connect(s.window, "configure-event", G_CALLBACK(onConfigure), nullptr);
-    g_signal_connect(s.window, "window-state-event", G_CALLBACK(onWindowState), nullptr);
-    gtk_window_set_default_size(GTK_WINDOW(s.window), clientWidth, clientHeight);
-    g_timeout_add(static_cast<guint>(kTimerMilliseconds), onTimer, nullptr);
-    return true;
+    s.windowMade = detail::gtkPart().createWindow(latin1Title, clientWidth, clientHeight);
+    return s.windowMade;
 }
 
 void placeWindow(int x, int y, int clientWidth, int clientHeight) {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) {
-        s.buffer.resize(clientWidth, clientHeight);
+        if (s.keepsPixels) s.buffer.resize(clientWidth, clientHeight);
         s.windowPosition = {x, y};
         return;
     }
-    gtk_window_move(GTK_WINDOW(s.window), x, y);
-    gtk_window_resize(GTK_WINDOW(s.window), clientWidth, clientHeight);
+    detail::gtkPart().placeWindow(x, y, clientWidth, clientHeight);
 }
 
 void showWindow() {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) return;
-    gtk_widget_show_all(s.window);
-    runPendingIterations();
+    detail::gtkPart().showWindow();
 }
 
 void clientToScreen(int& y, int& x) {
     Session& s = ensureStarted();
-    if (s.mode == Mode::Headless || !s.area) return;
-    int ox = 0, oy = 0;
-    if (GdkWindow* w = gtk_widget_get_window(s.area)) gdk_window_get_origin(w, &ox, &oy);
-    y += oy;
-    x += ox;
+    if (s.mode == Mode::Headless || !s.windowMade) return;
+    detail::gtkPart().clientToScreen(y, x);
 }
 
 // --- presentation -----------------------------------------------------------------------
@@ -349,12 +167,8 @@ BackBuffer& backBuffer() {
 
 void present() {
     Session& s = ensureStarted();
-    if (s.mode != Mode::Display || !s.area) return;
-    const PixelRect d = s.buffer.takeDirty();
-    if (!d.empty())
-        gtk_widget_queue_draw_area(s.area, d.left, d.top, d.right - d.left + 1,
-                                   d.bottom - d.top + 1);
-    runPendingIterations();
+    if (s.mode != Mode::Display || !s.windowMade) return;
+    detail::gtkPart().present(s.buffer.takeDirty());
     s.lastPresent = std::chrono::steady_clock::now();
 }
 
@@ -373,8 +187,7 @@ std::optional<RawEvent> nextEvent(bool wait) {
     Session& s = ensureStarted();
     if (s.mode == Mode::Display) {
         present();
-        const QuietFloatingPoint quiet;
-        while (wait && s.queue.empty()) g_main_context_iteration(nullptr, TRUE);
+        if (wait) detail::gtkPart().waitForEvent();
     } else if (s.queue.empty() && wait) {
         s.virtualMilliseconds += kTimerMilliseconds;
         if (++s.idleNullEvents > kMaxIdleNullEvents) {
@@ -423,7 +236,7 @@ void beep() {
         ++s.beeps;
         return;
     }
-    gdk_display_beep(gdk_display_get_default());
+    detail::gtkPart().beep();
 }
 
 void setClipboardText(std::string_view latin1) {
@@ -432,36 +245,14 @@ void setClipboardText(std::string_view latin1) {
         s.clipboard = std::string(latin1);
         return;
     }
-    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    const std::string utf8 = latin1ToUtf8(latin1);
-    gtk_clipboard_set_text(clipboard, utf8.c_str(), static_cast<gint>(utf8.size()));
-    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    detail::gtkPart().setClipboardText(latin1);
 }
 
 std::optional<std::string> clipboardText() {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) return s.clipboard;
-    const QuietFloatingPoint quiet;
-    gchar* utf8 = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    if (!utf8) return std::nullopt;
-    std::string text = utf8ToLatin1(utf8);
-    g_free(utf8);
-    return text;
+    return detail::gtkPart().clipboardText();
 }
-
-namespace {
-
-bool askToCreate(GtkWindow* parent, const char* path) {
-    GtkWidget* q =
-        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                               "%s\nThis file does not exist.\nCreate the file?", path);
-    const QuietFloatingPoint quiet;
-    const int answer = gtk_dialog_run(GTK_DIALOG(q));
-    gtk_widget_destroy(q);
-    return answer == GTK_RESPONSE_YES;
-}
-
-}  // namespace
 
 std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<FileFilter>& filters,
                                       std::string_view latin1Title) {
@@ -479,41 +270,7 @@ std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<Fil
         return answer;
     }
 
-    const bool save = kind != FileDialogKind::Open;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        latin1ToUtf8(title).c_str(), GTK_WINDOW(s.window),
-        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-        GTK_RESPONSE_CANCEL, kind == FileDialogKind::Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
-        nullptr);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
-                                                   kind == FileDialogKind::Save);
-    for (const FileFilter& f : filters) {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, latin1ToUtf8(f.name).c_str());
-        for (const std::string& pattern : f.patterns)
-            gtk_file_filter_add_pattern(filter, pattern == "*.*" ? "*" : pattern.c_str());
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
-    }
-    std::optional<std::string> result;
-    const QuietFloatingPoint quiet;
-    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        if (!name) break;
-        struct stat info;
-        const bool exists = stat(name, &info) == 0;
-        if (kind == FileDialogKind::OpenNew && !exists && !askToCreate(GTK_WINDOW(dialog), name)) {
-            g_free(name);
-            continue;
-        }
-        result = std::string(name);  // a path stays the bytes it is on disk
-        g_free(name);
-        break;
-    }
-    gtk_widget_destroy(dialog);
-    runPendingIterations();
-    return result;
+    return detail::gtkPart().chooseFile(kind, filters, title);
 }
 
 void warpPointer(int screenY, int screenX) {
@@ -522,10 +279,7 @@ void warpPointer(int screenY, int screenX) {
         s.pointerMoves.emplace_back(screenY, screenX);
         return;
     }
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
-        gdk_device_warp(pointer, gdk_display_get_default_screen(display), screenX, screenY);
+    detail::gtkPart().warpPointer(screenY, screenX);
 }
 
 void reportModal(std::string_view latin1, char lineBreak) {
@@ -542,10 +296,7 @@ void stopProgram(int status) {
     if (s.mode == Mode::Headless && s.stopHandler) s.stopHandler(status);
     // Whatever we last put on the clipboard, text or picture; GTK does nothing
     // when it no longer owns the clipboard or no manager runs.
-    if (s.mode == Mode::Display) {
-        const QuietFloatingPoint quiet;
-        gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    }
+    if (s.mode == Mode::Display) detail::gtkPart().storeClipboard();
     std::fflush(nullptr);
     std::exit(status);
 }
@@ -558,6 +309,11 @@ bool recordProgramStart(const std::vector<std::string>& arguments, const std::st
     if (s.mode != Mode::Headless) return false;
     s.starts.push_back({arguments, folder, wait});
     return !s.runPrograms;
+}
+
+bool twinKeepsPixels() {
+    const Session& s = session();
+    return s.mode != Mode::Headless || s.keepsPixels;
 }
 
 }  // namespace detail

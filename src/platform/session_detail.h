@@ -1,4 +1,5 @@
-// Between the session and the program starter: the twin's interception.
+// Between the session and the rest of the platform: the twin's interception
+// of program starts, and whether its pixels are kept.
 #pragma once
 
 #include <string>
@@ -10,5 +11,9 @@ namespace platform::detail {
 // whether it also lets the start happen.
 bool recordProgramStart(const std::vector<std::string>& arguments, const std::string& folder,
                         bool wait);
+
+// False for a twin whose pixels nobody reads (startHeadless without pixels):
+// text then needs no font.
+bool twinKeepsPixels();
 
 }  // namespace platform::detail

@@ -132,7 +132,8 @@ void MYWINSTART(int& status) {
 void WinMain(ApplicationEntry application, std::string_view title) {
     setStartUpFloatingPoint();
     installFloatingPointReport();
-    if (!platform::openDisplay()) platform::startHeadless();
+    // Without a display nobody sees the window: the twin keeps no pixels.
+    if (!platform::openDisplay()) platform::startHeadless(1920, 1080, false);
     graphicsState.windowTitle = std::string(title);
 
     int status = 0;

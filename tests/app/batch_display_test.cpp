@@ -1,6 +1,8 @@
 // "VombraNivra data.nvd report.txt": the batch fit of the program, with and
-// without a display. The program runs from a copy in a folder of its own, so
-// that the parameter-sample file it writes beside itself lands there.
+// without a display. The program runs from a copy in a folder of its own (with
+// the libraries it ships with), so that the parameter-sample file it writes
+// beside itself lands there. Without a display it loads no GUI library: the
+// loader's own list of what it loads (LD_DEBUG=files) names none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +28,8 @@ class BatchRun : public ::testing::Test {
         fs::create_directories(root_ / "bin" / "Tools");
         fs::create_directories(root_ / "work");
         fs::copy_file(NIVRA_PROGRAM, program());
-        fs::copy_file(programFolder / "libpellix.so", root_ / "bin" / "libpellix.so");
+        for (const char* library : {"libpellix.so", "libplatform_gtk.so"})
+            fs::copy_file(programFolder / library, root_ / "bin" / library);
         fs::copy_file(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd", work() / "data.nvd");
     }
     void TearDown() override {
@@ -42,21 +45,31 @@ class BatchRun : public ::testing::Test {
     ds::Child child_;
 };
 
+// The program run without a display in the work folder, with what it writes
+// on standard error and the loader's list of the libraries it loads.
+ds::CommandResult runWithoutDisplay(const fs::path& program, const fs::path& work,
+                                    const std::string& data) {
+    return ds::run(
+        {"sh", "-c", "cd \"$1\" && env -u DISPLAY LD_DEBUG=files \"$0\" \"$2\" report.txt 2>&1",
+         program.string(), work.string(), data},
+        "", std::chrono::seconds(300));
+}
+
 TEST_F(BatchRun, WithoutADisplayFitsAndEndsWithZero) {
-    child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string(), true);
-    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+    const auto r = runWithoutDisplay(program(), work(), "data.nvd");
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::exists(work() / "report.txt"));
     EXPECT_TRUE(fs::exists(sampleFile()));
+    ds::expectNoGuiLibrary(r.output);
 }
 
 TEST_F(BatchRun, AFailedFitWithoutADisplayReportsOnStandardErrorAndFails) {
-    const auto r =
-        ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" missing.nvd report.txt 2>&1",
-                 program().string(), work().string()});
+    const auto r = runWithoutDisplay(program(), work(), "missing.nvd");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Failed to open NIVRA file: missing.nvd"), std::string::npos)
         << r.output;
     EXPECT_FALSE(fs::exists(work() / "report.txt"));
+    ds::expectNoGuiLibrary(r.output);
 }
 
 TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {

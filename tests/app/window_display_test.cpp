@@ -1,9 +1,12 @@
 // The program on a display: its window's title and client size as the window
-// manager sees them (xprop, xwininfo), a screenshot kept for a person to
-// look at, and F12 ending it; without a display it returns at once.
+// manager sees them (xprop, xwininfo), the GTK part loaded, a screenshot kept
+// for a person to look at, and F12 ending it; without a display it returns at
+// once and loads no GUI library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "app/support/display.h"
@@ -47,6 +50,13 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
     EXPECT_EQ(grep(info, std::regex("Absolute upper-left Y: +(\\d+)")),
               std::to_string((1080 - 50 * 15) / 2));
 
+    // The GTK part and GTK are in the program's memory (the control for the
+    // runs without a display, which load neither).
+    std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    for (const char* library : ds::kGuiLibraries)
+        EXPECT_NE(mapped.find(library), std::string::npos) << library;
+
     const std::string png = std::string(NIVRA_ARTEFACT_DIR) + "/VombraNivra_window.png";
     EXPECT_TRUE(ds::screenshot(window, png)) << png;
 
@@ -61,11 +71,11 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
 TEST(ProgramWithoutDisplay, ReturnsAtOnceWithStatusZero) {
     const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "headless_run";
     fs::create_directories(folder);
-    ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string(), true);
-    const int status = ds::waitForExit(program);
-    if (status < 0) ds::kill(program);
-    EXPECT_EQ(status, 0);
+    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY LD_DEBUG=files \"$0\" 2>&1",
+                            NIVRA_PROGRAM, folder.string()});
+    EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(folder / "error.dmp"));
+    ds::expectNoGuiLibrary(r.output);
 }
 
 TEST(ProgramWithoutDisplay, StartsOnlyWithTheVersionLibraryBesideIt) {

@@ -1,10 +1,11 @@
-#include "platform/image_file.h"
-
+// Image files read through gdk-pixbuf.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace platform {
+#include "gtk/part.h"
 
-std::optional<PixelBlock> loadImageFile(const std::string& path) {
+namespace platform::gtk {
+
+std::optional<PixelBlock> Part::loadImageFile(const std::string& path) {
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
     if (pixbuf == nullptr) {
@@ -32,4 +33,4 @@ std::optional<PixelBlock> loadImageFile(const std::string& path) {
     return block;
 }
 
-}  // namespace platform
+}  // namespace platform::gtk

@@ -121,6 +121,12 @@ int waitForExit(Child& child, std::chrono::seconds deadline, const std::function
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void expectNoGuiLibrary(const std::string& output) {
+    ASSERT_NE(output.find("file=libpellix.so"), std::string::npos) << "the loader listed nothing";
+    for (const char* library : kGuiLibraries)
+        EXPECT_EQ(output.find(library), std::string::npos) << library << " was loaded";
+}
+
 void kill(Child& child) {
     if (child.pid <= 0) return;
     ::kill(child.pid, SIGKILL);

@@ -48,4 +48,11 @@ std::string windowOf(int pid);
 // file (screenshot.cpp: the program's display tests only).
 bool screenshot(const std::string& window, const std::string& path);
 
+// The GUI libraries (the GTK part, GTK, pango, cairo) as their file names
+// begin, and a check that the loader's list of what a run loaded
+// (LD_DEBUG=files, in output) names none of them.
+inline constexpr const char* kGuiLibraries[] = {"libplatform_gtk", "libgtk-3", "libgdk-3",
+                                                "libpango", "libcairo"};
+void expectNoGuiLibrary(const std::string& output);
+
 }  // namespace display_support

@@ -41,12 +41,12 @@ class VectorPicture : public DrawingMirror {
     void text(int y, int x, std::string_view latin1, int pixelHeight, bool bold, bool turned,
               Rgb foreground, Rgb background, bool opaque) override;
 
-    struct Recording;
-    Recording& recording() const { return *recording_; }
+    // The cairo recording that the GTK part keeps of the calls.
+    const DrawingMirror& recording() const { return *recording_; }
 
   private:
     int width_, height_;
-    std::unique_ptr<Recording> recording_;
+    std::unique_ptr<DrawingMirror> recording_;
 };
 
 // The vector picture as SVG.

@@ -22,11 +22,15 @@ namespace platform {
 
 // --- start-up and mode -------------------------------------------------------
 
-// Opens the display through GTK's X11 backend; false when there is none (the
-// caller then starts the headless twin).
+// Opens the display through GTK's X11 backend, loading the GTK part first;
+// false when there is none (no DISPLAY, no server answering, or the GTK part
+// missing beside the program), and the caller then starts the headless twin.
 bool openDisplay();
-// Starts the headless twin with a screen of the given size.
-void startHeadless(int screenWidth = 1920, int screenHeight = 1080);
+// Starts the headless twin with a screen of the given size. Without pixels
+// (the program where there is no display: nobody can see them) the back
+// buffer stays empty and text opens no font, its metrics being known, so
+// drawing costs next to nothing and loads no GUI library.
+void startHeadless(int screenWidth = 1920, int screenHeight = 1080, bool keepPixels = true);
 bool isHeadless();
 
 // --- screen and window ---------------------------------------------------------

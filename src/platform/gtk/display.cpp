@@ -1,0 +1,356 @@
+// The window on a display: GTK 3 forced to X11, and the module's entry.
+//
+// Index
+//   state          Window
+//   handlers       draw, pointer, keys, close, moves, size, state, the 10 ms timer
+//   mode           openDisplay
+//   window         createWindow, placeWindow, showWindow, clientToScreen
+//   presentation   present, waitForEvent
+//   services       beep, clipboard, file dialogs, pointer
+//   entry          nivraPlatformGtkPart
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "gtk/part.h"
+#include "platform/keys.h"
+#include "platform/latin1.h"
+
+namespace platform::gtk {
+
+namespace {
+
+constexpr double kTimerMilliseconds = 10.0;
+
+struct Window {
+    detail::DisplayHost host{};
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    int windowX = -1, windowY = -1;
+    bool iconified = false;
+};
+
+Window& win() {
+    static Window w;
+    return w;
+}
+
+void push(const RawEvent& e) {
+    win().host.push(e);
+}
+
+// --- handlers ---------------------------------------------------------------------
+
+gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
+    BackBuffer& b = win().host.buffer();
+    if (b.width() == 0 || b.height() == 0) return TRUE;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.data()),
+                                            CAIRO_FORMAT_RGB24, b.width(), b.height(), b.stride());
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    return TRUE;
+}
+
+gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer) {
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    const bool down = event->type == GDK_BUTTON_PRESS;
+    RawEvent e;
+    if (event->button == 1)
+        e.kind = down ? EventKind::LeftDown : EventKind::LeftUp;
+    else if (event->button == 3)
+        e.kind = down ? EventKind::RightDown : EventKind::RightUp;
+    else
+        return TRUE;
+    e.y = static_cast<int>(event->y);
+    e.x = static_cast<int>(event->x);
+    push(e);
+    return TRUE;
+}
+
+gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer) {
+    RawEvent e;
+    e.kind = EventKind::Motion;
+    e.y = static_cast<int>(event->y);
+    e.x = static_cast<int>(event->x);
+    push(e);
+    return TRUE;
+}
+
+gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+    RawEvent e;
+    switch (event->direction) {
+        case GDK_SCROLL_DOWN:
+            e.kind = EventKind::WheelTowards;
+            break;
+        case GDK_SCROLL_UP:
+            e.kind = EventKind::WheelAway;
+            break;
+        case GDK_SCROLL_SMOOTH: {
+            double dx = 0, dy = 0;
+            gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+            if (dy == 0) return TRUE;
+            e.kind = dy > 0 ? EventKind::WheelTowards : EventKind::WheelAway;
+            break;
+        }
+        default:
+            return TRUE;
+    }
+    push(e);
+    return TRUE;
+}
+
+gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
+    for (const RawEvent& e : translateKey(event->keyval, event->state)) push(e);
+    return TRUE;  // no default handling (F10 would open a menu)
+}
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer) {
+    RawEvent e;
+    e.kind = EventKind::CloseRequest;
+    push(e);
+    return TRUE;  // the window stays; the program decides
+}
+
+gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer) {
+    Window& w = win();
+    if (event->x != w.windowX || event->y != w.windowY) {
+        const bool first = w.windowX < 0 && w.windowY < 0;
+        w.windowX = event->x;
+        w.windowY = event->y;
+        if (!first) {
+            int x = 0, y = 0;
+            if (GdkWindow* g = gtk_widget_get_window(w.area)) gdk_window_get_origin(g, &x, &y);
+            RawEvent e;
+            e.kind = EventKind::Moved;
+            e.y = y;
+            e.x = x;
+            push(e);
+        }
+    }
+    return FALSE;
+}
+
+void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer) {
+    BackBuffer& b = win().host.buffer();
+    if (allocation->width == b.width() && allocation->height == b.height()) return;
+    b.resize(allocation->width, allocation->height);
+    RawEvent e;
+    e.kind = EventKind::Resized;
+    e.width = allocation->width;
+    e.height = allocation->height;
+    push(e);
+}
+
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer) {
+    Window& w = win();
+    const bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    if (w.iconified && !iconified) {
+        RawEvent e;
+        e.kind = EventKind::Restored;
+        push(e);
+    }
+    w.iconified = iconified;
+    return FALSE;
+}
+
+gboolean onTimer(gpointer) {
+    if (win().host.queueEmpty()) push(RawEvent{});
+    return G_SOURCE_CONTINUE;
+}
+
+void runPendingIterations() {
+    const QuietFloatingPoint quiet;
+    for (int i = 0; i < 200 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+}  // namespace
+
+// --- mode ----------------------------------------------------------------------------
+
+bool Part::openDisplay(const detail::DisplayHost& host, ScreenInfo& screen) {
+    win().host = host;
+    gdk_set_allowed_backends("x11");
+    // GTK would take the user's locale, and with it a decimal comma for every
+    // number the program reads and writes: stay in the C locale, as without a
+    // display.
+    gtk_disable_setlocale();
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return false;
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    screen.width = geometry.width;
+    screen.height = geometry.height;
+    screen.widthMm = gdk_monitor_get_width_mm(monitor);
+    screen.heightMm = gdk_monitor_get_height_mm(monitor);
+    if (GdkVisual* visual = gdk_screen_get_system_visual(gdk_display_get_default_screen(display)))
+        screen.bitsPerPixel = gdk_visual_get_depth(visual);
+    return true;
+}
+
+// --- window ----------------------------------------------------------------------------
+
+bool Part::createWindow(std::string_view title, int clientWidth, int clientHeight) {
+    Window& w = win();
+    w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!w.window) return false;
+    gtk_window_set_title(GTK_WINDOW(w.window), latin1ToUtf8(title).c_str());
+    w.area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(w.area, 1, 1);
+    gtk_container_add(GTK_CONTAINER(w.window), w.area);
+    gtk_widget_add_events(w.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK);
+    gtk_widget_add_events(w.window, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+    g_signal_connect(w.area, "draw", G_CALLBACK(onDraw), nullptr);
+    g_signal_connect(w.area, "button-press-event", G_CALLBACK(onButton), nullptr);
+    g_signal_connect(w.area, "button-release-event", G_CALLBACK(onButton), nullptr);
+    g_signal_connect(w.area, "motion-notify-event", G_CALLBACK(onMotion), nullptr);
+    g_signal_connect(w.area, "scroll-event", G_CALLBACK(onScroll), nullptr);
+    g_signal_connect(w.area, "size-allocate", G_CALLBACK(onSizeAllocate), nullptr);
+    g_signal_connect(w.window, "key-press-event", G_CALLBACK(onKey), nullptr);
+    g_signal_connect(w.window, "delete-event", G_CALLBACK(onDelete), nullptr);
+    g_signal_connect(w.window, "configure-event", G_CALLBACK(onConfigure), nullptr);
+    g_signal_connect(w.window, "window-state-event", G_CALLBACK(onWindowState), nullptr);
+    gtk_window_set_default_size(GTK_WINDOW(w.window), clientWidth, clientHeight);
+    g_timeout_add(static_cast<guint>(kTimerMilliseconds), onTimer, nullptr);
+    return true;
+}
+
+void Part::placeWindow(int x, int y, int clientWidth, int clientHeight) {
+    gtk_window_move(GTK_WINDOW(win().window), x, y);
+    gtk_window_resize(GTK_WINDOW(win().window), clientWidth, clientHeight);
+}
+
+void Part::showWindow() {
+    gtk_widget_show_all(win().window);
+    runPendingIterations();
+}
+
+void Part::clientToScreen(int& y, int& x) {
+    if (!win().area) return;
+    int ox = 0, oy = 0;
+    if (GdkWindow* w = gtk_widget_get_window(win().area)) gdk_window_get_origin(w, &ox, &oy);
+    y += oy;
+    x += ox;
+}
+
+// --- presentation -----------------------------------------------------------------------
+
+void Part::present(const PixelRect& d) {
+    if (!win().area) return;
+    if (!d.empty())
+        gtk_widget_queue_draw_area(win().area, d.left, d.top, d.right - d.left + 1,
+                                   d.bottom - d.top + 1);
+    runPendingIterations();
+}
+
+void Part::waitForEvent() {
+    const QuietFloatingPoint quiet;
+    while (win().host.queueEmpty()) g_main_context_iteration(nullptr, TRUE);
+}
+
+// --- services -------------------------------------------------------------------------------
+
+void Part::beep() {
+    gdk_display_beep(gdk_display_get_default());
+}
+
+void Part::setClipboardText(std::string_view text) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    const std::string utf8 = latin1ToUtf8(text);
+    gtk_clipboard_set_text(clipboard, utf8.c_str(), static_cast<gint>(utf8.size()));
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+}
+
+std::optional<std::string> Part::clipboardText() {
+    const QuietFloatingPoint quiet;
+    gchar* utf8 = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!utf8) return std::nullopt;
+    std::string text = utf8ToLatin1(utf8);
+    g_free(utf8);
+    return text;
+}
+
+void Part::storeClipboard() {
+    const QuietFloatingPoint quiet;
+    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+}
+
+namespace {
+
+bool askToCreate(GtkWindow* parent, const char* path) {
+    GtkWidget* q =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                               "%s\nThis file does not exist.\nCreate the file?", path);
+    const QuietFloatingPoint quiet;
+    const int answer = gtk_dialog_run(GTK_DIALOG(q));
+    gtk_widget_destroy(q);
+    return answer == GTK_RESPONSE_YES;
+}
+
+}  // namespace
+
+std::optional<std::string> Part::chooseFile(FileDialogKind kind,
+                                            const std::vector<FileFilter>& filters,
+                                            const std::string& title) {
+    const bool save = kind != FileDialogKind::Open;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        latin1ToUtf8(title).c_str(), GTK_WINDOW(win().window),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, kind == FileDialogKind::Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
+        nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
+                                                   kind == FileDialogKind::Save);
+    for (const FileFilter& f : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, latin1ToUtf8(f.name).c_str());
+        for (const std::string& pattern : f.patterns)
+            gtk_file_filter_add_pattern(filter, pattern == "*.*" ? "*" : pattern.c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    std::optional<std::string> result;
+    const QuietFloatingPoint quiet;
+    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        if (!name) break;
+        struct stat info;
+        const bool exists = stat(name, &info) == 0;
+        if (kind == FileDialogKind::OpenNew && !exists && !askToCreate(GTK_WINDOW(dialog), name)) {
+            g_free(name);
+            continue;
+        }
+        result = std::string(name);  // a path stays the bytes it is on disk
+        g_free(name);
+        break;
+    }
+    gtk_widget_destroy(dialog);
+    runPendingIterations();
+    return result;
+}
+
+void Part::warpPointer(int screenY, int screenX) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
+        gdk_device_warp(pointer, gdk_display_get_default_screen(display), screenX, screenY);
+}
+
+}  // namespace platform::gtk
+
+// --- entry ------------------------------------------------------------------------------------
+
+extern "C" __attribute__((visibility("default"))) platform::detail::GtkPart*
+nivraPlatformGtkPart() {
+    static platform::gtk::Part part;
+    return &part;
+}
