@@ -1,0 +1,142 @@
+// The plot window's frame and its two drags: DRAWPLOTENVIRONS,
+// HANDLERESIZEEVENT and the zoom of a panel, RESIZEPLOT.
+//
+// Panel grid: the space between the two strips is cut into rows of equal
+// height and each row into its panels by their shares of the window's width
+// (single-precision shares, as the layout has always been computed); every
+// panel leaves a line-spacing at its top for a heading.
+#include "forms/plot_window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "forms/plot_curves.h"
+#include "plot_drawing.h"
+#include "toolkit/alerts.h"
+#include "toolkit/colours.h"
+#include "toolkit/drawing.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/saved_screen.h"
+#include "toolkit/screen_startup.h"
+#include "toolkit/text.h"
+
+namespace PLOTUTILSMOD {
+
+using MYGRAPHDATA::colourTable;
+using MYGRAPHDATA::graphicsState;
+
+namespace {
+
+constexpr int kWhite = 1, kBlack = 2, kBlue = 4, kLightGrey = 9;
+
+int nearest(float v) {
+    return static_cast<int>(std::lround(v));
+}
+
+void layOutPanels(const ScreenRect& area, const ScreenRect& titleRect, int stripTop,
+                  const PanelGrid& grid, std::span<ScreenRect> plotRect) {
+    int rows = 0, panels = 0;
+    auto columnsOf = [&](int r) {
+        if (!grid.nRows) return *grid.nPlot;
+        if (!grid.nColPerRow) return 1;
+        assert(static_cast<int>(grid.nColPerRow->size()) >= rows && "a column count per row");
+        return (*grid.nColPerRow)[r];
+    };
+    if (grid.nRows) {
+        rows = *grid.nRows;
+        if (grid.nPlot) {
+            panels = *grid.nPlot;
+        } else {
+            for (int r = 0; r < rows; ++r) panels += columnsOf(r);
+        }
+    } else if (grid.nPlot) {
+        rows = 1;
+        panels = *grid.nPlot;
+    } else {
+        FATAL_ERROR(
+            "f-drawPlotEnvirons/Need an optional argument from set {nPlot, nRows, nColPerRow}");
+    }
+    assert(static_cast<int>(plotRect.size()) >= panels && "a rectangle per panel");
+    assert((!grid.widths || static_cast<int>(grid.widths->size()) >= panels) &&
+           "a width per panel");
+    const float width = static_cast<float>(area.right - area.left + 1);
+    const float rowHeight = static_cast<float>(stripTop - titleRect.bottom + 1) / rows;
+    const int heading = graphicsState.current.lineSpacing;
+    int k = 0;
+    for (int r = 0; r < rows && k < panels; ++r) {
+        const int columns = columnsOf(r);
+        double rowWidths = 0.0;
+        if (grid.widths)
+            for (int j = 0; j < columns && k + j < panels; ++j) rowWidths += (*grid.widths)[k + j];
+        float c = 0.0f;
+        for (int j = 0; j < columns && k < panels; ++j, ++k) {
+            const float f = grid.widths ? static_cast<float>((*grid.widths)[k] / rowWidths)
+                                        : 1.0f / static_cast<float>(columns);
+            ScreenRect& p = plotRect[k];
+            p.left = area.left + nearest(width * c);
+            p.right = area.left + nearest(width * (c + f));
+            p.top = titleRect.bottom + nearest(static_cast<float>(r) * rowHeight);
+            p.bottom = p.top + nearest(rowHeight);
+            p.top += heading;
+            c += f;
+        }
+    }
+}
+
+}  // namespace
+
+void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, int nPlotCtrl,
+                      std::string_view title, const PanelGrid& grid, std::span<ScreenRect> plotRect,
+                      ScreenRect& titleRect, ScreenRect& sizeeRect) {
+    if (static_cast<int>(plotCtrl.size()) < nPlotCtrl)
+        FATAL_ERROR("f-drawPlotEnvirons/plotCtrl dim < nPlotCtrl");
+    FNTSPC(graphicsState.smallSize);
+    const auto& m = graphicsState.current;
+    const int h = m.charh, w = m.charw, bw = m.charwb;
+
+    SETBACKCOLOUR(kWhite);
+    RECPLT(1, area);
+
+    titleRect = area;
+    titleRect.bottom = area.top + h + 3;
+    SETBACKCOLOUR(kBlue);
+    RECPLT(1, titleRect);
+    BOXDEPTHEFFECT(titleRect, 1, kBlack, -1);
+    SETFORECOLOUR(kWhite);
+    const int titleChars = std::max(0, std::min(NCHAR(title), (area.right - area.left) / bw - 1));
+    TXTPOS(area.top + m.ascent + 2, area.left + bw, title, titleChars, 1);
+
+    SETFORECOLOUR(colourTable.defaultForeground);
+    SETBACKCOLOUR(kLightGrey);
+    const ScreenRect strip{area.bottom - 2 * h, area.left, area.bottom, area.right - 2};
+    RECPLT(1, strip);
+
+    int left = area.left + 2 * w;
+    for (int k = 0; k < nPlotCtrl; ++k) {
+        PlotControl& control = plotCtrl[k];
+        const int length = NCHAR(control.label);
+        control.rect =
+            ScreenRect{strip.top + h / 2, left, strip.top + h / 2 + h, left + (length + 2) * w};
+        SETBACKCOLOUR(kWhite);
+        RECPLT(1, control.rect);
+        TXTPOS(control.rect.top + m.ascent, control.rect.left + w, control.label, length, 0);
+        RECPLT(0, control.rect);
+        BOXDEPTHEFFECT(control.rect, 0, kWhite, 1);
+        BOXDEPTHEFFECT(control.rect, 1, kBlack, 1);
+        BOXDEPTHEFFECT(control.rect, 1, kBlack, 2);
+        left = control.rect.right + 2 * w;
+    }
+
+    DRAWLINE(strip.top, strip.left, strip.top, strip.right);
+    RECPLT(0, area);
+
+    layOutPanels(area, titleRect, strip.top, grid, plotRect);
+
+    sizeeRect = ScreenRect{area.bottom - (3 * w) / 2 + 2, area.right - (3 * w) / 2 + 2, area.bottom,
+                           area.right};
+    RECPLT(0, sizeeRect);
+}
+
+}  // namespace PLOTUTILSMOD
