@@ -26,6 +26,7 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
+#include "toolkit/vocabulary.h"
 
 namespace PLOTUTILSMOD {
 
@@ -35,8 +36,8 @@ using MYGRAPHDATA::graphicsState;
 
 namespace {
 
-constexpr int kBlack = 2;
-constexpr int kLightGrey = 9;
+using toolkit::kBlack;
+using toolkit::kLightGrey;
 constexpr int kAxisLabelLength = 256;
 
 int axisExponent(double end1, double end2) {

@@ -134,6 +134,12 @@ int GETPLTMONTH(int step, int stepsPerYear) {
     return m;
 }
 
+void detail::hidePlotCursor(MYPLOTTYPE& panel) {
+    if (!panel.cursorShown) return;
+    RECPLT(2, cursorLine);
+    panel.cursorShown = false;
+}
+
 void MYPLOTTYPE::INITPLOTCURSOR() {
     cursorY = -99;
     cursorX = -99;

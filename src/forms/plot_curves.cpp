@@ -24,6 +24,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/vocabulary.h"
 
 namespace PLOTUTILSMOD {
 
@@ -31,7 +32,7 @@ using detail::nint;
 
 namespace {
 
-constexpr int kBlack = 2;
+using toolkit::kBlack;
 
 // Nearest integer of a single-precision crossing, halves away from zero.
 int crossing(float v) {

@@ -50,6 +50,10 @@ void drawPanelTitle(const MYPLOTTYPE& panel);
 // The data area outlined, with the text in it saying why nothing is drawn.
 void sayNothingToDraw(const MYPLOTTYPE& panel, std::string_view text);
 
+// Takes a shown plot-cursor line off the screen (before a drag that draws in
+// invert mode over the data area).
+void hidePlotCursor(MYPLOTTYPE& panel);
+
 // DRAWCURVE with the symbols left out where symbols is false.
 void drawCurve(MYPLOTTYPE& panel, const MYCURVTYPE& curve, bool zColour, bool symbols);
 

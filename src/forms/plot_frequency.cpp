@@ -20,6 +20,7 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
+#include "toolkit/vocabulary.h"
 
 namespace PLOTUTILSMOD {
 
@@ -27,7 +28,9 @@ using detail::nint;
 
 namespace {
 
-constexpr int kWhite = 1, kBlack = 2, kBlue = 4;
+using toolkit::kBlack;
+using toolkit::kBlue;
+using toolkit::kWhite;
 constexpr int kFirstUserColour = 29;
 constexpr std::string_view kNoSamples = "No samples of positive weight in this range";
 

@@ -14,6 +14,7 @@
 #include "plot_drawing.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace PLOTUTILSMOD {
 
@@ -57,7 +58,7 @@ void resetPanel(MYPLOTTYPE& panel) {
     panel.zLabel.clear();
     panel.title.clear();
     panel.xAxisMode = 0;
-    panel.titleColour = 3;
+    panel.titleColour = toolkit::kRed;
     panel.missingValue = -1e20;
     panel.thinningAllowed = true;
     panel.symbolThinning = 0;
@@ -171,7 +172,7 @@ void MYCURVTYPE::SETMYCURV(const Settings& s) {
         curveStyle = 0;
         symbolId = 0;
         symbolSize = 8;
-        curveColour = 2;
+        curveColour = toolkit::kBlack;
     }
     if (s.curveStyle) curveStyle = *s.curveStyle;
     if (s.symbolId) symbolId = *s.symbolId;

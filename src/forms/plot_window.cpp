@@ -1,6 +1,12 @@
 // The plot window's frame and its two drags: DRAWPLOTENVIRONS,
 // HANDLERESIZEEVENT and the zoom of a panel, RESIZEPLOT.
 //
+// Both drags draw their band in invert mode (drawn twice it is gone) and read
+// events on the toolkit's modal loop until the left button comes up; where
+// nobody can answer (the headless twin with no script left) the drag ends as
+// if the button came up where the pointer last was, or, for the zoom, with
+// nothing zoomed.
+//
 // Panel grid: the space between the two strips is cut into rows of equal
 // height and each row into its panels by their shares of the window's width
 // (single-precision shares, as the layout has always been computed); every
@@ -18,6 +24,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
@@ -26,10 +33,22 @@ namespace PLOTUTILSMOD {
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;
+using toolkit::Event;
+using toolkit::ModalLoop;
+using toolkit::Step;
 
 namespace {
 
-constexpr int kWhite = 1, kBlack = 2, kBlue = 4, kLightGrey = 9;
+using toolkit::kBlack;
+using toolkit::kBlue;
+using toolkit::kLightGrey;
+using toolkit::kWhite;
+
+// The rectangle with the two points as opposite corners.
+ScreenRect spanned(const ScreenPoint& a, const ScreenPoint& b) {
+    return ScreenRect{std::min(a.y, b.y), std::min(a.x, b.x), std::max(a.y, b.y),
+                      std::max(a.x, b.x)};
+}
 
 int nearest(float v) {
     return static_cast<int>(std::lround(v));
@@ -137,6 +156,79 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
     sizeeRect = ScreenRect{area.bottom - (3 * w) / 2 + 2, area.right - (3 * w) / 2 + 2, area.bottom,
                            area.right};
     RECPLT(0, sizeeRect);
+}
+
+void HANDLERESIZEEVENT(ScreenRect& rect) {
+    PLTMDE(2);
+    RECPLT(0, rect);
+    // The corner follows the pointer while it stays right of and below the
+    // top-left corner; elsewhere the last corner taken stays.
+    auto follow = [&](const Event& e) {
+        if (e.point.x <= rect.left || e.point.y <= rect.top) return;
+        if (e.point.y == rect.bottom && e.point.x == rect.right) return;
+        RECPLT(0, rect);
+        rect.bottom = e.point.y;
+        rect.right = e.point.x;
+        RECPLT(0, rect);
+    };
+    ModalLoop drag;
+    drag.onRelease([&](Event& e) {
+            follow(e);
+            return Step::Leave;
+        })
+        .onOther([&](Event& e) {
+            follow(e);
+            return Step::Stay;
+        });
+    drag.run();
+    RECPLT(0, rect);
+    PLTMDE(0);
+    RESTORESCREENAREA();
+}
+
+void MYPLOTTYPE::RESIZEPLOT(const ScreenPoint& point, int& changed) {
+    changed = 0;
+    if (!detail::hasDataArea(*this) || !INSIDE(point, dataRect)) return;
+    ScreenRect band{point.y, point.x, point.y, point.x};
+    bool dragged = false;
+    std::optional<ScreenPoint> release;
+    ModalLoop drag;
+    drag.onRelease([&](Event& e) {
+            release = e.point;
+            return Step::Leave;
+        })
+        .onOther([&](Event& e) {
+            if (e.point == point) return Step::Stay;
+            if (!dragged) {
+                detail::hidePlotCursor(*this);
+                PLTMDE(2);
+                RECPLT(0, band);
+                dragged = true;
+            }
+            RECPLT(0, band);
+            band = spanned(point, e.point);
+            RECPLT(0, band);
+            return Step::Stay;
+        });
+    drag.run();
+    if (!dragged) return;
+    RECPLT(0, band);
+    PLTMDE(0);
+    if (!release || release->y == point.y || release->x == point.x) return;
+    band = spanned(point, *release);
+
+    // The band in the drawn range, kept within it.
+    const PlotScaling& s = drawnScaling;
+    const double xmin = std::max(s.xmin, s.xmin + (band.left - originColumn) / s.xscale);
+    const double xmax = std::min(s.xmax, s.xmin + (band.right - originColumn) / s.xscale);
+    const double ymin = std::max(s.ymin, s.ymin + (originRow - band.bottom) / s.yscale);
+    const double ymax = std::min(s.ymax, s.ymin + (originRow - band.top) / s.yscale);
+    // A band that keeps nothing of the range (along an edge of the data area)
+    // zooms nothing.
+    if (!(xmax > xmin) || !(ymax > ymin)) return;
+    requestedScaling =
+        PlotScaling{dataWidth / (xmax - xmin), dataHeight / (ymax - ymin), xmin, ymin, xmax, ymax};
+    changed = -1;
 }
 
 }  // namespace PLOTUTILSMOD

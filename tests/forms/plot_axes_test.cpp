@@ -12,10 +12,12 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/text_check.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace plot_testing;
+using testing_support::Font;
 using testing_support::kBlack;
 using testing_support::kWhite;
 using toolkit_testing::textMismatch;
@@ -96,7 +98,7 @@ TEST_F(PlotAxes, TickLabelsByTheirExponent) {
         {"-7 goes towards zero to -6", 5e-4, -7, "0.50000", -6},
         {"-8 goes away from zero to -9", 2e-9, -8, "0.20000E-02", -9},
     };
-    const int w = font().charw, sp = font().lineSpacing;
+    const int w = font().w, sp = font().s;
     for (const TickRow& row : rows) {
         SCOPED_TRACE(row.why);
         RECPLT(1, ScreenRect{0, 0, 1079, 1919});
@@ -110,7 +112,7 @@ TEST_F(PlotAxes, TickLabelsByTheirExponent) {
     RECPLT(1, ScreenRect{0, 0, 1079, 1919});
     int exponent = 0, length = 0;
     PLOTUTILSMOD::TICLABEL(300, 500, 42, "Y", exponent, length);
-    EXPECT_EQ(textMismatch("42", 300 + font().charh / 4, 500 - 4 * w, 0), 0);
+    EXPECT_EQ(textMismatch("42", 300 + font().h / 4, 500 - 4 * w, 0), 0);
 
     EXPECT_STOPS_WITH(PLOTUTILSMOD::TICLABEL(300, 500, 1, "z", exponent, length),
                       "f-ticlabel/Wrong orientation argument");
@@ -145,14 +147,13 @@ TEST_F(PlotAxes, AxisLabelsCarryThePowerTheTickLabelsLeaveOut) {
                                true);
         EXPECT_EQ(MYGRAPHDATA::graphicsState.fontSize, MYGRAPHDATA::graphicsState.largeSize);
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
-        const auto& m = font();
+        const Font m = font();
         const int n = static_cast<int>(row.lastX.size());
-        EXPECT_EQ(textMismatch(row.lastX, origin.y + m.lineSpacing,
-                               origin.x + xLength - (n * m.charw) / 2, 0),
+        EXPECT_EQ(textMismatch(row.lastX, origin.y + m.s, origin.x + xLength - (n * m.w) / 2, 0),
                   0);
         const int xn = static_cast<int>(row.xLabel.size());
-        EXPECT_EQ(textMismatch(row.xLabel, origin.y + m.lineSpacing + m.ascent + 2,
-                               origin.x + xLength / 2 - (xn / 2) * m.charw, 0),
+        EXPECT_EQ(textMismatch(row.xLabel, origin.y + m.s + m.a + 2,
+                               origin.x + xLength / 2 - (xn / 2) * m.w, 0),
                   0);
         // The y label turned, two characters left of the widest tick label.
         int widest = n + 1;
@@ -162,8 +163,8 @@ TEST_F(PlotAxes, AxisLabelsCarryThePowerTheTickLabelsLeaveOut) {
             widest = std::max(widest, len + 1);
         }
         const int yn = static_cast<int>(row.yLabel.size());
-        EXPECT_EQ(textMismatch(row.yLabel, origin.y + (yn / 2) * m.charw - yLength / 2,
-                               origin.x - (widest + 2) * m.charw, 0, false, true),
+        EXPECT_EQ(textMismatch(row.yLabel, origin.y + (yn / 2) * m.w - yLength / 2,
+                               origin.x - (widest + 2) * m.w, 0, false, true),
                   0);
     }
 }
@@ -172,7 +173,7 @@ TEST_F(PlotAxes, GridLinesOnlyAtInteriorTicks) {
     const ScreenPoint origin{600, 400};
     const PlotScaling s{1, 1, 0, 0, 600, 300};
     PLOTUTILSMOD::DRAWAXES(600, 300, s, 0, 3, 3, origin, "x", "y", true);
-    const platform::Rgb lightGrey = colourOf(9);
+    const platform::Rgb lightGrey = colourOf(toolkit::kLightGrey);
     EXPECT_EQ(pixel(450, 600), lightGrey) << "interior x tick";
     EXPECT_EQ(pixel(500, 700), lightGrey) << "interior y tick";
     EXPECT_EQ(pixel(450, 400), kBlack) << "the y axis";
@@ -190,21 +191,22 @@ TEST_F(PlotAxes, PanelTitleCentredAndCutToTheDataArea) {
     FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
     const auto large = font();
     const ScreenRect& area = panel.dataRect;
-    const int baseline = area.top - (3 * large.charh) / 4;
+    const int baseline = area.top - (3 * large.h) / 4;
     auto redPixels = [&] {
         int n = 0;
-        for (int y = baseline - large.ascent; y < baseline; ++y)
-            for (int x = area.left; x <= area.right; ++x) n += pixel(y, x) == colourOf(3);
+        for (int y = baseline - large.a; y < baseline; ++y)
+            for (int x = area.left; x <= area.right; ++x)
+                n += pixel(y, x) == colourOf(toolkit::kRed);
         return n;
     };
     panel.DRAWPLOT({});
     EXPECT_GT(redPixels(), 0) << "in the title colour, red after a reset";
 
     RECPLT(1, ScreenRect{0, 0, 1079, 1919});
-    panel.SETPLOTPARS({.titleColour = 2});
+    panel.SETPLOTPARS({.titleColour = toolkit::kBlack});
     panel.DRAWPLOT({});
     const int n = static_cast<int>(panel.title.size());
-    const int start = area.left + (area.right - area.left) / 2 - (n * large.charwb) / 2;
+    const int start = area.left + (area.right - area.left) / 2 - (n * large.wb) / 2;
     EXPECT_EQ(textMismatch(panel.title, baseline, start, 1, true), 0);
 
     // Wider than the data area: only the characters that fit from its left.
@@ -212,10 +214,10 @@ TEST_F(PlotAxes, PanelTitleCentredAndCutToTheDataArea) {
     const std::string wide(60, 'W');
     panel.SETPLOTPARS({.title = wide});
     panel.DRAWPLOT({});
-    const int fit = (area.right - area.left) / large.charwb;
+    const int fit = (area.right - area.left) / large.wb;
     EXPECT_EQ(textMismatch(wide.substr(0, fit), baseline, area.left, 1, true), 0);
-    for (int y = baseline - large.ascent; y < baseline; ++y)
-        for (int x = area.left + fit * large.charwb + 1; x < area.right + 3 * large.charwb; ++x)
+    for (int y = baseline - large.a; y < baseline; ++y)
+        for (int x = area.left + fit * large.wb + 1; x < area.right + 3 * large.wb; ++x)
             ASSERT_EQ(pixel(y, x), kWhite) << "beyond the cut at (" << y << ", " << x << ")";
     EXPECT_EQ(MYGRAPHDATA::graphicsState.fontSize, MYGRAPHDATA::graphicsState.smallSize);
 }

@@ -64,8 +64,8 @@ class PlotCursor : public PlotScreen {
                           stepsPerYear_);
     }
     bool shows(const std::string& text) const {
-        return textMismatch(text, afterRect_.top + font().ascent,
-                            afterRect_.right + 3 * font().charw, 0) == 0;
+        return textMismatch(text, afterRect_.top + font().a, afterRect_.right + 3 * font().w, 0) ==
+               0;
     }
 
     MYPLOTTYPE panel_;

@@ -9,6 +9,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
@@ -197,20 +198,20 @@ TEST_F(PlotCurves, FarOffEndsKeepTheSegmentsDirection) {
 TEST_F(PlotCurves, AddedLinesStretchAcrossTheDrawnRange) {
     MYCURVTYPE mean;
     const std::vector<double> at = {0.3, 0.3};
-    mean.SETMYCURV({.nPoints = 2, .curveStyle = 1, .curveColour = 3, .x = at});
+    mean.SETMYCURV({.nPoints = 2, .curveStyle = 1, .curveColour = toolkit::kRed, .x = at});
     panel_.ADDLINE(mean, false, true);
     EXPECT_EQ(mean.y, (std::vector<double>{0, 100}));
-    EXPECT_EQ(pixel(panel_.dataRect.top, column(0.3)), colourOf(3));
-    EXPECT_EQ(pixel(panel_.originRow, column(0.3)), colourOf(3));
+    EXPECT_EQ(pixel(panel_.dataRect.top, column(0.3)), colourOf(toolkit::kRed));
+    EXPECT_EQ(pixel(panel_.originRow, column(0.3)), colourOf(toolkit::kRed));
     EXPECT_EQ(MYGRAPHDATA::colourTable.foreground, 2);
     EXPECT_TRUE(panel_.drawing);
 
     const std::vector<double> level = {60, 60};
-    mean.SETMYCURV({.nPoints = 2, .curveStyle = 1, .curveColour = 4, .y = level});
+    mean.SETMYCURV({.nPoints = 2, .curveStyle = 1, .curveColour = toolkit::kBlue, .y = level});
     panel_.ADDLINE(mean, false, false, true);
     EXPECT_EQ(mean.x, (std::vector<double>{0, 1}));
-    EXPECT_EQ(pixel(row(60), panel_.dataRect.left), colourOf(4));
-    EXPECT_EQ(pixel(row(60), panel_.dataRect.right), colourOf(4));
+    EXPECT_EQ(pixel(row(60), panel_.dataRect.left), colourOf(toolkit::kBlue));
+    EXPECT_EQ(pixel(row(60), panel_.dataRect.right), colourOf(toolkit::kBlue));
 }
 
 }  // namespace

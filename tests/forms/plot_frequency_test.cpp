@@ -10,10 +10,12 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/text_check.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace plot_testing;
+using testing_support::Font;
 using testing_support::kBlack;
 using toolkit_testing::textMismatch;
 
@@ -34,12 +36,12 @@ class PlotFrequency : public PlotScreen {
     bool saysNothingToDraw() const {
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
         const std::string text = "No samples of positive weight in this range";
-        const auto& m = font();
+        const Font m = font();
         const ScreenRect& a = panel_.dataRect;
         const int n = static_cast<int>(text.size());
         // No margin: the message may sit on a grid line.
-        return textMismatch(text, (a.top + a.bottom) / 2 + m.ascent / 2,
-                            (a.left + a.right) / 2 - (n * m.charw) / 2, 0, false, false, 0) == 0;
+        return textMismatch(text, (a.top + a.bottom) / 2 + m.a / 2,
+                            (a.left + a.right) / 2 - (n * m.w) / 2, 0, false, false, 0) == 0;
     }
     static bool finite(const PlotScaling& s) {
         for (double v : {s.xscale, s.yscale, s.xmin, s.ymin, s.xmax, s.ymax})
@@ -77,9 +79,9 @@ TEST_F(PlotFrequency, HistogramIsADensityOfUnitArea) {
         EXPECT_TRUE(panel_.drawing);
     }
     // The last row's bars: the first and the last bin full height, blue.
-    EXPECT_EQ(cellPixel(9, 0, 10), colourOf(4));
-    EXPECT_EQ(cellPixel(0, 0, 10), colourOf(4));
-    EXPECT_NE(cellPixel(5, 0, 10), colourOf(4));
+    EXPECT_EQ(cellPixel(9, 0, 10), colourOf(toolkit::kBlue));
+    EXPECT_EQ(cellPixel(0, 0, 10), colourOf(toolkit::kBlue));
+    EXPECT_NE(cellPixel(5, 0, 10), colourOf(toolkit::kBlue));
     EXPECT_EQ(pixel(panel_.originRow - 5, panel_.dataRect.right + 2), testing_support::kWhite);
 }
 

@@ -10,6 +10,7 @@
 #include "forms/support/plot_screen.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class PlotPanel : public PlotScreen {
 
 TEST_F(PlotPanel, WindowRectangleLeavesRoomForTitleTicksAndLabels) {
     const MYPLOTTYPE panel = panelOver();
-    const int h = font().charh, w = font().charw;
+    const int h = font().h, w = font().w;
     // One character height above, three below, fourteen widths left, four right.
     EXPECT_EQ(panel.dataRect, (ScreenRect{100 + h, 50 + 14 * w, 400 - 3 * h, 650 - 4 * w}));
     EXPECT_EQ(panel.dataWidth, 600 - 18 * w);
@@ -104,7 +105,7 @@ TEST_F(PlotPanel, RangeAndCurvesWindowFirstCurvesWin) {
     EXPECT_EQ(panel.requestedScaling.xmax, 10);
     EXPECT_EQ(panel.requestedScaling.ymin, 1);
     EXPECT_EQ(panel.requestedScaling.ymax, 4);
-    EXPECT_EQ(panel.dataWidth, 1000 - 18 * font().charw);
+    EXPECT_EQ(panel.dataWidth, 1000 - 18 * font().w);
     EXPECT_DOUBLE_EQ(panel.requestedScaling.xscale, panel.dataWidth / 20.0);
 }
 
@@ -168,7 +169,7 @@ TEST_F(PlotPanel, PalettesReplaceEveryPanelsColours) {
 TEST_F(PlotPanel, CurveSetUpFreeAndCopies) {
     MYCURVTYPE curve;
     const std::vector<double> x = {1, 2, 3};
-    curve.SETMYCURV({.nPoints = 3, .curveStyle = -1, .curveColour = 3, .x = x});
+    curve.SETMYCURV({.nPoints = 3, .curveStyle = -1, .curveColour = toolkit::kRed, .x = x});
     EXPECT_EQ(curve.nPoints, 3);
     EXPECT_EQ(curve.curveStyle, -1);
     EXPECT_EQ(curve.symbolId, 0);

@@ -9,12 +9,14 @@
 #include "forms/support/forms_screen.h"
 #include "forms/support/plot_screen.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace plot_testing;
 using PLOTUTILSMOD::PanelGrid;
 using PLOTUTILSMOD::PlotControl;
+using testing_support::Font;
 
 class PlotWindow : public PlotScreen {
   protected:
@@ -28,8 +30,7 @@ class PlotWindow : public PlotScreen {
     // The row band of the panels below the title strip and above the
     // button strip, by rows of equal height (real).
     double rowHeight(int rows) const {
-        return static_cast<double>((area_.bottom - 2 * font().charh) - titleRect_.bottom + 1) /
-               rows;
+        return static_cast<double>((area_.bottom - 2 * font().h) - titleRect_.bottom + 1) / rows;
     }
     int rowTop(int r, int rows) const {
         return titleRect_.bottom + static_cast<int>(std::lround(r * rowHeight(rows)));
@@ -47,19 +48,19 @@ class PlotWindow : public PlotScreen {
 
 TEST_F(PlotWindow, FrameStripsButtonsAndSizeBox) {
     draw({.nPlot = 1});
-    const auto& m = font();
-    EXPECT_EQ(titleRect_, (ScreenRect{100, 50, 100 + m.charh + 3, 1249}));
-    EXPECT_EQ(pixel(102, 1000), colourOf(4)) << "blue title strip";
-    EXPECT_EQ(pixel(700 - m.charh, 1000), colourOf(9)) << "grey button strip";
-    const int top = 700 - 2 * m.charh + m.charh / 2;
+    const Font m = font();
+    EXPECT_EQ(titleRect_, (ScreenRect{100, 50, 100 + m.h + 3, 1249}));
+    EXPECT_EQ(pixel(102, 1000), colourOf(toolkit::kBlue)) << "blue title strip";
+    EXPECT_EQ(pixel(700 - m.h, 1000), colourOf(toolkit::kLightGrey)) << "grey button strip";
+    const int top = 700 - 2 * m.h + m.h / 2;
     // Buttons from two widths in, each its label and one width either side,
     // two widths apart.
     EXPECT_EQ(controls_[0].rect,
-              (ScreenRect{top, 50 + 2 * m.charw, top + m.charh, 50 + 2 * m.charw + 7 * m.charw}));
-    EXPECT_EQ(controls_[1].rect.left, controls_[0].rect.right + 2 * m.charw);
-    EXPECT_EQ(controls_[1].rect.right, controls_[1].rect.left + 6 * m.charw);
+              (ScreenRect{top, 50 + 2 * m.w, top + m.h, 50 + 2 * m.w + 7 * m.w}));
+    EXPECT_EQ(controls_[1].rect.left, controls_[0].rect.right + 2 * m.w);
+    EXPECT_EQ(controls_[1].rect.right, controls_[1].rect.left + 6 * m.w);
     EXPECT_EQ(controls_[2].rect, ScreenRect{}) << "only the first nPlotCtrl are laid out";
-    const int box = (3 * m.charw) / 2;
+    const int box = (3 * m.w) / 2;
     EXPECT_EQ(sizeeRect_, (ScreenRect{700 - box + 2, 1249 - box + 2, 700, 1249}));
     EXPECT_EQ(pixel(700 - box + 2, 1249 - 1), testing_support::kBlack) << "outlined size box";
     EXPECT_EQ(MYGRAPHDATA::graphicsState.fontSize, MYGRAPHDATA::graphicsState.smallSize);
@@ -68,12 +69,12 @@ TEST_F(PlotWindow, FrameStripsButtonsAndSizeBox) {
 TEST_F(PlotWindow, TitleCutToTheStrip) {
     const std::string title(400, 'T');
     draw({.nPlot = 1}, title);
-    const auto& m = font();
-    const int shown = 1200 / m.charwb - 1;
+    const Font m = font();
+    const int shown = 1200 / m.wb - 1;
     // Beyond the last character shown the strip is plain blue.
-    for (int x = 50 + (shown + 1) * m.charwb + 1; x < 1249 - 1; ++x)
-        ASSERT_EQ(pixel(100 + m.ascent, x), colourOf(4)) << "column " << x;
-    EXPECT_NE(pixel(100 + m.ascent - 1, 50 + m.charwb * shown + m.charwb / 2), colourOf(4))
+    for (int x = 50 + (shown + 1) * m.wb + 1; x < 1249 - 1; ++x)
+        ASSERT_EQ(pixel(100 + m.a, x), colourOf(toolkit::kBlue)) << "column " << x;
+    EXPECT_NE(pixel(100 + m.a - 1, 50 + m.wb * shown + m.wb / 2), colourOf(toolkit::kBlue))
         << "the last character shown";
 }
 
@@ -110,7 +111,7 @@ TEST_F(PlotWindow, PanelGridByRowsColumnsAndWidths) {
          1,
          {{0, 0, 0.25}, {0, 0.25, 1}}},
     };
-    const int heading = font().lineSpacing;
+    const int heading = font().s;
     for (const GridRow& row : rows) {
         SCOPED_TRACE(row.why);
         draw(row.grid);

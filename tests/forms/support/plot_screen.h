@@ -23,9 +23,6 @@ class PlotScreen : public testing_support::HeadlessScreen {
         PLOTUTILSMOD::detail::forgetFirstSetUp();
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
     }
-    static const MYGRAPHDATA::CurrentFontMetrics& font() {
-        return MYGRAPHDATA::graphicsState.current;
-    }
 };
 
 inline MYCURVTYPE curveOf(const std::vector<double>& x, const std::vector<double>& y,

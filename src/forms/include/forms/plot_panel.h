@@ -24,6 +24,7 @@
 
 #include "toolkit/axes.h"
 #include "toolkit/screen_types.h"
+#include "toolkit/vocabulary.h"
 
 namespace PLOTUTILSMOD {
 
@@ -34,7 +35,7 @@ struct MYCURVTYPE {
     int symbolId = 0;    // 0 none, 1 to 13
     int symbolSize = 8;  // pixels; strokes reach symbolSize/2 from the centre
     int nPoints = 0;
-    int curveColour = 2;
+    int curveColour = toolkit::kBlack;
     std::vector<double> x, y, z;
 
     struct Settings;
@@ -72,7 +73,7 @@ struct MYPLOTTYPE {
     int xAxisMode = 0;               // 1: x tick labels as integers without a power-of-ten suffix
     int nCurves = 0, maxPoints = 0;  // of the curves last drawn
     int cursorY = 0, cursorX = 0;    // last plot-cursor position
-    int titleColour = 3;
+    int titleColour = toolkit::kRed;
     int selectFirst = -1, selectSecond = -1, selectLow = 0, selectHigh = 0;
     int selectY = 0, selectX = 0;
     int symbolThinning = 0;                     // 1: dense curves may be drawn without symbols
