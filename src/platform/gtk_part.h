@@ -50,8 +50,10 @@ class GtkPart {
     // Hands the clipboard to a clipboard manager before the program ends.
     virtual void storeClipboard() = 0;
 
-    // text: the face's metrics, and the glyphs of text drawn from (y, x) in
-    // the cells the caller has measured and clipped
+    // text: fonts measured on a helper thread while the caller goes on, the
+    // face's metrics, and the glyphs of text drawn from (y, x) in the cells
+    // the caller has measured and clipped
+    virtual void measureAhead(const std::vector<FontSpec>& specs) = 0;
     virtual std::optional<MeasuredFont> measureFont(const FontSpec& spec) = 0;
     virtual void drawText(BackBuffer& buffer, int y, int x, std::string_view text,
                           const FontSpec& spec, const MeasuredFont& metrics, bool turned,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "gtk_part.h"
 #include "session_detail.h"
@@ -25,6 +26,17 @@ constexpr ScreenFont kScreenFonts[] = {
 };
 
 }  // namespace
+
+namespace detail {
+
+void measureScreenFontsAhead(GtkPart& gtk) {
+    std::vector<FontSpec> specs;
+    for (const ScreenFont& f : kScreenFonts)
+        for (bool bold : {false, true}) specs.push_back(FontSpec{f.pixelHeight, bold});
+    gtk.measureAhead(specs);
+}
+
+}  // namespace detail
 
 int pixelHeightOfPoints(int points) {
     // MulDiv(points, 96, 72): rounded half away from zero.

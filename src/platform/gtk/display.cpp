@@ -179,7 +179,15 @@ bool Part::openDisplay(const detail::DisplayHost& host, ScreenInfo& screen) {
     // number the program reads and writes: stay in the C locale, as without a
     // display.
     gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+    // Nothing here draws with OpenGL: GDK need not load it to choose its
+    // visuals (on a server's first GTK client that alone takes 0.1 s). The
+    // setting is read by the start-up only, and programs we start get the
+    // environment as it was.
+    const bool glChosen = std::getenv("GDK_GL") != nullptr;
+    if (!glChosen) setenv("GDK_GL", "disable", 1);
+    const bool started = gtk_init_check(nullptr, nullptr);
+    if (!glChosen) unsetenv("GDK_GL");
+    if (!started) return false;
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return false;
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);

@@ -26,6 +26,7 @@ class Part final : public detail::GtkPart {
     void warpPointer(int screenY, int screenX) override;
     void storeClipboard() override;
 
+    void measureAhead(const std::vector<FontSpec>& specs) override;
     std::optional<MeasuredFont> measureFont(const FontSpec& spec) override;
     void drawText(BackBuffer& buffer, int y, int x, std::string_view text, const FontSpec& spec,
                   const MeasuredFont& metrics, bool turned, Rgb foreground, Rgb background,

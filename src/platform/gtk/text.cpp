@@ -3,6 +3,8 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <map>
+#include <thread>
 
 #include "gtk/part.h"
 #include "platform/latin1.h"
@@ -50,9 +52,7 @@ int layoutWidth(PangoLayout* layout, const char* text) {
     return width;
 }
 
-}  // namespace
-
-std::optional<MeasuredFont> Part::measureFont(const FontSpec& spec) {
+std::optional<MeasuredFont> measure(const FontSpec& spec) {
     Pango& p = pango();
     PangoFontDescription* d = describe(spec);
     std::optional<MeasuredFont> result;
@@ -75,9 +75,48 @@ std::optional<MeasuredFont> Part::measureFont(const FontSpec& spec) {
     return result;
 }
 
+// Fonts measured on a helper thread while GTK starts (fontconfig reads its
+// set-up and font list at the first font, about 6 ms, and each measurement
+// shapes text, about 1.5 ms). The thread alone touches the font map until
+// it is joined.
+struct Ahead {
+    std::thread thread;
+    std::map<std::pair<int, bool>, std::optional<MeasuredFont>> measured;
+
+    // What was measured ahead, once the thread has ended.
+    auto& results() {
+        if (thread.joinable()) thread.join();
+        return measured;
+    }
+};
+
+Ahead& ahead() {
+    static Ahead& a = *new Ahead;  // never destroyed: the program may end while it measures
+    return a;
+}
+
+}  // namespace
+
+void Part::measureAhead(const std::vector<FontSpec>& specs) {
+    Ahead& a = ahead();
+    a.results();
+    a.thread = std::thread([specs, &a] {
+        for (const FontSpec& spec : specs)
+            a.measured[std::make_pair(spec.pixelHeight, spec.bold)] = measure(spec);
+    });
+}
+
+std::optional<MeasuredFont> Part::measureFont(const FontSpec& spec) {
+    auto& measured = ahead().results();
+    if (auto it = measured.find(std::make_pair(spec.pixelHeight, spec.bold)); it != measured.end())
+        return it->second;
+    return measure(spec);
+}
+
 void Part::drawText(BackBuffer& buffer, int y, int x, std::string_view text, const FontSpec& spec,
                     const MeasuredFont& metrics, bool turned, Rgb foreground, Rgb background,
                     bool opaque) {
+    ahead().results();
     Pango& p = pango();
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_RGB24, buffer.width(),
