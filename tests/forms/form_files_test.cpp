@@ -259,3 +259,56 @@ TEST_F(FormFiles, CopyFormFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random sources and damaged compiled files: every one compiles or stops with
+// a fatal text, and every page that opens scans and writes back inside its
+// records. (The fuzz target goes further; this keeps the guarantee in CI.)
+TEST_F(FormFiles, RandomSourcesAndDamagedFilesNeverReadOutsideTheFile) {
+    const std::vector<std::string> pieces = {
+        "Eop", "Eom", "{", "}", "|Lis", "|Dro", "|End", "|",  "#",  "@",
+        "b1",  "B12", "&", " ", "x",    "\r",   "\n",   "\n", "\n", std::string(310, 'w')};
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    int compiled = 0;
+    for (int run = 0; run < 150; ++run) {
+        std::string text;
+        const unsigned count = next(60);
+        for (unsigned i = 0; i < count; ++i) text += pieces[next(pieces.size())];
+        if (next(2) == 0) text += "\nEom\n";
+        writeFile("random.txt", text);
+        std::filesystem::remove("random.frm");
+        try {
+            MAKEFORMFILE("random.txt", "random.frm");
+            std::string bytes = readFile("random.frm");
+            if (next(3) == 0 && !bytes.empty()) {  // damage one byte or cut the file short
+                if (next(2) == 0)
+                    bytes[next(static_cast<unsigned>(bytes.size()))] = static_cast<char>(next(256));
+                else
+                    bytes.resize(next(static_cast<unsigned>(bytes.size())));
+                writeFile("random.frm", bytes);
+            }
+            FormManagerFile file("random.frm");
+            ++compiled;
+            for (int page = 1; page < file.pageEntries(); ++page) {
+                const std::vector<std::string> lines = file.readPage(page);
+                for (const std::string& line : lines) ASSERT_EQ(line.size(), 300u);
+                const PageScan scan = scanPage(lines);
+                PageValues values{std::vector<std::optional<std::string>>(
+                                      static_cast<std::size_t>(scan.count(MarkerKind::TextField)),
+                                      std::string("{typed}")),
+                                  std::vector<bool>(8, true)};
+                file.writeBackPage(page, scan, values);
+            }
+        } catch (const platform::headless::ProgramStop& stop) {
+            EXPECT_NE(stop.status, 0);
+        }
+    }
+    EXPECT_GT(compiled, 10) << "the runs reach the reader, not only the compiler's checks";
+}
+
+}  // namespace
