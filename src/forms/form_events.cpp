@@ -8,6 +8,7 @@
 #include "toolkit/drop_menus.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/status_line.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace IOTOOLSLIB {
@@ -109,7 +110,7 @@ void CHECKMENUEVENT(EventRecord& event, int& menu, int& item) {
                 menu, item);
     event.y = point.y;
     event.x = point.x;
-    if (point != before && item == 0) event.type = 0;
+    if (point != before && item == 0) event.type = toolkit::EventCode::Nothing;
 }
 
 }  // namespace IOTOOLSLIB

@@ -8,6 +8,7 @@
 #include "support/forms_screen.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
@@ -32,19 +33,19 @@ class DialogHelpers : public testing_support::HeadlessScreen {
 
 TEST_F(DialogHelpers, ArrowsInAnElevenPixelSquare) {
     const ScreenRect box{100, 200, 110, 210};
-    const int after = DRAWARROW(box, 0);
+    const int after = DRAWARROW(box, ArrowUp);
     // Centre (105, 205), f = 4: widths 1, 3, 5, 7 from row 105 - 2 - 1 down.
     EXPECT_EQ(rows(), (std::vector<std::array<int, 3>>{
                           {102, 205, 205}, {103, 204, 206}, {104, 203, 207}, {105, 202, 208}}));
     EXPECT_EQ(after, 106);
 
     buffer().fill(platform::PixelRect{0, 0, 300, 300}, kWhite);
-    EXPECT_EQ(DRAWARROW(box, 1), 104);
+    EXPECT_EQ(DRAWARROW(box, ArrowDown), 104);
     EXPECT_EQ(rows(), (std::vector<std::array<int, 3>>{
                           {105, 202, 208}, {106, 203, 207}, {107, 204, 206}, {108, 205, 205}}));
 
     buffer().fill(platform::PixelRect{0, 0, 300, 300}, kWhite);
-    DRAWARROW(ScreenRect{10, 10, 12, 30}, 0);
+    DRAWARROW(ScreenRect{10, 10, 12, 30}, ArrowUp);
     EXPECT_TRUE(inkedPixels().empty()) << "too flat for a triangle";
     EXPECT_FATAL(DRAWARROW(box, 2), "f-drawArrow/Unsupported type");
 }
@@ -52,14 +53,15 @@ TEST_F(DialogHelpers, ArrowsInAnElevenPixelSquare) {
 TEST_F(DialogHelpers, DepthEffectSides) {
     const ScreenRect box{20, 30, 40, 60};
     SETFORECOLOUR(2);
-    BOXDEPTHEFFECT(box, 0, 0, 1);  // current colour, one pixel in
+    BOXDEPTHEFFECT(box, TopAndLeftEdges, 0, 1);  // current colour, one pixel in
     EXPECT_EQ(pixel(21, 31), kBlack);
     EXPECT_EQ(pixel(21, 60), kBlack);
     EXPECT_EQ(pixel(40, 31), kBlack);
     EXPECT_EQ(pixel(20, 30), kWhite);
     EXPECT_EQ(pixel(41, 61), kWhite);
 
-    BOXDEPTHEFFECT(box, 1, 4, -1);  // blue, one pixel inside the bottom and right
+    BOXDEPTHEFFECT(box, BottomAndRightEdges, toolkit::kBlue,
+                   -1);  // blue, one pixel inside the bottom and right
     const platform::Rgb blue = platform::rgb(0, 0, 255);
     EXPECT_EQ(pixel(39, 59), blue);
     EXPECT_EQ(pixel(20, 59), blue);

@@ -20,7 +20,7 @@
 namespace IOTOOLSLIB {
 
 struct EventRecord {
-    int type = 0;  // the event's code
+    int type = 0;  // its EventCode (toolkit/vocabulary.h)
     int key = 0;   // the key of a key event
     int y = 0, x = 0;
 };
