@@ -103,8 +103,6 @@ bool openDisplay() {
     if (!name || !*name) return false;
     detail::GtkPart* gtk = detail::loadGtkPart();
     if (!gtk || !gtk->openDisplay(displayHost(), s.screen)) return false;
-    // The fonts are measured while GTK makes the window.
-    detail::measureScreenFontsAhead(*gtk);
     s.mode = Mode::Display;
     s.start = std::chrono::steady_clock::now();
     return true;

@@ -12,11 +12,6 @@ namespace platform::detail {
 bool recordProgramStart(const std::vector<std::string>& arguments, const std::string& folder,
                         bool wait);
 
-class GtkPart;
-// Has the GTK part measure the screen's fonts on a helper thread, so that
-// they are ready when the window layer asks (text.cpp).
-void measureScreenFontsAhead(GtkPart& gtk);
-
 // False for a twin whose pixels nobody reads (startHeadless without pixels):
 // text then needs no font.
 bool twinKeepsPixels();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
 
 #include "gtk_part.h"
+#include "platform/session.h"
 #include "session_detail.h"
 
 namespace platform {
@@ -27,21 +27,14 @@ constexpr ScreenFont kScreenFonts[] = {
 
 }  // namespace
 
-namespace detail {
-
-void measureScreenFontsAhead(GtkPart& gtk) {
-    std::vector<FontSpec> specs;
-    for (const ScreenFont& f : kScreenFonts)
-        for (bool bold : {false, true}) specs.push_back(FontSpec{f.pixelHeight, bold});
-    gtk.measureAhead(specs);
-}
-
-}  // namespace detail
-
 int pixelHeightOfPoints(int points) {
     // MulDiv(points, 96, 72): rounded half away from zero.
     const long long product = static_cast<long long>(points) * 96;
     return static_cast<int>(product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72));
+}
+
+void measureFontsAhead(const std::vector<FontSpec>& specs) {
+    if (!isHeadless()) detail::gtkPart().measureAhead(specs);
 }
 
 std::optional<MeasuredFont> measureFont(const FontSpec& spec) {

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/session.h"
+#include "platform/text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
@@ -93,9 +95,6 @@ void MYWINSTART(int& status) {
     gs.redrawPending = false;
     gs.className = classNameNow();
 
-    if (!platform::createWindow(gs.windowTitle, 1, 1)) ERRDUMP(2);
-    gs.windowSurface = gs.surface = &platform::backBuffer();
-
     const platform::ScreenInfo screen = platform::screenInfo();
     gs.screenWidth = screen.width;
     gs.screenHeight = screen.height;
@@ -103,6 +102,15 @@ void MYWINSTART(int& status) {
     const bool wide = screen.width > kWideScreen;
     gs.smallPoints = wide ? 9 : 8;
     gs.largePoints = wide ? 10 : 9;
+    // The fonts are measured while the window is made.
+    std::vector<platform::FontSpec> fonts;
+    for (int points : {gs.smallPoints, gs.largePoints})
+        for (bool bold : {false, true})
+            fonts.push_back(platform::FontSpec{platform::pixelHeightOfPoints(points), bold});
+    platform::measureFontsAhead(fonts);
+
+    if (!platform::createWindow(gs.windowTitle, 1, 1)) ERRDUMP(2);
+    gs.windowSurface = gs.surface = &platform::backBuffer();
 
     CREATEMYDCOBJECTS(1);
     // The large-size variable still holds 0 here: the small metrics become

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/back_buffer.h"
 
@@ -30,6 +31,11 @@ struct MeasuredFont {
 // The em height in pixels of a font of the given points at 96 dpi, rounded
 // as the system's MulDiv does.
 int pixelHeightOfPoints(int points);
+
+// On a display, starts measuring these fonts on a helper thread while the
+// caller goes on (making the window); measureFont then answers from there.
+// Elsewhere it does nothing: the twin measures when asked.
+void measureFontsAhead(const std::vector<FontSpec>& specs);
 
 // Measures the face that "Courier New" resolves to; empty when that face is
 // not of fixed pitch (the fonts of the program's layout are then missing).
