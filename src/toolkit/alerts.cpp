@@ -10,19 +10,19 @@
 #include "toolkit/dialog.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/text_editor.h"
+#include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
 
 namespace toolkit::detail {
 
 namespace {
-constexpr std::size_t kAlertLength = 350;
 constexpr int kLineBreakAfter = 45;
 }  // namespace
 
 std::string formatAlertText(std::string_view text) {
     text = trimmed(text);
-    const std::size_t n = std::min(text.size(), kAlertLength);
+    const std::size_t n = std::min(text.size(), IOTOOLCONS::MessageLength);
     std::string buffer;
     buffer.reserve(n);
     int k = 0;

@@ -12,6 +12,7 @@
 #include "toolkit/alerts.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/radio_buttons.h"
+#include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 std::vector<DialogShown> history;
 
-constexpr int kMaxLines = 15;
-constexpr int kMaxLabels = 6;
 constexpr std::size_t kMaxMessage = 511;
 constexpr std::size_t kHistoryLength = 64;
 
@@ -46,7 +45,7 @@ Layout layOut(std::string_view message, std::string_view buttons) {
             if (c == '&') {
                 layout.lines.push_back(line);
                 line.clear();
-                if (layout.lines.size() > kMaxLines) {
+                if (layout.lines.size() > IOTOOLCONS::MaxTitleLines) {
                     FATAL_ERROR("f-dialog/More than maxtop title lines");
                 }
             } else {
@@ -68,7 +67,8 @@ Layout layOut(std::string_view message, std::string_view buttons) {
         }
     }
     if (list.empty() || list.back() != ';') FATAL_ERROR("f-dialog/Dialog string must end with ;");
-    if (layout.labels.size() > kMaxLabels) FATAL_ERROR("f-dialog/Too many buttons");
+    if (layout.labels.size() > IOTOOLCONS::MaxDialogLabels)
+        FATAL_ERROR("f-dialog/Too many buttons");
     layout.hasButtons = true;
     return layout;
 }

@@ -6,6 +6,8 @@
 #include "platform/session.h"
 #include "platform/text.h"
 #include "textio/host_path.h"
+#include "toolkit/window_constants.h"
+#include "toolkit_state.h"
 
 namespace MYGRAPHDATA {
 
@@ -23,19 +25,6 @@ platform::Rgb pixelColour(int index) {
 namespace {
 
 using namespace MYGRAPHDATA;
-
-struct FixedColourValue {
-    int red, green, blue;
-};
-
-constexpr FixedColourValue kFixedColours[FixedColourCount] = {
-    {255, 255, 255}, {0, 0, 0},       {255, 0, 0},     {0, 0, 255},     {40, 200, 60},
-    {0, 255, 255},   {255, 0, 255},   {255, 255, 0},   {225, 225, 225}, {241, 239, 255},
-    {204, 197, 255}, {169, 157, 255}, {125, 108, 254}, {44, 16, 254},   {25, 1, 201},
-    {168, 0, 0},     {245, 138, 9},   {255, 255, 100}, {242, 246, 14},  {188, 255, 1},
-    {128, 238, 18},  {50, 154, 50},   {172, 20, 184},  {255, 0, 100},   {190, 190, 190},
-    {100, 100, 100}, {0, 0, 110},     {220, 220, 220},
-};
 
 int colourValue(int red, int green, int blue) {
     return red + 256 * green + 65536 * blue;
@@ -61,9 +50,10 @@ void CREATEMYDCOBJECTS(int kind) {
     const auto largeNormal = measureOrFail(gs.largePixelHeight, false, 5);
     const auto largeBold = measureOrFail(gs.largePixelHeight, true, 6);
 
-    for (int i = 0; i < FixedColourCount; ++i)
-        colourTable.value[i + 1] =
-            colourValue(kFixedColours[i].red, kFixedColours[i].green, kFixedColours[i].blue);
+    for (int i = 0; i < FixedColourCount; ++i) {
+        const WINGLUECONS::Rgb& c = WINGLUECONS::FixedColours[i];
+        colourTable.value[i + 1] = colourValue(c.red, c.green, c.blue);
+    }
     for (int k = 1; k <= UserColourCount; ++k) {
         const UserColourSlot& slot = colourTable.slots[k];
         if (slot.inUse != 0)
@@ -75,6 +65,28 @@ void CREATEMYDCOBJECTS(int kind) {
                                   smallBold.averageWidth};
     gs.largeFont = FontMetricsSet{largeNormal.height, largeNormal.ascent, largeNormal.averageWidth,
                                   largeBold.averageWidth};
+}
+
+void DELETEMYDCOBJECTS() {
+    // The fonts stay with the platform for the whole run; what the toolkit
+    // holds of them are the measured sets, and of the colours their values.
+    for (int index = 1; index <= FixedColourCount; ++index) colourTable.value[index] = 0;
+    graphicsState.smallFont = FontMetricsSet{};
+    graphicsState.largeFont = FontMetricsSet{};
+}
+
+void GPHEND() {
+    DELETEMYDCOBJECTS();
+    toolkit::detail::resetOutputDevices();
+    GraphicsState& gs = graphicsState;
+    gs.surface = gs.windowSurface = nullptr;
+    gs.className.clear();
+    // The window goes with the process.
+    FINISH();
+}
+
+void REGISTERMYWINDOW() {
+    graphicsState.printDialogFirstUse = true;
 }
 
 void FINISH() {

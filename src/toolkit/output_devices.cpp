@@ -1,11 +1,14 @@
 // Output devices.
 //
-// The metafile and printer devices draw into an image of the drawing area
-// off the screen, every drawing call kept beside its pixels as a vector
-// picture; GPDUMP turns them into the SVG, the PNG or the printed page
-// (platform/picture.h). The
-// print dialog comes when the page is finished: GtkPrintOperation asks and
-// prints in one run, so a cancelled dialog discards the drawn page.
+// The metafile and printer devices draw into an image off the screen, every
+// drawing call kept beside its pixels as a vector picture; GPDUMP turns them
+// into the SVG, the PNG or the printed page (platform/picture.h).
+//
+// Printing: PRINTMYPIC (0) starts a printed document, SETPRINTERATTRIBUTES
+// opens each of its pages as a logical page of its own size, and PRINTMYPIC
+// with another flag ends it. The print dialog comes then: GtkPrintOperation
+// asks and prints in one run, so a cancelled dialog discards the drawn pages.
+// The platform maps every logical page onto the printable page.
 #include "toolkit/output_devices.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/back_buffer.h"
 #include "platform/picture.h"
@@ -42,11 +46,21 @@ constexpr int kPrinter = 1, kMetafileToClipboard = 2, kBitmap = 3, kPostScript =
 constexpr int kNameLength = 25;
 constexpr int kMetafileNameLength = 30;
 
+// A page drawn off the screen: its pixels and the same page as drawing calls.
+struct Page {
+    std::unique_ptr<platform::BackBuffer> pixels;
+    std::unique_ptr<platform::VectorPicture> vector;
+};
+
 struct DeviceState {
-    std::unique_ptr<platform::BackBuffer> page;       // the metafile or printer page while open
-    std::unique_ptr<platform::VectorPicture> vector;  // the same page as drawing calls
+    Page metafile;  // while a metafile device is open
     int openDevice = 0;
     bool printerFailed = false;
+    // The printed document from PRINTMYPIC (0) to its end; the last page is
+    // the one being drawn.
+    bool printing = false;
+    std::vector<Page> printedPages;
+    int pageWidth = 0, pageHeight = 0;
     int bitmapWidthMm = 120, bitmapHeightMm = 120;
     std::string metafileName = std::string(kMetafileNameLength, ' ');
     bool bitmapQuestion = true;
@@ -65,15 +79,13 @@ void toolkit::detail::resetOutputDevices() {
 
 namespace {
 
-// Drawing goes to a fresh page of the drawing area's size.
-void openPage(int device) {
-    DeviceState& s = state();
-    s.page = std::make_unique<platform::BackBuffer>(graphicsState.W, graphicsState.H,
-                                                    pixelColour(colourTable.defaultBackground));
-    s.vector = std::make_unique<platform::VectorPicture>(graphicsState.W, graphicsState.H);
-    s.page->setMirror(s.vector.get());
-    s.openDevice = device;
-    graphicsState.surface = s.page.get();
+// A blank page of width x height that drawing then goes to.
+void drawOn(Page& page, int width, int height) {
+    page.pixels = std::make_unique<platform::BackBuffer>(
+        width, height, pixelColour(colourTable.defaultBackground));
+    page.vector = std::make_unique<platform::VectorPicture>(width, height);
+    page.pixels->setMirror(page.vector.get());
+    graphicsState.surface = page.pixels.get();
     CREATEMYDCOBJECTS(8);
 }
 
@@ -131,16 +143,37 @@ void saveMetafile(const platform::VectorPicture& picture) {
     }
 }
 
-void printPage(const platform::BackBuffer& page, const platform::VectorPicture& picture) {
+}  // namespace
+
+void PRINTMYPIC(int& flag) {
+    DeviceState& s = state();
+    if (flag == 0) {
+        // The print set-up counts as done (REGISTERMYWINDOW marks it not done).
+        graphicsState.printDialogFirstUse = false;
+        // A document left unfinished is dropped with its pages.
+        if (s.printing) graphicsState.surface = graphicsState.windowSurface;
+        s.printedPages.clear();
+        s.printing = true;
+        return;
+    }
+    if (!s.printing) return;
+    s.printing = false;
+    const std::vector<Page> pages = std::move(s.printedPages);
+    s.printedPages.clear();
+    graphicsState.surface = graphicsState.windowSurface;
+    if (pages.empty()) return;
     platform::PrintJob job;
-    job.pictures.push_back(&page);
-    job.vectors.push_back(&picture);
-    job.pictureWidth = page.width();
-    job.pictureHeight = page.height();
+    for (const Page& page : pages) {
+        page.pixels->setMirror(nullptr);
+        job.pictures.push_back(page.pixels.get());
+        job.vectors.push_back(page.vector.get());
+    }
+    job.pictureWidth = s.pageWidth;
+    job.pictureHeight = s.pageHeight;
     std::string error;
     switch (platform::print(job, error)) {
         case platform::PrintResult::Printed:
-            break;
+            return;
         case platform::PrintResult::Cancelled:
             ALERTDIALOG("Failed to assign printer device");
             break;
@@ -148,9 +181,16 @@ void printPage(const platform::BackBuffer& page, const platform::VectorPicture& 
             ALERTDIALOG(("Unable to start printing of picture&" + error).substr(0, 200));
             break;
     }
+    flag = -1;
 }
 
-}  // namespace
+void SETPRINTERATTRIBUTES(int width, int height) {
+    DeviceState& s = state();
+    if (!s.printing) return;
+    s.pageWidth = width;
+    s.pageHeight = height;
+    drawOn(s.printedPages.emplace_back(), width, height);
+}
 
 void PRTSET() {
     for (int d = 0; d < DeviceCount; ++d) {
@@ -194,13 +234,21 @@ void DEVOPEN(int& device) {
         case kMetafileToClipboard:
         case kMetafileToFile:
             colourTable.colourOption = 0;
-            openPage(device);
+            drawOn(s.metafile, graphicsState.W, graphicsState.H);
+            s.openDevice = device;
             break;
-        case kPrinter:
+        case kPrinter: {
             colourTable.colourOption = 0;
-            s.printerFailed = false;
-            openPage(device);
+            int flag = 0;
+            PRINTMYPIC(flag);
+            s.printerFailed = flag != 0;
+            if (s.printerFailed) {
+                device = 0;
+                break;
+            }
+            SETPRINTERATTRIBUTES(graphicsState.W, graphicsState.H);
             break;
+        }
         default:
             break;
     }
@@ -226,9 +274,9 @@ void GPDUMP(int device, int& status) {
         }
         case kMetafileToClipboard:
         case kMetafileToFile: {
-            if (!s.page || s.openDevice != device) return;
-            std::unique_ptr<platform::BackBuffer> page = std::move(s.page);
-            std::unique_ptr<platform::VectorPicture> vector = std::move(s.vector);
+            if (!s.metafile.pixels || s.openDevice != device) return;
+            std::unique_ptr<platform::BackBuffer> page = std::move(s.metafile.pixels);
+            std::unique_ptr<platform::VectorPicture> vector = std::move(s.metafile.vector);
             page->setMirror(nullptr);
             s.openDevice = 0;
             closePage();
@@ -242,13 +290,10 @@ void GPDUMP(int device, int& status) {
             break;
         }
         case kPrinter: {
-            if (s.printerFailed || !s.page || s.openDevice != kPrinter) break;
-            std::unique_ptr<platform::BackBuffer> page = std::move(s.page);
-            std::unique_ptr<platform::VectorPicture> vector = std::move(s.vector);
-            page->setMirror(nullptr);
-            s.openDevice = 0;
+            if (s.printerFailed || !s.printing) break;
+            int flag = 1;
+            PRINTMYPIC(flag);
             closePage();
-            printPage(*page, *vector);
             break;
         }
         case kPostScript:

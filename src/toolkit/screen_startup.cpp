@@ -126,6 +126,11 @@ void INITSCREEN() {
     CHECK_PLAYBACK();
 }
 
+void INITMYWINDOW() {
+    // The same start-up: its record/playback check is CHECK_PLAYBACK, run last.
+    INITSCREEN();
+}
+
 void FNTSPC(int size) {
     GraphicsState& gs = graphicsState;
     if (size != gs.smallSize && size != gs.largeSize) {

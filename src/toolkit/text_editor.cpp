@@ -10,6 +10,7 @@
 
 #include "toolkit/modal_loop.h"
 #include "toolkit/text_boxes.h"
+#include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit_state.h"
 #include "widget_metrics.h"
@@ -19,8 +20,6 @@ namespace toolkit::detail {
 namespace {
 
 constexpr int kCopyLength = 512;
-// The row handed back when Tab ended the editing.
-constexpr int kLeftByTab = -9999;
 constexpr int kBlinkTicks = 30;
 constexpr int kDoubleClickTicks = 30;
 
@@ -470,7 +469,7 @@ void TXTEDT(const ScreenPoint& position, ScreenPoint& point, std::string& text, 
             }
             if (e.key == KeyCode::Tab || e.key == KeyCode::Enter) {
                 // The keys that leave the field keep a selection as it is.
-                point.y = e.key == KeyCode::Tab ? kLeftByTab : 0;
+                point.y = e.key == KeyCode::Tab ? IOTOOLCONS::LeftByTab : 0;
                 return Step::Leave;
             }
             editor.key(e.key);

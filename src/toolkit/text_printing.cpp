@@ -1,15 +1,17 @@
 // Text-file printing.
 //
 // Records are read whole into a string of their own length, whatever that is,
-// and cut to the 114 characters a line holds.
+// and cut to the 114 characters a line holds; each line is written with TEXTM
+// on a page of the printed document (PRINTMYPIC, SETPRINTERATTRIBUTES).
 #include "toolkit/text_printing.h"
 
+#include <algorithm>
 #include <istream>
 #include <map>
 #include <string>
 
-#include "platform/picture.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/text.h"
 #include "toolkit/widget_services.h"
 #include "toolkit_state.h"
 
@@ -59,20 +61,21 @@ void MYPRINTTEXTFILE(int unit, int recordLength, int recordCount) {
         ALERTDIALOG("Text file not a direct access file");
         return;
     }
-    const auto& gs = MYGRAPHDATA::graphicsState;
-    platform::PrintJob job;
-    job.text.fontPixelHeight = gs.smallPixelHeight;
-    job.text.cellWidth = gs.smallFont.charw;
-    job.text.cellHeight = gs.smallFont.charh;
-    job.text.ascent = gs.smallFont.ascent;
-    job.text.columns = kPageColumns;
-    job.text.rows = kLinesPerPage;
-    job.text.pages.emplace_back();
+    int flag = 0;
+    PRINTMYPIC(flag);
+    if (flag != 0) return;
+    auto& gs = MYGRAPHDATA::graphicsState;
+    const int sizeBefore = gs.fontSize;
+    FNTSZE(gs.smallSize);
+    const int w = gs.smallFont.charw, h = gs.smallFont.charh;
+    SETPRINTERATTRIBUTES(kPageColumns * w, kLinesPerPage * h);
 
     bool readError = false;
-    std::string record(recordLength > 0 ? recordLength : 0, ' ');
+    std::string record(std::max(recordLength, 0), ' ');
     std::istream& in = *file->stream;
+    int y = 0;
     for (int i = 1; i <= recordCount; ++i) {
+        y += h;
         in.clear();
         in.seekg(static_cast<std::streamoff>(i - 1) * recordLength);
         in.read(record.data(), static_cast<std::streamsize>(record.size()));
@@ -80,21 +83,16 @@ void MYPRINTTEXTFILE(int unit, int recordLength, int recordCount) {
             readError = true;
             break;
         }
-        job.text.pages.back().push_back(
-            record.substr(0, std::min<std::size_t>(record.size(), kLineColumns)));
-        if (i % kLinesPerPage == 0 && i < recordCount) job.text.pages.emplace_back();
+        TXTPOS(y, w, record, std::min(recordLength, kLineColumns), 0);
+        if (i % kLinesPerPage == 0 && i < recordCount) {
+            SETPRINTERATTRIBUTES(kPageColumns * w, kLinesPerPage * h);
+            y = 0;
+        }
     }
-
-    std::string error;
-    switch (platform::print(job, error)) {
-        case platform::PrintResult::Printed:
-            break;
-        case platform::PrintResult::Cancelled:
-            ALERTDIALOG("Failed to assign printer device");
-            return;
-        case platform::PrintResult::Failed:
-            ALERTDIALOG(("Error starting print page&" + error).substr(0, 200));
-            return;
-    }
+    flag = 1;
+    PRINTMYPIC(flag);
+    gs.surface = gs.windowSurface;
+    CREATEMYDCOBJECTS(1);
+    FNTSZE(sizeBefore);
     if (readError) ALERTDIALOG("Error reading text file");
 }

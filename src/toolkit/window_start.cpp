@@ -23,13 +23,11 @@
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/widget_services.h"
+#include "toolkit/window_constants.h"
 
 using namespace MYGRAPHDATA;
 
 namespace {
-
-constexpr int kWideScreen = 1300;  // wider than this: 9 and 10 points, else 8 and 9
-constexpr int kColumns = 140, kRows = 50;
 
 std::string classNameNow() {
     const std::time_t now = std::time(nullptr);
@@ -99,9 +97,9 @@ void MYWINSTART(int& status) {
     gs.screenWidth = screen.width;
     gs.screenHeight = screen.height;
     gs.screenRect = ScreenRect{0, 0, screen.height, screen.width};
-    const bool wide = screen.width > kWideScreen;
-    gs.smallPoints = wide ? 9 : 8;
-    gs.largePoints = wide ? 10 : 9;
+    const bool wide = screen.width > WINGLUECONS::WideScreen;
+    gs.smallPoints = wide ? WINGLUECONS::WideSmallPoints : WINGLUECONS::SmallPoints;
+    gs.largePoints = wide ? WINGLUECONS::WideLargePoints : WINGLUECONS::LargePoints;
     // The fonts are measured while the window is made.
     std::vector<platform::FontSpec> fonts;
     for (int points : {gs.smallPoints, gs.largePoints})
@@ -118,8 +116,8 @@ void MYWINSTART(int& status) {
     FNTSPC(gs.largeSize);
 
     // The client area is made exactly 140 by 50 cells of the large font.
-    gs.W = gs.savedWidth = kColumns * gs.largeFont.charw;
-    gs.H = gs.savedHeight = kRows * gs.largeFont.charh;
+    gs.W = gs.savedWidth = WINGLUECONS::WindowColumns * gs.largeFont.charw;
+    gs.H = gs.savedHeight = WINGLUECONS::WindowRows * gs.largeFont.charh;
     const int x = std::max((screen.width - gs.W) / 2, 10);
     const int y = std::max((screen.height - gs.H) / 2, 10);
     platform::placeWindow(x, y, gs.W, gs.H);
@@ -147,10 +145,15 @@ void WinMain(ApplicationEntry application, std::string_view title) {
     int status = 0;
     MYWINSTART(status);
     INITSCREEN();
-    graphicsState.printDialogFirstUse = true;
+    REGISTERMYWINDOW();
     for (int k = 1; k <= UserColourCount; ++k) colourTable.slots[k].inUse = 0;
     setApplicationFloatingPoint();
     // The 10 ms timer of the platform delivers the null events.
     application();
     FINISH();
+}
+
+int MAIN__() {
+    setApplicationFloatingPoint();
+    return 1;
 }

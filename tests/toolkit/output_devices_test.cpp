@@ -165,6 +165,59 @@ TEST_F(OutputDevices, PlotPrintedToPdf) {
     }
 }
 
+// A printed picture of two pages, each a logical page of its own size, to the
+// PDF export that stands in for a printer where no display is; the screen
+// stays as it was.
+TEST_F(OutputDevices, PrintedPictureOfTwoPagesToPdf) {
+    platform::setPrintExport("picture.pdf");
+    const std::vector<std::uint32_t> screenBefore(
+        platform::backBuffer().data(),
+        platform::backBuffer().data() + graphicsState.W * graphicsState.H);
+    int flag = 0;
+    PRINTMYPIC(flag);
+    EXPECT_EQ(flag, 0);
+    SETPRINTERATTRIBUTES(graphicsState.W, graphicsState.H);
+    EXPECT_NE(graphicsState.surface, graphicsState.windowSurface);
+    drawPlot();
+    SETPRINTERATTRIBUTES(600, 200);
+    TXTPOS(100, 50, "Second page", 11, 1);
+    flag = 1;
+    PRINTMYPIC(flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+    EXPECT_TRUE(modalTexts().empty());
+    const std::vector<std::uint32_t> screenAfter(
+        platform::backBuffer().data(),
+        platform::backBuffer().data() + graphicsState.W * graphicsState.H);
+    EXPECT_EQ(screenAfter, screenBefore);
+    ASSERT_TRUE(std::ifstream("picture.pdf").good());
+    if (haveTool("pdfinfo") && haveTool("pdftotext")) {
+        const std::string info = commandOutput("pdfinfo picture.pdf");
+        const std::size_t at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + at + 6), 2) << info;
+        const std::string text = commandOutput("pdftotext picture.pdf -");
+        EXPECT_NE(text.find("AEP 1 in Y"), std::string::npos) << text;
+        EXPECT_NE(text.find("Second page"), std::string::npos) << text;
+    }
+    // Ending again, with no document started, does nothing.
+    PRINTMYPIC(flag);
+    EXPECT_EQ(flag, 1);
+}
+
+TEST_F(OutputDevices, PrintedPictureWithNoPrinterFails) {
+    int flag = 0;
+    PRINTMYPIC(flag);
+    SETPRINTERATTRIBUTES(graphicsState.W, graphicsState.H);
+    drawPlot();
+    flag = 1;
+    PRINTMYPIC(flag);
+    EXPECT_EQ(flag, -1);
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+}
+
 TEST_F(OutputDevices, NoPrinterWithoutADisplay) {
     int device = 1, status = 0;
     DEVOPEN(device);

@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 
+#include "textio/host_path.h"
+#include "toolkit/device_table.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
 #include "toolkit/system_services.h"
+#include "toolkit/window_start.h"
 
 namespace {
 
@@ -70,6 +75,31 @@ TEST_F(ScreenStartup, ASecondStartUpChangesNothing) {
     INITSCREEN();
     EXPECT_EQ(MYGRAPHDATA::graphicsState.pen, (ScreenPoint{300, 400}));
     EXPECT_EQ(MYGRAPHDATA::graphicsState.fontSize, 0);
+}
+
+// The start-up under its other name, from a state that has not started the
+// screen yet: the same steps, the record/playback check last.
+TEST_F(ScreenStartup, InitMyWindowIsTheSameStartUp) {
+    toolkit::detail::resetToolkitState();
+    int status = -1;
+    MYWINSTART(status);
+    INITMYWINDOW();
+    const auto& gs = MYGRAPHDATA::graphicsState;
+    EXPECT_EQ(gs.fontSize, 1);
+    EXPECT_EQ(gs.current.lineSpacing, 22);
+    EXPECT_EQ(gs.pen, (ScreenPoint{22, 8}));
+    EXPECT_EQ(std::string(textio::trimRight(MYGRAPHDATA::deviceTable.names[0])),
+              "Send to printer$P");
+    PLOT(300, 400, 1);
+    INITMYWINDOW();
+    EXPECT_EQ(gs.pen, (ScreenPoint{300, 400})) << "once a run";
+
+    toolkit_testing::TemporaryCurrentFolder folder;
+    std::ofstream("Demo01.pbk") << "Record\n";
+    std::ofstream("Demo02.pbk") << "Record\n";
+    toolkit::detail::resetToolkitState();
+    MYWINSTART(status);
+    EXPECT_STOPS_WITH(INITMYWINDOW(), "You can only have one&Demo**.pbk file in directory");
 }
 
 TEST_F(ScreenStartup, InvalidFontSizeAndSymbolStopTheProgram) {

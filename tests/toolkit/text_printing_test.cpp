@@ -119,13 +119,14 @@ TEST_F(TextPrinting, CancelledDialogPrintsNothing) {
     EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
 }
 
-TEST_F(TextPrinting, PageErrorIsReported) {
+// The printed document could not be started: the print operation's own alert.
+TEST_F(TextPrinting, PrintFailureIsReported) {
     platform::setPrintExport("missing/text.pdf");
     std::istringstream file(records(3, 72));
     FILEUNITS::CONNECT(kUnit, file, FILEUNITS::Access::Direct);
     MYPRINTTEXTFILE(kUnit, 72, 3);
     ASSERT_FALSE(modalTexts().empty());
-    EXPECT_EQ(modalTexts().back().rfind("Error starting print page&", 0), 0u)
+    EXPECT_EQ(modalTexts().back().rfind("Unable to start printing of picture&", 0), 0u)
         << modalTexts().back();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/back_buffer.h"
 #include "toolkit/screen_types.h"
 #include "toolkit/vocabulary.h"
+#include "toolkit/window_constants.h"
 
 namespace MYGRAPHDATA {
 
@@ -37,7 +38,7 @@ struct GraphicsState {
     int savedWidth = 0, savedHeight = 0;  // set by a restore or maximise
     int screenWidth = 0, screenHeight = 0;
     ScreenRect screenRect;
-    int smallPoints = 8, largePoints = 9;
+    int smallPoints = WINGLUECONS::SmallPoints, largePoints = WINGLUECONS::LargePoints;
     int smallPixelHeight = 0, largePixelHeight = 0;  // em heights of the two sizes
     FontMetricsSet smallFont, largeFont;
     CurrentFontMetrics current;
@@ -86,6 +87,14 @@ platform::Rgb pixelColour(int index);
 // Creates the fonts (measures the small and large sets), the fixed colours
 // and the user colours in use on the current surface; kind 1 is the window.
 void CREATEMYDCOBJECTS(int kind);
+// Releases what CREATEMYDCOBJECTS made: the fixed colours and the measured
+// font sets (CREATEMYDCOBJECTS makes them again).
+void DELETEMYDCOBJECTS();
+// Full teardown: the drawing objects, any open output device and the window's
+// surfaces released, then the program ends with status 0.
+[[noreturn]] void GPHEND();
+// Marks the print set-up as not yet done.
+void REGISTERMYWINDOW();
 // Ends the program at once with exit status 0: no message, no clean-up.
 [[noreturn]] void FINISH();
 // The standard exclamation beep.

@@ -17,6 +17,14 @@ void PRTSET();
 // Redirects drawing to the device; 0 or less does nothing. Sets device to 0
 // when the device cannot be opened.
 void DEVOPEN(int& device);
+// The printed picture: flag 0 starts a document, any other value ends the
+// page and the document (the print dialog and the printing come then). flag
+// becomes -1 when the printing failed or was cancelled, after an alert.
+void PRINTMYPIC(int& flag);
+// A new page of the printed document becomes the drawing surface: a logical
+// page of width x height, printed scaled to the printable width (or height)
+// with its shape kept, one margin from the top left.
+void SETPRINTERATTRIBUTES(int width, int height);
 // Finishes the device's output and returns drawing to the window (with the
 // large font current); status is always 0.
 void GPDUMP(int device, int& status);

@@ -11,7 +11,11 @@ namespace IOTOOLSINC {
 extern bool screenStartPending;
 }  // namespace IOTOOLSINC
 
+// The drawing state's start-up, once a run: default colours, the large font,
+// the pen, the device table, then the record/playback check.
 void INITSCREEN();
+// The same start-up under its other name.
+void INITMYWINDOW();
 // FontSize 0 small or 1 large becomes current with its line spacing.
 void FNTSPC(int size);
 // Position (from 1) of the last non-blank character; 0 when blank.

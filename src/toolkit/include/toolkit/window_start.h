@@ -24,6 +24,10 @@ void resetToolkitState();
 
 }  // namespace toolkit::detail
 
+// A second entry that nothing calls (the program starts at WinMain): sets the
+// application's floating-point modes and returns 1.
+int MAIN__();
+
 // Steps of WinMain from the window (titled graphicsState.windowTitle) to the
 // drawing state (no screen start-up, no application); status 0.
 void MYWINSTART(int& status);
