@@ -100,9 +100,8 @@ GtkPrintSettings*& lastSettings() {
 // logical page scaled to the printable width less two margins (or height).
 void drawPage(cairo_t* cr, const PrintJob& job, int page, double pageWidth, double pageHeight,
               double ox, double oy) {
-    const bool pictures = !job.pictures.empty();
-    const double lw = pictures ? job.pictureWidth : job.text.columns * job.text.cellWidth;
-    const double lh = pictures ? job.pictureHeight : job.text.rows * job.text.cellHeight;
+    const double lw = job.pictureWidth;
+    const double lh = job.pictureHeight;
     if (lw <= 0 || lh <= 0) return;
     const double mx = std::max(ox, std::trunc(pageWidth / 20));
     const double my = std::max(oy, std::trunc(pageHeight / 20));
@@ -115,39 +114,19 @@ void drawPage(cairo_t* cr, const PrintJob& job, int page, double pageWidth, doub
     cairo_save(cr);
     cairo_translate(cr, mx, my);
     cairo_scale(cr, vw / lw, vh / lh);
-    if (pictures) {
-        const bool vector = page < static_cast<int>(job.vectors.size()) && job.vectors[page];
-        cairo_surface_t* recording =
-            vector ? cairo_surface_reference(surfaceOf(job.vectors[page]->recording()))
-                   : recordingOf(*job.pictures[page], job.pictureWidth, job.pictureHeight);
-        cairo_set_source_surface(cr, recording, 0, 0);
-        cairo_rectangle(cr, 0, 0, lw, lh);
-        cairo_fill(cr);
-        cairo_surface_destroy(recording);
-    } else {
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        PangoFontDescription* font = pango_font_description_from_string("Courier New");
-        pango_font_description_set_absolute_size(font, job.text.fontPixelHeight * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        const auto& lines = job.text.pages[page];
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            const std::string utf8 = latin1ToUtf8(lines[k]);
-            pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
-            const double baseline = (k + 1.0) * job.text.cellHeight;
-            const double ascent = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-            cairo_move_to(cr, job.text.cellWidth, baseline - ascent);
-            pango_cairo_show_layout(cr, layout);
-        }
-        pango_font_description_free(font);
-        g_object_unref(layout);
-    }
+    const bool vector = page < static_cast<int>(job.vectors.size()) && job.vectors[page];
+    cairo_surface_t* recording =
+        vector ? cairo_surface_reference(surfaceOf(job.vectors[page]->recording()))
+               : recordingOf(*job.pictures[page], job.pictureWidth, job.pictureHeight);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_rectangle(cr, 0, 0, lw, lh);
+    cairo_fill(cr);
+    cairo_surface_destroy(recording);
     cairo_restore(cr);
 }
 
 int pageCount(const PrintJob& job) {
-    return job.pictures.empty() ? static_cast<int>(job.text.pages.size())
-                                : static_cast<int>(job.pictures.size());
+    return static_cast<int>(job.pictures.size());
 }
 
 }  // namespace

@@ -65,22 +65,13 @@ std::optional<BackBuffer> decodePng(const std::string& png);
 bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg,
                   const VectorPicture* vector = nullptr);
 
-// What a print job holds: pictures, one a page (each of its own logical
-// size), or pages of text lines in the small fixed-pitch font on a logical
-// page of columns x rows character cells.
-struct TextPages {
-    std::vector<std::vector<std::string>> pages;  // Latin-1 lines
-    int fontPixelHeight = 11;
-    int cellWidth = 7, cellHeight = 13;
-    int ascent = 10;
-    int columns = 115, rows = 80;
-};
+// What a print job holds: pictures, one a page, each a logical page of
+// pictureWidth x pictureHeight.
 struct PrintJob {
     std::string name = "myPrintDoc";
     std::vector<const BackBuffer*> pictures;
     std::vector<const VectorPicture*> vectors;  // the pictures' vector forms, when kept
     int pictureWidth = 0, pictureHeight = 0;
-    TextPages text;
 };
 
 enum class PrintResult { Printed, Cancelled, Failed };
