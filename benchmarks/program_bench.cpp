@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "common/xvfb_server.h"
 #include "textio/fixed_format.h"
 
 extern char** environ;
@@ -180,44 +181,6 @@ BENCHMARK_CAPTURE(wholeRun, LhGev20000Replicates,
 
 // --- on a display ---------------------------------------------------------------
 
-// An Xvfb of 1920 x 1080 that chooses its own display number (-displayfd).
-class XServer {
-  public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    const std::string& name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;  // a window that went away or is not yet viewable
 }
@@ -309,7 +272,7 @@ void recordFrame(benchmark::State& state, const std::optional<FirstFrame>& frame
 // On a server that has served programs before (a desktop's usual case).
 void windowShownOnRunningServer(benchmark::State& state) {
     sandbox();
-    const XServer server;
+    const testing_support::XvfbServer server;
     if (server.name().empty()) {
         state.SkipWithError("Xvfb did not start");
         return;
@@ -330,7 +293,7 @@ void windowShownOnNewServer(benchmark::State& state) {
     sandbox();
     double mapped = 0;
     for (auto _ : state) {
-        const XServer server;
+        const testing_support::XvfbServer server;
         if (server.name().empty()) {
             state.SkipWithError("Xvfb did not start");
             break;

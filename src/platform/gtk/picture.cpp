@@ -306,26 +306,14 @@ std::unique_ptr<DrawingMirror> Part::newRecording(int width, int height) {
     return std::make_unique<Recording>(width, height);
 }
 
-std::string Part::recordingSvg(const DrawingMirror& recording, int width, int height) {
-    std::string svg;
-    cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(&appendBytes, &svg, width, height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, surfaceOf(recording), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    return svg;
-}
+namespace {
 
-std::string Part::pictureSvg(const BackBuffer& image, int width, int height) {
+// A recording surface replayed on an SVG surface of width x height, one SVG
+// unit a pixel, so the picture keeps the drawing area's size.
+std::string svgOf(cairo_surface_t* recording, int width, int height) {
     std::string svg;
-    cairo_surface_t* recording = recordingOf(image, width, height);
     cairo_surface_t* surface =
         cairo_svg_surface_create_for_stream(&appendBytes, &svg, width, height);
-    // One SVG unit a pixel, so the picture keeps the drawing area's size.
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_surface(cr, recording, 0, 0);
@@ -333,6 +321,18 @@ std::string Part::pictureSvg(const BackBuffer& image, int width, int height) {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
+    return svg;
+}
+
+}  // namespace
+
+std::string Part::recordingSvg(const DrawingMirror& recording, int width, int height) {
+    return svgOf(surfaceOf(recording), width, height);
+}
+
+std::string Part::pictureSvg(const BackBuffer& image, int width, int height) {
+    cairo_surface_t* recording = recordingOf(image, width, height);
+    std::string svg = svgOf(recording, width, height);
     cairo_surface_destroy(recording);
     return svg;
 }

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
+
+#include "common/xvfb_server.h"
 
 namespace display_support {
 
@@ -16,13 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Server {
-    pid_t pid = -1;
-    std::string name;
-};
-
-Server& server() {
-    static Server s;
+// The server of the whole test program.
+std::unique_ptr<testing_support::XvfbServer>& server() {
+    static std::unique_ptr<testing_support::XvfbServer> s;
     return s;
 }
 
@@ -36,44 +35,14 @@ std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
 class XvfbEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        char c;
-        while (Clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        server().pid = pid;
-        if (number.empty()) return;
-        server().name = ":" + number;
-        setenv("DISPLAY", server().name.c_str(), 1);
+        server() = std::make_unique<testing_support::XvfbServer>();
+        if (server()->name().empty()) return;
+        setenv("DISPLAY", server()->name().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);            // no accessibility bus to wait for
         setenv("GSETTINGS_BACKEND", "memory", 1);  // no settings daemon either
         unsetenv("WAYLAND_DISPLAY");
     }
-    void TearDown() override {
-        if (server().pid > 0) {
-            ::kill(server().pid, SIGTERM);
-            waitpid(server().pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { server().reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
@@ -82,7 +51,8 @@ class XvfbEnvironment : public ::testing::Environment {
 }  // namespace
 
 const std::string& displayName() {
-    return server().name;
+    static const std::string none;
+    return server() ? server()->name() : none;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline,
