@@ -83,6 +83,9 @@ GtkPart* loadGtkPart();
 // the program as a start-up error.
 GtkPart& gtkPart();
 
+// The period of the null events: the window's timer, the twin's clock step.
+inline constexpr double kTimerMilliseconds = 10.0;
+
 // The clipboard targets of a picture.
 inline constexpr const char* kSvgTarget = "image/svg+xml";
 inline constexpr const char* kPngTarget = "image/png";

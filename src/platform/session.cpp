@@ -31,7 +31,6 @@ namespace {
 
 enum class Mode { None, Display, Headless };
 
-constexpr double kTimerMilliseconds = 10.0;
 constexpr double kPresentMilliseconds = 50.0;
 // A twin that has had no scripted event for an hour of virtual time is stuck
 // in a loop that waits for a user: end it rather than spin for ever.
@@ -189,7 +188,7 @@ std::optional<RawEvent> nextEvent(bool wait) {
         present();
         if (wait) detail::gtkPart().waitForEvent();
     } else if (s.queue.empty() && wait) {
-        s.virtualMilliseconds += kTimerMilliseconds;
+        s.virtualMilliseconds += detail::kTimerMilliseconds;
         if (++s.idleNullEvents > kMaxIdleNullEvents) {
             reportModal("No event came for an hour without a display; the program ends.");
             stopProgram(1);
@@ -208,7 +207,7 @@ std::optional<RawEvent> nextEvent(bool wait) {
 double elapsedMilliseconds() {
     Session& s = ensureStarted();
     if (s.mode == Mode::Headless) {
-        s.virtualMilliseconds += kTimerMilliseconds;
+        s.virtualMilliseconds += detail::kTimerMilliseconds;
         return s.virtualMilliseconds;
     }
     return steadyMilliseconds();

@@ -21,8 +21,6 @@ namespace platform::gtk {
 
 namespace {
 
-constexpr double kTimerMilliseconds = 10.0;
-
 struct Window {
     detail::DisplayHost host{};
     GtkWidget* window = nullptr;
@@ -228,7 +226,7 @@ bool Part::createWindow(std::string_view title, int clientWidth, int clientHeigh
     g_signal_connect(w.window, "configure-event", G_CALLBACK(onConfigure), nullptr);
     g_signal_connect(w.window, "window-state-event", G_CALLBACK(onWindowState), nullptr);
     gtk_window_set_default_size(GTK_WINDOW(w.window), clientWidth, clientHeight);
-    g_timeout_add(static_cast<guint>(kTimerMilliseconds), onTimer, nullptr);
+    g_timeout_add(static_cast<guint>(detail::kTimerMilliseconds), onTimer, nullptr);
     return true;
 }
 
