@@ -329,8 +329,12 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             const double sdk = std::sqrt(cov[k + k * ld]);
             std::string row =
                 parameterRowStart(k, npar) + fieldF(posteriorMean[k], 14, 5) + fieldF(sdk, 14, 5);
-            for (int j = 0; j < k; ++j)
-                row += fieldF(cov[k + j * ld] / std::sqrt(cov[k + k * ld] * cov[j + j * ld]), 7, 3);
+            for (int j = 0; j < k; ++j) {
+                // A parameter the samples did not spread (all the weight on one
+                // sample) has no correlation to show: 0.
+                const double scale = std::sqrt(cov[k + k * ld] * cov[j + j * ld]);
+                row += fieldF(scale > 0.0 ? cov[k + j * ld] / scale : 0.0, 7, 3);
+            }
             row += fieldF(1.0, 7, 3);
             line(out, row);
         }

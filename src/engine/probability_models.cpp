@@ -87,6 +87,13 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
     const double tiny = CONSTANTSMOD::constants.tiny;
     switch (NIVRAINCMOD::analysisData.model) {
         case 1: {
+            // An sd beyond e^+-300 (2e130) takes the squared standardised flow or
+            // the density's normaliser past the range of a double (at e^-745 it
+            // is 0): no fit lies there.
+            if (std::fabs(theta[1]) > 300.0) {
+                infeasible = true;
+                return;
+            }
             mp.sd = EXPO(theta[1]);
             if (!clampAndPenalise(theta[0], -50.0, 50.0, penalty) ||
                 !clampAndPenalise(theta[1], -5.0, 5.0, penalty)) {

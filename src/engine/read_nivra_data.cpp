@@ -101,6 +101,9 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         message = "NIVRA file must have a version number equal to " + textio::fieldI(310, 5);
         return;
     }
+    // A null item or a "/" leaves its targets as they are: they must not keep
+    // what an earlier data file put there.
+    d = NIVRAINCMOD::AnalysisData{};
 
     d.title1 = textio::padTo(file.wholeRecord(), 70);
     d.title2 = textio::padTo(file.wholeRecord(), 70);

@@ -436,6 +436,22 @@ TEST_F(ReportOnly, MonteCarloDesignFloods) {
     }
 }
 
+// All the importance weight on one sample leaves a parameter without spread:
+// its correlations are shown as 0, not as the 0/0 that stopped the program.
+TEST_F(ReportOnly, ParameterWithoutSpreadHasNoCorrelation) {
+    ScopedEngineSeam seam;
+    auto& cov = POSTERIORMOD::posteriorApproximation.covariance;
+    cov[1 + 1 * POSTERIORMOD::ld] = 0.0;
+    cov[1 + 0 * POSTERIORMOD::ld] = cov[0 + 1 * POSTERIORMOD::ld] = 0.0;
+    cov[2 + 0 * POSTERIORMOD::ld] = cov[0 + 2 * POSTERIORMOD::ld] = 0.015;
+    write(false, 0, true, 0.4);
+    const std::string text = readWholeFile(path_);
+    // Row 3: 0.015/sqrt(0.01 x 0.09) = 0.5 with parameter 1, 0 with parameter 2.
+    EXPECT_NE(text.find("      -0.22314       0.00000  0.000  1.000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("       0.40000       0.30000  0.500  0.000  1.000\n"), std::string::npos)
+        << text;
+}
+
 TEST_F(ReportOnly, SkewWarning) {
     ScopedEngineSeam seam;
     write(false, 1, false, 2.3);

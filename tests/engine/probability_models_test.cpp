@@ -465,6 +465,7 @@ TEST_F(ProbabilityModels, SetParClampsAndPenalties) {
          "outside [-50, 50]: -10 (60 - 50)^2, no clamp below 1e6"},
         {1, {2e6, 0.0}, {1e6, 0.0}, -10.0 * (2e6 - 50) * (2e6 - 50), "clamped, penalty from 2e6"},
         {1, {3.0, -6.0}, {3.0, -6.0}, -10.0, "ln s below -5"},
+        {1, {3.0, -300.0}, {3.0, -300.0}, -10.0 * 295 * 295, "ln s at -300 is still ranked"},
         {2, {3.0, 0.0, 0.0}, {3.0, 0.0, 1e-5}, 0.0, "skew 0 becomes +1e-5"},
         {2, {3.0, 0.0, -3e-6}, {3.0, 0.0, 1e-5}, 0.0, "a tiny negative skew too"},
         {2, {3.0, 0.0, -2e-5}, {3.0, 0.0, -2e-5}, 0.0, "-2e-5 stays"},
@@ -525,6 +526,11 @@ TEST_F(ProbabilityModels, SetParInfeasibleVectors) {
         {2, {-1e200, 0.0, 0.5}, "log-Pearson III mean -1e200"},
         {3, {4.0, 400.0}, "Gumbel scale e^400"},
         {4, {4.0, 400.0, 0.1}, "GEV scale e^400 (a low flow in a narrow series)"},
+        // A log-normal sd beyond e^+-300: the squared standardised flow or the
+        // normaliser would overflow.
+        {1, {3.0, -301.0}, "log-normal sd e^-301"},
+        {1, {3.0, -800.0}, "log-normal sd 0"},
+        {1, {3.0, 301.0}, "log-normal sd e^301 (s x in the normaliser)"},
         {5, {1e200, 0.1, 0.0}, "generalised Pareto scale 1e200"},
     };
     for (const Case& c : cases) {

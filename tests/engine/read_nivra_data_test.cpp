@@ -183,6 +183,26 @@ TEST(ReadNivraData, SettingsRecordForms) {
     }
 }
 
+// Items a file leaves out (a null item, a "/" ending a read) take their
+// defaults, never what an earlier data file left in the working copy: a fit
+// depends on its own file alone.
+TEST(ReadNivraData, ItemsLeftOutNeverKeepAnEarlierFilesValues) {
+    ScopedEngineSeam seam;
+    readText(joined(fixtureLines("option0.nvd")));
+    const auto& lp3 = analysisData.priorMatrix[1];
+    ASSERT_EQ(analysisData.priorMean[1][0], 2.1);
+    ASSERT_EQ(lp3[2][2], 23.0);
+    auto lines = fixtureLines("option0.nvd");
+    lines[21] = ",  0.2200000E+01  0.2300000E+01";
+    lines[24] = "  0.3100000E+00 /  0.3200000E+00  0.2300000E+02";
+    readText(joined(lines));
+    EXPECT_EQ(analysisData.priorMean[1][0], 0.0) << "null item";
+    EXPECT_EQ(analysisData.priorMean[1][1], 2.2);
+    EXPECT_EQ(lp3[2][0], 0.31);
+    EXPECT_EQ(lp3[2][1], 0.0) << "after the slash";
+    EXPECT_EQ(lp3[2][2], 0.0) << "after the slash";
+}
+
 TEST(ReadNivraData, MisspelledLabelWithVersion310IsRead) {
     ScopedEngineSeam seam;
     readText(joined(fixtureLines("misspelled_label.nvd")));

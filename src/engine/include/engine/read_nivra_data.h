@@ -8,4 +8,6 @@
 // status 1 and the version message and stops; every other fault in the data
 // (a check that fails, a record that cannot be read, an early end of the file)
 // is a fatal stop. Otherwise status and message stay as the caller preset them.
+// Past the version every field starts from its default, so items a file
+// leaves out (null items, a "/") never keep an earlier file's values.
 void READNIVRADATA(std::istream& dataFile, int& status, std::string& message);
