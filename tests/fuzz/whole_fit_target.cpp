@@ -1,0 +1,113 @@
+// A whole run of the engine on any text as the data file: read, then fitted by
+// the method and model the file names (Bayesian with either search, or
+// LH-moments), with a small sample and replicate count, writing its report and
+// sample file into a private folder.
+//
+// With NIVRA_FUZZ_STATS naming a file, each process adds one line to it at its
+// end: how many inputs the reader took whole and so were fitted, by method and
+// model, and how those fits ended.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
+#include "engine/importance_sampling.h"
+#include "engine/read_nivra_data.h"
+#include "engine/run_bayes_nivra.h"
+#include "fuzz/fuzz_target.h"
+
+namespace {
+
+constexpr int sampleCount = 40;  // importance samples or bootstrap replicates
+
+// The run's folder, removed with everything in it when the process ends.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "nivra_fuzz_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("fuzz scratch folder");
+            std::abort();
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Fits by method (LH-moments, Bayesian quasi-Newton, Bayesian global search,
+// Bayesian with no valid search) and model, and how they ended.
+struct FitStatistics {
+    std::array<std::array<long, 5>, 4> fits{};
+    long results = 0, messages = 0, stops = 0;
+
+    ~FitStatistics() {
+        const char* path = std::getenv("NIVRA_FUZZ_STATS");
+        if (path == nullptr || *path == '\0' || results + messages + stops == 0) return;
+        std::ostringstream line;
+        line << "pid " << getpid();
+        const char* methods[] = {"lh", "bayes_quasi_newton", "bayes_global", "bayes_no_search"};
+        for (int m = 0; m < 4; ++m) {
+            line << ' ' << methods[m] << '=';
+            for (int model = 0; model < 5; ++model) line << (model ? "," : "") << fits[m][model];
+        }
+        line << " results=" << results << " messages=" << messages << " stops=" << stops << '\n';
+        std::ofstream(path, std::ios::app) << line.str();
+    }
+};
+
+FitStatistics statistics;
+
+}  // namespace
+
+NIVRA_FUZZ_TARGET(whole_fit) {
+    static const ScratchFolder folder;
+    const std::string dataFile = folder.file("site.nvd");
+    std::ofstream(dataFile, std::ios::binary | std::ios::trunc) << input;
+
+    // The reader alone first, to tell a fit from a file refused at reading.
+    bool fitted = false;
+    try {
+        GETCONSTANTS();
+        std::istringstream in{std::string(input)};
+        int status = 0;
+        std::string message;
+        READNIVRADATA(in, status, message);
+        if (status == 0) {
+            const auto& data = NIVRAINCMOD::analysisData;
+            const int method = data.inferenceMethod == 2 ? 0
+                               : data.searchMethod == 1  ? 1
+                               : data.searchMethod == 2  ? 2
+                                                         : 3;
+            ++statistics.fits[method][data.model - 1];
+            fitted = true;
+        }
+    } catch (const fuzzing::FatalStop&) {
+    }
+
+    engine::detail::samplingThreads = 1;
+    fuzzing::Outcome outcome;
+    bool reportDone = false, samplingDone = false;
+    try {
+        RUNBAYESNIVRA(dataFile, 100000.0, outcome.status, reportDone, samplingDone, outcome.text,
+                      folder.file("report.txt"), folder.file("pars.txt"), sampleCount);
+    } catch (const fuzzing::FatalStop&) {
+        if (fitted) ++statistics.stops;
+        throw;
+    }
+    if (fitted) ++(outcome.status == 0 ? statistics.results : statistics.messages);
+    return outcome;
+}
