@@ -1,6 +1,7 @@
 #include "engine/probability_models.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 
 #include "engine/analysis_data.h"
@@ -301,8 +302,8 @@ struct TableRow {
 // untouched). The loops sit inside the model's case so that a table runs
 // through the formula without choosing it again for every probability.
 template <typename Probabilities>
-bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probabilities probability,
-                 double* q) {
+bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
+                      Probabilities probability, double* q) {
     const double location = qp.location, scale = qp.scale, shape = qp.shape;
     switch (qp.model) {
         case 1:
@@ -340,6 +341,35 @@ bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probab
         default:
             return false;
     }
+}
+
+// A vector far from any flood record (met while the posterior is explored, or
+// left by a search that ran away) can have quantiles beyond the range of a
+// double: a GEV shape of -8000 takes the power past it. They are computed with
+// the floating-point traps held and kept within +-1e100, where their squares
+// and weighted sums stay finite; no flood comes near it.
+constexpr double largestQuantile = 1e100;
+
+class HeldTraps {
+  public:
+    HeldTraps() { feholdexcept(&saved_); }
+    ~HeldTraps() { fesetenv(&saved_); }
+    HeldTraps(const HeldTraps&) = delete;
+    HeldTraps& operator=(const HeldTraps&) = delete;
+
+  private:
+    fenv_t saved_;
+};
+
+template <typename Probabilities>
+bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probabilities probability,
+                 double* q) {
+    const HeldTraps held;
+    if (!formulaQuantiles(qp, count, probability, q)) return false;
+    for (int i = 0; i < count; ++i)
+        q[i] = std::isnan(q[i]) ? largestQuantile
+                                : std::clamp(q[i], -largestQuantile, largestQuantile);
+    return true;
 }
 
 inline engine::detail::QuantileParameters parametersOf(int model, const double* theta, int stride,

@@ -437,6 +437,37 @@ TEST_F(ProbabilityModels, GeneralisedParetoQuantileLimit) {
     }
 }
 
+// Vectors no flood record has (a run-away search's mode, a far sample) have
+// quantiles past the range of a double: they are held at +-1e100 instead of
+// stopping the program, in every form of the formula.
+TEST_F(ProbabilityModels, QuantilesBeyondRangeAreHeldAt1e100) {
+    struct Case {
+        int model;
+        std::vector<double> theta;
+        double p, q;
+        const char* why;
+    };
+    const Case cases[] = {
+        {4, {-2.16808e8, -300.0, -8355.08}, 0.576, 1e100, "GEV k = -8355: the power overflows"},
+        {4, {0.0, 300.0, 0.5}, 0.01, -1e100, "GEV scale e^300 times the power"},
+        {1, {300.0, 0.0}, 0.5, 1e100, "log-normal e^300"},
+        {5, {1e300, 0.5, 0.0}, 0.99, 1e100, "generalised Pareto scale 1e300"},
+    };
+    for (const auto& c : cases) {
+        useModel(c.model);
+        EXPECT_EQ(quantile(c.theta, c.p), c.q) << c.why;
+        std::vector<double> theta = c.theta;
+        const auto table = makeQuantileTable({c.p});
+        double q = 0.0;
+        GET_QUANTILES(static_cast<int>(theta.size()), theta.data(), table, &q);
+        EXPECT_EQ(q, c.q) << c.why << " (table form)";
+        const auto qp = engine::detail::quantileParameters(
+            c.model, theta.data(), 1, engine::detail::QuantileVariant::Bootstrap);
+        ASSERT_TRUE(engine::detail::quantileAt(qp, c.p, q));
+        EXPECT_EQ(q, c.q) << c.why << " (bootstrap form)";
+    }
+}
+
 TEST_F(ProbabilityModels, DensityNeedsAPositiveScale) {
     for (int model : {3, 4}) {
         useModel(model);
