@@ -52,6 +52,19 @@ std::optional<double> weightOf(const std::vector<double>& weights, int k, bool w
     return w;
 }
 
+// What both operations do first: the curves noted, black ink, the drawn range
+// set back to the requested one, nTicks for both axes. False, with the panel
+// marked drawn, when it has no data area to draw in.
+bool begin(MYPLOTTYPE& panel, std::span<const MYCURVTYPE> curves, int& nTicks) {
+    panel.drawing = false;
+    detail::noteCurves(panel, curves);
+    nTicks = std::min(panel.maxPoints - 2, 5);
+    SETFORECOLOUR(kBlack);
+    panel.drawing = !detail::hasDataArea(panel);
+    panel.drawnScaling = panel.requestedScaling;
+    return !panel.drawing;
+}
+
 // The frame of the data area, the message of an empty panel, the title.
 void finishPanel(MYPLOTTYPE& panel, bool empty) {
     SETFORECOLOUR(kBlack);
@@ -68,15 +81,9 @@ void finishPanel(MYPLOTTYPE& panel, bool empty) {
 }  // namespace
 
 void MYPLOTTYPE::DRAWHISTOGRAM(std::span<const MYCURVTYPE> curves, int nBins, bool weighted) {
-    drawing = false;
-    detail::noteCurves(*this, curves);
-    int nx = std::min(maxPoints - 2, 5), ny = nx;
-    SETFORECOLOUR(kBlack);
-    if (!detail::hasDataArea(*this)) {
-        drawing = true;
-        return;
-    }
-    drawnScaling = requestedScaling;
+    int nx = 0;
+    if (!begin(*this, curves, nx)) return;
+    int ny = nx;
     NICEAXES("X", dataWidth, nx, requestedScaling, drawnScaling);
     const double xmin = drawnScaling.xmin, xmax = drawnScaling.xmax;
 
@@ -120,15 +127,9 @@ void MYPLOTTYPE::DRAWHISTOGRAM(std::span<const MYCURVTYPE> curves, int nBins, bo
 }
 
 void MYPLOTTYPE::DRAW2DFREQUENCYPLOT(std::span<const MYCURVTYPE> curves, int nBins, bool weighted) {
-    drawing = false;
-    detail::noteCurves(*this, curves);
-    int nx = std::min(maxPoints - 2, 5), ny = nx;
-    SETFORECOLOUR(kBlack);
-    if (!detail::hasDataArea(*this)) {
-        drawing = true;
-        return;
-    }
-    drawnScaling = requestedScaling;
+    int nx = 0;
+    if (!begin(*this, curves, nx)) return;
+    int ny = nx;
     NICEAXES("Y", dataHeight, ny, requestedScaling, drawnScaling);
     NICEAXES("X", dataWidth, nx, requestedScaling, drawnScaling);
     DRAWAXES(dataWidth, dataHeight, drawnScaling, xAxisMode, nx + 1, ny + 1,

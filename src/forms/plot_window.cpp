@@ -9,8 +9,8 @@
 //
 // Panel grid: the space between the two strips is cut into rows of equal
 // height and each row into its panels by their shares of the window's width
-// (single-precision shares, as the layout has always been computed); every
-// panel leaves a line-spacing at its top for a heading.
+// (shares kept in single precision); every panel leaves a line-spacing at its
+// top for a heading.
 #include "forms/plot_window.h"
 
 #include <algorithm>
@@ -122,7 +122,7 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
     titleRect.bottom = area.top + h + 3;
     SETBACKCOLOUR(kBlue);
     RECPLT(1, titleRect);
-    BOXDEPTHEFFECT(titleRect, 1, kBlack, -1);
+    BOXDEPTHEFFECT(titleRect, IOTOOLSLIB::BottomAndRightEdges, kBlack, -1);
     SETFORECOLOUR(kWhite);
     const int titleChars = std::max(0, std::min(NCHAR(title), (area.right - area.left) / bw - 1));
     TXTPOS(area.top + m.ascent + 2, area.left + bw, title, titleChars, 1);
@@ -142,9 +142,9 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
         RECPLT(1, control.rect);
         TXTPOS(control.rect.top + m.ascent, control.rect.left + w, control.label, length, 0);
         RECPLT(0, control.rect);
-        BOXDEPTHEFFECT(control.rect, 0, kWhite, 1);
-        BOXDEPTHEFFECT(control.rect, 1, kBlack, 1);
-        BOXDEPTHEFFECT(control.rect, 1, kBlack, 2);
+        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::TopAndLeftEdges, kWhite, 1);
+        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 1);
+        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 2);
         left = control.rect.right + 2 * w;
     }
 

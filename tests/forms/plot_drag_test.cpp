@@ -82,12 +82,7 @@ TEST_F(PlotDrag, ZoomBandBecomesTheRequestedRange) {
             EXPECT_EQ(s.xmax, before.xmax);
             continue;
         }
-        EXPECT_DOUBLE_EQ(s.xmin, row.xmin);
-        EXPECT_DOUBLE_EQ(s.xmax, row.xmax);
-        EXPECT_DOUBLE_EQ(s.ymin, row.ymin);
-        EXPECT_DOUBLE_EQ(s.ymax, row.ymax);
-        EXPECT_DOUBLE_EQ(s.xscale, panel_.dataWidth / (row.xmax - row.xmin));
-        EXPECT_DOUBLE_EQ(s.yscale, panel_.dataHeight / (row.ymax - row.ymin));
+        expectRequestedRange(panel_, row.xmin, row.xmax, row.ymin, row.ymax);
     }
 }
 

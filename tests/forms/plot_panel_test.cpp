@@ -77,13 +77,7 @@ TEST_F(PlotPanel, RangeTakenFromCurvesByTheWideningRules) {
                            .xMaxBound = row.maxBound,
                            .yMinBound = row.minBound,
                            .yMaxBound = row.maxBound});
-        const PlotScaling& s = panel.requestedScaling;
-        EXPECT_DOUBLE_EQ(s.xmin, row.min);
-        EXPECT_DOUBLE_EQ(s.xmax, row.max);
-        EXPECT_DOUBLE_EQ(s.ymin, row.min);
-        EXPECT_DOUBLE_EQ(s.ymax, row.max);
-        EXPECT_DOUBLE_EQ(s.xscale, panel.dataWidth / (row.max - row.min));
-        EXPECT_DOUBLE_EQ(s.yscale, panel.dataHeight / (row.max - row.min));
+        expectRequestedRange(panel, row.min, row.max, row.min, row.max);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/dialog_helpers.h"
+#include "forms/form_events.h"
 #include "forms/plot_curves.h"
 #include "forms/plot_panel.h"
 #include "forms/plot_window.h"
@@ -179,6 +181,16 @@ class PosteriorWindow {
 
   private:
     toolkit::Step press(const ScreenPoint& at) {
+        if (INSIDE(at, titleRect_)) {
+            const IOTOOLSLIB::EventRecord event{toolkit::EventCode::Click, 0, at.y, at.x};
+            int top = rect_.top, left = rect_.left, moved = 0;
+            IOTOOLSLIB::MOVEDIALOG(titleRect_, rect_, event, top, left, moved, true);
+            if (moved != 0) {
+                SAVESCREENAREA(rect_);
+                draw(false);
+            }
+            return toolkit::Step::Stay;
+        }
         if (INSIDE(at, button(0))) {
             RESTORESCREENAREA();
             closed_ = true;
@@ -272,7 +284,7 @@ class PlotWindowDemo : public PlotScreen {
     std::vector<platform::Rgb> mainWindow_;
 };
 
-TEST_F(PlotWindowDemo, ZoomResizeCopyAndClose) {
+TEST_F(PlotWindowDemo, ZoomResizeMoveCopyAndClose) {
     PosteriorWindow window(samples());
     forms_testing::saveScreen("plot_window_opened");
     // The diagonal: a blue histogram; off it: graded cells.
@@ -311,6 +323,25 @@ TEST_F(PlotWindowDemo, ZoomResizeCopyAndClose) {
     EXPECT_EQ(zoomed.requestedScaling.xmax, zoomedRange.xmax);
     EXPECT_EQ(pixel(before.bottom - 2, before.right - 2), pixel(before.bottom - 2, 2))
         << "the main window shows again where the window was";
+
+    // Move by the title strip: the zoom stays, the main window shows again
+    // where the window was.
+    const ScreenRect sized = window.rect();
+    const ScreenPoint grip{window.titleRect().top + 3, window.titleRect().left + 200};
+    press(grip.y, grip.x);
+    move(grip.y + 20, grip.x + 50);
+    move(grip.y + 40, grip.x + 100);
+    release(grip.y + 40, grip.x + 100);
+    window.run();
+    forms_testing::saveScreen("plot_window_moved");
+    EXPECT_EQ(window.rect(),
+              (ScreenRect{sized.top + 40, sized.left + 100, sized.bottom + 40, sized.right + 100}));
+    EXPECT_EQ(pixel(sized.top + 5, sized.left + 5), pixel(sized.top + 5, 2))
+        << "the main window where the title strip was";
+    EXPECT_EQ(pixel(window.titleRect().top + 2, window.titleRect().left + 2),
+              colourOf(toolkit::kBlue));
+    EXPECT_EQ(zoomed.requestedScaling.xmin, zoomedRange.xmin);
+    EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, 1) << "one saved area, at the new place";
 
     // Copy: the panels alone, as SVG with a PNG beside it.
     click((window.button(1).top + window.button(1).bottom) / 2, window.button(1).left + 2);

@@ -3,7 +3,8 @@
 // curves and panels.
 #pragma once
 
-#include <initializer_list>
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "forms/plot_panel.h"
@@ -30,6 +31,18 @@ inline MYCURVTYPE curveOf(const std::vector<double>& x, const std::vector<double
     MYCURVTYPE curve;
     curve.SETMYCURV({.nPoints = static_cast<int>(x.size()), .x = x, .y = y, .z = z});
     return curve;
+}
+
+// The requested range of a panel and the scales that go with its data area.
+inline void expectRequestedRange(const MYPLOTTYPE& panel, double xmin, double xmax, double ymin,
+                                 double ymax) {
+    const PlotScaling& s = panel.requestedScaling;
+    EXPECT_DOUBLE_EQ(s.xmin, xmin);
+    EXPECT_DOUBLE_EQ(s.xmax, xmax);
+    EXPECT_DOUBLE_EQ(s.ymin, ymin);
+    EXPECT_DOUBLE_EQ(s.ymax, ymax);
+    EXPECT_DOUBLE_EQ(s.xscale, panel.dataWidth / (xmax - xmin));
+    EXPECT_DOUBLE_EQ(s.yscale, panel.dataHeight / (ymax - ymin));
 }
 
 inline platform::Rgb colourOf(int index) {
