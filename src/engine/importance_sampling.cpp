@@ -9,7 +9,6 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/analysis_data.h"
@@ -20,11 +19,11 @@
 #include "engine/random_numbers.h"
 #include "engine/result_file.h"
 #include "engine/search_setup.h"
+#include "engine/shared_work.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
-
-int engine::detail::samplingThreads = 0;
+#include "workspace.h"
 
 namespace {
 
@@ -189,58 +188,22 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
     }
 }
 
-int threadCount() {
-    if (engine::detail::samplingThreads > 0) return engine::detail::samplingThreads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
-}
-
-// Tasks 0..count-1, each taken once from a shared counter by up to takers - 1
-// helper threads and by the caller in finish(); task(index, taker) with taker
-// 0 for the caller. Helpers only compute: the status line stays with the
-// caller, and every task writes its own results.
-class SharedTasks {
-  public:
-    using Task = std::function<void(int, int)>;
-    SharedTasks(int count, int takers, Task task)
-        : count_(count), takers_(takers), task_(std::move(task)) {}
-
-    void startHelpers() {
-        if (started_) return;
-        started_ = true;
-        const int wanted = std::min(takers_, count_) - 1;
-        for (int t = 1; t <= wanted; ++t) {
-            try {
-                helpers_.emplace_back([this, t] { work(t); });
-            } catch (const std::exception&) {
-                break;  // no more threads to be had: the caller does the rest
-            }
-        }
-    }
-    void finish() {
-        work(0);
-        helpers_.clear();  // joins
-    }
-    // All tasks, the caller's thread among the takers.
-    static void run(int count, int takers, Task task) {
-        SharedTasks tasks(count, takers, std::move(task));
-        tasks.startHelpers();
-        tasks.finish();
-    }
-
-  private:
-    void work(int taker) {
-        for (int t; (t = next_.fetch_add(1)) < count_;) task_(t, taker);
-    }
-    int count_;
-    int takers_;
-    bool started_ = false;
-    Task task_;
-    std::atomic<int> next_{0};
-    std::vector<std::jthread> helpers_;
+// The large arrays of a sampling run, kept for the next one. Every element
+// the run reads it has written first.
+struct SamplingWorkspace {
+    engine::detail::Workspace<double> sampleMatrix;
+    engine::detail::Workspace<double> perSample;  // nq values for each sample
+    engine::detail::Workspace<float> quantileStore, weightStore, probabilityStore;
+    engine::detail::Workspace<float> weight;   // normalised, 32-bit
+    engine::detail::Workspace<float> scratch;  // a column's companions, per thread
 };
 
-// Samples per task of the shared per-sample phases.
+SamplingWorkspace& samplingWorkspace() {
+    static SamplingWorkspace workspace;
+    return workspace;
+}
+
+// Samples handed to a thread at a time in the shared per-sample phases.
 constexpr int samplesPerTask = 250;
 
 // Period k's quantile column, ranked with the normalised weights: the
@@ -325,13 +288,9 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     const QuantileTable quantileTable = makeQuantileTable(probabilities);
     // The quantiles and the probabilities of every sample are computed side by
     // side on several threads and then summed here in sample order, so the
-    // sums are those of one thread. Not for log-Pearson III, whose gamma
-    // routines can stop the program, nor for quantiles of the zero-flow model,
-    // which go through modelParameters.
-    const int threads = threadCount();
-    const bool shareProbabilities = model != 2 && threads > 1;
-    const bool shareQuantiles = shareProbabilities && data.zeroCount == 0;
-    std::vector<double> perSample;  // nq values for each sample
+    // sums are those of one thread. A fatal stop met on the way is held until
+    // this thread reaches that sample, and made here (shared_work.h).
+    const int threads = engine::detail::sharedWorkThreads();
 
     mean.fill(0.0);
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
@@ -344,13 +303,13 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     sampling.start();
 
     const std::size_t ns = static_cast<std::size_t>(nsample);
-    std::vector<float> quantileStore, weightStore;
+    auto& ws = samplingWorkspace();
     if (limitsWanted) {
         col.LowerQuantileLimit.fill(-1e20);
         col.UpperQuantileLimit.fill(-1e20);
         try {
-            quantileStore.resize(ns * nq);
-            weightStore.resize(ns);
+            ws.quantileStore.resize(ns * nq);
+            ws.weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
             limitsWanted = false;
             message = "Unable to allocate memory to evaluate confidence limits";
@@ -358,17 +317,20 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             return;
         }
     }
-    std::vector<double> sampleMatrix;
-    std::vector<float> probabilityStore;
     try {
-        sampleMatrix.resize(ns * (n + 1));
-        probabilityStore.resize(ns * periodCount);
-        perSample.resize(shareProbabilities ? ns * nq : static_cast<std::size_t>(nq));
+        ws.sampleMatrix.resize(ns * (n + 1));
+        ws.probabilityStore.resize(ns * periodCount);
+        ws.perSample.resize(ns * nq);
     } catch (const std::bad_alloc&) {
         message = "Unable to allocate memory for sampled parameters";
         status = 1;
         return;
     }
+    double* const sampleMatrix = ws.sampleMatrix.data();
+    double* const perSample = ws.perSample.data();
+    float* const quantileStore = ws.quantileStore.data();
+    float* const weightStore = ws.weightStore.data();
+    float* const probabilityStore = ws.probabilityStore.data();
 
     std::optional<engine_run::ResultFile> sampleFile;
     const bool writeFile = !textio::trimRight(sampleFileName).empty();
@@ -385,9 +347,80 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     }
     int writeError = 0;  // errno of the first write that failed
 
+    const double mixtureCut = static_cast<double>(static_cast<float>(mixtureWeight));
+    const double* L = pa.cholesky.data();
+    const double* P = pa.precision.data();
+    double W = 0;
+    double x[ld], z[ld], work[ld];
+    // A fatal stop in the loop waits until the quantiles of the samples before
+    // it are known: one of those would have stopped the run first.
+    int drawn = nsample;
+    std::optional<engine::detail::HeldFatalStop> loopStop;
+    try {
+        const engine::detail::HoldFatalStops hold;
+        for (int i = 0; i < nsample; ++i) {
+            drawn = i;
+            sampling.at(i + 1);
+            double f = 0;
+            for (int rejections = 0;;) {
+                double s = scale;
+                if (mixtureWeight < 1.0) {
+                    const double u = UNIRAN();
+                    if (u <= mixtureCut) s = 1.0;
+                }
+                GENNORMAL(mode, n, L, s, x, z, ld);
+                bool ok = false;
+                if (CHKPARFEAS(x, n, model, zeroFlows)) OBJFUNC(n, x, f, ok);
+                if (ok) break;
+                if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
+            }
+            const double logPosterior = -f;
+            double logProposal;
+            if (mixtureWeight < 1.0) {
+                double d1 = 0, d2 = 0;
+                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
+                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, d2, work, ld);
+                logProposal = LOGE(mixtureWeight * EXPO(d1) + (1.0 - mixtureWeight) * EXPO(d2));
+            } else {
+                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, logProposal, work, ld);
+            }
+            const double w = EXPO(logPosterior - logProposal - logPosteriorAtMode);
+            if (w > 1e30) FATALQUIT("Importance weight exceeds 1e30");
+
+            double* column = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+            column[0] = w;
+            for (int m = 0; m < n; ++m) column[m + 1] = x[m];
+            if (writeFile) {
+                sampleFile->stream() << formatSampleRecord(w, x, n) << '\n';
+                if (!sampleFile->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
+            }
+            W += w;
+            if (limitsWanted) weightStore[i] = static_cast<float>(w);
+            for (int m = 0; m < n; ++m) mean[m] += w * x[m];
+            if (limitsWanted)
+                for (int j = 0; j < nq; ++j)
+                    quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
+        }
+        drawn = nsample;
+    } catch (engine::detail::HeldFatalStop& stop) {
+        loopStop = std::move(stop);
+    }
+
     // The weighted sample's quantiles, summed and stored in sample order.
     constexpr double tinyWeight = 2.2250738585072014e-308;
-    auto addQuantiles = [&](int i, double w, const double* quantiles) {
+    auto quantilesOf = [&](int i) {
+        double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+        if (c[0] > tinyWeight)
+            GET_QUANTILES(n, c + 1, quantileTable, perSample + static_cast<std::size_t>(i) * nq);
+    };
+    const int quantileStop = engine::detail::shareItems(drawn, samplesPerTask, threads,
+                                                        [&](int i, int) { quantilesOf(i); });
+    for (int i = 0; i < drawn; ++i) {
+        // The sample whose quantiles stopped a thread: this thread stops on it.
+        if (i == quantileStop) quantilesOf(i);
+        const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+        if (!(w > tinyWeight)) continue;
+        const double* quantiles = perSample + static_cast<std::size_t>(i) * nq;
         for (int j = 0; j < nq; ++j) {
             const int k = periods[j];
             const double q = quantiles[j];
@@ -397,59 +430,9 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 quantileStore[static_cast<std::size_t>(j) * ns + i] =
                     static_cast<float>(std::clamp(q, -1e37, 1e37));
         }
-    };
-
-    const double mixtureCut = static_cast<double>(static_cast<float>(mixtureWeight));
-    const double* L = pa.cholesky.data();
-    const double* P = pa.precision.data();
-    double W = 0;
-    double x[ld], z[ld], work[ld];
-    for (int i = 0; i < nsample; ++i) {
-        sampling.at(i + 1);
-        double f = 0;
-        for (int rejections = 0;;) {
-            double s = scale;
-            if (mixtureWeight < 1.0) {
-                const double u = UNIRAN();
-                if (u <= mixtureCut) s = 1.0;
-            }
-            GENNORMAL(mode, n, L, s, x, z, ld);
-            bool ok = false;
-            if (CHKPARFEAS(x, n, model, zeroFlows)) OBJFUNC(n, x, f, ok);
-            if (ok) break;
-            if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
-        }
-        const double logPosterior = -f;
-        double logProposal;
-        if (mixtureWeight < 1.0) {
-            double d1 = 0, d2 = 0;
-            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
-            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, d2, work, ld);
-            logProposal = LOGE(mixtureWeight * EXPO(d1) + (1.0 - mixtureWeight) * EXPO(d2));
-        } else {
-            GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, logProposal, work, ld);
-        }
-        const double w = EXPO(logPosterior - logProposal - logPosteriorAtMode);
-        if (w > 1e30) FATALQUIT("Importance weight exceeds 1e30");
-
-        double* column = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-        column[0] = w;
-        for (int m = 0; m < n; ++m) column[m + 1] = x[m];
-        if (writeFile) {
-            sampleFile->stream() << formatSampleRecord(w, x, n) << '\n';
-            if (!sampleFile->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
-        }
-        W += w;
-        if (limitsWanted) weightStore[i] = static_cast<float>(w);
-        for (int m = 0; m < n; ++m) mean[m] += w * x[m];
-
-        if (limitsWanted)
-            for (int j = 0; j < nq; ++j) quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
-        if (w > tinyWeight && !shareQuantiles) {
-            GET_QUANTILES(n, x, quantileTable, perSample.data());
-            addQuantiles(i, w, perSample.data());
-        }
     }
+    if (loopStop) FATALQUIT(loopStop->text);
+
     if (writeFile) {
         // A short file still sits in the stream's buffer: only the commit shows
         // a write that failed (a full disk), which must not pass as success.
@@ -471,24 +454,6 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         return;
     }
 
-    const int sampleTasks = (nsample + samplesPerTask - 1) / samplesPerTask;
-    if (shareQuantiles) {
-        SharedTasks::run(sampleTasks, threads, [&](int task, int) {
-            const int end = std::min(nsample, (task + 1) * samplesPerTask);
-            for (int i = task * samplesPerTask; i < end; ++i) {
-                double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-                if (c[0] > tinyWeight)
-                    GET_QUANTILES(n, c + 1, quantileTable,
-                                  perSample.data() + static_cast<std::size_t>(i) * nq);
-            }
-        });
-        for (int i = 0; i < nsample; ++i) {
-            const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-            if (w > tinyWeight)
-                addQuantiles(i, w, perSample.data() + static_cast<std::size_t>(i) * nq);
-        }
-    }
-
     for (int m = 0; m < n; ++m) mean[m] /= W;
     double* sigma = pa.covariance.data();
     for (int a = 0; a < n; ++a) {
@@ -505,39 +470,12 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     for (int k = 0; k < periodCount; ++k)
         GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / returnPeriod[k], col.QuantileAtPosteriorMean[k]);
 
-    // The ranking of each period's quantile column needs only the sampling
-    // loop, so helper threads rank them while this thread computes the
-    // expected probabilities below, unless those are shared among threads
-    // too. The weight check is made now but reported where the ranking
-    // starts, as before.
-    std::vector<float> weight;
+    // The weight check is made now but reported where the ranking starts.
     bool weightsConsistent = true;
-    std::vector<char> quantileRanked(static_cast<std::size_t>(nq), 0);
-    std::vector<std::vector<float>> scratch;
-    std::optional<SharedTasks> rankQuantiles;
     if (limitsWanted) {
         double sum32 = 0;
         for (std::size_t i = 0; i < ns; ++i) sum32 += weightStore[i];
         weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
-        if (weightsConsistent) {
-            const float w32 = static_cast<float>(W);
-            weight.resize(ns);
-            for (std::size_t i = 0; i < ns; ++i) weight[i] = weightStore[i] / w32;
-            try {
-                scratch.assign(static_cast<std::size_t>(threads), std::vector<float>(ns));
-            } catch (const std::bad_alloc&) {
-                scratch.clear();
-            }
-            if (scratch.empty()) scratch.emplace_back(ns);
-            rankQuantiles.emplace(nq, static_cast<int>(scratch.size()), [&](int j, int taker) {
-                const int k = periods[j];
-                float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
-                float* companion = scratch[static_cast<std::size_t>(taker)].data();
-                std::copy(weight.begin(), weight.end(), companion);
-                quantileRanked[j] = rankQuantileColumn(q, companion, nsample, k);
-            });
-            if (!shareProbabilities) rankQuantiles->startHelpers();
-        }
     }
 
     // The probability of not exceeding a flood under sample xi, whose model
@@ -572,25 +510,22 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     expected.start();
     // A sample that SETPAR finds infeasible leaves the record of the sample
     // before it in place; only one thread going through them in order
-    // reproduces that, so the shared phase gives way to it then.
+    // reproduces that, so the shared phase gives way to it then, as it does
+    // to a fatal stop met on the way.
     std::atomic<bool> infeasibleSeen{false};
-    if (shareProbabilities) {
-        SharedTasks::run(sampleTasks, threads, [&](int task, int) {
+    const int probabilityStop =
+        engine::detail::shareItems(nsample, samplesPerTask, threads, [&](int i, int) {
             ModelParameters mp;
-            const int end = std::min(nsample, (task + 1) * samplesPerTask);
-            for (int i = task * samplesPerTask; i < end; ++i) {
-                double* xi = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)] + 1;
-                bool infeasible = false;
-                double penalty = 0;
-                setModelParameters(mp, xi, infeasible, penalty);
-                if (infeasible) infeasibleSeen = true;
-                for (int j = 0; j < nq; ++j)
-                    perSample[static_cast<std::size_t>(i) * nq + j] =
-                        probabilityAt(mp, xi, col.QuantileAtPosteriorMean[periods[j]]);
-            }
+            double* xi = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)] + 1;
+            bool infeasible = false;
+            double penalty = 0;
+            setModelParameters(mp, xi, infeasible, penalty);
+            if (infeasible) infeasibleSeen = true;
+            for (int j = 0; j < nq; ++j)
+                perSample[static_cast<std::size_t>(i) * nq + j] =
+                    probabilityAt(mp, xi, col.QuantileAtPosteriorMean[periods[j]]);
         });
-    }
-    if (shareProbabilities && !infeasibleSeen) {
+    if (probabilityStop < 0 && !infeasibleSeen) {
         for (int i = 0; i < nsample; ++i) {
             expected.at(i + 1);
             const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
@@ -618,14 +553,33 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     if (limitsWanted) {
         showText("Ranking to get confidence limits");
         if (!weightsConsistent) FATALQUIT("Importance weight inconsistency");
-        rankQuantiles->startHelpers();
-        rankQuantiles->finish();
-        SharedTasks::run(nq, static_cast<int>(scratch.size()), [&](int j, int taker) {
+        // Each thread ranks a column at a time with the weights as companions.
+        const float w32 = static_cast<float>(W);
+        ws.weight.resize(ns);
+        float* const weight = ws.weight.data();
+        for (std::size_t i = 0; i < ns; ++i) weight[i] = weightStore[i] / w32;
+        int rankers = threads;
+        try {
+            ws.scratch.resize(static_cast<std::size_t>(rankers) * ns);
+        } catch (const std::bad_alloc&) {
+            rankers = 1;
+            ws.scratch.resize(ns);
+        }
+        auto companionOf = [&](int taker) {
+            float* companion = ws.scratch.data() + static_cast<std::size_t>(taker) * ns;
+            std::copy(weight, weight + ns, companion);
+            return companion;
+        };
+        std::vector<char> quantileRanked(static_cast<std::size_t>(nq), 0);
+        engine::detail::shareItems(nq, 1, rankers, [&](int j, int taker) {
+            float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
+            quantileRanked[j] = rankQuantileColumn(q, companionOf(taker), nsample, periods[j]);
+        });
+        engine::detail::shareItems(nq, 1, rankers, [&](int j, int taker) {
             if (!quantileRanked[j]) return;
             const int k = periods[j];
             float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
-            float* companion = scratch[static_cast<std::size_t>(taker)].data();
-            std::copy(weight.begin(), weight.end(), companion);
+            float* companion = companionOf(taker);
             REALSORT(p, companion, 1, nsample, 1);
             scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
                        col.ProbabilityLimits[0][k]);

@@ -1,6 +1,7 @@
 #include "engine/probability_models.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 
@@ -430,7 +431,10 @@ bool quantileAt(const QuantileParameters& qp, double p, double& q) {
 
 }  // namespace engine::detail
 
-void GET_QUANTILE(int npar, double* theta, double p, double& q) {
+namespace {
+
+// GET_QUANTILE with the zero-flow model set up in the record mp.
+void quantileSetUpIn(ModelParameters& mp, int npar, double* theta, double p, double& q) {
     const NIVRAINCMOD::AnalysisData& data = NIVRAINCMOD::analysisData;
     const int model = data.model;
     if (zeroFlowModelOn()) {
@@ -440,15 +444,21 @@ void GET_QUANTILE(int npar, double* theta, double p, double& q) {
             q = data.zeroFlowThreshold;
             return;
         }
-        bool infeasible = false, ok = true;
+        bool infeasible = false;
         double scratchPenalty = 0.0, fz = 0.0;
-        SETPAR(npar, theta, infeasible, scratchPenalty);
-        CDFQ(model, data.zeroFlowThreshold, theta, npar, fz, ok);
+        setModelParameters(mp, theta, infeasible, scratchPenalty);
+        cdfUnder(mp, model, data.zeroFlowThreshold, theta, fz);
         p = fz + (1.0 - fz) * (p - p0) / (1.0 - p0);
     }
     const auto qp = parametersOf(model, theta, 1, engine::detail::QuantileVariant::Flood);
     const auto one = [p](int) { return OneProbability{p}; };
     quantilesOf(qp, 1, one, &q);
+}
+
+}  // namespace
+
+void GET_QUANTILE(int npar, double* theta, double p, double& q) {
+    quantileSetUpIn(modelParameters, npar, theta, p, q);
 }
 
 QuantileTable makeQuantileTable(const std::vector<double>& p) {
@@ -466,8 +476,13 @@ QuantileTable makeQuantileTable(const std::vector<double>& p) {
 void GET_QUANTILES(int npar, double* theta, const QuantileTable& table, double* q) {
     const int count = static_cast<int>(table.p.size());
     if (zeroFlowModelOn()) {
-        // The probability to invert depends on theta: nothing to share.
-        for (int i = 0; i < count; ++i) GET_QUANTILE(npar, theta, table.p[i], q[i]);
+        // The probability to invert depends on theta: nothing to share. The
+        // set-up goes to a record and a copy of theta of this call's own, so
+        // that threads can call it side by side; the values are GET_QUANTILE's.
+        ModelParameters mp;
+        std::array<double, CONSTANTSMOD::npx> own{};
+        std::copy(theta, theta + npar, own.begin());
+        for (int i = 0; i < count; ++i) quantileSetUpIn(mp, npar, own.data(), table.p[i], q[i]);
         return;
     }
     const auto qp = parametersOf(NIVRAINCMOD::analysisData.model, theta, 1,

@@ -19,7 +19,8 @@
 //   thousand): 1.4 ms a column against 2.4 ms for the insertion form.
 //   The ranked form packs rank and element into 16 bits each, so it takes up
 //   to 65536 values; larger columns, columns with a NaN and storage that
-//   cannot be had go to the insertion form.
+//   cannot be had go to the insertion form. Its arrays are kept per thread
+//   from call to call.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,6 +32,7 @@
 
 #include "engine/importance_sampling.h"
 #include "shell_sort.h"
+#include "workspace.h"
 
 namespace {
 
@@ -66,10 +68,23 @@ std::uint32_t orderKey(float v, bool descending) {
 
 constexpr int rankedLimit = 65536;
 
+// The ranked form's arrays, kept by each thread between calls: ranking is
+// called for every limit column of a fit, and fresh arrays each time cost more
+// in filling and page faults than the passes themselves.
+struct RankedWorkspace {
+    engine::detail::Workspace<std::uint64_t> sorted, spare;
+    engine::detail::Workspace<std::uint32_t> arrangement, next;
+    engine::detail::Workspace<int> runStart, cursor, chainSlot;
+};
+
 void rankedPasses(float* values, float* companion, bool moveCompanion, int count, bool descending) {
     const std::size_t n = static_cast<std::size_t>(count);
+    thread_local RankedWorkspace w;
     // Key and element, radix-sorted by key in three 11-bit digits.
-    std::vector<std::uint64_t> sorted(n), spare(n);
+    auto& sorted = w.sorted;
+    auto& spare = w.spare;
+    sorted.resize(n);
+    spare.resize(n);
     std::array<std::array<int, 2048>, 3> histogram{};
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t key = orderKey(values[i], descending);
@@ -95,8 +110,12 @@ void rankedPasses(float* values, float* companion, bool moveCompanion, int count
     }
 
     // The arrangement: rank << 16 | element, and where each rank's run starts.
-    std::vector<std::uint32_t> arrangement(n), next(n);
-    std::vector<int> runStart;
+    auto& arrangement = w.arrangement;
+    auto& next = w.next;
+    auto& runStart = w.runStart;
+    arrangement.resize(n);
+    next.resize(n);
+    runStart.clear();
     runStart.reserve(n);
     for (std::size_t t = 0; t < n; ++t) {
         if (t == 0 || (sorted[t] >> 32) != (sorted[t - 1] >> 32))
@@ -105,14 +124,16 @@ void rankedPasses(float* values, float* companion, bool moveCompanion, int count
         arrangement[element] = static_cast<std::uint32_t>(runStart.size() - 1) << 16 | element;
     }
     // The originals, to be put back in the final order.
-    std::vector<std::uint64_t>& original = sorted;
+    auto& original = sorted;
     for (std::size_t i = 0; i < n; ++i)
         original[i] = static_cast<std::uint64_t>(moveCompanion ? bitsOf(companion[i]) : 0) << 32 |
                       bitsOf(values[i]);
 
-    std::vector<std::uint64_t>& byRank = spare;  // chain << 32 | rank << 16 | element
-    std::vector<int> cursor(runStart.size());
-    std::vector<int> chainSlot(n / 3 + 1);  // the longest gap dealt out is below n / 3
+    auto& byRank = spare;  // chain << 32 | rank << 16 | element
+    auto& cursor = w.cursor;
+    auto& chainSlot = w.chainSlot;
+    cursor.resize(runStart.size());
+    chainSlot.resize(n / 3 + 1);  // the longest gap dealt out is below n / 3
     int m = 1;
     while (m <= count) m *= 2;
     for (int gap = m / 2 - 1; gap > 0; gap /= 2) {

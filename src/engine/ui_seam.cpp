@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/result_file.h"
+#include "engine/shared_work.h"
 
 namespace engine_seam {
 
@@ -42,6 +43,8 @@ void MESSAGE1(std::string_view text, int& progress) {
 }
 
 void FATALQUIT(std::string_view text) {
+    // Inside shared work the stop is the calling thread's to make.
+    engine::detail::holdFatalStopIfAsked(text);
     // The stop does not unwind: the open report keeps what was written so far.
     engine_run::ResultFile::settleForFatalStop();
     if (auto handler = engine_seam::currentFatalHandler()) handler(text);

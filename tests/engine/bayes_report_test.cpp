@@ -155,6 +155,40 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (info.param.verbose ? "_verbose" : "");
     });
 
+// Log-Pearson III's gamma routines run on the helper threads as the other
+// models' do: the files and the status line are those of one thread.
+TEST(WholeRun, LogPearsonIIIDoesNotDependOnTheThreadCount) {
+    struct Outcome {
+        int status;
+        std::string report, samples;
+        std::vector<std::string> statusLine;
+    };
+    for (const char* fixture : {"bayes_lp3_zero.nvd", "bayes_lp3_skewed.nvd"}) {
+        auto runOn = [&](int threads) {
+            ScopedEngineSeam seam;
+            ScratchRun run(true);
+            {
+                const testing_support::ScopedValue<int> count(engine::detail::samplingThreads,
+                                                              threads);
+                run.fit(fixture, 3000);
+            }
+            Outcome o{run.status, readWholeFile(run.reportPath), readWholeFile(run.samplePath), {}};
+            for (const auto& c : seam.calls())
+                o.statusLine.push_back(c.text + " " + std::to_string(c.progress));
+            return o;
+        };
+        const Outcome one = runOn(1);
+        EXPECT_NE(one.status, 1) << fixture;
+        for (int threads : {2, 3, 8}) {
+            const Outcome other = runOn(threads);
+            EXPECT_EQ(other.status, one.status) << fixture << threads;
+            EXPECT_EQ(other.report, one.report) << fixture << threads;
+            EXPECT_EQ(other.samples, one.samples) << fixture << threads;
+            EXPECT_EQ(other.statusLine, one.statusLine) << fixture << threads;
+        }
+    }
+}
+
 TEST(WholeRun, TwoRunsGiveIdenticalFiles) {
     ScopedEngineSeam seam;
     ScratchRun run(true);

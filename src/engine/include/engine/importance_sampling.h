@@ -18,11 +18,14 @@
 //   weights are all 0; fatal stops for a sample rejected more than 50 times,
 //   a weight above 1e30, a probability outside [0, 1] and inconsistent
 //   32-bit weights.
-//   Speed: the per-sample quantiles and probabilities (log-Pearson III
-//   excepted) and the ranking of the limit columns are shared among threads;
+//   Speed: the per-sample quantiles and probabilities and the ranking of the
+//   limit columns are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
 //   results do not depend on the thread count. The status line is only ever
-//   called from the calling thread.
+//   called from the calling thread, and a fatal stop is made there, at the
+//   sample where one thread would have made it: a stop in the sampling loop
+//   waits for the quantiles of the samples before it. The large arrays are
+//   kept from one run to the next.
 #pragma once
 
 #include <array>
@@ -30,6 +33,7 @@
 #include <string_view>
 
 #include "engine/constants.h"
+#include "engine/shared_work.h"  // samplingThreads
 
 namespace POSTERIORMOD {
 
@@ -61,12 +65,6 @@ inline constexpr const char* kAllWeightsZero =
     "Try a different search method or change initial search parameters.";
 
 }  // namespace POSTERIORMOD
-
-namespace engine::detail {
-// Threads that share the work after the sampling loop, the caller included;
-// 0 for one per core, at most eight.
-extern int samplingThreads;
-}  // namespace engine::detail
 
 // Shell sort of count 32-bit values; with carry 1 the companion moves with
 // them; direction 1 descending, else ascending. Equal values never swap.

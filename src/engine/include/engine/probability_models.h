@@ -57,7 +57,9 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
 void GET_QUANTILE(int npar, double* theta, double p, double& q);
 // GET_QUANTILE at every probability of a table, for many parameter vectors:
 // what depends on p alone is worked out once in the table, and what depends
-// on theta alone once per call. The values are GET_QUANTILE's, bit for bit.
+// on theta alone once per call. The values are GET_QUANTILE's, bit for bit;
+// it touches neither modelParameters nor theta, so threads may call it side
+// by side (log-Pearson III's gamma routines can still stop the program).
 struct QuantileTable {
     std::vector<double> p;
     std::vector<double> minusLogP;  // -ln p

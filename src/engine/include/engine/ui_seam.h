@@ -34,7 +34,8 @@ ClockHandler currentClockHandler();
 void MESSAGE1(std::string_view text, int& progress);
 
 // Hands the fault text to the fatal stop; never returns. Without a handler the
-// text goes to standard error and the process exits with status 1.
+// text goes to standard error and the process exits with status 1. Inside
+// shared work (shared_work.h) it throws engine::detail::HeldFatalStop instead.
 [[noreturn]] void FATALQUIT(std::string_view text);
 
 // The local date and time for the report header; without a clock handler the

@@ -1,0 +1,185 @@
+// The engine's one pool of helper threads (shared_work.h).
+//
+// A run posts a job and wakes the helpers; each that finds a free slot joins,
+// and every taker, the caller among them, claims chunks of items from one
+// counter. The caller closes the job when it runs out of items (no helper
+// joins after that) and waits until the helpers inside it have left, so the
+// job, which lives on the caller's stack, outlives every use of it. Helpers
+// are started as runs first ask for them and wait for the next job between
+// runs; the pool joins them at exit.
+#include "engine/shared_work.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+int engine::detail::samplingThreads = 0;
+
+namespace engine::detail {
+
+namespace {
+
+thread_local int fatalStopsHeld = 0;
+
+struct Job {
+    const std::function<void(int, int)>* work = nullptr;
+    int count = 0;
+    int chunk = 1;
+    int slots = 0;  // helpers wanted
+    int joined = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> firstHeld{INT_MAX};
+    std::exception_ptr error;  // the first other exception, under the pool's mutex
+};
+
+class Pool {
+  public:
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    int run(int count, int chunk, int takers, const std::function<void(int, int)>& work) {
+        Job job;
+        job.work = &work;
+        job.count = count;
+        job.chunk = std::max(chunk, 1);
+        const int chunks = (count + job.chunk - 1) / job.chunk;
+        const int wanted = std::min(takers, chunks) - 1;
+        if (wanted > 0) {
+            std::lock_guard lock(mutex_);
+            startHelpers(wanted);
+            job.slots = std::min(wanted, static_cast<int>(threads_.size()));
+            if (job.slots > 0) {
+                job_ = &job;
+                ++generation_;
+            }
+        }
+        if (job.slots > 0) wake_.notify_all();
+        try {
+            take(job, 0);
+        } catch (...) {
+            record(job, std::current_exception());
+        }
+        {
+            std::unique_lock lock(mutex_);
+            if (job_ == &job) job_ = nullptr;
+            left_.wait(lock, [this] { return busy_ == 0; });
+        }
+        if (job.error) std::rethrow_exception(job.error);
+        const int held = job.firstHeld.load();
+        return held == INT_MAX ? -1 : held;
+    }
+
+  private:
+    // Under the mutex.
+    void startHelpers(int wanted) {
+        while (static_cast<int>(threads_.size()) < wanted) {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                return;  // no more threads to be had: the caller does the rest
+            }
+        }
+    }
+
+    void serve() {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ != nullptr && generation_ != seen); });
+            if (stopping_) return;
+            seen = generation_;
+            Job& job = *job_;
+            if (job.joined == job.slots) continue;
+            const int taker = ++job.joined;
+            ++busy_;
+            lock.unlock();
+            try {
+                take(job, taker);
+            } catch (...) {
+                record(job, std::current_exception());
+            }
+            lock.lock();
+            if (--busy_ == 0) left_.notify_all();
+        }
+    }
+
+    void record(Job& job, std::exception_ptr error) {
+        std::lock_guard lock(mutex_);
+        if (!job.error) job.error = error;
+        job.firstHeld.store(-1);  // nothing more is worth doing
+    }
+
+    static void take(Job& job, int taker) {
+        const HoldFatalStops hold;
+        for (;;) {
+            const int begin = job.next.fetch_add(job.chunk);
+            if (begin >= job.count) return;
+            const int end = std::min(job.count, begin + job.chunk);
+            for (int item = begin; item < end; ++item) {
+                // Items after one that met a fatal stop are never read.
+                if (item > job.firstHeld.load(std::memory_order_relaxed)) return;
+                try {
+                    (*job.work)(item, taker);
+                } catch (const HeldFatalStop&) {
+                    int first = job.firstHeld.load();
+                    while (item < first && !job.firstHeld.compare_exchange_weak(first, item)) {
+                    }
+                    return;
+                }
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, left_;
+    std::vector<std::thread> threads_;
+    Job* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+};
+
+Pool& pool() {
+    static Pool instance;
+    return instance;
+}
+
+}  // namespace
+
+int sharedWorkThreads() {
+    if (samplingThreads > 0) return samplingThreads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work) {
+    if (count <= 0) return -1;
+    return pool().run(count, chunk, takers, work);
+}
+
+HoldFatalStops::HoldFatalStops() {
+    ++fatalStopsHeld;
+}
+
+HoldFatalStops::~HoldFatalStops() {
+    --fatalStopsHeld;
+}
+
+void holdFatalStopIfAsked(std::string_view text) {
+    if (fatalStopsHeld > 0) throw HeldFatalStop{std::string(text)};
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,79 @@
+#include "engine/shared_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/support/seam_recorder.h"
+#include "engine/ui_seam.h"
+
+namespace {
+
+using engine::detail::shareItems;
+using testing_support::ScopedEngineSeam;
+
+// Every item is done once, by a taker within the count asked for, whatever
+// the chunk; one thread or one chunk leaves everything to the caller.
+TEST(SharedWork, EveryItemOnceOnTheTakersAskedFor) {
+    struct Case {
+        int count, chunk, takers;
+    };
+    for (const Case c :
+         {Case{1000, 7, 8}, Case{1000, 250, 3}, Case{5, 1, 2}, Case{100, 100, 8}, Case{40, 3, 1}}) {
+        std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.count));
+        std::vector<int> taker(static_cast<std::size_t>(c.count), -1);
+        const int first = shareItems(c.count, c.chunk, c.takers, [&](int i, int t) {
+            ++done[i];
+            taker[i] = t;
+        });
+        EXPECT_EQ(first, -1);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(done[i], 1) << i;
+            EXPECT_GE(taker[i], 0);
+            EXPECT_LT(taker[i], c.takers);
+            if (c.takers == 1 || c.chunk >= c.count) {
+                EXPECT_EQ(taker[i], 0);
+            }
+        }
+    }
+    EXPECT_EQ(shareItems(0, 1, 8, [](int, int) { FAIL(); }), -1);
+}
+
+// A fatal stop met inside shared work, on any thread, reaches neither the
+// status line nor the fatal stop: the run names the first item that met one,
+// every item before it is done, and the caller's own stop works as before.
+TEST(SharedWork, FatalStopsAreHeldAndTheFirstIsNamed) {
+    ScopedEngineSeam seam;
+    for (int takers : {1, 2, 3, 8}) {
+        std::vector<std::atomic<int>> done(1000);
+        const int first = shareItems(1000, 16, takers, [&](int i, int) {
+            if (i == 700 || i == 300 || i == 301) FATALQUIT("f-test/item stops");
+            ++done[i];
+        });
+        EXPECT_EQ(first, 300) << takers;
+        for (int i = 0; i < 300; ++i) EXPECT_EQ(done[i], 1) << i;
+        EXPECT_TRUE(seam.calls().empty());
+        EXPECT_FATAL(FATALQUIT("f-test/caller stops"), "f-test/caller stops");
+    }
+}
+
+// Any other exception ends the run on the calling thread, after the helpers
+// have left it.
+TEST(SharedWork, OtherExceptionsReachTheCaller) {
+    for (int takers : {1, 8}) {
+        EXPECT_THROW(shareItems(64, 1, takers,
+                                [](int i, int) {
+                                    if (i == 40) throw std::runtime_error("item 40");
+                                }),
+                     std::runtime_error);
+        // The pool serves the next run as before.
+        std::atomic<int> count{0};
+        EXPECT_EQ(shareItems(64, 1, takers, [&](int, int) { ++count; }), -1);
+        EXPECT_EQ(count, 64);
+    }
+}
+
+}  // namespace
