@@ -10,17 +10,22 @@
 //   At most k0 = min(nint(m maxPercent / 100), m - 2) flows are examined: the
 //   probability needs at least two larger flows, so series of 2 or 3 flows
 //   and percentages near or above 100 stay inside the statistic's domain.
+//   Each k's probability is worked out at most once, and those the sweeps
+//   will look at are worked out on the engine's threads before the sweeps
+//   decide in their order; the count and threshold are those of one thread.
 //   Larger flows that are all equal have no spread: a smaller flow then lies
 //   infinitely far below them (always an outlier) and an equal one at 0.
 //   No failure is reported: flows at or below the zero threshold are left out.
 #include "engine/grubbs_beck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "engine/random_numbers.h"
+#include "engine/shared_work.h"
 #include "engine/statistical_functions.h"
 #include "shell_sort.h"
 
@@ -66,16 +71,60 @@ void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flo
     std::vector<double> w(k0 + 1);
     for (int k = 1; k <= k0; ++k) w[k] = detail::lowOutlierStatistic(y, m, k);
 
+    // ISOUTLIER's decision from each k's probability, worked out once; a
+    // statistic below -5 is an outlier without it (k0 <= m - 2 leaves every k
+    // two larger flows).
+    std::vector<double> probability(k0 + 1);
+    std::vector<char> known(k0 + 1, 0);
+    auto computed = [&](int k) {
+        probability[k] = detail::lowOutlierProbability(w[k], k, m);
+        known[k] = 1;
+    };
+    auto isOutlier = [&](int k, double alpha) {
+        if (w[k] < -5.0) return true;
+        if (!known[k]) computed(k);
+        return probability[k] < 0.01 * alpha;
+    };
+
+    // The probabilities each sweep looks at, worked out side by side in the
+    // sweep's order beforehand: the outward sweep's down to its first outlier,
+    // the inward sweep's up to its first other flow. A thread skips a k the
+    // sweep will not reach, given what is known so far.
+    const int threads = engine::detail::sharedWorkThreads();
+    std::atomic<int> outwardFound{0};
+    engine::detail::shareItems(k0, 1, threads, [&](int item, int) {
+        const int k = k0 - item;
+        if (k < outwardFound.load()) return;
+        if (w[k] >= -5.0) {
+            computed(k);
+            if (!(probability[k] < 0.01 * alphaOut)) return;
+        }
+        int found = outwardFound.load();
+        while (k > found && !outwardFound.compare_exchange_weak(found, k)) {
+        }
+    });
+    std::atomic<int> inwardEnd{k0 + 1};
+    engine::detail::shareItems(k0, 1, threads, [&](int item, int) {
+        const int k = item + 1;
+        if (k > inwardEnd.load() || w[k] < -5.0) return;
+        if (!known[k]) computed(k);
+        if (probability[k] < 0.01 * alphaIn) return;
+        int end = inwardEnd.load();
+        while (k < end && !inwardEnd.compare_exchange_weak(end, k)) {
+        }
+    });
+
+    // The sweeps decide in their order, as on one thread.
     int kOut = 0;
     for (int k = k0; k >= 1; --k) {
-        if (ISOUTLIER(w[k], k, m, alphaOut)) {
+        if (isOutlier(k, alphaOut)) {
             kOut = k;
             break;
         }
     }
     int kIn = 0;
     for (int k = 1; k <= k0; ++k) {
-        if (!ISOUTLIER(w[k], k, m, alphaIn)) break;
+        if (!isOutlier(k, alphaIn)) break;
         kIn = k;
     }
     count = std::max(kOut, kIn);

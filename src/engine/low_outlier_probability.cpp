@@ -10,7 +10,9 @@
 //                 standard deviation as a scaled chi with 2 l degrees of
 //                 freedom; the answer from a noncentral t, or from its normal
 //                 approximation when the series does not converge.
-//   TNC           AS 243 (Lenth, 1989), 10000 terms, error bound 1e-6.
+//   TNC           AS 243 (Lenth, 1989), 10000 terms, error bound 1e-6. Once
+//                 no further term can change the sum or the bound, the count
+//                 is run out at once (the same result and fault).
 //   BETAIN        AS 63 (Majumder and Bhattacharjee, 1973), accuracy 1e-15.
 //   ALNGAM        AS 245 (Macleod, 1989), rational approximations by range.
 //   LOGGAMMA      Stirling's series after raising x to 8 or more (the Stirling
@@ -21,6 +23,7 @@
 //   the AS routines return fault codes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/grubbs_beck.h"
 #include "engine/statistical_functions.h"
@@ -36,6 +39,12 @@ bool ISOUTLIER(double w, int k, int n, double alpha) {
     if (w < -5.0) return true;
     // The statistic's standard deviation needs two larger values.
     if (n - k < 2) return false;
+    return detail::lowOutlierProbability(w, k, n) < 0.01 * alpha;
+}
+
+namespace detail {
+
+double lowOutlierProbability(double w, int k, int n) {
     const double logC = std::log(static_cast<double>(k)) + LOGGAMMA(n + 1.0) - LOGGAMMA(k + 1.0) -
                         LOGGAMMA(n - k + 1.0) - lnSqrt2Pi;
     const double h = 0.01;
@@ -45,27 +54,48 @@ bool ISOUTLIER(double w, int k, int n, double alpha) {
     do {
         ++i;
         z = z + h;
-        const double g = GETPDF(z, w, k, n, logC);
+        // A term that cannot change the sum is not worked out: the probability
+        // lies in [-1, 2] (the noncentral t series sums two parts of at most
+        // 0.5 each and a normal tail, before rounding), so a term is at most
+        // 4 (4 h / 3) times the density; below a quarter of the sum's last
+        // place adding it leaves the sum as it is.
+        const double density = orderStatisticDensity(z, k, n, logC);
+        const double lastPlace =
+            std::nextafter(std::fabs(sum), std::numeric_limits<double>::infinity()) -
+            std::fabs(sum);
+        const bool negligible = sum != 0.0 && density * (16.0 * h / 3.0) < 0.25 * lastPlace;
+        const double g =
+            density == 0.0 || negligible ? 0.0 : density * GETPROBETAGIVENZ(z, w, k, n);
         if (i % 2 == 1) {
             sum = sum + g * 4.0 * h / 3.0;
         } else {
             sum = sum + 2.0 * g * h / 3.0;
         }
     } while (z < 5.0);
-    return sum < 0.01 * alpha;
+    return sum;
 }
 
+}  // namespace detail
+
 double GETPDF(double z, double w, int k, int n, double logC) {
-    const double p = CDFNORM(z, false);
-    const double logDensity =
-        logC - z * z / 2.0 + (k - 1) * std::log(p) + (n - k) * std::log(1.0 - p);
     // Where the density underflows to 0 the product is 0 whatever the
     // probability: for long records most of the 1001 points lie there, and
     // the noncentral t series is their whole cost.
-    const double density = std::exp(logDensity);
+    const double density = detail::orderStatisticDensity(z, k, n, logC);
     if (density == 0.0) return 0.0;
     return density * GETPROBETAGIVENZ(z, w, k, n);
 }
+
+namespace detail {
+
+double orderStatisticDensity(double z, int k, int n, double logC) {
+    const double p = CDFNORM(z, false);
+    const double logDensity =
+        logC - z * z / 2.0 + (k - 1) * std::log(p) + (n - k) * std::log(1.0 - p);
+    return std::exp(logDensity);
+}
+
+}  // namespace detail
 
 double GETPROBETAGIVENZ(double z, double w, int k, int n) {
     const double r = n - k;
@@ -152,6 +182,7 @@ double TNC(double t, double df, double delta, int& fault) {
         double geven = b * x * rxb;
         sum = p * xodd + q * xeven;
         double errbd = 0.0;
+        double sumBefore = sum;
         do {
             a = a + 1.0;
             xodd = xodd - godd;
@@ -164,6 +195,19 @@ double TNC(double t, double df, double delta, int& fault) {
             en = en + 1.0;
             sum = sum + p * xodd + q * xeven;
             errbd = 2.0 * s * (xodd - godd);
+            // Once the Poisson weights are exactly zero (a large noncentrality)
+            // and the beta term is below a quarter of the last place of xodd
+            // and cannot grow (its multiplier is at most 1 from here on, and
+            // 10000 more roundings add less than 1e-219), an iteration changes
+            // neither the bound, nor xodd, nor the sum (whose sign of zero
+            // settles in one step): the count runs out at once, leaving what
+            // the remaining iterations would.
+            if (p == 0.0 && q == 0.0 && std::isfinite(lambda) && errbd > errorBound &&
+                sum == sumBefore && std::signbit(sum) == std::signbit(sumBefore) && x > 1e-100 &&
+                (b < 1.0 || x * (a + b - 1.0) <= a) &&
+                2.0 * godd + 1e-219 < 0.25 * (std::nextafter(xodd, 2.0) - xodd))
+                en = std::floor(iterationLimit) + 1.0;
+            sumBefore = sum;
         } while (errbd > errorBound && en <= iterationLimit);
     }
     if (en > iterationLimit) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "common/scoped_value.h"
 #include "engine/random_numbers.h"
+#include "engine/shared_work.h"
 #include "engine/support/seam_recorder.h"
 
 namespace {
@@ -53,6 +56,35 @@ TEST(MultipleGrubbsBeck, FindsTheBuiltInLowOutliers) {
             // The (count + 1)-th smallest flow, through its logarithm, less 0.001.
             EXPECT_NEAR(threshold, flows[c.count] - 0.001, 1e-9 * flows[c.count]) << c.why;
         }
+    }
+}
+
+// The probabilities behind the sweeps are worked out on the engine's threads;
+// the count and threshold are those of the calling thread alone.
+// Series at plotting positions with their smallest flows pushed down, so that
+// both sweeps weigh many k (logistic plotting positions stand in for normal
+// ones: any smooth series serves).
+TEST(MultipleGrubbsBeck, CountDoesNotDependOnTheThreadCount) {
+    struct Case {
+        int n, pushed;
+        double factor;
+    };
+    for (const Case c : {Case{200, 6, 0.2}, Case{60, 3, 0.3}, Case{120, 8, 0.5}}) {
+        std::vector<double> flows;
+        for (int i = 1; i <= c.n; ++i) {
+            const double p = (i - 0.375) / (c.n + 0.25);
+            flows.push_back(std::exp(5.0 + 0.45 * std::log(p / (1.0 - p))));
+        }
+        for (int i = 0; i < c.pushed; ++i) flows[i] *= c.factor;
+        auto run = [&](int threads) {
+            const testing_support::ScopedValue<int> count(engine::detail::samplingThreads, threads);
+            std::pair<int, double> result{-9, 0.0};
+            MGRUBSBECKTEST(10.0, 0.5, flows, c.n, 0.0, 50.0, result.first, result.second);
+            return result;
+        };
+        const auto one = run(1);
+        EXPECT_GT(one.first, 1) << c.n;
+        for (int threads : {2, 3, 8}) EXPECT_EQ(run(threads), one) << c.n << " " << threads;
     }
 }
 

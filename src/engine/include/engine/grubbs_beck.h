@@ -21,6 +21,14 @@ void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flo
 // in the lower alpha percent tail. Needs n - k >= 2; otherwise false.
 bool ISOUTLIER(double w, int k, int n, double alpha);
 
+namespace detail {
+// The probability ISOUTLIER compares with alpha / 100, for n - k >= 2.
+double lowOutlierProbability(double w, int k, int n);
+// The density of the k-th smallest of n standard normal values at z; logC
+// its log constant.
+double orderStatisticDensity(double z, int k, int n, double logC);
+}  // namespace detail
+
 // Integrand of ISOUTLIER at z: the density of the k-th smallest of n standard
 // normal values (logC its log constant) times GETPROBETAGIVENZ.
 double GETPDF(double z, double w, int k, int n, double logC);
