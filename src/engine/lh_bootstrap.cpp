@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "engine/constants.h"
+#include "engine/importance_sampling.h"
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
@@ -95,14 +96,10 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     }
     const int npar = parameterCount(model);
     textio::writeRecord(out, "(2I12)", {npar, R});
-    std::vector<textio::Item> items;
-    for (int j = 0; j < R; ++j) {
-        items.clear();
-        items.emplace_back(1.0);
-        for (int i = 0; i < npar; ++i)
-            items.emplace_back(state.replicates[3 * static_cast<std::size_t>(j) + i]);
-        textio::writeRecord(out, "(10E15.7)", std::span<const textio::Item>(items));
-    }
+    // The Bayesian sample file's record layout: the same "(10E15.7)" fields.
+    for (int j = 0; j < R; ++j)
+        out << formatSampleRecord(1.0, &state.replicates[3 * static_cast<std::size_t>(j)], npar)
+            << '\n';
     // A short file still sits in the stream's buffer: only the commit shows a
     // write that failed.
     if (!file.commit()) {

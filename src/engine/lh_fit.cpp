@@ -13,7 +13,9 @@
 //   fewer than 2 replicates), and so does an output file that cannot be
 //   opened; the method's internal failures are fatal with their "f-" texts.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/constants.h"
@@ -21,6 +23,7 @@
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
 #include "engine/result_file.h"
+#include "engine/shared_work.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -151,11 +154,24 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     }
 
     textio::writeRecord(out, "(/,/,A,/,62('-'))", {kLhQuantileHeader});
+    // Each period's limits rank every replicate: they are worked out on the
+    // engine's threads first. A period whose work met a fatal stop is worked
+    // out again below, where one thread would have stopped on it.
+    std::array<int, LhReturnPeriodCount> limitStatus{};
+    std::array<std::string, LhReturnPeriodCount> limitMessage;
+    auto limitsOf = [&](int r) {
+        GETCLIMITS(0.05, 1.0 - 1.0 / lhReturnPeriods[r], model, state.parameters, state.quantile[r],
+                   state.lower[r], state.upper[r], limitStatus[r], limitMessage[r]);
+    };
+    const int stopped =
+        engine::detail::shareItems(LhReturnPeriodCount, 1, engine::detail::sharedWorkThreads(),
+                                   [&](int r, int) { limitsOf(r); });
     for (int r = 0; r < LhReturnPeriodCount; ++r) {
         const double y = lhReturnPeriods[r];
         const double p = 1.0 - 1.0 / y;
-        GETCLIMITS(0.05, p, model, state.parameters, state.quantile[r], state.lower[r],
-                   state.upper[r], status, message);
+        if (r == stopped) limitsOf(r);
+        status = limitStatus[r];
+        message = limitMessage[r];
         double q = state.quantile[r], lower = state.lower[r], upper = state.upper[r];
         if (logModel) {
             q = std::pow(10.0, q);

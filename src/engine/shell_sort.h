@@ -13,6 +13,9 @@
 //   another entry by itself.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine::detail {
@@ -36,9 +39,22 @@ void shellSort(Key* keys, int n, bool descending, Exchange exchange) {
     }
 }
 
-// The same sort with nothing moving beside the keys.
+// The same sort with nothing moving beside the keys. The sorted keys are then
+// all there is to see, and any sort leaves them bit for bit as the exchanges
+// do: two numbers that compare equal are the same bits, but for -0 and +0, and
+// NaNs stay where they are. Keys with a zero or a NaN keep the exchanges.
 template <typename Key>
 void shellSort(Key* keys, int n, bool descending) {
+    if constexpr (std::is_floating_point_v<Key>) {
+        if (std::none_of(keys, keys + n, [](Key k) { return k == Key(0) || k != k; })) {
+            if (descending) {
+                std::sort(keys, keys + n, std::greater<Key>());
+            } else {
+                std::sort(keys, keys + n);
+            }
+            return;
+        }
+    }
     shellSort(keys, n, descending, [keys](int a, int b) { std::swap(keys[a], keys[b]); });
 }
 
