@@ -6,11 +6,13 @@
 // joins after that) and waits until the helpers inside it have left, so the
 // job, which lives on the caller's stack, outlives every use of it. Helpers
 // are started as runs first ask for them and wait for the next job between
-// runs; the pool joins them at exit.
+// runs; the pool joins them at exit. A helper takes on the caller's
+// floating-point mode for the job.
 #include "engine/shared_work.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -37,6 +39,23 @@ struct Job {
     std::atomic<int> next{0};
     std::atomic<int> firstHeld{INT_MAX};
     std::exception_ptr error;  // the first other exception, under the pool's mutex
+    fenv_t environment;        // the caller's floating-point mode
+};
+
+// A helper computes in the caller's floating-point mode (rounding, traps,
+// denormals kept or flushed), so that its numbers are the caller's.
+class CallersFloatingPoint {
+  public:
+    explicit CallersFloatingPoint(const fenv_t& callers) {
+        fegetenv(&own_);
+        fesetenv(&callers);
+    }
+    ~CallersFloatingPoint() { fesetenv(&own_); }
+    CallersFloatingPoint(const CallersFloatingPoint&) = delete;
+    CallersFloatingPoint& operator=(const CallersFloatingPoint&) = delete;
+
+  private:
+    fenv_t own_;
 };
 
 class Pool {
@@ -55,6 +74,7 @@ class Pool {
         job.work = &work;
         job.count = count;
         job.chunk = std::max(chunk, 1);
+        fegetenv(&job.environment);
         const int chunks = (count + job.chunk - 1) / job.chunk;
         const int wanted = std::min(takers, chunks) - 1;
         if (wanted > 0) {
@@ -107,6 +127,7 @@ class Pool {
             ++busy_;
             lock.unlock();
             try {
+                const CallersFloatingPoint mode(job.environment);
                 take(job, taker);
             } catch (...) {
                 record(job, std::current_exception());

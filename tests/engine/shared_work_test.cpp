@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfenv>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,6 +58,25 @@ TEST(SharedWork, FatalStopsAreHeldAndTheFirstIsNamed) {
         for (int i = 0; i < 300; ++i) EXPECT_EQ(done[i], 1) << i;
         EXPECT_TRUE(seam.calls().empty());
         EXPECT_FATAL(FATALQUIT("f-test/caller stops"), "f-test/caller stops");
+    }
+}
+
+// Helpers compute in the caller's floating-point mode: its rounding and its
+// traps, whatever mode they had before.
+TEST(SharedWork, HelpersTakeOnTheCallersFloatingPointMode) {
+    const int traps = fegetexcept();
+    for (int rounding : {FE_UPWARD, FE_TONEAREST}) {
+        std::fesetround(rounding);
+        std::vector<int> seenRounding(64, -1), seenTraps(64, -1);
+        shareItems(64, 1, 8, [&](int i, int) {
+            seenRounding[i] = std::fegetround();
+            seenTraps[i] = fegetexcept();
+        });
+        std::fesetround(FE_TONEAREST);
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(seenRounding[i], rounding) << i;
+            EXPECT_EQ(seenTraps[i], traps) << i;
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 //   that met a fatal stop, later items may be left undone (nothing will read
 //   them). Every item must write only its own results, so that they do not
 //   depend on which thread did it.
+//   Helpers compute in the calling thread's floating-point mode (rounding,
+//   traps, denormals), taken on for each run.
 //   Any other exception is carried back and rethrown on the calling thread
 //   once every helper has left the run.
 #pragma once
