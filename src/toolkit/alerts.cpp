@@ -21,8 +21,13 @@ constexpr int kLineBreakAfter = 45;
 }  // namespace
 
 std::string formatAlertText(std::string_view text) {
+    return breakLines(text, IOTOOLCONS::MessageLength, kLineBreakAfter, true);
+}
+
+std::string breakLines(std::string_view text, std::size_t length, int breakAfter,
+                       bool ampersandRestarts) {
     text = trimmed(text);
-    const std::size_t n = std::min(text.size(), IOTOOLCONS::MessageLength);
+    const std::size_t n = std::min(text.size(), length);
     std::string buffer;
     buffer.reserve(n);
     int k = 0;
@@ -31,8 +36,8 @@ std::string formatAlertText(std::string_view text) {
         const char c = text[i];
         if (c == '&') {
             buffer += '&';
-            k = 0;
-        } else if (c == ' ' && k > kLineBreakAfter) {
+            if (ampersandRestarts) k = 0;
+        } else if (c == ' ' && k > breakAfter) {
             buffer += '&';
             k = 0;
         } else {

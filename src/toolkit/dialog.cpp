@@ -28,15 +28,14 @@ constexpr std::size_t kHistoryLength = 64;
 struct Layout {
     std::vector<std::string> lines;
     std::vector<std::string> labels;
-    bool hasButtons = false;
 };
 
 // Splits the message and the ButtonList, with the checks in the order the
 // dialog makes them; a failing check ends the program.
-Layout layOut(std::string_view message, std::string_view buttons) {
+Layout layOut(std::string_view message, std::string_view buttons, std::size_t maxMessage) {
     Layout layout;
     std::string_view text = trimmed(message);
-    if (text.size() > kMaxMessage) text = text.substr(0, kMaxMessage);
+    if (text.size() > maxMessage) text = text.substr(0, maxMessage);
     if (!text.empty()) {
         std::string buffer(text);
         buffer += '&';
@@ -69,7 +68,6 @@ Layout layOut(std::string_view message, std::string_view buttons) {
     if (list.empty() || list.back() != ';') FATAL_ERROR("f-dialog/Dialog string must end with ;");
     if (layout.labels.size() > IOTOOLCONS::MaxDialogLabels)
         FATAL_ERROR("f-dialog/Too many buttons");
-    layout.hasButtons = true;
     return layout;
 }
 
@@ -78,6 +76,54 @@ int shortcutOf(const std::string& label) {
 }
 
 }  // namespace
+
+ChoiceBox drawChoiceBox(std::string_view message, std::string_view buttons, int Y, int X,
+                        std::size_t maxMessage) {
+    BELL();
+    const Metrics m = metrics();
+    const Layout layout = layOut(message, buttons, maxMessage);
+    int g = 4;
+    for (const auto& line : layout.lines) g = std::max(g, static_cast<int>(line.size()) - 3);
+    for (const auto& label : layout.labels) g = std::max(g, static_cast<int>(label.size()));
+    const int nLines = static_cast<int>(layout.lines.size());
+    const int nLabels = static_cast<int>(layout.labels.size());
+    const int w = (g + 5) * m.wb + m.h / 2;
+    const int h = 3 * m.h + (nLines + nLabels) * m.s;
+
+    ChoiceBox shown;
+    shown.labels = layout.labels;
+    ScreenRect& box = shown.box;
+    box = ScreenRect{Y - 3, X - 3, Y + h, X + w};
+    if (box.bottom + 3 > m.H) {
+        box.bottom = m.H - 3;
+        box.top = m.H - h - 6;
+    }
+    if (box.right + 3 > m.W) {
+        box.right = m.W - 3;
+        box.left = m.W - w - 6;
+    }
+    // The alert of an overfull saved-area stack cannot save what it covers;
+    // the program stops after it anyway.
+    shown.saved = MYSAVESCREEN::savedScreenStack.count <= MYSAVESCREEN::MaxSavedAreas;
+    if (shown.saved) SAVESCREENAREA(box);
+    shown.inner = drawDialogFrame(box);
+
+    int baseline = shown.inner.top + m.a + m.h / 2;
+    for (const auto& line : layout.lines) {
+        if (!line.empty())
+            TXTPOS(baseline, shown.inner.left + m.wb, line, static_cast<int>(line.size()), 1);
+        baseline += m.s;
+    }
+    for (int k = 0; k < nLabels; ++k) {
+        const ScreenPoint at{baseline, shown.inner.left + 2 * m.wb};
+        shown.buttons.push_back(at);
+        BUTTON(at, k == 0);
+        TXTPOS(baseline, shown.inner.left + 4 * m.wb, layout.labels[k],
+               static_cast<int>(layout.labels[k].size()), 1);
+        baseline += m.s;
+    }
+    return shown;
+}
 
 const std::vector<DialogShown>& dialogHistory() {
     return history;
@@ -103,54 +149,17 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
     history.push_back(
         {std::string(trimmed(message)), std::string(trimmed(buttons)), {}, {}, {}, 0});
 
-    Layout layout;
+    ChoiceBox shown;
     bool saving = true;
     ScreenRect inner, ok;
     std::vector<ScreenPoint> buttonAt;
     auto draw = [&]() {
-        BELL();
+        shown = drawChoiceBox(message, buttons, Y, X, kMaxMessage);
+        saving = shown.saved;
+        inner = shown.inner;
+        buttonAt = shown.buttons;
+        choice = buttonAt.empty() ? 0 : 1;
         const Metrics m = metrics();
-        layout = layOut(message, buttons);
-        int g = 4;
-        for (const auto& line : layout.lines) g = std::max(g, static_cast<int>(line.size()) - 3);
-        for (const auto& label : layout.labels) g = std::max(g, static_cast<int>(label.size()));
-        const int nLines = static_cast<int>(layout.lines.size());
-        const int nLabels = static_cast<int>(layout.labels.size());
-        const int w = (g + 5) * m.wb + m.h / 2;
-        const int h = 3 * m.h + (nLines + nLabels) * m.s;
-
-        ScreenRect box{Y - 3, X - 3, Y + h, X + w};
-        if (box.bottom + 3 > m.H) {
-            box.bottom = m.H - 3;
-            box.top = m.H - h - 6;
-        }
-        if (box.right + 3 > m.W) {
-            box.right = m.W - 3;
-            box.left = m.W - w - 6;
-        }
-        // The alert of an overfull saved-area stack cannot save what it covers;
-        // the program stops after it anyway.
-        saving = MYSAVESCREEN::savedScreenStack.count <= MYSAVESCREEN::MaxSavedAreas;
-        if (saving) SAVESCREENAREA(box);
-        inner = toolkit::detail::drawDialogFrame(box);
-
-        int baseline = inner.top + m.a + m.h / 2;
-        for (const auto& line : layout.lines) {
-            if (!line.empty()) {
-                TXTPOS(baseline, inner.left + m.wb, line, static_cast<int>(line.size()), 1);
-            }
-            baseline += m.s;
-        }
-        buttonAt.clear();
-        for (int k = 0; k < nLabels; ++k) {
-            const ScreenPoint at{baseline, inner.left + 2 * m.wb};
-            buttonAt.push_back(at);
-            BUTTON(at, k == 0);
-            TXTPOS(baseline, inner.left + 4 * m.wb, layout.labels[k],
-                   static_cast<int>(layout.labels[k].size()), 1);
-            baseline += m.s;
-        }
-        choice = layout.hasButtons ? 1 : 0;
 
         ok.top = inner.bottom - 2 * m.h;
         ok.bottom = ok.top + m.s;
@@ -162,10 +171,10 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
         TXTPOS(ok.top + m.h, ok.left + m.wb / 2, "OK", 2, 1);
         SETBACKCOLOUR(kLightGrey);
 
-        auto& shown = history.back();
-        shown.box = box;
-        shown.okBox = ok;
-        shown.buttonPositions = buttonAt;
+        auto& record = history.back();
+        record.box = shown.box;
+        record.okBox = ok;
+        record.buttonPositions = buttonAt;
     };
 
     auto select = [&](int k) {
@@ -193,8 +202,8 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
         .onKey([&](Event& e) {
             if (e.key == KeyCode::Enter) return Step::Leave;
             const int code = UPPER(e.key & 0xFF);
-            for (int k = 1; k <= static_cast<int>(layout.labels.size()); ++k) {
-                if (k != choice && shortcutOf(layout.labels[k - 1]) == code) select(k);
+            for (int k = 1; k <= static_cast<int>(shown.labels.size()); ++k) {
+                if (k != choice && shortcutOf(shown.labels[k - 1]) == code) select(k);
             }
             return Step::Stay;
         })

@@ -39,13 +39,6 @@ namespace {
 constexpr int kMaxDropItems = 15;
 constexpr int kMaxDropItemLength = 50;
 
-// The shortcut letter after a "$": upper case, or a blank for a non-letter.
-char shortcutLetter(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 128 && std::isalpha(u)) return static_cast<char>(std::toupper(u));
-    return ' ';
-}
-
 // A label as shown: the text before its first "$" that is not its last
 // non-blank character, and the position (from 1) of the underlined letter in
 // it, 0 when none.
@@ -202,13 +195,44 @@ class DropList {
     int highlighted_ = 0;
 };
 
-int titleAt(int n, std::span<const ScreenRect> rects, const ScreenPoint& point) {
+}  // namespace
+
+int toolkit::detail::titleAt(int n, std::span<const ScreenRect> rects, const ScreenPoint& point) {
     for (int i = 0; i < n; ++i)
         if (point.x >= rects[i].left && point.x <= rects[i].right) return i + 1;
     return 0;
 }
 
-}  // namespace
+using toolkit::detail::titleAt;
+
+char UPCHAR(char character) {
+    const unsigned char u = static_cast<unsigned char>(character);
+    if (u < 128 && std::isalpha(u)) return static_cast<char>(std::toupper(u));
+    return ' ';
+}
+
+void KEYMENU(int key, int count, int& menu, int& item) {
+    menu = 0;
+    item = 0;
+    if (key >= 0 || -key > 255) return;
+    const char letter = UPCHAR(static_cast<char>(-key));
+    if (letter == ' ') return;
+    for (int m = 0; m < count; ++m) {
+        const std::string& entry = IOTOOLSINC::MenuKeyTable[m];
+        if (!entry.empty() && entry[0] == letter) {
+            menu = m + 1;
+            return;
+        }
+        const std::string_view used = textio::trimRight(entry);
+        for (std::size_t p = 1; p < used.size(); ++p) {
+            if (used[p] == letter) {
+                menu = m + 1;
+                item = static_cast<int>(p);
+                return;
+            }
+        }
+    }
+}
 
 void DRWTOP(int n, std::span<std::string> labels, std::span<ScreenRect> rects,
             std::string_view title, int& barHeight) {
@@ -281,7 +305,7 @@ void GETMENUKEYS(int n, std::span<const std::string> titles, std::span<const std
         const std::string_view title = textio::trimRight(titles[m]);
         const std::size_t dollar = title.find('$');
         if (dollar != std::string_view::npos && dollar + 1 < title.size()) {
-            entry[0] = shortcutLetter(title[dollar + 1]);
+            entry[0] = UPCHAR(title[dollar + 1]);
             continue;
         }
         // Items are counted as the drop list shows them: each non-empty item
@@ -304,7 +328,7 @@ void GETMENUKEYS(int n, std::span<const std::string> titles, std::span<const std
                 itemCounted = true;
                 if (k + 1 > IOTOOLSINC::MenuKeyWidth)
                     FATAL_ERROR("f-getMenuKeys/Too many drop items");
-                entry[k] = shortcutLetter(drop[i + 1]);
+                entry[k] = UPCHAR(drop[i + 1]);
             }
         }
     }
@@ -319,26 +343,7 @@ void GETDROPMENU(int type, int key, ScreenPoint& point, int n, std::span<const S
         INDROPMENU(n, rects, drops, point, menu, item, closedBy);
         return;
     }
-    if (type != EventCode::Key || key >= 0) return;
-    int code = -key;
-    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-    if (code < 'A' || code > 'Z') return;
-    const char letter = static_cast<char>(code);
-    for (int m = 0; m < n; ++m) {
-        const std::string& entry = IOTOOLSINC::MenuKeyTable[m];
-        if (!entry.empty() && entry[0] == letter) {
-            menu = m + 1;
-            return;
-        }
-        const std::string_view used = textio::trimRight(entry);
-        for (std::size_t p = 1; p < used.size(); ++p) {
-            if (used[p] == letter) {
-                menu = m + 1;
-                item = static_cast<int>(p);
-                return;
-            }
-        }
-    }
+    if (type == EventCode::Key) KEYMENU(key, n, menu, item);
 }
 
 void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string> drops,

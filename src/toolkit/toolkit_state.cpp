@@ -11,6 +11,7 @@
 #include "toolkit/record_playback.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/scroll_bars.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/window_start.h"
@@ -26,6 +27,8 @@ void resetToolkitState() {
     MYSAVESCREEN::savedScreenStack = {};
     IOTOOLSINC::screenStartPending = true;
     IOTOOLSINC::MenuKeyTable = {};
+    IOTOOLSINC::scrollTrack = {};
+    IOTOOLSINC::scrollSlider = {};
     CaretVisible = false;
     resetRecordPlayback();
     clearDialogHistory();

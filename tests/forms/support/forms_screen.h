@@ -23,12 +23,7 @@ namespace forms_testing {
 
 // Keeps the drawing area as build/screens/NAME.png for a person to look at.
 inline void saveScreen(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
-    std::filesystem::create_directories(folder);
-    const auto& gs = MYGRAPHDATA::graphicsState;
-    std::ofstream(folder / (name + ".png"), std::ios::binary)
-        << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
+    testing_support::HeadlessScreen::saveScreen(name);
 }
 
 }  // namespace forms_testing

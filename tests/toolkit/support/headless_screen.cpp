@@ -1,5 +1,9 @@
 #include "toolkit/support/headless_screen.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/picture.h"
 #include "platform/session.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
@@ -106,6 +110,15 @@ const std::vector<std::string>& HeadlessScreen::modalTexts() {
 std::string HeadlessScreen::lastDialogMessage() {
     const auto& history = toolkit::detail::dialogHistory();
     return history.empty() ? std::string() : history.back().message;
+}
+
+void HeadlessScreen::saveScreen(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
+    std::filesystem::create_directories(folder);
+    const auto& gs = MYGRAPHDATA::graphicsState;
+    std::ofstream(folder / (name + ".png"), std::ios::binary)
+        << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
 }
 
 HeadlessScreen::Font HeadlessScreen::font() {

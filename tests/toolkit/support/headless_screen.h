@@ -60,6 +60,8 @@ class HeadlessScreen : public ::testing::Test {
     static const std::vector<std::string>& modalTexts();
     // The message of the last dialog shown ("" when none).
     static std::string lastDialogMessage();
+    // Keeps the drawing area as build/screens/NAME.png for a person to look at.
+    static void saveScreen(const std::string& name);
     // Metrics of the current font, for layouts.
     struct Font {
         int h, a, w, wb, s, W, H;

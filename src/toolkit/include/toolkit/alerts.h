@@ -22,6 +22,11 @@ namespace toolkit::detail {
 // and the first blank that is the 46th or later character of a line made a
 // line break "&".
 std::string formatAlertText(std::string_view text);
+// The same with its own limits: cut to length characters, a blank that is
+// past the breakAfter-th character of a line made "&"; an "&" of the text
+// starts a new count only when ampersandRestarts.
+std::string breakLines(std::string_view text, std::size_t length, int breakAfter,
+                       bool ampersandRestarts);
 
 // Ends the program at once with the status (0 as FINISH does).
 [[noreturn]] void endProgram(int status);

@@ -17,6 +17,21 @@ void GETDIALOG(std::string_view message, std::string_view buttons, float yfrac, 
 
 namespace toolkit::detail {
 
+// A choice box as GETDIALOG draws it, without its OK box, with the top-left
+// corner near (Y, X) and kept inside the drawing area: the area under it saved
+// (when the saved-area stack has room), a triple frame, the message lines
+// (the message cut to maxMessage characters) and one radio button per label,
+// the first one on. A message or ButtonList that breaks the dialog's rules
+// ends the program.
+struct ChoiceBox {
+    ScreenRect box, inner;
+    std::vector<ScreenPoint> buttons;  // text positions passed to BUTTON
+    std::vector<std::string> labels;
+    bool saved = false;
+};
+ChoiceBox drawChoiceBox(std::string_view message, std::string_view buttons, int Y, int X,
+                        std::size_t maxMessage);
+
 // What a dialog showed, for tests that drive dialogs by script.
 struct DialogShown {
     std::string message;

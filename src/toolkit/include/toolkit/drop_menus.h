@@ -27,6 +27,13 @@ extern std::array<std::string, MenuKeyEntries> MenuKeyTable;
 
 }  // namespace IOTOOLSINC
 
+// The shortcut form of a character: a letter upper-cased, anything else a blank.
+char UPCHAR(char character);
+// The Ctrl+letter of a negative key looked up in entries 1 to count of the
+// MenuKeyTable: (d, 0) when it is entry d's own letter, (d, j - 1) when it is
+// character j of it, (0, 0) for no entry, a key of 0 or more or no letter.
+void KEYMENU(int key, int count, int& menu, int& item);
+
 // Draws n labels on the top line and, when title is not blank, a caption
 // strip under them; rects receive the labels' rectangles and barHeight the
 // height drawn. Leaves the default foreground and background colour 9 current.
@@ -38,6 +45,11 @@ void GETMENUKEYS(int n, std::span<const std::string> titles, std::span<const std
 // shortcut or a menu without items clicked, (m, k) item k of menu m.
 void GETDROPMENU(int type, int key, ScreenPoint& point, int n, std::span<const ScreenRect> rects,
                  std::span<std::string> drops, int& menu, int& item);
+namespace toolkit::detail {
+// The title (1 to n) whose left-to-right span holds point's x, 0 for none.
+int titleAt(int n, std::span<const ScreenRect> rects, const ScreenPoint& point);
+}  // namespace toolkit::detail
+
 // The mouse part: runs the drop list under a press at point. type receives 4
 // when a redraw event closed the list, else 0; point the last pointer position.
 void INDROPMENU(int n, std::span<const ScreenRect> rects, std::span<std::string> drops,

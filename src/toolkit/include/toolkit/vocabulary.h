@@ -27,7 +27,8 @@ namespace KeyCode = platform::KeyCode;
 // are picked by number from palettes, 29 and up are user colours.
 inline constexpr int kWhite = 1, kBlack = 2, kRed = 3, kBlue = 4, kGreen = 5, kCyan = 6,
                      kMagenta = 7, kYellow = 8;
-inline constexpr int kLightGrey = 9;  // 225: dialogs, grids
+inline constexpr int kLightGrey = 9;     // 225: dialogs, grids
+inline constexpr int kLightYellow = 18;  // 255, 255, 100: boxes that wait for nothing
 inline constexpr int kGrey190 = 25, kGrey100 = 26;
 inline constexpr int kGrey220 = 28;  // window forms
 
