@@ -9,7 +9,16 @@ if [[ ! -x "$program" ]]; then
   echo "Built. The program itself is not part of the build yet."
   exit 0
 fi
+# The program finds its own files (Tools/, winSetup, Eula.txt) in the current
+# folder: it runs in its folder, and the files named to it keep their places.
 if (($# == 0)); then
-  set -- "$top/build/bin/Examples/backcreek.nvd"
+  set -- "Examples/backcreek.nvd"
+else
+  given=()
+  for name in "$@"; do
+    if [[ -n "$name" ]]; then given+=("$(realpath -m -- "$name")"); else given+=(""); fi
+  done
+  set -- "${given[@]}"
 fi
-exec "$program" "$@"
+cd "$top/build/bin"
+exec ./VombraNivra "$@"

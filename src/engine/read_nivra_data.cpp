@@ -17,12 +17,6 @@ namespace {
 using textio::FreeFormatReader;
 using textio::FreeTarget;
 
-// No flow, bound or prior value of a real site comes near these sizes, and
-// the fit squares and sums such values: beyond them a file is refused at once
-// rather than stopping the fit on an overflow.
-constexpr double LargestValue = 1e15;
-constexpr int LargestYearCount = 100000;
-
 // The file layer's own failures become data faults naming the record, so a
 // damaged file ends with a message instead of a crash.
 class DataFileReader {
@@ -38,11 +32,11 @@ class DataFileReader {
         return record;
     }
 
-    // A real just read (from the last record taken) within LargestValue.
+    // A real just read (from the last record taken) within LargestDataValue.
     void checkValue(double value) {
-        if (std::fabs(value) <= LargestValue) return;
+        if (std::fabs(value) <= LargestDataValue) return;
         char text[64];
-        std::snprintf(text, sizeof text, "%.7g (largest size %g)", value, LargestValue);
+        std::snprintf(text, sizeof text, "%.7g (largest size %g)", value, LargestDataValue);
         FATALQUIT("f-readNivraData/Value out of range in record " +
                   std::to_string(reader_.recordNumber()) + ": " + text);
     }

@@ -1,6 +1,7 @@
 // The application entry with one argument, in process on the headless twin:
-// the data file named is read; one that cannot be read is reported and the
-// program goes on.
+// the data file named is read and the main window opens on it; one that
+// cannot be read is reported and the start page follows. Either ends the
+// program once nobody can answer.
 #include "app/my_application.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/support/front_end.h"
+#include "forms/form_events.h"
 #include "platform/headless.h"
 #include "toolkit/support/headless_screen.h"
 
@@ -27,28 +30,34 @@ class OneArgument : public testing_support::HeadlessScreen {
         setCommandLine(0, nullptr);
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
     }
-    static void start(std::vector<std::string> arguments) {
+    // The exit status the program ended with.
+    static int start(std::vector<std::string> arguments) {
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         setCommandLine(static_cast<int>(argv.size()), argv.data());
-        MYAPPLICATION();
+        return front_end_testing::statusOf(MYAPPLICATION);
     }
 };
 
-TEST_F(OneArgument, ReadsTheDataFile) {
-    start({"VombraNivra", NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd"});
+TEST_F(OneArgument, ReadsTheDataFileAndOpensTheMainWindowOnIt) {
+    const std::string example = NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd";
+    EXPECT_EQ(start({"VombraNivra", example}), 0);
     EXPECT_TRUE(platform::headless::modalTexts().empty());
     EXPECT_EQ(floodDataSet.nGauged, 56);
     EXPECT_EQ(floodDataSet.nCensored, 4);
+    EXPECT_EQ(floodDataSet.currentFileName, example);
+    EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 3);
 }
 
-TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheProgramGoesOn) {
+TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheStartPageFollows) {
     floodDataSet.title1 = "kept";
-    start({"VombraNivra", "no_such_site.nvd"});  // returns: no stop
+    EXPECT_EQ(start({"VombraNivra", "no_such_site.nvd"}), 0);
     ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
     EXPECT_EQ(platform::headless::modalTexts()[0],
               "Unable to open NIVRA data file: \"no_such_site.nvd\"");
     EXPECT_EQ(floodDataSet.title1, "kept");
+    EXPECT_EQ(floodDataSet.currentFileName, "") << "nothing can be saved over it";
+    EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 2) << "the start page's menus";
 }
 
 }  // namespace

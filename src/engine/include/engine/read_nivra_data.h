@@ -11,3 +11,10 @@
 // Past the version every field starts from its default, so items a file
 // leaves out (null items, a "/") never keep an earlier file's values.
 void READNIVRADATA(std::istream& dataFile, int& status, std::string& message);
+
+// The largest size of a real and the largest year count the reader takes
+// (beyond them a file is a data fault). No flow, bound or prior value of a real
+// site comes near them, and the fit squares and sums such values; the Front
+// end checks a data set against them before it hands the file over.
+inline constexpr double LargestDataValue = 1e15;
+inline constexpr int LargestYearCount = 100000;

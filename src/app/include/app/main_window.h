@@ -1,0 +1,42 @@
+// The main window: the menu loop on one data file, its drawing (which the
+// editors call to draw it again behind their forms), and the fit request with
+// the checks that come before it.
+#pragma once
+
+#include <string_view>
+
+namespace NIVRAGUIMOD {
+
+// Show the report after every successful fit; set by the data editor, lasts
+// for the run.
+extern bool AlwaysDisplayReport;
+
+// The menu loop on the data file (it becomes currentFileName); never returns.
+// The program ends through File Exit, the close box, a fatal error, or when
+// nobody can answer (the headless twin with its script used up).
+[[noreturn]] void NIVRAMAIN(std::string_view fileName);
+
+// Clears the window, draws the logo centred and the menu bar of the fitted
+// state with the caption "NIVRA data file: " and the file's name.
+void DRAWMAINWINDOW();
+
+// Saves the data set to the file and fits it (the engine reads only the file).
+// status: 0 fitted; otherwise the reason has been shown in an alert (a save
+// that failed, or the engine's error or warning) and nothing was fitted.
+void RUNNIVRA(std::string_view fileName, int& status);
+
+namespace detail {
+
+// The checks before a fit, with their questions and alerts: values the
+// engine's reader would refuse, excluded values under LH moments, and too few
+// gauged flows for the method (unless an informative prior allows a Bayesian
+// fit). True when the fit may go on.
+bool fitAllowed();
+
+// The report of the data set's inference method in the editor or the viewer;
+// nothing for another method.
+void showReport();
+
+}  // namespace detail
+
+}  // namespace NIVRAGUIMOD

@@ -1,0 +1,28 @@
+// Text files (the reports, the licence) shown in the external editor, or in
+// the program's own viewer when the editor cannot be started; a copy of a
+// viewed file saved under a new ".txt" name.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace NIVRAGUIMOD {
+
+// Starts editorPath on the file (one argument, in the current folder, without
+// waiting); when it cannot be started, after EXECUTEPROG's alert, the built-in
+// viewer shows the file under the title.
+void DISPLAYINNOTEPADWINDOW(std::string_view fileName, std::string_view title);
+
+// The built-in viewer: the file's records (up to 200 characters each) in the
+// list of the form file's page 6, with Close and Save a copy; returns when
+// the user closes it. A file that cannot be opened shows nothing. With
+// numbered given, each line starts with its record number ("0001: ").
+void DISPLAYFILE(std::string_view fileName, std::string_view title,
+                 std::optional<bool> numbered = std::nullopt);
+
+// Asks for a new ".txt" name (an existing file is refused with "File already
+// exists" and the question comes again) and copies the file there, each
+// record without its trailing blanks. A cancel writes nothing.
+void SAVEFILE(std::string_view fileName);
+
+}  // namespace NIVRAGUIMOD

@@ -1,0 +1,419 @@
+// The main window on the headless twin: the checks before a fit as a table of
+// cases, and the menu loop driven by scripted keys (it ends the program when
+// the script is used up), with real fits in a temporary current folder.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/application_setup.h"
+#include "app/data_file.h"
+#include "app/start_page.h"
+#include "app/start_up.h"
+#include "app/support/front_end.h"
+#include "engine/ui_seam.h"
+#include "forms/form_events.h"
+#include "platform/headless.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/vocabulary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace headless = platform::headless;
+using namespace front_end_testing;
+using NIVRAGUIMOD::FloodDataSet;
+using NIVRAGUIMOD::floodDataSet;
+using testing_support::HeadlessScreen;
+namespace KeyCode = toolkit::KeyCode;
+
+const char* const kLhQuestion =
+    "You have censored gauged values. Ok to proceed with LH moment fit?";
+const char* const kTooFew =
+    "There are fewer than 4 uncensored gauged flows above the threshold.&Calibration is not "
+    "allowed";
+const char* const kNonInformative =
+    "There are fewer than 4 uncensored gauged flows and the prior appears to be "
+    "noninformative.&Calibration is not allowed.";
+const char* const kProceed =
+    "There are fewer than 4 uncensored gauged flows.&However, the prior information appears to "
+    "be sufficiently informative to allow calibration.&Proceed with calibration?";
+
+// An alert's message as its dialog shows it (long lines broken).
+std::string alert(const std::string& text) {
+    return toolkit::detail::formatAlertText(text);
+}
+
+// n gauged flows 101, 102, ... of the years 1901, 1902, ..., the first
+// `excluded` of them left out; every prior non-informative and none used.
+FloodDataSet dataSet(int n, int excluded = 0) {
+    FloodDataSet d;
+    NIVRAGUIMOD::detail::setDefaultPrior(d);
+    d.nGauged = n;
+    for (int i = 0; i < n; ++i) {
+        d.flow[i] = 101 + i;
+        d.year[i] = 1901 + i;
+        d.censorFlag[i] = i < excluded ? 1 : 0;
+    }
+    return d;
+}
+
+FloodDataSet lhMoments(FloodDataSet d, int model = 2, int shift = 0) {
+    d.inferenceMethod = 2;
+    d.model = model;
+    d.lhShift = shift;
+    return d;
+}
+
+// The prior of the model used, with the given standard deviations.
+FloodDataSet withPrior(FloodDataSet d, int model, std::vector<double> sd) {
+    d.model = d.priorModel = model;
+    for (std::size_t k = 0; k < sd.size(); ++k) d.priorMatrix[model - 1][k][k] = sd[k];
+    return d;
+}
+
+std::string refusal(const std::string& what) {
+    return what + ": the fit takes values up to 1E+15 in size.&Correct it in the data editor.";
+}
+
+class MainWindow : public HeadlessScreen {
+  protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        fillEngineSeam();
+        floodDataSet = FloodDataSet{};
+        NIVRAGUIMOD::AlwaysDisplayReport = false;
+        NIVRAGUIMOD::GETOSINFO();
+    }
+    void TearDown() override {
+        engine_seam::setMessageHandler(nullptr);
+        engine_seam::setFatalHandler(nullptr);
+        engine_seam::setClockHandler(nullptr);
+        floodDataSet = FloodDataSet{};
+        NIVRAGUIMOD::AlwaysDisplayReport = false;
+    }
+};
+
+TEST_F(MainWindow, ChecksBeforeAFit) {
+    const auto gev = [](FloodDataSet d) { return withPrior(d, 4, {10000, 2, 2}); };
+    FloodDataSet hugeFlow = dataSet(10);
+    hugeFlow.flow[1] = 2e15;
+    FloodDataSet hugePrior = dataSet(10);
+    hugePrior.priorMean[4][2] = -1e16;
+    FloodDataSet longRecord = dataSet(10);
+    longRecord.nCensored = 1;
+    longRecord.censoredThreshold[0] = 500;
+    longRecord.yearsBelow[0] = 200000;
+    FloodDataSet hugeThreshold = dataSet(10);
+    hugeThreshold.model = 1;
+    hugeThreshold.zeroThreshold = 1e16;
+    FloodDataSet ignoredThreshold = hugeThreshold;  // the engine reads it for models 1 and 2 only
+    ignoredThreshold.model = 3;
+
+    struct Case {
+        const char* name;
+        FloodDataSet data;
+        std::string answers;  // the letter chosen in each dialog, in order; '.' confirms an alert
+        bool allowed;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"Bayesian, 10 flows", dataSet(10), "", true, {}},
+        {"LH moments, 1 of 10 excluded, No", lhMoments(dataSet(10, 1)), "N", false, {kLhQuestion}},
+        {"LH moments, 1 of 10 excluded, Yes", lhMoments(dataSet(10, 1)), "Y", true, {kLhQuestion}},
+        {"LH moments: the question first, then the count",
+         lhMoments(dataSet(4, 1)),
+         "Y.",
+         false,
+         {kLhQuestion, alert(kTooFew)}},
+        {"3 of 4 flows used, no prior for the model", dataSet(4, 1), ".", false, {alert(kTooFew)}},
+        {"3 flows, informative log-normal prior (sd 5 and 1), Yes",
+         withPrior(dataSet(3), 1, {5, 1}),
+         "Y",
+         true,
+         {kProceed}},
+        {"3 flows, informative log-normal prior (sd 5 and 1), No",
+         withPrior(dataSet(3), 1, {5, 1}),
+         "N",
+         false,
+         {kProceed}},
+        {"3 flows, log-normal prior of sd 5 and 3",
+         withPrior(dataSet(3), 1, {5, 3}),
+         ".",
+         false,
+         {alert(kNonInformative)}},
+        {"3 flows, GEV prior at its limits", gev(dataSet(3)), "Y", true, {kProceed}},
+        {"3 flows, GEV prior of shape sd 2.01",
+         withPrior(dataSet(3), 4, {10000, 2, 2.01}),
+         ".",
+         false,
+         {alert(kNonInformative)}},
+        // An LH-moment fit takes no prior: with too few flows it cannot be made.
+        {"LH moments, 3 flows, informative prior",
+         lhMoments(gev(dataSet(3)), 4),
+         ".",
+         false,
+         {alert(kTooFew)}},
+        {"LH moments, GEV shift 3, 6 flows",
+         lhMoments(dataSet(6), 4, 3),
+         ".",
+         false,
+         {alert("An LH moment fit of the GEV with shift H = 3 needs at least 7 uncensored gauged "
+                "flows.&Calibration is not allowed")}},
+        {"LH moments, GEV shift 3, 7 flows", lhMoments(dataSet(7), 4, 3), "", true, {}},
+        {"LH moments, GEV best shift, 7 flows",
+         lhMoments(dataSet(7), 4, -1),
+         ".",
+         false,
+         {alert("An LH moment fit of the GEV with the best shift needs at least 8 uncensored "
+                "gauged flows.&Calibration is not allowed")}},
+        {"LH moments, GEV best shift, 8 flows", lhMoments(dataSet(8), 4, -1), "", true, {}},
+        {"LH moments, shift 3 of the Gumbel is taken as 0",
+         lhMoments(dataSet(4), 3, 3),
+         "",
+         true,
+         {}},
+        // Values the engine's reader refuses would end the program in the fit.
+        {"a flow of 2E+15",
+         hugeFlow,
+         ".",
+         false,
+         {alert(refusal("Gauged value 2 (year 1902) is 2E+15"))}},
+        {"a prior value of -1E+16",
+         hugePrior,
+         ".",
+         false,
+         {alert(refusal("A prior value of the Generalised Pareto model is -1E+16"))}},
+        {"200000 years below a threshold",
+         longRecord,
+         ".",
+         false,
+         {alert("The censored record 1 has 200000 years below its threshold: the fit takes up to "
+                "100000.&Correct it in the data editor.")}},
+        {"a log-normal zero threshold of 1E+16",
+         hugeThreshold,
+         ".",
+         false,
+         {alert(refusal("The zero threshold is 1E+16"))}},
+        {"a Gumbel zero threshold of 1E+16", ignoredThreshold, "", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startScreen();
+        floodDataSet = c.data;
+        for (char letter : c.answers) answerDialog(letter == '.' ? 0 : letter);
+        EXPECT_EQ(NIVRAGUIMOD::detail::fitAllowed(), c.allowed);
+        EXPECT_EQ(dialogMessages(), c.shown);
+        EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
+    }
+}
+
+// Runs the main loop on a copy of an example in a temporary current folder
+// with its Tools folder; the loop ends the program once the script is used up.
+class MainLoop : public MainWindow {
+  protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        fs::create_directories("Tools");
+        fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+        floodDataSet.parameterSamples = 2000;
+    }
+    // The exit status the loop ended the program with.
+    static int runMainLoop(const std::string& fileName = "site.nvd") {
+        return statusOf([&] { NIVRAGUIMOD::NIVRAMAIN(fileName); });
+    }
+    static std::string optionMenu() {
+        return std::string(textio::trimRight(IOTOOLSLIB::menuBar.drops.at(1)));
+    }
+    static std::string firstLine(const std::string& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+};
+
+TEST_F(MainLoop, FitModelSavesFitsAndSwitchesToTheFittedMenu) {
+    fs::remove("Tools/nivra_Bayes_Out.txt");
+    floodDataSet.title1 = textio::padTo("Edited in memory", 70);
+    key(KeyCode::ctrl('F'));
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.fitted, 1);
+    EXPECT_TRUE(fs::exists("Tools/nivra_Bayes_Out.txt"));
+    EXPECT_TRUE(fs::exists("Tools/nivra_Bayes_Pars.txt"));
+    // The file was saved first: the fit read the edited title from it.
+    std::ifstream data("site.nvd");
+    std::string line;
+    std::getline(data, line);
+    std::getline(data, line);
+    EXPECT_EQ(textio::trimRight(line), "Edited in memory");
+    EXPECT_EQ(optionMenu(),
+              "Plot frequency curve$P;Plot parameter distributions$d;;View report file$r;Edit "
+              "data$E");
+    EXPECT_EQ(textio::trimRight(IOTOOLSLIB::menuBar.titleBuffer), "NIVRA data file: site.nvd");
+    EXPECT_TRUE(headless::modalTexts().empty());
+    EXPECT_TRUE(headless::programStarts().empty()) << "the report is shown only when asked";
+}
+
+TEST_F(MainLoop, AfterAFitTheReportOpensInTheEditorWithItsPathAsOneArgument) {
+    NIVRAGUIMOD::AlwaysDisplayReport = true;
+    key(KeyCode::ctrl('F'));
+    key(KeyCode::ctrl('R'));  // View report file, once the menu is fitted
+    EXPECT_EQ(runMainLoop(), 0);
+    const auto& starts = headless::programStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    for (const auto& start : starts) {
+        EXPECT_EQ(start.arguments,
+                  (std::vector<std::string>{"/usr/bin/xdg-open", "Tools/nivra_Bayes_Out.txt"}));
+        EXPECT_EQ(start.folder, fs::current_path().string());
+        EXPECT_FALSE(start.waited);
+    }
+}
+
+TEST_F(MainLoop, AFitThatFailsLeavesTheDataUnfitted) {
+    // A normal error model with a coefficient of variation above 0.3.
+    floodDataSet.ratingOption = 2;
+    floodDataSet.errorModel = 1;
+    floodDataSet.groupCv[0] = 0.5;
+    key(KeyCode::ctrl('F'));
+    answerDialog();
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.fitted, 0);
+    ASSERT_EQ(dialogMessages().size(), 1u);
+    EXPECT_EQ(dialogMessages()[0],
+              alert("Due to high error CV incremental error model must be log-normal"));
+    EXPECT_EQ(optionMenu(), "Edit data$E;Fit model$F");
+}
+
+// A data file whose folder has gone cannot be written.
+const char* const kUnwritable = "gone/site.nvd";
+
+TEST_F(MainLoop, ADataSetThatCannotBeSavedIsNotFitted) {
+    fs::remove("Tools/nivra_Bayes_Out.txt");
+    key(KeyCode::ctrl('F'));
+    answerDialog();
+    EXPECT_EQ(runMainLoop(kUnwritable), 0);
+    EXPECT_EQ(floodDataSet.fitted, 0);
+    EXPECT_FALSE(fs::exists("Tools/nivra_Bayes_Out.txt"));
+    ASSERT_EQ(dialogMessages().size(), 1u);
+    EXPECT_EQ(dialogMessages()[0].rfind("Unable to save NIVRA data file: \"gone/site.nvd\"", 0), 0u)
+        << dialogMessages()[0];
+}
+
+TEST_F(MainLoop, ExitAsksWhetherToSave) {
+    const std::string before = firstLine("site.nvd");
+    floodDataSet.title1 = textio::padTo("Edited", 70);
+    key(KeyCode::ctrl('X'));
+    answerDialog('N');
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{"Save data file?"});
+    std::ifstream data("site.nvd");
+    std::string line;
+    std::getline(data, line);
+    std::getline(data, line);
+    EXPECT_NE(textio::trimRight(line), "Edited");
+
+    startScreen();
+    key(KeyCode::ctrl('X'));
+    answerDialog('Y');
+    EXPECT_EQ(runMainLoop(), 0);
+    std::ifstream saved("site.nvd");
+    std::getline(saved, line);
+    std::getline(saved, line);
+    EXPECT_EQ(textio::trimRight(line), "Edited");
+}
+
+TEST_F(MainLoop, ExitWithASaveThatFailsKeepsTheProgramRunning) {
+    key(KeyCode::ctrl('X'));
+    answerDialog('Y');
+    answerDialog();  // the writer's message
+    key(KeyCode::ctrl('X'));
+    answerDialog('N');
+    EXPECT_EQ(runMainLoop(kUnwritable), 0);
+    const auto messages = dialogMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "Save data file?");
+    EXPECT_EQ(messages[2], "Save data file?") << "the program was still there to ask again";
+}
+
+TEST_F(MainLoop, OpenCancelledKeepsTheFileButReturnsToTheUnfittedMenu) {
+    key(KeyCode::ctrl('F'));
+    key(KeyCode::ctrl('O'));
+    answerDialog('N');  // do not save
+    headless::answerNextFileDialog(std::nullopt);
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.fitted, 0);
+    EXPECT_EQ(floodDataSet.currentFileName, "site.nvd");
+    EXPECT_EQ(optionMenu(), "Edit data$E;Fit model$F");
+}
+
+TEST_F(MainLoop, OpenAfterASaveThatFailsKeepsThePresentFile) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/santacruz.nvd", "other.nvd");
+    floodDataSet.title1 = textio::padTo("Unsaved", 70);
+    key(KeyCode::ctrl('O'));
+    answerDialog('Y');
+    answerDialog();
+    headless::answerNextFileDialog((fs::current_path() / "other.nvd").string());
+    EXPECT_EQ(runMainLoop(kUnwritable), 0);
+    EXPECT_TRUE(headless::fileDialogCalls().empty()) << "no other file was offered";
+    EXPECT_EQ(floodDataSet.currentFileName, kUnwritable);
+    EXPECT_EQ(textio::trimRight(floodDataSet.title1), "Unsaved");
+}
+
+TEST_F(MainLoop, SaveAsRenamesTheCurrentFileAndKeepsTheFittedMenu) {
+    key(KeyCode::ctrl('F'));
+    // Save as has no shortcut: the File menu is opened on its title, where
+    // the main window draws it.
+    floodDataSet.currentFileName = "site.nvd";
+    NIVRAGUIMOD::DRAWMAINWINDOW();
+    ASSERT_EQ(IOTOOLSLIB::menuBar.menuCount, 3);
+    const ScreenRect title = IOTOOLSLIB::menuBar.titleRects[0];
+    const int y = (title.top + title.bottom) / 2, x = (title.left + title.right) / 2;
+    click(y, x);
+    // The fourth item of the drop list under it.
+    const Font f = font();
+    click(title.bottom + 3 * f.s + f.s / 2, x);
+    headless::answerNextFileDialog((fs::current_path() / "copy").string());
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.currentFileName, (fs::current_path() / "copy.nvd").string());
+    EXPECT_TRUE(fs::exists("copy.nvd"));
+    EXPECT_EQ(floodDataSet.fitted, 1);
+    EXPECT_EQ(textio::trimRight(IOTOOLSLIB::menuBar.titleBuffer),
+              "NIVRA data file: " + floodDataSet.currentFileName);
+}
+
+TEST_F(MainLoop, EditDataAfterAFitReturnsToTheUnfittedMenu) {
+    key(KeyCode::ctrl('F'));
+    key(KeyCode::ctrl('E'));
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.fitted, 0);
+    EXPECT_EQ(optionMenu(), "Edit data$E;Fit model$F");
+}
+
+TEST_F(MainLoop, ARedrawDrawsTheWindowAgain) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Tools/VombraNivraIcon.bmp", "Tools/VombraNivraIcon.bmp");
+    NIVRAGUIMOD::detail::setUpLogo(NIVRAGUIMOD::detail::logoFile);
+    redraw();
+    EXPECT_EQ(runMainLoop(), 0);
+    // The caption strip and the logo are back on a white window.
+    EXPECT_EQ(textio::trimRight(IOTOOLSLIB::menuBar.titleBuffer), "NIVRA data file: site.nvd");
+    const Font f = font();
+    EXPECT_EQ(pixel(f.H - 2, 2), testing_support::kWhite);
+    EXPECT_GT(inkedPixelsIn({f.H / 2 - 80, f.W / 2 - 128, f.H / 2 + 80, f.W / 2 + 128}), 5000)
+        << "the logo";
+}
+
+}  // namespace
