@@ -71,6 +71,7 @@ class GtkPart {
                               std::string& error) = 0;
     virtual PrintResult exportPdf(const PrintJob& job, const std::string& path,
                                   std::string& error) = 0;
+    virtual std::vector<std::string> printerNames() = 0;
 
     // image files: as image_file.h
     virtual std::optional<PixelBlock> loadImageFile(const std::string& path) = 0;

@@ -102,6 +102,12 @@ PrintResult print(const PrintJob& job, std::string& error) {
     return detail::gtkPart().print(job, path, error);
 }
 
+std::vector<std::string> printerNames() {
+    if (!isHeadless()) return detail::gtkPart().printerNames();
+    if (!exportPath()) return {};
+    return {"Print to File"};
+}
+
 void setPrintExport(std::optional<std::string> pdfPath) {
     exportPath() = std::move(pdfPath);
 }

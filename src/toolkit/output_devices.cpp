@@ -4,11 +4,13 @@
 // drawing call kept beside its pixels as a vector picture; GPDUMP turns them
 // into the SVG, the PNG or the printed page (platform/picture.h).
 //
-// Printing: PRINTMYPIC (0) starts a printed document, SETPRINTERATTRIBUTES
-// opens each of its pages as a logical page of its own size, and PRINTMYPIC
-// with another flag ends it. The print dialog comes then: GtkPrintOperation
-// asks and prints in one run, so a cancelled dialog discards the drawn pages.
-// The platform maps every logical page onto the printable page.
+// Printing: PRINTMYPIC (0) starts a printed document when the print system
+// offers a printer (on a display always: GTK's "Print to File"; without one
+// only the PDF export), SETPRINTERATTRIBUTES opens each of its pages as a
+// logical page of its own size, and PRINTMYPIC with another flag ends it. The
+// print dialog comes then: GtkPrintOperation asks and prints in one run, so a
+// cancelled dialog discards the drawn pages. The platform maps every logical
+// page onto the printable page.
 #include "toolkit/output_devices.h"
 
 #include <algorithm>
@@ -153,6 +155,14 @@ void PRINTMYPIC(int& flag) {
         // A document left unfinished is dropped with its pages.
         if (s.printing) graphicsState.surface = graphicsState.windowSurface;
         s.printedPages.clear();
+        s.printing = false;
+        // The printer itself is chosen in the print dialog at the end; a
+        // print system with no printer at all fails now, before any drawing.
+        if (platform::printerNames().empty()) {
+            ALERTDIALOG("Failed to assign printer device");
+            flag = -1;
+            return;
+        }
         s.printing = true;
         return;
     }

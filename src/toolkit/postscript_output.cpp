@@ -20,6 +20,7 @@ using namespace MYGRAPHDATA;
 namespace {
 
 constexpr int kMaxText = 100;
+constexpr int kLastExtension = 999;
 // PostScript metrics: height, ascent, width, bold width.
 constexpr FontMetricsSet kLargeMetrics{10, 8, 7, 7};
 constexpr FontMetricsSet kSmallMetrics{8, 6, 5, 5};
@@ -78,10 +79,9 @@ std::string postScriptString(std::string_view text) {
 
 }  // namespace toolkit::detail
 
-void GETUNIQUEFILEEXTENSION(std::string& name) {
+bool GETUNIQUEFILEEXTENSION(std::string& name) {
     const std::string stem(textio::trimRight(name));
-    // Past 999 the count goes on with more digits rather than reuse a name.
-    for (int k = 0;; ++k) {
+    for (int k = 0; k <= kLastExtension; ++k) {
         char extension[16];
         std::snprintf(extension, sizeof extension, "%03d", k);
         const std::string candidate = stem + extension;
@@ -89,15 +89,17 @@ void GETUNIQUEFILEEXTENSION(std::string& name) {
         if (!std::filesystem::exists(textio::hostPath(candidate), error)) {
             name =
                 candidate.size() < name.size() ? textio::padTo(candidate, name.size()) : candidate;
-            return;
+            return true;
         }
     }
+    ALERTDIALOG("No free name for a plot file: " + stem + "000 to " + stem + "999 all exist");
+    return false;
 }
 
 void POPEN() {
     PostScriptOutput& ps = postScriptOutput;
     ps.fileName = textio::padTo(textio::trimRight(ps.baseName), 50);
-    GETUNIQUEFILEEXTENSION(ps.fileName);
+    if (!GETUNIQUEFILEEXTENSION(ps.fileName)) return;
     const std::string path = textio::hostPath(ps.fileName);
     ps.file = std::fopen(path.c_str(), "wx");
     if (!ps.file) {

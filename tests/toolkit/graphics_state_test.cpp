@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/picture.h"
 #include "toolkit/output_devices.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
 
 namespace {
 
@@ -28,9 +32,12 @@ TEST_F(GraphicsStateEntries, DeletedObjectsAreMadeAgainAsBefore) {
 }
 
 TEST_F(GraphicsStateEntries, TeardownReleasesEverythingAndEndsInOrder) {
+    toolkit_testing::TemporaryCurrentFolder folder;
+    platform::setPrintExport("teardown.pdf");
     int flag = 0;
     PRINTMYPIC(flag);
     SETPRINTERATTRIBUTES(100, 100);  // a printer page open: released, not printed
+    EXPECT_NE(graphicsState.surface, graphicsState.windowSurface);
     try {
         GPHEND();
         ADD_FAILURE() << "GPHEND returned";
@@ -42,6 +49,8 @@ TEST_F(GraphicsStateEntries, TeardownReleasesEverythingAndEndsInOrder) {
     EXPECT_TRUE(graphicsState.className.empty());
     EXPECT_EQ(colourTable.value[2], 0);
     EXPECT_TRUE(modalTexts().empty());
+    platform::setPrintExport(std::nullopt);
+    EXPECT_FALSE(std::ifstream("teardown.pdf").good());
 }
 
 TEST_F(GraphicsStateEntries, PrintSetUpIsMarkedNotDone) {

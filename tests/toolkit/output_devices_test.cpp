@@ -205,27 +205,30 @@ TEST_F(OutputDevices, PrintedPictureOfTwoPagesToPdf) {
     EXPECT_EQ(flag, 1);
 }
 
-TEST_F(OutputDevices, PrintedPictureWithNoPrinterFails) {
+// Without a display only the export prints: its "Print to File" is the one
+// printer, and without it there is none.
+TEST_F(OutputDevices, PrintedPictureWithNoPrinterFailsAtTheStart) {
+    EXPECT_TRUE(platform::printerNames().empty());
     int flag = 0;
-    PRINTMYPIC(flag);
-    SETPRINTERATTRIBUTES(graphicsState.W, graphicsState.H);
-    drawPlot();
-    flag = 1;
     PRINTMYPIC(flag);
     EXPECT_EQ(flag, -1);
     ASSERT_FALSE(modalTexts().empty());
     EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
-    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+    SETPRINTERATTRIBUTES(graphicsState.W, graphicsState.H);
+    EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface) << "no page to draw on";
+    platform::setPrintExport("picture.pdf");
+    EXPECT_EQ(platform::printerNames(), std::vector<std::string>{"Print to File"});
 }
 
 TEST_F(OutputDevices, NoPrinterWithoutADisplay) {
     int device = 1, status = 0;
     DEVOPEN(device);
-    drawPlot();
-    GPDUMP(device, status);
+    EXPECT_EQ(device, 0);
     ASSERT_FALSE(modalTexts().empty());
     EXPECT_EQ(modalTexts().back(), "Failed to assign printer device");
     EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+    GPDUMP(1, status);  // does nothing
+    EXPECT_EQ(modalTexts().size(), 1u);
 }
 
 TEST_F(OutputDevices, PostScriptDeviceWritesThePlotFile) {

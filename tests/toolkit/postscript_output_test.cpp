@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "common/golden.h"
 #include "textio/host_path.h"
+#include "toolkit/alerts.h"
 #include "toolkit/axes.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
@@ -72,6 +74,23 @@ TEST_F(PostScriptFile, TakesTheFirstFreeThreeDigitExtension) {
     EXPECT_EQ(lines[21], " newpath");
     EXPECT_EQ(lines[22], " stroke");
     EXPECT_EQ(lines[23], " showpage");
+}
+
+TEST_F(PostScriptFile, NoNameIsFreeAfter999) {
+    for (int k = 0; k <= 999; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Postfile.%03d", k);
+        std::ofstream(name) << "x";
+    }
+    std::string name = textio::padTo("Postfile.", 50);
+    EXPECT_FALSE(GETUNIQUEFILEEXTENSION(name));
+    EXPECT_EQ(modalTexts().back(),
+              toolkit::detail::formatAlertText("No free name for a plot file: Postfile.000 to "
+                                               "Postfile.999 all exist"));
+    EXPECT_EQ(name, textio::padTo("Postfile.", 50));
+    POPEN();
+    EXPECT_FALSE(postScriptOutput.active) << "no file is opened";
+    PCLOSE();
 }
 
 TEST_F(PostScriptFile, LandscapeTurnsThePage) {

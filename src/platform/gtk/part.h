@@ -42,6 +42,7 @@ class Part final : public detail::GtkPart {
                       std::string& error) override;
     PrintResult exportPdf(const PrintJob& job, const std::string& path,
                           std::string& error) override;
+    std::vector<std::string> printerNames() override;
 
     std::optional<PixelBlock> loadImageFile(const std::string& path) override;
 };

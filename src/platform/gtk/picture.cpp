@@ -5,10 +5,12 @@
 //   encoding      recordingSvg, pictureSvg (recording surface replayed on an
 //                 SVG surface), picturePng, decodePng
 //   clipboard     offerPicture: GTK clipboard targets served from memory
-//   printing      print: GtkPrintOperation; exportPdf: cairo's PDF surface
+//   printing      print: GtkPrintOperation; exportPdf: cairo's PDF surface;
+//                 printerNames: the print backends' printers
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -421,6 +423,19 @@ PrintResult Part::print(const PrintJob& job, const std::optional<std::string>& p
     if (failure) g_error_free(failure);
     g_object_unref(operation);
     return outcome;
+}
+
+std::vector<std::string> Part::printerNames() {
+    const QuietFloatingPoint quiet;
+    std::vector<std::string> names;
+    auto add = [](GtkPrinter* printer, gpointer data) -> gboolean {
+        static_cast<std::vector<std::string>*>(data)->push_back(
+            utf8ToLatin1(gtk_printer_get_name(printer)));
+        return FALSE;
+    };
+    // Waits until every backend has listed its printers.
+    gtk_enumerate_printers(add, &names, nullptr, TRUE);
+    return names;
 }
 
 }  // namespace platform::gtk

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +137,13 @@ TEST_F(OnDisplay, PlotCopiedAsMetafileReadsBackAsSvgAndPng) {
     EXPECT_EQ(rendered->height(), graphicsState.H);
     EXPECT_EQ(rendered->pixel(400, 300), kBlack);
     EXPECT_EQ(rendered->pixel(620, 750), kWhite);
+}
+
+// The printers the print dialog offers: the print system's, and always GTK's
+// own file printer, which is all there is where no print server runs.
+TEST_F(OnDisplay, PrintSystemOffersPrintToFile) {
+    const std::vector<std::string> names = platform::printerNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Print to File"), names.end());
 }
 
 TEST_F(OnDisplay, PlotAndTextFilePrintedToPdf) {

@@ -79,6 +79,11 @@ enum class PrintResult { Printed, Cancelled, Failed };
 // system's text for a failure.
 PrintResult print(const PrintJob& job, std::string& error);
 
+// The printers the print system offers, by name: on a display GTK's list,
+// which always holds its "Print to File"; without one, where only the export
+// can print, "Print to File" alone when an export file is set, else none.
+std::vector<std::string> printerNames();
+
 // Print to this PDF file, with no dialog, until set back to nothing.
 void setPrintExport(std::optional<std::string> pdfPath);
 

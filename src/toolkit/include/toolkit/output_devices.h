@@ -19,7 +19,8 @@ void PRTSET();
 void DEVOPEN(int& device);
 // The printed picture: flag 0 starts a document, any other value ends the
 // page and the document (the print dialog and the printing come then). flag
-// becomes -1 when the printing failed or was cancelled, after an alert.
+// becomes -1, after an alert, when the print system offers no printer at the
+// start, and when the printing failed or was cancelled at the end.
 void PRINTMYPIC(int& flag);
 // A new page of the printed document becomes the drawing surface: a logical
 // page of width x height, printed scaled to the printable width (or height)

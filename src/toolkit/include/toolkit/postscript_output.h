@@ -37,8 +37,9 @@ inline constexpr int PostScriptPathLimit = 1400;
 }  // namespace MYGRAPHDATA
 
 // name (blank-padded) gets the first three-digit extension 000, 001, ... for
-// which no file exists, written after its last non-blank character.
-void GETUNIQUEFILEEXTENSION(std::string& name);
+// which no file exists, written after its last non-blank character. False,
+// after an alert and with name unchanged, when 000 to 999 all exist.
+bool GETUNIQUEFILEEXTENSION(std::string& name);
 void POPEN();
 void PPLOT(int y, int x, int pen);
 void PTEXTM(std::string_view text, int n, int bold);
