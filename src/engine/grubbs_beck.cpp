@@ -13,6 +13,8 @@
 //   Each k's probability is worked out at most once, and those the sweeps
 //   will look at are worked out on the engine's threads before the sweeps
 //   decide in their order; the count and threshold are those of one thread.
+//   Most decisions need only the estimate of the probability with its margin
+//   (low_outlier_probability.cpp); the rest take the exact sum.
 //   Larger flows that are all equal have no spread: a smaller flow then lies
 //   infinitely far below them (always an outlier) and an equal one at 0.
 //   No failure is reported: flows at or below the zero threshold are left out.
@@ -71,22 +73,33 @@ void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flo
     std::vector<double> w(k0 + 1);
     for (int k = 1; k <= k0; ++k) w[k] = detail::lowOutlierStatistic(y, m, k);
 
-    // ISOUTLIER's decision from each k's probability, worked out once; a
-    // statistic below -5 is an outlier without it (k0 <= m - 2 leaves every k
-    // two larger flows).
-    std::vector<double> probability(k0 + 1);
-    std::vector<char> known(k0 + 1, 0);
-    auto computed = [&](int k) {
-        probability[k] = detail::lowOutlierProbability(w[k], k, m);
-        known[k] = 1;
+    // ISOUTLIER's decision for each k from its probability, worked out once:
+    // the estimate where its margin decides, else the exact sum (k0 <= m - 2
+    // leaves every k two larger flows). A statistic below -5 is an outlier
+    // without either.
+    struct Probability {
+        bool estimated = false, exact = false;
+        detail::LowOutlierEstimate estimate;
+        double value = 0.0;
     };
+    std::vector<Probability> probability(k0 + 1);
     auto isOutlier = [&](int k, double alpha) {
         if (w[k] < -5.0) return true;
-        if (!known[k]) computed(k);
-        return probability[k] < 0.01 * alpha;
+        Probability& p = probability[k];
+        if (!p.estimated) {
+            p.estimate = detail::lowOutlierEstimate(w[k], k, m);
+            p.estimated = true;
+        }
+        const double cut = 0.01 * alpha;
+        if (const auto decided = p.estimate.below(cut)) return *decided;
+        if (!p.exact) {
+            p.value = detail::lowOutlierProbability(w[k], k, m);
+            p.exact = true;
+        }
+        return p.value < cut;
     };
 
-    // The probabilities each sweep looks at, worked out side by side in the
+    // The decisions each sweep looks at, worked out side by side in the
     // sweep's order beforehand: the outward sweep's down to its first outlier,
     // the inward sweep's up to its first other flow. A thread skips a k the
     // sweep will not reach, given what is known so far.
@@ -94,11 +107,7 @@ void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flo
     std::atomic<int> outwardFound{0};
     engine::detail::shareItems(k0, 1, threads, [&](int item, int) {
         const int k = k0 - item;
-        if (k < outwardFound.load()) return;
-        if (w[k] >= -5.0) {
-            computed(k);
-            if (!(probability[k] < 0.01 * alphaOut)) return;
-        }
+        if (k < outwardFound.load() || !isOutlier(k, alphaOut)) return;
         int found = outwardFound.load();
         while (k > found && !outwardFound.compare_exchange_weak(found, k)) {
         }
@@ -106,9 +115,7 @@ void MGRUBSBECKTEST(double alphaIn, double alphaOut, std::span<const double> flo
     std::atomic<int> inwardEnd{k0 + 1};
     engine::detail::shareItems(k0, 1, threads, [&](int item, int) {
         const int k = item + 1;
-        if (k > inwardEnd.load() || w[k] < -5.0) return;
-        if (!known[k]) computed(k);
-        if (probability[k] < 0.01 * alphaIn) return;
+        if (k > inwardEnd.load() || isOutlier(k, alphaIn)) return;
         int end = inwardEnd.load();
         while (k < end && !inwardEnd.compare_exchange_weak(end, k)) {
         }

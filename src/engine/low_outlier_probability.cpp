@@ -6,6 +6,11 @@
 //   ISOUTLIER     Simpson-type sum over the k-th order statistic z, step 0.01
 //                 from -4.99 to about 5.01 (1001 points, z by repeated
 //                 addition), no end correction; w < -5 is an outlier at once.
+//                 The decision is taken from an estimate that leaves out the
+//                 terms of negligible density, with a margin bounding what
+//                 they and the rounding can change, and from the whole sum
+//                 only where that margin straddles the cut: the decisions are
+//                 those of the whole sum.
 //   GETPROBETAGIVENZ  moments of a normal truncated below at z; the sample
 //                 standard deviation as a scaled chi with 2 l degrees of
 //                 freedom; the answer from a noncentral t, or from its normal
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/grubbs_beck.h"
 #include "engine/statistical_functions.h"
@@ -39,40 +45,80 @@ bool ISOUTLIER(double w, int k, int n, double alpha) {
     if (w < -5.0) return true;
     // The statistic's standard deviation needs two larger values.
     if (n - k < 2) return false;
-    return detail::lowOutlierProbability(w, k, n) < 0.01 * alpha;
+    const double cut = 0.01 * alpha;
+    const auto estimate = detail::lowOutlierEstimate(w, k, n);
+    if (const auto decided = estimate.below(cut)) return *decided;
+    return detail::lowOutlierProbability(w, k, n) < cut;
 }
 
-namespace detail {
+namespace {
 
-double lowOutlierProbability(double w, int k, int n) {
+// The Simpson sum over the 1001 points. Exact, it is the routine's sum to the
+// last bit: a term is left out only where adding it could not change the sum.
+// Estimated, it also leaves out every term whose bound is below 1e-13 and
+// returns their bounds summed in leftOut and the kept terms' magnitudes in
+// kept.
+double simpsonSum(double w, int k, int n, bool estimated, double& leftOut, double& kept) {
     const double logC = std::log(static_cast<double>(k)) + LOGGAMMA(n + 1.0) - LOGGAMMA(k + 1.0) -
                         LOGGAMMA(n - k + 1.0) - lnSqrt2Pi;
     const double h = 0.01;
     double sum = 0.0;
     double z = -5.0;
     int i = 0;
+    leftOut = 0.0;
+    kept = 0.0;
     do {
         ++i;
         z = z + h;
-        // A term that cannot change the sum is not worked out: the probability
-        // lies in [-1, 2] (the noncentral t series sums two parts of at most
-        // 0.5 each and a normal tail, before rounding), so a term is at most
-        // 4 (4 h / 3) times the density; below a quarter of the sum's last
-        // place adding it leaves the sum as it is.
-        const double density = orderStatisticDensity(z, k, n, logC);
-        const double lastPlace =
-            std::nextafter(std::fabs(sum), std::numeric_limits<double>::infinity()) -
-            std::fabs(sum);
-        const bool negligible = sum != 0.0 && density * (16.0 * h / 3.0) < 0.25 * lastPlace;
-        const double g =
-            density == 0.0 || negligible ? 0.0 : density * GETPROBETAGIVENZ(z, w, k, n);
-        if (i % 2 == 1) {
-            sum = sum + g * 4.0 * h / 3.0;
+        // The probability lies in [-1, 2] (the noncentral t series sums two
+        // parts of at most 0.5 each and a normal tail, before rounding), so a
+        // term is at most 4 (4 h / 3) times the density. Below a quarter of
+        // the sum's last place adding it leaves the sum as it is.
+        const double density = detail::orderStatisticDensity(z, k, n, logC);
+        const double bound = density * (16.0 * h / 3.0);
+        bool leave = density == 0.0;
+        if (estimated) {
+            if (bound < 1e-13) {
+                leave = true;
+                leftOut += bound;
+            }
         } else {
-            sum = sum + 2.0 * g * h / 3.0;
+            const double lastPlace =
+                std::nextafter(std::fabs(sum), std::numeric_limits<double>::infinity()) -
+                std::fabs(sum);
+            if (sum != 0.0 && bound < 0.25 * lastPlace) leave = true;
         }
+        const double g = leave ? 0.0 : density * GETPROBETAGIVENZ(z, w, k, n);
+        const double term = i % 2 == 1 ? g * 4.0 * h / 3.0 : 2.0 * g * h / 3.0;
+        sum = sum + term;
+        kept += std::fabs(term);
     } while (z < 5.0);
     return sum;
+}
+
+}  // namespace
+
+namespace detail {
+
+double lowOutlierProbability(double w, int k, int n) {
+    double leftOut = 0.0, kept = 0.0;
+    return simpsonSum(w, k, n, false, leftOut, kept);
+}
+
+LowOutlierEstimate lowOutlierEstimate(double w, int k, int n) {
+    LowOutlierEstimate e;
+    double leftOut = 0.0, kept = 0.0;
+    e.value = simpsonSum(w, k, n, true, leftOut, kept);
+    // The terms left out, and the rounding of two sums of at most 1001 terms
+    // each (1001 units of 2^-53 of what they add, twice, with room to spare).
+    e.margin = leftOut * (1.0 + 1e-9) + 2.5e-13 * (kept + leftOut) + 1e-300;
+    return e;
+}
+
+std::optional<bool> LowOutlierEstimate::below(double cut) const {
+    if (value + margin < cut) return true;
+    if (value - margin >= cut) return false;
+    return std::nullopt;
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 // meaning (k = 1 is the smallest flow).
 #pragma once
 
+#include <optional>
 #include <span>
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
@@ -24,6 +25,15 @@ bool ISOUTLIER(double w, int k, int n, double alpha);
 namespace detail {
 // The probability ISOUTLIER compares with alpha / 100, for n - k >= 2.
 double lowOutlierProbability(double w, int k, int n);
+// The same probability with the terms of negligible density left out, and a
+// margin the whole sum cannot lie beyond: enough to decide most comparisons.
+struct LowOutlierEstimate {
+    double value = 0.0;
+    double margin = 0.0;
+    // Whether the probability lies below cut, where the margin allows saying.
+    std::optional<bool> below(double cut) const;
+};
+LowOutlierEstimate lowOutlierEstimate(double w, int k, int n);
 // The density of the k-th smallest of n standard normal values at z; logC
 // its log constant.
 double orderStatisticDensity(double z, int k, int n, double logC);
