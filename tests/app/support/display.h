@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,8 +45,17 @@ void kill(Child& child);
 // The X id of the child's visible window, waiting for it; "" when none came.
 std::string windowOf(int pid);
 
-// Writes the pixels of the window (its X id, as xdotool prints it) to a PNG
-// file (screenshot.cpp: the program's display tests only).
+// The pixels of a window (its X id, as xdotool prints it), 0xRRGGBB row by
+// row; none when it cannot be read. With savePng and screenshot (which writes
+// a window's pixels to a PNG file) in screenshot.cpp: the program's display
+// tests only.
+struct WindowPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const WindowPixels&) const = default;
+};
+WindowPixels grabWindow(const std::string& window);
+bool savePng(const WindowPixels& picture, const std::string& path);
 bool screenshot(const std::string& window, const std::string& path);
 
 // The GUI libraries (the GTK part, GTK, pango, cairo) as their file names

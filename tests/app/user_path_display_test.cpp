@@ -1,0 +1,324 @@
+// The whole user path on a display, from a playback file. A first run is
+// recorded into "Demo01.pbk" by keys and clicks from xdotool: the start page,
+// File Open (the file dialog) on an example, Fit model with its progress
+// line, the fitted Option menu, View report file with no editor to start,
+// File Save as, Exit with its question. A second start in a fresh folder
+// plays the file back and must come to the same files and the same end; only
+// the system's file dialogs, which are not the program's own events, are
+// answered again. The screens of the recorded run are kept in build/screens/
+// (user_path_*.png) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/support/display.h"
+
+namespace {
+
+namespace ds = display_support;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The window on this screen (the window test checks it): 140 x 50 cells of the
+// large font, 8 x 15 pixels; the menu bar's titles start 2 bold cells in and
+// are a cell apart, and the drop lists' rows are 21 pixels (the small font's
+// 14 times 3/2) from the bar's bottom at 20.
+constexpr int kWidth = 140 * 8, kHeight = 50 * 15;
+constexpr int kCell = 8, kBarBottom = 20, kDropRow = 21;
+const std::vector<std::string> kTitles = {"File", "Option", "Help"};
+
+struct Spot {
+    int x = 0, y = 0;
+};
+
+Spot menuTitle(int menu) {
+    int x = 2 * kCell;
+    for (int m = 1; m < menu; ++m)
+        x += (static_cast<int>(kTitles[static_cast<std::size_t>(m - 1)].size()) + 2) * kCell - 1;
+    return {x + 2 * kCell, 10};
+}
+
+Spot dropItem(int menu, int item) {
+    return {menuTitle(menu).x + kCell, kBarBottom + (item - 1) * kDropRow + kDropRow / 2};
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+
+std::uint32_t at(const ds::WindowPixels& p, int y, int x) {
+    if (y < 0 || x < 0 || y >= p.height || x >= p.width) return kWhite;
+    return p.pixels[static_cast<std::size_t>(y) * p.width + x];
+}
+
+bool anyInk(const ds::WindowPixels& p, int top, int left, int bottom, int right) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (at(p, y, x) != kWhite) return true;
+    return false;
+}
+
+// What the screens show, read from their pixels.
+bool wholeWindow(const ds::WindowPixels& p) {
+    return p.width == kWidth && p.height == kHeight;
+}
+// The choice dialogs and alerts stand at a fifth of the window's height and width.
+bool dialogShown(const ds::WindowPixels& p) {
+    return at(p, kHeight / 5 + 2, kWidth / 5 + 2) != kWhite;
+}
+bool logoShown(const ds::WindowPixels& p) {
+    return anyInk(p, kHeight / 2 - 40, kWidth / 2 - 60, kHeight / 2 + 40, kWidth / 2 + 60);
+}
+bool menuBarShown(const ds::WindowPixels& p) {
+    return at(p, 2, kWidth - 4) == kBlack;
+}
+// The caption under the bar names the data file.
+bool captionShown(const ds::WindowPixels& p) {
+    return anyInk(p, kBarBottom + 2, 0, 2 * 15 + 9, kWidth);
+}
+// The status line takes the bar's strip during a fit.
+bool statusLineShown(const ds::WindowPixels& p) {
+    return at(p, 2, kWidth - 4) != kBlack && anyInk(p, 0, 0, kBarBottom, kWidth / 2);
+}
+// A drop list's third row lies below the caption strip, on the white window.
+bool dropListShown(const ds::WindowPixels& p, int menu) {
+    const Spot third = dropItem(menu, 3);
+    return at(p, third.y, third.x) != kWhite;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A report without the lines that name when it was made and the data file's
+// folder.
+std::string withoutDateAndFolder(const std::string& report) {
+    std::istringstream in(report);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Report created on") == std::string::npos &&
+            line.find("Data file:") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+class UserPath : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        ds::kill(program_);
+        ds::kill(driver_);
+    }
+
+    // A folder laid out as the program's own, with the example, the run-time
+    // files a run reads, and a set-up naming an editor that cannot start.
+    static fs::path prepare(const std::string& name) {
+        const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "user_path" / name;
+        const fs::path runtime = fs::path(NIVRA_PROGRAM).parent_path();
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Examples");
+        fs::copy(runtime / "Tools", folder / "Tools", fs::copy_options::recursive);
+        for (const char* result : {"nivra_Bayes_Out.txt", "nivra_Bayes_Pars.txt"})
+            fs::remove(folder / "Tools" / result);
+        fs::copy_file(runtime / "Eula.txt", folder / "Eula.txt");
+        fs::copy_file(runtime / "Examples" / "backcreek.nvd",
+                      folder / "Examples" / "backcreek.nvd");
+        std::ofstream(folder / "winSetup") << "Editor and browser of the user path test\n"
+                                              "START NIVRA_INFO\n"
+                                              "/no/such/editor\n"
+                                              "/no/such/browser\n";
+        return folder;
+    }
+
+    void startProgram(const fs::path& folder) {
+        program_ = ds::start({NIVRA_PROGRAM}, folder.string());
+        window_ = ds::windowOf(program_.pid);
+        ASSERT_FALSE(window_.empty()) << "no window appeared";
+    }
+
+    static void xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(ds::run(command, "", std::chrono::seconds(20)).status, 0);
+    }
+
+    // Keys go to the focused window; the pointer rests in an empty corner.
+    void key(const std::string& keys) {
+        xdotool({"mousemove", "--window", window_, std::to_string(kWidth - 20),
+                 std::to_string(kHeight - 40)});
+        xdotool({"windowfocus", "--sync", window_});
+        xdotool({"key", "--clearmodifiers", keys});
+    }
+
+    void click(const Spot& spot) {
+        xdotool({"mousemove", "--window", window_, std::to_string(spot.x), std::to_string(spot.y)});
+        xdotool({"click", "1"});
+    }
+
+    // The window once it shows what the condition asks and has stayed so for
+    // a fifth of a second; empty after a minute without it.
+    ds::WindowPixels waitForScreen(const std::function<bool(const ds::WindowPixels&)>& shows) {
+        ds::WindowPixels last;
+        auto since = Clock::now();
+        const bool came = ds::waitUntil([&] {
+            ds::WindowPixels now = ds::grabWindow(window_);
+            if (!wholeWindow(now) || !shows(now)) {
+                last = {};
+                return false;
+            }
+            if (now != last) {
+                last = std::move(now);
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(200);
+        });
+        return came ? last : ds::WindowPixels{};
+    }
+
+    static void keep(const ds::WindowPixels& screen, const std::string& name) {
+        fs::create_directories(NIVRA_SCREENS_DIR);
+        EXPECT_TRUE(ds::savePng(screen, std::string(NIVRA_SCREENS_DIR) + "/" + name + ".png"))
+            << name;
+    }
+
+    // Answers the system's file dialog of the title with a path typed into its
+    // location field; with keep given, its screen is kept before the answer.
+    void answerFileDialog(const std::string& title, const std::string& path,
+                          const std::string& keepAs = "") {
+        const std::string pattern = "^" + title + "$";
+        std::string dialog;
+        ASSERT_TRUE(ds::waitUntil([&] {
+            const auto r = ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern});
+            if (r.status != 0 || r.output.empty()) return false;
+            dialog = r.output.substr(0, r.output.find('\n'));
+            return true;
+        })) << "no \""
+            << title << "\" dialog";
+        xdotool({"windowfocus", "--sync", dialog});
+        if (title == "Open") xdotool({"key", "--clearmodifiers", "ctrl+l"});
+        xdotool({"key", "--clearmodifiers", "ctrl+a"});
+        xdotool({"type", "--delay", "20", path});
+        if (!keepAs.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_TRUE(
+                ds::screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/" + keepAs + ".png"));
+        }
+        // The first Return may go to the entry's completion: pressed until it closes.
+        EXPECT_TRUE(ds::waitUntil([&] {
+            if (ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).status != 0)
+                return true;
+            ds::run({"xdotool", "key", "Return"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return false;
+        })) << "the \""
+            << title << "\" dialog stayed";
+    }
+
+    ds::Child program_, driver_;
+    std::string window_;
+};
+
+TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+
+    // --- the recording -------------------------------------------------------------------
+    const fs::path recorded = prepare("recorded");
+    std::ofstream(recorded / "Demo01.pbk") << "Record\n";
+    startProgram(recorded);
+    key("Return");  // "Start recording onto file"
+
+    const auto startPage = waitForScreen(
+        [](const auto& p) { return logoShown(p) && menuBarShown(p) && !dialogShown(p); });
+    ASSERT_FALSE(startPage.pixels.empty()) << "no start page";
+    EXPECT_FALSE(captionShown(startPage));
+    keep(startPage, "user_path_start_page");
+
+    key("ctrl+o");
+    answerFileDialog("Open", (recorded / "Examples" / "backcreek.nvd").string(),
+                     "user_path_open_dialog");
+    const auto mainWindow =
+        waitForScreen([](const auto& p) { return captionShown(p) && menuBarShown(p); });
+    ASSERT_FALSE(mainWindow.pixels.empty()) << "no main window";
+    keep(mainWindow, "user_path_main_window");
+
+    // The fit: the status line is caught while it runs, the fitted window after.
+    key("ctrl+f");
+    const fs::path report = recorded / "Tools" / "nivra_Bayes_Out.txt";
+    ds::WindowPixels progress;
+    ASSERT_TRUE(ds::waitUntil(
+        [&] {
+            ds::WindowPixels now = ds::grabWindow(window_);
+            if (wholeWindow(now) && statusLineShown(now)) progress = std::move(now);
+            return fs::exists(report) && !progress.pixels.empty();
+        },
+        std::chrono::seconds(120)))
+        << "no fit with a status line";
+    keep(progress, "user_path_fit_progress");
+    const auto fitted = waitForScreen(
+        [](const auto& p) { return menuBarShown(p) && captionShown(p) && !dialogShown(p); });
+    ASSERT_FALSE(fitted.pixels.empty()) << "no window after the fit";
+    keep(fitted, "user_path_fitted");
+
+    // The Option menu in its fitted form; a click beside it closes it.
+    click(menuTitle(2));
+    const auto options = waitForScreen([](const auto& p) { return dropListShown(p, 2); });
+    ASSERT_FALSE(options.pixels.empty()) << "the Option menu did not open";
+    keep(options, "user_path_fitted_menu");
+    click({kWidth - 20, kHeight - 40});
+    ASSERT_FALSE(waitForScreen([](const auto& p) { return !dropListShown(p, 2); }).pixels.empty());
+
+    // View report file: the editor cannot start, which an alert says.
+    key("ctrl+r");
+    const auto noEditor = waitForScreen(dialogShown);
+    ASSERT_FALSE(noEditor.pixels.empty()) << "no alert";
+    keep(noEditor, "user_path_no_editor");
+    key("Return");
+    ASSERT_FALSE(waitForScreen([](const auto& p) { return !dialogShown(p); }).pixels.empty());
+
+    // File Save as, from the menu (the item has no shortcut).
+    click(menuTitle(1));
+    ASSERT_FALSE(waitForScreen([](const auto& p) { return dropListShown(p, 1); }).pixels.empty());
+    click(dropItem(1, 4));
+    answerFileDialog("Save As", (recorded / "site copy").string());
+    EXPECT_TRUE(ds::waitUntil([&] { return fs::exists(recorded / "site copy.nvd"); }));
+
+    key("ctrl+x");
+    const auto exitQuestion = waitForScreen(dialogShown);
+    ASSERT_FALSE(exitQuestion.pixels.empty()) << "no question at Exit";
+    keep(exitQuestion, "user_path_exit_question");
+    key("n");
+    key("Return");
+    ASSERT_EQ(ds::waitForExit(program_), 0);
+
+    std::ifstream playbackFile(recorded / "Demo01.pbk");
+    std::string header;
+    std::getline(playbackFile, header);
+    ASSERT_EQ(header, "Playback");
+
+    // --- the playback --------------------------------------------------------------------
+    const fs::path replayed = prepare("replayed");
+    fs::copy_file(recorded / "Demo01.pbk", replayed / "Demo01.pbk");
+    startProgram(replayed);
+    key("Return");  // "Starting playback from file"
+    answerFileDialog("Open", (replayed / "Examples" / "backcreek.nvd").string());
+    answerFileDialog("Save As", (replayed / "site copy").string());
+    ASSERT_EQ(ds::waitForExit(program_, std::chrono::seconds(180)), 0);
+
+    // The same data saved before the fit and under the new name, the same report.
+    EXPECT_EQ(readAll(replayed / "Examples" / "backcreek.nvd"),
+              readAll(recorded / "Examples" / "backcreek.nvd"));
+    EXPECT_EQ(readAll(replayed / "site copy.nvd"), readAll(recorded / "site copy.nvd"));
+    EXPECT_EQ(readAll(recorded / "site copy.nvd"),
+              readAll(recorded / "Examples" / "backcreek.nvd"));
+    EXPECT_EQ(withoutDateAndFolder(readAll(replayed / "Tools" / "nivra_Bayes_Out.txt")),
+              withoutDateAndFolder(readAll(report)));
+}
+
+}  // namespace
