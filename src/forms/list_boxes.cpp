@@ -282,16 +282,17 @@ void editInPlace(ListRecord& list, int s, const TableColumn& column, const Scree
         outlineIn(toolkit::kGrey100, frame);
         SETFORECOLOUR(colourTable.defaultForeground);
         SETBACKCOLOUR(colourTable.defaultBackground);
+        // A long-text cell runs to the end of the row; any other cell, and a
+        // plain row, is edited on its own characters, so that neither End nor
+        // a long entry can scroll the neighbouring cells' text into it.
         const std::size_t start = static_cast<std::size_t>(column.first - 1);
-        std::string text = target.substr(start);
+        std::string text = wholeText ? target.substr(start)
+                                     : target.substr(start, static_cast<std::size_t>(width));
         currentEvent.y = p.y;
         currentEvent.x = p.x;
         EDITTEXT(ScreenPoint{rowTop + f.a + 1, cellLeft + f.w / 2 + 1}, currentEvent, text, width,
                  2, exitKey, cancelled, wholeText ? 1 : 0);
-        // An ordinary cell hands back its own characters only: the rest of the
-        // row belongs to the other cells.
-        const std::size_t kept = wholeText ? text.size() : static_cast<std::size_t>(width);
-        target.replace(start, std::min(kept, target.size() - start), text, 0, kept);
+        target.replace(start, text.size(), text);
         outlineIn(colourTable.defaultBackground, frame);
     }
     redrawRows(list);
