@@ -26,6 +26,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/modal_loop.h"
+#include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/text.h"
 
@@ -273,12 +274,14 @@ void editInPlace(ListRecord& list, int s, const TableColumn& column, const Scree
     const bool wholeText = column.kind == 'S';
     const int rowTop = rowTopOf(list, s);
     const int cellLeft = list.rowsRect.left + (column.first - 1) * f.w;
-    // Just outside what the editor erases as it redraws the cell.
+    // Just outside what the editor erases as it redraws the cell (which
+    // reaches a pixel past a row); what the frame covers comes back after.
     const ScreenRect frame{rowTop - 1, cellLeft, rowTop + f.h + 3,
                            cellLeft + f.w / 2 + 4 + width * f.w};
     int exitKey = 0, cancelled = 0;
     {
         KeepColours keep;
+        SAVESCREENAREA(frame);
         outlineIn(toolkit::kGrey100, frame);
         SETFORECOLOUR(colourTable.defaultForeground);
         SETBACKCOLOUR(colourTable.defaultBackground);
@@ -293,7 +296,7 @@ void editInPlace(ListRecord& list, int s, const TableColumn& column, const Scree
         EDITTEXT(ScreenPoint{rowTop + f.a + 1, cellLeft + f.w / 2 + 1}, currentEvent, text, width,
                  2, exitKey, cancelled, wholeText ? 1 : 0);
         target.replace(start, text.size(), text);
-        outlineIn(colourTable.defaultBackground, frame);
+        RESTORESCREENAREA();
     }
     redrawRows(list);
     result = 0;
@@ -676,7 +679,10 @@ void DRAWSLIDERINLISTBOX(ListRecord& list) {
     KeepColours keep;
     SETBACKCOLOUR(formBackground);
     RECPLT(1, {track.top + 1, track.left + 1, track.bottom - 1, track.right - 1});
-    const ScreenRect& thumb = list.sliderRect;
+    // Drawn inside the track's outline, which the arrow boxes share.
+    const ScreenRect& slider = list.sliderRect;
+    const ScreenRect thumb{std::max(slider.top, track.top + 1), slider.left,
+                           std::min(slider.bottom, track.bottom - 1), slider.right};
     if (thumb.bottom < thumb.top) return;
     SETBACKCOLOUR(toolkit::kGrey190);
     SETFORECOLOUR(colourTable.defaultForeground);
