@@ -163,7 +163,9 @@ TEST_F(ListBoxes, BoxesTooShortForATrack) {
         }
         const ScreenPoint down{list.downRect.bottom - 1, list.downRect.left + 2};
         pressList(list, down);
-        if (!INSIDE(down, list.upRect)) EXPECT_EQ(list.firstShown, 2) << "the arrows still scroll";
+        if (!INSIDE(down, list.upRect)) {
+            EXPECT_EQ(list.firstShown, 2) << "the arrows still scroll";
+        }
     }
     ListRecord flat = makeList(10, 5, 20);
     flat.trackRect = {200, 300, 200, 316};
