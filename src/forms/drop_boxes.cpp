@@ -132,7 +132,6 @@ void EDITDROPBOX(ListRecord& list, int& cancelled) {
         DRAWLINE(frame.bottom + 1, frame.left + 1, frame.bottom + 1, frame.right);
     }
 
-    namespace EventCode = toolkit::EventCode;
     using toolkit::Event;
     using toolkit::Step;
     const int halfRow = font().h / 2;

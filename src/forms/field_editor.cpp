@@ -32,6 +32,10 @@ namespace KeyCode = toolkit::KeyCode;
 
 FieldEditorMemory memory;
 
+// Codes from F1 (26) to this one are characters and editing keys: the edit
+// goes on after them; those above it name other keys.
+constexpr int kLastEditingKey = 132;
+
 bool isCut(int key) {
     return key == KeyCode::F2 || key == ctrl('X');
 }
@@ -71,7 +75,7 @@ KeyExit keyExit(int key) {
         default:
             break;
     }
-    if (key >= KeyCode::F1 && key <= 132) return KeyExit::Stays;
+    if (key >= KeyCode::F1 && key <= kLastEditingKey) return KeyExit::Stays;
     if (key == ctrl('C') || key == ctrl('V') || key == ctrl('X') || key == ctrl('Z'))
         return KeyExit::Stays;
     return KeyExit::Leaves;
@@ -183,8 +187,8 @@ void FieldText::caretRight() {
 }
 
 FieldText::Outcome FieldText::TEXTKEY(int key) {
-    // Part 1: with a selection, copy, cut and paste act on it; every other
-    // key first deletes it.
+    // With a selection, copy, cut and paste act on it; every other key first
+    // deletes it.
     bool selectionDeleted = false;
     if (selecting) {
         memory.pasteMarker = false;
@@ -214,7 +218,7 @@ FieldText::Outcome FieldText::TEXTKEY(int key) {
         selectionDeleted = true;
     }
 
-    // Part 2: the key at caret index i.
+    // Then the key at caret index i.
     const int i = caret, m = maxLength, L = lastNonBlank();
     if (key == KeyCode::Tab || key == KeyCode::Enter) return {};
     if (isPaste(key)) {
@@ -308,7 +312,7 @@ FieldText::Outcome FieldText::TEXTKEY(int key) {
 
 namespace {
 
-// Nobody clicked in the field before this edit.
+// A second press within this many ticks is a double click.
 constexpr int kDoubleClickTicks = 30;
 constexpr int kBlinkTicks = 30;
 

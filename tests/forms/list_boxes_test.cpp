@@ -172,6 +172,17 @@ TEST_F(ListBoxes, BoxesTooShortForATrack) {
     EXPECT_EQ(detail::draggedFirstShown(flat, 200), flat.firstShown);
 }
 
+TEST_F(ListBoxes, ActiveWhileItsButtonIsOn) {
+    FormArray<bool> buttons;
+    buttons.create(3, false);
+    ListRecord always = makeList(2, 2, 10);
+    EXPECT_TRUE(ACTIVELIST(always, buttons)) << "no control button";
+    ListRecord second = makeList(2, 2, 10, {.controlButton = 2});
+    EXPECT_FALSE(ACTIVELIST(second, buttons));
+    buttons[2] = true;
+    EXPECT_TRUE(ACTIVELIST(second, buttons));
+}
+
 // --- drawing ---------------------------------------------------------------------
 
 TEST_F(ListBoxes, HighlightStyles) {
@@ -318,30 +329,29 @@ TEST_F(ListBoxes, TabInTheLastCellOfATableThatFitsGoesBackToTheFirst) {
 TEST_F(ListBoxes, UpAndDownMoveTheEditByRowsAndScrollTheWindow) {
     ListRecord table = observedTable(1100, 21);
     DRAWLISTBOX(table, true);
-    const int step = font().h + 2;
-
-    key(KeyCode::Up);
-    pressList(table, cell(table, 1, 20));
-    EXPECT_EQ(table.firstShown, 1081) << "Up in the first row at the top wraps to the last string";
-    EXPECT_EQ(left().y, cell(table, 1100, 20).y);
-
-    key(KeyCode::Down);
-    pressList(table, cell(table, 1100, 20));
-    EXPECT_EQ(table.firstShown, 1) << "Down after the last string goes back to the first";
-    EXPECT_EQ(left().y, cell(table, 1, 20).y);
-
-    table.firstShown = 40;
-    FILLLISTBOX(table, true);
-    key(KeyCode::Down);
-    pressList(table, cell(table, 59, 20));
-    EXPECT_EQ(table.firstShown, 41) << "Down in the last row of the window scrolls by one";
-    EXPECT_EQ(left().y, cell(table, 60, 20).y);
-    key(KeyCode::Up);
-    pressList(table, cell(table, 41, 20));
-    EXPECT_EQ(table.firstShown, 40) << "and Up in the first row back";
-    key(KeyCode::Down);
-    pressList(table, cell(table, 45, 20));
-    EXPECT_EQ(left().y, cell(table, 45, 20).y + step) << "inside the window the point moves";
+    ASSERT_EQ(table.visibleRows, 20);
+    const struct {
+        int firstShown, key, from;  // the edit in string from
+        int firstShownAfter, to;    // the press written at string to
+        const char* why;
+    } cases[] = {
+        {1, KeyCode::Up, 1, 1081, 1100, "Up in the first row at the top wraps to the last string"},
+        {1081, KeyCode::Down, 1100, 1, 1, "Down after the last string goes back to the first"},
+        {40, KeyCode::Down, 59, 41, 60, "Down in the last row of the window scrolls by one"},
+        {41, KeyCode::Up, 41, 40, 40, "Up in the first row of the window scrolls back by one"},
+        {40, KeyCode::Down, 45, 40, 46, "inside the window the point moves down a row"},
+        {40, KeyCode::Up, 45, 40, 44, "and up a row"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        table.firstShown = c.firstShown;
+        FILLLISTBOX(table, true);
+        key(c.key);
+        pressList(table, cell(table, c.from, 20));
+        EXPECT_EQ(table.firstShown, c.firstShownAfter);
+        EXPECT_EQ(left().type, EventCode::Click);
+        EXPECT_EQ(left().y, cell(table, c.to, 20).y);
+    }
 }
 
 TEST_F(ListBoxes, F5AndF8OpenAndCloseRows) {
