@@ -38,6 +38,7 @@ void resetToolkitState() {
     resetOutputDevices();
     resetPointer();
     resetFileUnits();
+    resetTextViewers();
 }
 
 }  // namespace toolkit::detail

@@ -10,5 +10,6 @@ void resetTextEditor();
 void resetOutputDevices();
 void resetPointer();
 void resetFileUnits();
+void resetTextViewers();
 
 }  // namespace toolkit::detail
