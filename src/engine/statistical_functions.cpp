@@ -5,6 +5,7 @@
 #include "engine/statistical_functions.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/constants.h"
 #include "engine/ui_seam.h"
@@ -134,7 +135,16 @@ double stirlingLogGamma(double x) {
 }
 
 double EngineGammaArithmetic::logGamma(double x) {
-    return GAMMLN(x);
+    // The gamma quantile's search asks for the log-gamma of one shape at every
+    // step, and a sample's periods share the shape: each thread keeps the last.
+    thread_local bool known = false;
+    thread_local double lastX = 0.0, lastValue = 0.0;
+    if (!known || std::memcmp(&x, &lastX, sizeof x) != 0) {
+        lastValue = GAMMLN(x);
+        lastX = x;
+        known = true;
+    }
+    return lastValue;
 }
 double EngineGammaArithmetic::log(double x) {
     return LOGE(x);
