@@ -29,6 +29,7 @@ namespace engine::detail {
 namespace {
 
 thread_local int fatalStopsHeld = 0;
+thread_local int sharing = 0;  // inside shared work
 
 struct Job {
     const std::function<void(int, int)>* work = nullptr;
@@ -49,6 +50,7 @@ class CallersFloatingPoint {
     explicit CallersFloatingPoint(const fenv_t& callers) {
         fegetenv(&own_);
         fesetenv(&callers);
+        feclearexcept(FE_ALL_EXCEPT);  // the mode, not what the caller has raised
     }
     ~CallersFloatingPoint() { fesetenv(&own_); }
     CallersFloatingPoint(const CallersFloatingPoint&) = delete;
@@ -76,8 +78,12 @@ class Pool {
         job.chunk = std::max(chunk, 1);
         fegetenv(&job.environment);
         const int chunks = (count + job.chunk - 1) / job.chunk;
-        const int wanted = std::min(takers, chunks) - 1;
+        // Work asked for from inside shared work, or by one thread, stays on
+        // the calling thread; runs from different threads take turns.
+        const int wanted = sharing > 0 ? 0 : std::min(takers, chunks) - 1;
+        std::unique_lock<std::mutex> turn;
         if (wanted > 0) {
+            turn = std::unique_lock(runs_);
             std::lock_guard lock(mutex_);
             startHelpers(wanted);
             job.slots = std::min(wanted, static_cast<int>(threads_.size()));
@@ -92,9 +98,9 @@ class Pool {
         } catch (...) {
             record(job, std::current_exception());
         }
-        {
+        if (job.slots > 0) {
             std::unique_lock lock(mutex_);
-            if (job_ == &job) job_ = nullptr;
+            job_ = nullptr;
             left_.wait(lock, [this] { return busy_ == 0; });
         }
         if (job.error) std::rethrow_exception(job.error);
@@ -145,6 +151,10 @@ class Pool {
 
     static void take(Job& job, int taker) {
         const HoldFatalStops hold;
+        ++sharing;
+        struct Leave {
+            ~Leave() { --sharing; }
+        } leave;
         for (;;) {
             const int begin = job.next.fetch_add(job.chunk);
             if (begin >= job.count) return;
@@ -164,7 +174,8 @@ class Pool {
         }
     }
 
-    std::mutex mutex_;
+    std::mutex runs_;   // one run at a time
+    std::mutex mutex_;  // the job, the helpers and their count
     std::condition_variable wake_, left_;
     std::vector<std::thread> threads_;
     Job* job_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/support/seam_recorder.h"
@@ -78,6 +79,34 @@ TEST(SharedWork, HelpersTakeOnTheCallersFloatingPointMode) {
             EXPECT_EQ(seenTraps[i], traps) << i;
         }
     }
+}
+
+// Shared work asked for inside shared work is done where it is asked for, and
+// runs asked for by several threads at once take turns.
+TEST(SharedWork, WorkInsideWorkAndRunsFromSeveralThreads) {
+    std::vector<std::atomic<int>> done(8 * 16);
+    EXPECT_EQ(shareItems(8, 1, 8,
+                         [&](int outer, int) {
+                             const auto self = std::this_thread::get_id();
+                             shareItems(16, 1, 8, [&](int inner, int taker) {
+                                 EXPECT_EQ(taker, 0);
+                                 EXPECT_EQ(std::this_thread::get_id(), self);
+                                 ++done[outer * 16 + inner];
+                             });
+                         }),
+              -1);
+    for (const auto& d : done) EXPECT_EQ(d, 1);
+
+    std::vector<std::atomic<int>> counted(4);
+    {
+        std::vector<std::jthread> callers;
+        for (int c = 0; c < 4; ++c)
+            callers.emplace_back([&, c] {
+                for (int run = 0; run < 50; ++run)
+                    shareItems(100, 3, 4, [&](int, int) { ++counted[c]; });
+            });
+    }
+    for (const auto& c : counted) EXPECT_EQ(c, 50 * 100);
 }
 
 // Any other exception ends the run on the calling thread, after the helpers

@@ -15,6 +15,8 @@
 //   depend on which thread did it.
 //   Helpers compute in the calling thread's floating-point mode (rounding,
 //   traps, denormals), taken on for each run.
+//   Shared work asked for from inside shared work is done on the thread that
+//   asks; runs asked for by different threads take turns.
 //   Any other exception is carried back and rethrown on the calling thread
 //   once every helper has left the run.
 #pragma once
