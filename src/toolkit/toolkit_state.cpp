@@ -39,6 +39,7 @@ void resetToolkitState() {
     resetPointer();
     resetFileUnits();
     resetTextViewers();
+    resetMenuPages();
 }
 
 }  // namespace toolkit::detail

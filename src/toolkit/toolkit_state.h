@@ -11,5 +11,6 @@ void resetOutputDevices();
 void resetPointer();
 void resetFileUnits();
 void resetTextViewers();
+void resetMenuPages();
 
 }  // namespace toolkit::detail
