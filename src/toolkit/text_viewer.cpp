@@ -511,7 +511,9 @@ Step Viewer::handle(Event& e) {
 
 void Viewer::run() {
     fullDraw();
-    ModalLoop loop(ModalLoop::Report::Text, title_);
+    // Save as may rewrite the title while the loop runs: it reports a copy.
+    const std::string reported = title_;
+    ModalLoop loop(ModalLoop::Report::Text, reported);
     auto handle = [this](Event& e) { return this->handle(e); };
     loop.onClick(handle).onKey(handle).onRedraw(handle).onOther(handle);
     // Nobody to read it: the viewer returns as after Return.
