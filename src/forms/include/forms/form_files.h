@@ -77,9 +77,10 @@ class FormManagerFile {
     // Writes the page's current field texts and button states into it: only
     // the records that hold a boxed field or a button are rewritten.
     void writeBackPage(int page, const PageScan& scan, const PageValues& values);
+    // A page that the file does not hold is fatal.
+    void checkPage(int page) const;
 
   private:
-    void checkPage(int page) const;
 
     std::string name_;  // as written, trailing blanks removed
     struct Closer {
