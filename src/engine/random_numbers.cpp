@@ -8,20 +8,7 @@ engine::UniformStreamState stream{2147483562, 2147483398};
 }  // namespace
 
 double UNIRAN() {
-    // Schrage's decomposition: m = a q + r with r < q, so a (s mod q) - r (s div q)
-    // stays within 32 bits and is congruent to a s mod m.
-    std::int32_t k = stream.s1 / 53668;
-    stream.s1 = 40014 * (stream.s1 - k * 53668) - k * 12211;
-    if (stream.s1 < 0) stream.s1 += 2147483563;
-
-    k = stream.s2 / 52774;
-    stream.s2 = 40692 * (stream.s2 - k * 52774) - k * 3791;
-    if (stream.s2 < 0) stream.s2 += 2147483399;
-
-    std::int32_t z = stream.s1 - stream.s2;
-    if (z <= 0) z += 2147483562;
-    // The constant as written: the stream's exact values depend on it.
-    return z * 4.65661305739176e-10;
+    return engine::nextUniform(stream);
 }
 
 namespace engine {
@@ -46,6 +33,29 @@ void reseedUniformStream(std::uint32_t seed1, std::uint32_t seed2) {
 
 UniformStreamState uniformStreamState() {
     return stream;
+}
+
+void setUniformStreamState(UniformStreamState state) {
+    stream = state;
+}
+
+namespace {
+
+// a^n s mod m; every product of two residues below 2^31 fits in 64 bits.
+std::int32_t multiplyAhead(std::int32_t s, std::uint64_t a, std::uint64_t m, std::uint64_t n) {
+    std::uint64_t factor = 1;
+    for (a %= m; n > 0; n >>= 1) {
+        if (n & 1) factor = factor * a % m;
+        a = a * a % m;
+    }
+    return static_cast<std::int32_t>(factor * static_cast<std::uint64_t>(s) % m);
+}
+
+}  // namespace
+
+UniformStreamState uniformStreamAhead(UniformStreamState state, std::uint64_t count) {
+    return {multiplyAhead(state.s1, 40014, 2147483563, count),
+            multiplyAhead(state.s2, 40692, 2147483399, count)};
 }
 
 }  // namespace engine

@@ -66,4 +66,27 @@ TEST(UniformStream, NeverZeroOrOne) {
     }
 }
 
+// A jump over n values lands where drawing n values lands, and a copy of the
+// state gives UNIRAN's values; the modulus less one brings each component
+// back to where it was (Fermat: both moduli are prime).
+TEST(UniformStream, JumpAheadLandsWhereDrawingLands) {
+    const engine::UniformStreamState from{15315353, 442158566};
+    engine::UniformStreamState drawn = from;
+    std::uint64_t done = 0;
+    for (std::uint64_t n : {0u, 1u, 2u, 3u, 10003u, 250000u}) {
+        for (; done < n; ++done) engine::nextUniform(drawn);
+        const engine::UniformStreamState jumped = engine::uniformStreamAhead(from, n);
+        EXPECT_EQ(jumped.s1, drawn.s1) << n;
+        EXPECT_EQ(jumped.s2, drawn.s2) << n;
+    }
+    EXPECT_EQ(engine::uniformStreamAhead(from, 2147483562u).s1, from.s1);
+    EXPECT_EQ(engine::uniformStreamAhead(from, 2147483398u).s2, from.s2);
+
+    engine::setUniformStreamState(from);
+    engine::UniformStreamState copy = from;
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(UNIRAN(), engine::nextUniform(copy));
+    EXPECT_EQ(engine::uniformStreamState().s1, copy.s1);
+    EXPECT_EQ(engine::uniformStreamState().s2, copy.s2);
+}
+
 }  // namespace
