@@ -37,6 +37,7 @@
 #include "engine/bootstrap_cov.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
@@ -177,11 +178,12 @@ bool convertRegionalPrior(std::array<double, 3>& mean, Matrix3& matrix, int draw
         const double* drawn = &theta[3 * static_cast<std::size_t>(r)];
         double* kept = &fitted[3 * static_cast<std::size_t>(r)];
         engine::UniformStreamState stream = start[static_cast<std::size_t>(r)];
-        for (std::size_t i = 0; i < n; ++i) {
-            double q = 0.0;
-            BOOTSTRAPCOVMOD::GENQUANTILE(drawn, 2, engine::nextUniform(stream), q);
-            x[i] = EXPO(q);
-        }
+        // GENQUANTILE's log-Pearson III quantiles, the parameters worked out once.
+        for (std::size_t i = 0; i < n; ++i) x[i] = engine::nextUniform(stream);
+        engine::detail::quantilesAt(engine::detail::quantileParameters(
+                                        2, drawn, 1, engine::detail::QuantileVariant::Bootstrap),
+                                    seriesLength, x, x);
+        for (std::size_t i = 0; i < n; ++i) x[i] = EXPO(x[i]);
         BOOTSTRAPCOVMOD::HEAPSORT(x, seriesLength);
         double lmom[4];
         int status = 0;

@@ -429,6 +429,11 @@ bool quantileAt(const QuantileParameters& qp, double p, double& q) {
     return quantilesOf(qp, 1, one, &q);
 }
 
+bool quantilesAt(const QuantileParameters& qp, int count, const double* p, double* q) {
+    const auto each = [p](int i) { return OneProbability{p[i]}; };
+    return quantilesOf(qp, count, each, q);
+}
+
 }  // namespace engine::detail
 
 namespace {

@@ -248,7 +248,16 @@ double gammaQuantile(double p, double a) {
     const double par[2] = {a, p};
     double lower = 0.0, rLower = p;  // P(a, 0) = 0
     double upper = 2.0 * a;
-    double rUpper = gammaResidual<Arithmetic>(upper, par);
+    // Every search of one shape starts at 2a: a run of quantiles of that shape
+    // (a synthetic series) works P(a, 2a) out once per thread.
+    thread_local bool known = false;
+    thread_local double shapeAtUpper = 0.0, pAtUpper = 0.0;
+    if (!known || std::memcmp(&a, &shapeAtUpper, sizeof a) != 0) {
+        pAtUpper = incompleteGammaBounded<Arithmetic>(upper, a);
+        shapeAtUpper = a;
+        known = true;
+    }
+    double rUpper = p - pAtUpper;  // gammaResidual at 2a
     while (rUpper > 0.0) {
         lower = upper, rLower = rUpper;
         upper *= 2.0;

@@ -102,5 +102,7 @@ QuantileParameters quantileParameters(int model, const double* theta, int stride
 // The quantile at non-exceedance probability p; false (q untouched) for an
 // unknown model.
 bool quantileAt(const QuantileParameters& qp, double p, double& q);
+// The same at p[0..count-1] into q (which may be p), bit for bit.
+bool quantilesAt(const QuantileParameters& qp, int count, const double* p, double* q);
 
 }  // namespace engine::detail
