@@ -76,8 +76,8 @@ def main(source):
         [(21000.0, 1932, 1935), (21000.0, 1937, 1938), (21000.0, 1976, 1992), (21000.0, 1999, 2003)]))
     (out / "orestimba.nvd").write_text(data_file(
         "Orestimba Creek near Newman, CA (USGS 11274500)",
-        "Annual peaks 1932-2013; peaks at or below 20 ft3/s as zero flows",
-        2, 20.0, peaks(src / "orestimba_11274500.csv"), []))
+        "Annual peaks 1932-2013; peaks at or below 10 ft3/s as zero flows",
+        2, 10.0, peaks(src / "orestimba_11274500.csv"), []))
     (out / "santacruz.nvd").write_text(data_file(
         "Santa Cruz River near Lochiel, AZ (USGS 09480000)",
         "Annual peaks 1949-2013; no flood above 12000 ft3/s in 1927-1948",

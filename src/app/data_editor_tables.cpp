@@ -1,0 +1,242 @@
+// The data editor's tables: row texts, the read-back of the tables
+// "Observed values" and "Censoring of observed values" with their checks, the
+// rating-error groups and the sort of the gauged values.
+#include "app/data_editor_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/result_curves.h"
+#include "engine/constants.h"
+#include "engine/read_nivra_data.h"
+#include "forms/input_validation.h"
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+#include "toolkit/alerts.h"
+
+namespace NIVRAGUIMOD::detail {
+
+namespace {
+
+using CONSTANTSMOD::nhx;
+using CONSTANTSMOD::nsx;
+using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
+using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
+
+// The fit's reader takes values and year counts up to these sizes.
+constexpr std::string_view kLargestValue = "1E+15";
+constexpr std::string_view kLargestNegativeValue = "-1E+15";
+const std::string kLargestYearCount = std::to_string(LargestYearCount);
+
+// Columns of a row, from first (1-based) to last, blanks past the row's end.
+std::string columns(std::string_view row, std::size_t first, std::size_t last) {
+    std::string cell(last - first + 1, ' ');
+    if (row.size() >= first) row.substr(first - 1, last - first + 1).copy(cell.data(), cell.size());
+    return cell;
+}
+
+bool blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{}
+                                           : textio::trimRight(text.substr(first));
+}
+
+int clampedGauged(const FloodDataSet& d) {
+    return std::clamp(d.nGauged, 0, nsx);
+}
+
+}  // namespace
+
+std::string observedRow(const FloodDataSet& d, int i) {
+    return textio::format("(I6,4X,A1,4X,F15.3,1X,I4)",
+                          {i + 1, d.censorFlag[i] == 0 ? "x" : "X", d.flow[i], d.year[i]});
+}
+
+std::string censoredRow(const FloodDataSet& d, int j) {
+    return textio::format("(I6,1X,F15.3,1X,I15,1X,I16,1X,I10,1X,I10)",
+                          {j + 1, d.censoredThreshold[j], d.yearsAbove[j], d.yearsBelow[j],
+                           d.startYear[j], d.endYear[j]});
+}
+
+std::string textToCheck(std::string_view cell, std::string_view written, double stored) {
+    if (trimmed(cell) != trimmed(written)) return std::string(cell);
+    char exact[32];
+    std::snprintf(exact, sizeof exact, "%.17g", stored);
+    return exact;
+}
+
+std::string textToCheck(std::string_view cell, std::string_view written, int stored) {
+    return trimmed(cell) == trimmed(written) ? std::to_string(stored) : std::string(cell);
+}
+
+namespace {
+
+// The text a check reads for columns first to last of a row that the page
+// wrote as written (empty: a row it wrote blank) from the stored value.
+template <typename T>
+std::string cellToCheck(std::string_view row, std::string_view written, std::size_t first,
+                        std::size_t last, T stored) {
+    const std::string typed = columns(row, first, last);
+    return written.empty() ? typed : textToCheck(typed, columns(written, first, last), stored);
+}
+
+}  // namespace
+
+bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
+                       FloodDataSet& d) {
+    FloodDataSet read = d;
+    int k = 0;
+    for (std::size_t r = 0; r < rows.size() && r < static_cast<std::size_t>(nsx); ++r) {
+        const std::string& row = rows[r];
+        if (blank(columns(row, 16, 30))) continue;
+        // The page wrote row r from value r; a row past them it wrote blank.
+        const std::string written = static_cast<int>(r) < clampedGauged(shown)
+                                        ? observedRow(shown, static_cast<int>(r))
+                                        : "";
+        double value = 0;
+        int year = 0;
+        if (STRINGCHECKFAILEDREAL8(
+                cellToCheck(row, written, 16, 30, shown.flow[r]), "Value", value,
+                {.lowerInclusive = kLargestNegativeValue, .upperInclusive = kLargestValue}) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 32, 35, shown.year[r]), "Year",
+                                      year, {.lowerInclusive = "0"}))
+            return false;
+        read.flow[k] = value;
+        read.year[k] = year;
+        const char mark = columns(row, 11, 11)[0];
+        if (mark == 'X') read.censorFlag[k] = 1;
+        if (mark == 'x') read.censorFlag[k] = 0;
+        ++k;
+    }
+    read.nGauged = k;
+    d = read;
+    return true;
+}
+
+std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
+    for (int i = 0; i < clampedGauged(d); ++i) {
+        if (d.censorFlag[i] != 0) continue;
+        if (d.startYear[j] <= d.year[i] && d.year[i] <= d.endYear[j])
+            return textio::format(
+                "(A,I8,A,I3,A,I10,A,I10)",
+                {"Gauged year ", d.year[i], " overlaps with censored record", j + 1,
+                 "&with start year", d.startYear[j], " and end year", d.endYear[j]});
+    }
+    return {};
+}
+
+bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
+                       FloodDataSet& d) {
+    FloodDataSet read = d;
+    int k = 0;
+    for (std::size_t r = 0; r < rows.size() && r < static_cast<std::size_t>(nhx); ++r) {
+        const std::string& row = rows[r];
+        if (blank(columns(row, 8, 22))) continue;
+        const std::string written = static_cast<int>(r) < std::clamp(shown.nCensored, 0, nhx)
+                                        ? censoredRow(shown, static_cast<int>(r))
+                                        : "";
+        if (STRINGCHECKFAILEDREAL8(cellToCheck(row, written, 8, 22, shown.censoredThreshold[r]),
+                                   "Value", read.censoredThreshold[k],
+                                   {.lowerInclusive = "0", .upperInclusive = kLargestValue}) ||
+            STRINGCHECKFAILEDINTEGER4(
+                cellToCheck(row, written, 24, 38, shown.yearsAbove[r]), "Years above threshold",
+                read.yearsAbove[k], {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
+            STRINGCHECKFAILEDINTEGER4(
+                cellToCheck(row, written, 40, 55, shown.yearsBelow[r]), "Years below threshold",
+                read.yearsBelow[k], {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 57, 66, shown.startYear[r]),
+                                      "Start year", read.startYear[k]) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 68, 77, shown.endYear[r]),
+                                      "End year", read.endYear[k]))
+            return false;
+        const long long start = read.startYear[k], end = read.endYear[k];
+        if (start > end) {
+            ALERTDIALOG("Start year of censored record cannot be greater than end year");
+            return false;
+        }
+        if (end - start + 1 != static_cast<long long>(read.yearsAbove[k]) + read.yearsBelow[k]) {
+            ALERTDIALOG(textio::format("(A,I3,A)", {"Number of years in censored record", k + 1,
+                                                    " must equal sum of years above and below"}));
+            return false;
+        }
+        for (int i = 0; i < k; ++i) {
+            if (read.startYear[i] <= end && start <= read.endYear[i]) {
+                ALERTDIALOG(textio::format(
+                    "(A,I3,A,I3)",
+                    {"Censored record", i + 1, " overlaps with censored record ", k + 1}));
+                return false;
+            }
+        }
+        if (const std::string overlap = gaugedYearOverlap(read, k); !overlap.empty()) {
+            ALERTDIALOG(overlap);
+            return false;
+        }
+        ++k;
+    }
+    read.nCensored = k;
+    d = read;
+    return true;
+}
+
+std::array<std::string, 3> ratingErrorFields(const FloodDataSet& d) {
+    return {textio::fieldF(d.groupCv[0], 5, 3), textio::fieldF(d.groupCv[1], 5, 3),
+            textio::fieldF(d.groupLowerBound[1], 10, 3)};
+}
+
+bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
+                       const std::array<std::string, 3>& fields, const FloodDataSet& shown,
+                       FloodDataSet& d, int& firstField) {
+    d.errorModel = logNormalModel ? 0 : 1;
+    if (noRatingErrors) {
+        d.ratingOption = 0;
+        d.groupCv = {0, 0};
+        return true;
+    }
+    d.ratingOption = 2;
+    d.nGroups = 2;
+    firstField = 1;
+    const std::array<std::string, 3> written = ratingErrorFields(shown);
+    if (STRINGCHECKFAILEDREAL8(
+            textToCheck(fields[0], written[0], shown.groupCv[0]), "CV(1)", d.groupCv[0],
+            {.lowerInclusive = "0", .upperInclusive = "1.0", .counter = &firstField}) ||
+        STRINGCHECKFAILEDREAL8(textToCheck(fields[1], written[1], shown.groupCv[1]), "CV(2)",
+                               d.groupCv[1],
+                               {.lowerInclusive = "0",
+                                .upperInclusive = d.errorModel == 0 ? "0.3" : "0.2",
+                                .counter = &firstField}))
+        return false;
+    if (d.groupCv[0] > d.groupCv[1]) {
+        ALERTDIALOG("CV(2) must be > than CV(1)");
+        return false;
+    }
+    return !STRINGCHECKFAILEDREAL8(
+        textToCheck(fields[2], written[2], shown.groupLowerBound[1]), "Anchor flow",
+        d.groupLowerBound[1],
+        {.lowerInclusive = "0", .upperInclusive = kLargestValue, .counter = &firstField});
+}
+
+void sortGaugedValues(FloodDataSet& d, int choice) {
+    if (choice < 1 || choice > 4) return;
+    const int n = clampedGauged(d);
+    // The flags and years move as reals beside their keys.
+    std::array<double, nsx> flags{}, years{};
+    for (int i = 0; i < n; ++i) {
+        flags[i] = d.censorFlag[i];
+        years[i] = d.year[i];
+    }
+    if (choice <= 2)
+        SISORT(d.flow.data(), flags.data(), years.data(), 2, n, n, choice);
+    else
+        SISORT(years.data(), d.flow.data(), flags.data(), 2, n, n, choice - 2);
+    for (int i = 0; i < n; ++i) {
+        d.censorFlag[i] = static_cast<int>(std::lround(flags[i]));
+        d.year[i] = static_cast<int>(std::lround(years[i]));
+    }
+}
+
+}  // namespace NIVRAGUIMOD::detail

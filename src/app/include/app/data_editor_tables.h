@@ -1,0 +1,73 @@
+// The data editor's tables and their checks, without a screen of their own
+// (the checks report through the validators' and the editor's alerts): the
+// gauged values with their years and exclusion marks, the censored records,
+// the rating-error groups, and the operations of the page "Observed values".
+//
+// A table page stores what it reads only when every row has passed, so a
+// refused entry leaves the data set as it was. A cell or field that still
+// shows what the page wrote is read as the stored number itself, not as its
+// rounded text: looking at a page never changes the data.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/data_file.h"
+
+namespace NIVRAGUIMOD::detail {
+
+// The row of gauged value i (0-based) in the table "Observed values", as
+// (I6,4X,A1,4X,F15.3,1X,I4): number, mark ("X" excluded, "x" used), value,
+// year. A value beyond the fit's flags (neither 0 nor 1) is shown excluded,
+// as the fit takes it.
+std::string observedRow(const FloodDataSet& d, int i);
+// The rows past the values: only the mark "x".
+inline constexpr std::string_view kEmptyObservedRow = "          x";
+
+// The row of censored record j (0-based) in the table "Censoring of observed
+// values", as (I6,1X,F15.3,1X,I15,1X,I16,1X,I10,1X,I10).
+std::string censoredRow(const FloodDataSet& d, int j);
+
+// The text a check reads for a cell or field: the stored value in full when
+// the cell (leading and trailing blanks aside) still shows what the page
+// wrote for it, else the cell as typed.
+std::string textToCheck(std::string_view cell, std::string_view written, double stored);
+std::string textToCheck(std::string_view cell, std::string_view written, int stored);
+
+// Reads the table "Observed values" (one text per row) into d: rows with blank
+// value columns are skipped and the rest close up; marks "X" and "x" set the
+// exclusion, any other keeps the flag value number k had. shown is the data
+// set the rows were written from. False after the alert of the first entry
+// refused ("Value", "Year"); d is then unchanged.
+bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
+                       FloodDataSet& d);
+
+// The alert text for the first used gauged value inside the years of
+// censored record j (0-based); empty when there is none.
+std::string gaugedYearOverlap(const FloodDataSet& d, int j);
+
+// Reads the table "Censoring of observed values" into d, with the checks of
+// each record in turn: its entries, its period, its year count, no year
+// shared with an earlier record or with a used gauged value. False after the
+// first alert; d is then unchanged.
+bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
+                       FloodDataSet& d);
+
+// The page "Errors in observed values": the buttons "No rating errors" and
+// "Log-normal error model", and the three fields CV(1), CV(2) and the anchor
+// flow as typed. Entries are stored as they pass; firstField counts those
+// passed. False after the first alert.
+bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
+                       const std::array<std::string, 3>& fields, const FloodDataSet& shown,
+                       FloodDataSet& d, int& firstField);
+// The three fields as the page writes them: F5.3, F5.3, F10.3.
+std::array<std::string, 3> ratingErrorFields(const FloodDataSet& d);
+
+// The sort of the gauged values by the choice of "Rank": 1 descending flow,
+// 2 ascending flow, 3 descending year, 4 ascending year; the marks and years
+// (or flows) travel with their keys. Any other choice changes nothing.
+void sortGaugedValues(FloodDataSet& d, int choice);
+
+}  // namespace NIVRAGUIMOD::detail
