@@ -138,13 +138,7 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
         const int length = NCHAR(control.label);
         control.rect =
             ScreenRect{strip.top + h / 2, left, strip.top + h / 2 + h, left + (length + 2) * w};
-        SETBACKCOLOUR(kWhite);
-        RECPLT(1, control.rect);
-        TXTPOS(control.rect.top + m.ascent, control.rect.left + w, control.label, length, 0);
-        RECPLT(0, control.rect);
-        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::TopAndLeftEdges, kWhite, 1);
-        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 1);
-        BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 2);
+        drawPlotControl(control);
         left = control.rect.right + 2 * w;
     }
 
@@ -156,6 +150,18 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
     sizeeRect = ScreenRect{area.bottom - (3 * w) / 2 + 2, area.right - (3 * w) / 2 + 2, area.bottom,
                            area.right};
     RECPLT(0, sizeeRect);
+}
+
+void drawPlotControl(const PlotControl& control) {
+    const auto& m = graphicsState.current;
+    SETBACKCOLOUR(kWhite);
+    RECPLT(1, control.rect);
+    TXTPOS(control.rect.top + m.ascent, control.rect.left + m.charw, control.label,
+           NCHAR(control.label), 0);
+    RECPLT(0, control.rect);
+    BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::TopAndLeftEdges, kWhite, 1);
+    BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 1);
+    BOXDEPTHEFFECT(control.rect, IOTOOLSLIB::BottomAndRightEdges, kBlack, 2);
 }
 
 void HANDLERESIZEEVENT(ScreenRect& rect) {

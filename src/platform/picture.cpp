@@ -76,6 +76,7 @@ std::optional<BackBuffer> decodePng(const std::string& png) {
 
 bool offerPicture(const BackBuffer& image, int width, int height, bool withSvg,
                   const VectorPicture* vector) {
+    if (isHeadless() && headless::clipboardRefused()) return false;
     Offered& o = offered();
     o.present = true;
     o.picture = OfferedPicture{};

@@ -55,6 +55,7 @@ struct Session {
     std::optional<double> wallClockSet;
     double virtualMillisecondsAtSet = 0.0;
     std::optional<std::string> clipboard;
+    bool clipboardRefused = false;
     std::deque<std::optional<std::string>> dialogAnswers;
     std::vector<headless::FileDialogCall> dialogCalls;
     bool runPrograms = false;
@@ -327,6 +328,7 @@ void reset() {
     s.idleNullEvents = 0;
     s.wallClockSet.reset();
     s.clipboard.reset();
+    s.clipboardRefused = false;
     s.dialogAnswers.clear();
     s.dialogCalls.clear();
     s.runPrograms = false;
@@ -375,6 +377,12 @@ void setClipboard(std::optional<std::string> latin1) {
 }
 std::optional<std::string> clipboard() {
     return ensureStarted().clipboard;
+}
+void refuseClipboard(bool refused) {
+    ensureStarted().clipboardRefused = refused;
+}
+bool clipboardRefused() {
+    return ensureStarted().clipboardRefused;
 }
 
 void answerNextFileDialog(std::optional<std::string> path) {

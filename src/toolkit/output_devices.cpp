@@ -115,7 +115,8 @@ bool readInteger(std::string_view text, int& value) {
     return true;
 }
 
-void saveMetafile(const platform::VectorPicture& picture) {
+// True when the picture was saved.
+bool saveMetafile(const platform::VectorPicture& picture) {
     DeviceState& s = state();
     for (;;) {
         GETSTRING("Enter name of enhanced metafile (use .svg extension)", s.metafileName,
@@ -125,7 +126,7 @@ void saveMetafile(const platform::VectorPicture& picture) {
         // ends the save: the question would come back unanswered for ever.
         if (name.empty()) {
             ALERTDIALOG("Filename cannot be blank");
-            if (toolkit::nobodyCanAnswer()) return;
+            if (toolkit::nobodyCanAnswer()) return false;
             continue;
         }
         const std::string path = textio::hostPath(name);
@@ -134,14 +135,14 @@ void saveMetafile(const platform::VectorPicture& picture) {
             int choice = 0;
             GETDIALOG("File already exists!&Delete it?", "No;Yes;Cancel;", 0.2f, 0.2f, choice);
             if (choice == 1 && !toolkit::nobodyCanAnswer()) continue;
-            if (choice != 2) return;
+            if (choice != 2) return false;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const std::string svg = platform::pictureSvg(picture);
         out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
         out.close();
         if (!out) MYPRINTERROR("Failed to save enhanced metafile");
-        return;
+        return static_cast<bool>(out);
     }
 }
 
@@ -271,8 +272,10 @@ void GPDUMP(int device, int& status) {
         case kBitmap: {
             // The whole drawing area goes to the clipboard, whatever size was asked.
             if (!platform::offerPicture(*graphicsState.windowSurface, graphicsState.W,
-                                        graphicsState.H, false))
+                                        graphicsState.H, false)) {
                 ALERTDIALOG("Unable to open clipboard");
+                status = 1;
+            }
             if (s.bitmapQuestion) {
                 int choice = 0;
                 GETDIALOG("Bitmap looks like this!&Display this dialog next time?", "Yes;No;", 0.9f,
@@ -284,7 +287,10 @@ void GPDUMP(int device, int& status) {
         }
         case kMetafileToClipboard:
         case kMetafileToFile: {
-            if (!s.metafile.pixels || s.openDevice != device) return;
+            if (!s.metafile.pixels || s.openDevice != device) {
+                status = 1;
+                return;
+            }
             std::unique_ptr<platform::BackBuffer> page = std::move(s.metafile.pixels);
             std::unique_ptr<platform::VectorPicture> vector = std::move(s.metafile.vector);
             page->setMirror(nullptr);
@@ -292,17 +298,23 @@ void GPDUMP(int device, int& status) {
             closePage();
             if (device == kMetafileToClipboard) {
                 if (!platform::offerPicture(*page, page->width(), page->height(), true,
-                                            vector.get()))
+                                            vector.get())) {
                     ALERTDIALOG("Unable to copy enhanced metafile to clipboard");
-            } else {
-                saveMetafile(*vector);
+                    status = 1;
+                }
+            } else if (!saveMetafile(*vector)) {
+                status = 1;
             }
             break;
         }
         case kPrinter: {
-            if (s.printerFailed || !s.printing) break;
+            if (s.printerFailed || !s.printing) {
+                status = 1;
+                break;
+            }
             int flag = 1;
             PRINTMYPIC(flag);
+            if (flag != 1) status = 1;
             closePage();
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,7 +146,26 @@ TEST_F(OutputDevices, MetafileToClipboardHoldsOnlyThePlotAsSvgAndPng) {
 TEST_F(OutputDevices, MetafileNotOpenIsNotFinished) {
     int status = 0;
     GPDUMP(2, status);
+    EXPECT_EQ(status, 1);
     EXPECT_FALSE(platform::lastOfferedPicture());
+}
+
+TEST_F(OutputDevices, AClipboardThatCannotBeTakenIsReportedInTheStatus) {
+    platform::headless::refuseClipboard(true);
+    for (int device : {2, 3}) {
+        if (device == 3) answerString(" 50, 50");
+        int d = device, status = 0;
+        DEVOPEN(d);
+        drawPlot();
+        GPDUMP(d, status);
+        EXPECT_EQ(status, 1) << device;
+        EXPECT_EQ(graphicsState.surface, graphicsState.windowSurface);
+        EXPECT_FALSE(platform::lastOfferedPicture());
+    }
+    const auto& texts = modalTexts();
+    for (const char* alert :
+         {"Unable to copy enhanced metafile to clipboard", "Unable to open clipboard"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), alert), texts.end()) << alert;
 }
 
 TEST_F(OutputDevices, PlotPrintedToPdf) {
@@ -321,6 +341,7 @@ TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
     DEVOPEN(device);
     drawPlot();
     GPDUMP(device, status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogMessages(), (std::vector<std::string>{"Filename cannot be blank",
                                                           "File already exists!&Delete it?",
                                                           "File already exists!&Delete it?"}));
@@ -335,10 +356,13 @@ TEST_F(OutputDevices, MetafileSavedToAnSvgFile) {
     answerDialog('C');
     DEVOPEN(device);
     GPDUMP(device, status);
+    EXPECT_EQ(status, 1);
     answerString("missing/plot.svg");
     answerDialog();
     DEVOPEN(device);
+    status = 0;
     GPDUMP(device, status);
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(dialogMessages().back(), "Failed to save enhanced metafile&System error =   2");
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }
@@ -380,6 +404,7 @@ TEST_F(OutputDevices, PrintFailureIsReported) {
     DEVOPEN(device);
     drawPlot();
     GPDUMP(device, status);
+    EXPECT_EQ(status, 1);
     ASSERT_FALSE(modalTexts().empty());
     EXPECT_EQ(modalTexts().back().rfind("Unable to start printing of picture&", 0), 0u)
         << modalTexts().back();

@@ -31,6 +31,10 @@ void DRAWPLOTENVIRONS(const ScreenRect& area, std::span<PlotControl> plotCtrl, i
                       std::string_view title, const PanelGrid& grid, std::span<ScreenRect> plotRect,
                       ScreenRect& titleRect, ScreenRect& sizeeRect);
 
+// One push button of a plot window in its rectangle: white, the label one
+// character in, outlined and raised.
+void drawPlotControl(const PlotControl& control);
+
 // After a press in the size box: the window's bottom-right corner follows the
 // pointer as an inverted outline until the button comes up; rect becomes the
 // new window rectangle and the screen saved under the window is put back (the

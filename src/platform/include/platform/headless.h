@@ -32,6 +32,10 @@ void setWallClock(std::optional<double> secondsSince1970);
 
 void setClipboard(std::optional<std::string> latin1);
 std::optional<std::string> clipboard();
+// While refused, a picture cannot be put on the clipboard (as when another
+// program holds it); reset ends it.
+void refuseClipboard(bool refused);
+bool clipboardRefused();
 
 // The next file dialog returns this path (nothing: Cancel). Unscripted dialogs
 // are cancelled.

@@ -27,7 +27,10 @@ void PRINTMYPIC(int& flag);
 // with its shape kept, one margin from the top left.
 void SETPRINTERATTRIBUTES(int width, int height);
 // Finishes the device's output and returns drawing to the window (with the
-// large font current); status is always 0.
+// large font current). status: 0 when the picture reached its device, 1 when
+// it did not (the clipboard could not be taken, the file was not saved, the
+// printing failed or was cancelled, or the device was not open); the alerts
+// say why.
 void GPDUMP(int device, int& status);
 // Asks for a size in millimetres ("width,height") until both parts are
 // accepted; the answer is remembered for the next question.

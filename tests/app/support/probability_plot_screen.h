@@ -1,0 +1,200 @@
+// The probability plot's tests on the headless twin: a fresh screen and data
+// set in a temporary folder, a small result set built by hand, fits of the
+// shipped example files in process, the window's layout as its drawing lays
+// it out, and screens kept in build/screens/ for a person to look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/data_file.h"
+#include "app/probability_plot.h"
+#include "app/result_curves.h"
+#include "engine/constants.h"
+#include "engine/nivra_file_names.h"
+#include "engine/run_bayes_nivra.h"
+#include "platform/picture.h"
+#include "platform/session.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/vocabulary.h"
+#include "toolkit/widget_groundwork.h"
+
+namespace probability_plot_testing {
+
+using NIVRAGUIMOD::floodDataSet;
+using NIVRAGUIMOD::plottedCurves;
+using NIVRAGUIMOD::resultCurves;
+
+// Where the window's parts are for a window at (top, left), in the large font.
+struct WindowLayout {
+    ScreenRect window, titleBar, strip, close, save, copy, rescale, plotScale, plotArea;
+    ScreenPoint origin;
+    int xlen = 0, ylen = 0;
+    ScreenRect legend;  // at its default place, for a Bayesian fit with all five curves
+};
+
+inline ScreenPoint centreOf(const ScreenRect& r) {
+    return ScreenPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2};
+}
+
+class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
+  protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        floodDataSet = NIVRAGUIMOD::FloodDataSet{};
+        resultCurves = NIVRAGUIMOD::ResultCurveSet{};
+        plottedCurves = NIVRAGUIMOD::PlottedCurveSet{};
+        saved_ = NIVRAFILENAMES::EngineOutputFiles;
+        NIVRAFILENAMES::EngineOutputFiles = {};
+        std::filesystem::create_directories("Tools");
+        GETCONSTANTS();
+        FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
+        snapNames().clear();
+        toolkit::detail::setEventObserver(&keepMarkedScreens);
+    }
+    void TearDown() override {
+        NIVRAFILENAMES::EngineOutputFiles = saved_;
+        floodDataSet = NIVRAGUIMOD::FloodDataSet{};
+        resultCurves = NIVRAGUIMOD::ResultCurveSet{};
+    }
+
+    static WindowLayout layoutAt(int top, int left) {
+        FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
+        const Font f = font();
+        WindowLayout l;
+        l.window = ScreenRect{top, left, top + std::max(4 * f.H / 5, 40 * f.h),
+                              left + std::max(4 * f.W / 5, 120 * f.w)};
+        l.titleBar = ScreenRect{top, left, top + f.h + 3, l.window.right};
+        l.strip = ScreenRect{l.window.bottom - 2 * f.h, left, l.window.bottom, l.window.right - 2};
+        const int buttonTop = l.strip.top + f.h / 2;
+        int x = left + 4 * f.w;
+        ScreenRect* buttons[] = {&l.close, &l.save, &l.copy, &l.rescale, &l.plotScale};
+        const int widths[] = {7, 6, 6, 9, 12};
+        for (int k = 0; k < 5; ++k) {
+            *buttons[k] = ScreenRect{buttonTop, x, buttonTop + f.h, x + widths[k] * f.w};
+            x = buttons[k]->right + 2 * f.w;
+        }
+        l.plotArea = ScreenRect{l.titleBar.bottom, left, l.strip.top, l.window.right};
+        l.origin = ScreenPoint{l.plotArea.bottom - 3 * f.h, left + 11 * f.w};
+        l.xlen = std::max(l.plotArea.right - l.plotArea.left - 14 * f.w, 15 * f.w);
+        l.ylen = std::max(l.plotArea.bottom - l.plotArea.top - 4 * f.h, 7 * f.h);
+        const int ay = l.origin.y - l.ylen + 3 * f.h, ax = l.origin.x + 3 * f.w;
+        l.legend = ScreenRect{ay - f.h, ax - f.w, ay + f.s + 2 * f.h, ax - f.w + 29 * f.w};
+        return l;
+    }
+    // The window as the main menu opens it: four character heights down,
+    // five widths in.
+    static WindowLayout layout() {
+        const Font f = font();
+        return layoutAt(4 * f.h, 5 * f.w);
+    }
+    static void openWindow(int& redraw) {
+        const WindowLayout l = layout();
+        NIVRAGUIMOD::DRAWPROBPLOT(l.window.top, l.window.left, redraw);
+    }
+    static void openWindow() {
+        int redraw = 0;
+        openWindow(redraw);
+    }
+    static void clickAt(const ScreenRect& r) {
+        const ScreenPoint p = centreOf(r);
+        click(p.y, p.x);
+    }
+
+    // A Bayesian GEV fit of five flows, as the read-back leaves it: the
+    // quantile with its limits at four return periods and the
+    // expected-probability curve at three.
+    static void handBuiltResults() {
+        auto& d = floodDataSet;
+        d.model = 4;
+        d.inferenceMethod = 1;
+        d.maxPlotAep = 100;
+        d.nGauged = 5;
+        for (int k = 0; k < 5; ++k) {
+            d.flow[k] = 100.0 * (k + 1);
+            d.censorFlag[k] = 0;
+        }
+        auto& c = resultCurves;
+        c.curvePoints = {5, 4, 4, 4, 3};
+        for (int k = 0; k < 5; ++k) {
+            c.curveX[0][k] = 5.2 / (4.6 - k);
+            c.curveY[0][k] = 100.0 * (k + 1);
+        }
+        const double periods[4] = {1.01, 2, 10, 100};
+        const double quantiles[4] = {80, 250, 460, 800}, lower[4] = {60, 210, 380, 600},
+                     upper[4] = {95, 290, 560, 1100};
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 1; i < 4; ++i) c.curveX[i][k] = periods[k];
+            c.curveY[1][k] = quantiles[k];
+            c.curveY[2][k] = lower[k];
+            c.curveY[3][k] = upper[k];
+        }
+        const double expectedPeriods[3] = {2, 9.5, 80}, floods[3] = {250, 460, 800};
+        for (int k = 0; k < 3; ++k) {
+            c.curveX[4][k] = expectedPeriods[k];
+            c.curveY[4][k] = floods[k];
+        }
+    }
+
+    // Reads an example file, fits it in process by the method (and another
+    // model than the file's when given) with few samples, and reads the
+    // results back, as the main menu does.
+    static void fitExample(const std::string& name, int method, int model = 0) {
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE(std::string(NIVRA_SOURCE_DIR "/data/Examples/") + name, status,
+                                   message);
+        ASSERT_EQ(status, 0) << message;
+        floodDataSet.inferenceMethod = method;
+        if (model != 0) floodDataSet.model = model;
+        floodDataSet.currentFileName = name;
+        NIVRAGUIMOD::WRITENIVRAFILE(name, status, message);
+        ASSERT_EQ(status, 0) << message;
+        bool reportDone = false, samplingDone = false;
+        RUNBAYESNIVRA(name, 100000.0, status, reportDone, samplingDone, message, std::nullopt,
+                      std::nullopt, 2000);
+        ASSERT_EQ(status, 0) << message;
+        NIVRAGUIMOD::GETRESULTS(status, message);
+        ASSERT_EQ(status, 0) << message;
+    }
+
+    static std::deque<std::string>& snapNames() {
+        static std::deque<std::string> names;
+        return names;
+    }
+    static void keepMarkedScreens(int type, const ScreenPoint&, int) {
+        if (type != toolkit::EventCode::RightDown || snapNames().empty()) return;
+        saveScreen(snapNames().front());
+        snapNames().pop_front();
+    }
+
+    // Keeps the drawing area as build/screens/NAME.png.
+    static void saveScreen(const std::string& name) {
+        const std::filesystem::path folder =
+            std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
+        std::filesystem::create_directories(folder);
+        const auto& gs = MYGRAPHDATA::graphicsState;
+        std::ofstream(folder / (name + ".png"), std::ios::binary)
+            << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
+    }
+
+    // A right press as a marker in a script: when a loop reads it the screen
+    // is kept as NAME (right presses do nothing in the window and its dialogs).
+    static void snap(const std::string& name) {
+        snapNames().push_back(name);
+        otherEvent(toolkit::EventCode::RightDown, 0, 0);
+    }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+    NIVRAFILENAMES::EngineOutputFileNames saved_;
+};
+
+}  // namespace probability_plot_testing
