@@ -15,6 +15,7 @@
 #include "app/data_file.h"
 #include "app/probability_plot.h"
 #include "app/result_curves.h"
+#include "app/support/hand_built_results.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
 #include "engine/run_bayes_nivra.h"
@@ -109,40 +110,7 @@ class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
         click(p.y, p.x);
     }
 
-    // A Bayesian GEV fit of five flows, as the read-back leaves it: the
-    // quantile with its limits at four return periods and the
-    // expected-probability curve at three.
-    static void handBuiltResults() {
-        auto& d = floodDataSet;
-        d.model = 4;
-        d.inferenceMethod = 1;
-        d.maxPlotAep = 100;
-        d.nGauged = 5;
-        for (int k = 0; k < 5; ++k) {
-            d.flow[k] = 100.0 * (k + 1);
-            d.censorFlag[k] = 0;
-        }
-        auto& c = resultCurves;
-        c.curvePoints = {5, 4, 4, 4, 3};
-        for (int k = 0; k < 5; ++k) {
-            c.curveX[0][k] = 5.2 / (4.6 - k);
-            c.curveY[0][k] = 100.0 * (k + 1);
-        }
-        const double periods[4] = {1.01, 2, 10, 100};
-        const double quantiles[4] = {80, 250, 460, 800}, lower[4] = {60, 210, 380, 600},
-                     upper[4] = {95, 290, 560, 1100};
-        for (int k = 0; k < 4; ++k) {
-            for (int i = 1; i < 4; ++i) c.curveX[i][k] = periods[k];
-            c.curveY[1][k] = quantiles[k];
-            c.curveY[2][k] = lower[k];
-            c.curveY[3][k] = upper[k];
-        }
-        const double expectedPeriods[3] = {2, 9.5, 80}, floods[3] = {250, 460, 800};
-        for (int k = 0; k < 3; ++k) {
-            c.curveX[4][k] = expectedPeriods[k];
-            c.curveY[4][k] = floods[k];
-        }
-    }
+    static void handBuiltResults() { buildHandResults(); }
 
     // Reads an example file, fits it in process by the method (and another
     // model than the file's when given) with few samples, and reads the
