@@ -12,9 +12,11 @@
 
 #include "app/application_setup.h"
 #include "app/data_file.h"
+#include "app/probability_plot.h"
 #include "app/start_page.h"
 #include "app/start_up.h"
 #include "app/support/front_end.h"
+#include "app/support/probability_plot_layout.h"
 #include "engine/ui_seam.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
@@ -233,6 +235,12 @@ class MainLoop : public MainWindow {
     static int runMainLoop(const std::string& fileName = "site.nvd") {
         return statusOf([&] { NIVRAGUIMOD::NIVRAMAIN(fileName); });
     }
+    // After a fit the probability plot opens: its Close button.
+    static void closeProbabilityPlot() {
+        const ScreenPoint close = probability_plot_testing::centreOf(
+            probability_plot_testing::probabilityPlotLayout().close);
+        click(close.y, close.x);
+    }
     static std::string optionMenu() {
         return std::string(textio::trimRight(IOTOOLSLIB::menuBar.drops.at(1)));
     }
@@ -250,6 +258,7 @@ TEST_F(MainLoop, FitModelSavesFitsAndSwitchesToTheFittedMenu) {
     fs::remove("Tools/nivra_Bayes_Out.txt");
     floodDataSet.title1 = textio::padTo("Edited in memory", 70);
     key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
     EXPECT_EQ(runMainLoop(), 0);
     EXPECT_EQ(floodDataSet.fitted, 1);
     EXPECT_TRUE(fs::exists("Tools/nivra_Bayes_Out.txt"));
@@ -268,9 +277,28 @@ TEST_F(MainLoop, FitModelSavesFitsAndSwitchesToTheFittedMenu) {
     EXPECT_TRUE(headless::programStarts().empty()) << "the report is shown only when asked";
 }
 
+TEST_F(MainLoop, TheProbabilityPlotOpensAfterTheFitAndFromTheFittedMenu) {
+    key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
+    // Plot frequency curve, on the Gumbel-log scale this time.
+    key(KeyCode::ctrl('P'));
+    const ScreenPoint scale = probability_plot_testing::centreOf(
+        probability_plot_testing::probabilityPlotLayout().plotScale);
+    click(scale.y, scale.x);
+    answerDialog('G');
+    closeProbabilityPlot();
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(NIVRAGUIMOD::probabilityPlotWindow.title,
+              "Probability model: Log Pearson III; Fit method: Bayesian; Plot scale: Gumbel-Log");
+    EXPECT_EQ(NIVRAGUIMOD::plottedCurves.points[0], 56) << "every gauged flow of Back Creek";
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{"Select plot scale:"});
+    EXPECT_TRUE(headless::modalTexts().empty());
+}
+
 TEST_F(MainLoop, AfterAFitTheReportOpensInTheEditorWithItsPathAsOneArgument) {
     NIVRAGUIMOD::AlwaysDisplayReport = true;
     key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
     key(KeyCode::ctrl('R'));  // View report file, once the menu is fitted
     EXPECT_EQ(runMainLoop(), 0);
     const auto& starts = headless::programStarts();
@@ -351,6 +379,7 @@ TEST_F(MainLoop, ExitWithASaveThatFailsKeepsTheProgramRunning) {
 
 TEST_F(MainLoop, OpenCancelledKeepsTheFileButReturnsToTheUnfittedMenu) {
     key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
     key(KeyCode::ctrl('O'));
     answerDialog('N');  // do not save
     headless::answerNextFileDialog(std::nullopt);
@@ -375,6 +404,7 @@ TEST_F(MainLoop, OpenAfterASaveThatFailsKeepsThePresentFile) {
 
 TEST_F(MainLoop, SaveAsRenamesTheCurrentFileAndKeepsTheFittedMenu) {
     key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
     // Save as has no shortcut: the File menu is opened on its title, where
     // the main window draws it.
     floodDataSet.currentFileName = "site.nvd";
@@ -397,6 +427,7 @@ TEST_F(MainLoop, SaveAsRenamesTheCurrentFileAndKeepsTheFittedMenu) {
 
 TEST_F(MainLoop, EditDataAfterAFitReturnsToTheUnfittedMenu) {
     key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
     key(KeyCode::ctrl('E'));
     EXPECT_EQ(runMainLoop(), 0);
     EXPECT_EQ(floodDataSet.fitted, 0);

@@ -1,12 +1,12 @@
 // The whole user path on a display, from a playback file. A first run is
 // recorded into "Demo01.pbk" by keys and clicks from xdotool: the start page,
 // File Open (the file dialog) on an example, Fit model with its progress
-// line, the fitted Option menu, View report file with no editor to start,
-// File Save as, Exit with its question. A second start in a fresh folder
-// plays the file back and must come to the same files and the same end; only
-// the system's file dialogs, which are not the program's own events, are
-// answered again. The screens of the recorded run are kept in build/screens/
-// (user_path_*.png) for a person to look at.
+// line and the probability plot it opens, the fitted Option menu, View
+// report file with no editor to start, File Save as, Exit with its question.
+// A second start in a fresh folder plays the file back and must come to the
+// same files and the same end; only the system's file dialogs, which are not
+// the program's own events, are answered again. The screens of the recorded
+// run are kept in build/screens/ (user_path_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +84,15 @@ bool captionShown(const ds::WindowPixels& p) {
 bool statusLineShown(const ds::WindowPixels& p) {
     return at(p, 2, kWidth - 4) != kBlack && anyInk(p, 0, 0, kBarBottom, kWidth / 2);
 }
+// The probability plot that opens after a fit: its blue title strip, four
+// rows and five cells from the top left; its Close button in the grey strip
+// along its bottom (the window is 40 rows high).
+bool probabilityPlotShown(const ds::WindowPixels& p) {
+    return at(p, 4 * 15 + 2, 5 * kCell + 5) == 0x0000FF;
+}
+const Spot kProbabilityPlotClose = {5 * kCell + 4 * kCell + 7 * kCell / 2,
+                                    4 * 15 + 40 * 15 - 2 * 15 + 30 / 4 + 15 / 2};
+
 // A drop list's third row lies below the caption strip, on the white window.
 bool dropListShown(const ds::WindowPixels& p, int menu) {
     const Spot third = dropItem(menu, 3);
@@ -261,6 +270,10 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
         std::chrono::seconds(120)))
         << "no fit with a status line";
     keep(progress, "user_path_fit_progress");
+    const auto plot = waitForScreen(probabilityPlotShown);
+    ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the fit";
+    keep(plot, "user_path_probability_plot");
+    click(kProbabilityPlotClose);
     const auto fitted = waitForScreen(
         [](const auto& p) { return menuBarShown(p) && captionShown(p) && !dialogShown(p); });
     ASSERT_FALSE(fitted.pixels.empty()) << "no window after the fit";

@@ -16,6 +16,7 @@
 #include "app/probability_plot.h"
 #include "app/result_curves.h"
 #include "app/support/hand_built_results.h"
+#include "app/support/probability_plot_layout.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
 #include "engine/run_bayes_nivra.h"
@@ -33,18 +34,6 @@ namespace probability_plot_testing {
 using NIVRAGUIMOD::floodDataSet;
 using NIVRAGUIMOD::plottedCurves;
 using NIVRAGUIMOD::resultCurves;
-
-// Where the window's parts are for a window at (top, left), in the large font.
-struct WindowLayout {
-    ScreenRect window, titleBar, strip, close, save, copy, rescale, plotScale, plotArea;
-    ScreenPoint origin;
-    int xlen = 0, ylen = 0;
-    ScreenRect legend;  // at its default place, for a Bayesian fit with all five curves
-};
-
-inline ScreenPoint centreOf(const ScreenRect& r) {
-    return ScreenPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2};
-}
 
 class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
   protected:
@@ -67,36 +56,8 @@ class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
         resultCurves = NIVRAGUIMOD::ResultCurveSet{};
     }
 
-    static WindowLayout layoutAt(int top, int left) {
-        FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
-        const Font f = font();
-        WindowLayout l;
-        l.window = ScreenRect{top, left, top + std::max(4 * f.H / 5, 40 * f.h),
-                              left + std::max(4 * f.W / 5, 120 * f.w)};
-        l.titleBar = ScreenRect{top, left, top + f.h + 3, l.window.right};
-        l.strip = ScreenRect{l.window.bottom - 2 * f.h, left, l.window.bottom, l.window.right - 2};
-        const int buttonTop = l.strip.top + f.h / 2;
-        int x = left + 4 * f.w;
-        ScreenRect* buttons[] = {&l.close, &l.save, &l.copy, &l.rescale, &l.plotScale};
-        const int widths[] = {7, 6, 6, 9, 12};
-        for (int k = 0; k < 5; ++k) {
-            *buttons[k] = ScreenRect{buttonTop, x, buttonTop + f.h, x + widths[k] * f.w};
-            x = buttons[k]->right + 2 * f.w;
-        }
-        l.plotArea = ScreenRect{l.titleBar.bottom, left, l.strip.top, l.window.right};
-        l.origin = ScreenPoint{l.plotArea.bottom - 3 * f.h, left + 11 * f.w};
-        l.xlen = std::max(l.plotArea.right - l.plotArea.left - 14 * f.w, 15 * f.w);
-        l.ylen = std::max(l.plotArea.bottom - l.plotArea.top - 4 * f.h, 7 * f.h);
-        const int ay = l.origin.y - l.ylen + 3 * f.h, ax = l.origin.x + 3 * f.w;
-        l.legend = ScreenRect{ay - f.h, ax - f.w, ay + f.s + 2 * f.h, ax - f.w + 29 * f.w};
-        return l;
-    }
-    // The window as the main menu opens it: four character heights down,
-    // five widths in.
-    static WindowLayout layout() {
-        const Font f = font();
-        return layoutAt(4 * f.h, 5 * f.w);
-    }
+    static WindowLayout layoutAt(int top, int left) { return probabilityPlotLayout(top, left); }
+    static WindowLayout layout() { return probabilityPlotLayout(); }
     static void openWindow(int& redraw) {
         const WindowLayout l = layout();
         NIVRAGUIMOD::DRAWPROBPLOT(l.window.top, l.window.left, redraw);
