@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/data_file.h"
@@ -20,7 +19,6 @@
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
 #include "engine/run_bayes_nivra.h"
-#include "platform/picture.h"
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
@@ -103,16 +101,6 @@ class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
         if (type != toolkit::EventCode::RightDown || snapNames().empty()) return;
         saveScreen(snapNames().front());
         snapNames().pop_front();
-    }
-
-    // Keeps the drawing area as build/screens/NAME.png.
-    static void saveScreen(const std::string& name) {
-        const std::filesystem::path folder =
-            std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
-        std::filesystem::create_directories(folder);
-        const auto& gs = MYGRAPHDATA::graphicsState;
-        std::ofstream(folder / (name + ".png"), std::ios::binary)
-            << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
     }
 
     // A right press as a marker in a script: when a loop reads it the screen
