@@ -202,7 +202,6 @@ void ProbabilityPlotWindow::copyPlot() {
     int device = kMetafileToClipboard, status = 1;
     DEVOPEN(device);
     if (device == kMetafileToClipboard) {
-        FNTSPC(graphicsState.largeSize);
         drawPlot();
         GPDUMP(device, status);
     }
