@@ -12,6 +12,7 @@
 
 #include "app/application_setup.h"
 #include "app/support/front_end.h"
+#include "common/golden.h"
 #include "platform/headless.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
@@ -23,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace headless = platform::headless;
 using namespace front_end_testing;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readWholeFile;
 
 class ReportViewers : public testing_support::HeadlessScreen {
   protected:
@@ -76,7 +71,7 @@ TEST_F(ReportViewers, SaveFileCopiesUnderATxtName) {
         headless::answerNextFileDialog(path(c.typed));
         NIVRAGUIMOD::SAVEFILE("Tools\\report.txt");
         // Every record without its trailing blanks, however long.
-        EXPECT_EQ(slurp(c.written), "Title\n\n" + std::string(600, 'q') + "\nend\n");
+        EXPECT_EQ(readWholeFile(c.written), "Title\n\n" + std::string(600, 'q') + "\nend\n");
     }
     ASSERT_EQ(headless::fileDialogCalls().size(), 3u);
     const auto& call = headless::fileDialogCalls()[0];
@@ -94,7 +89,7 @@ TEST_F(ReportViewers, SaveFileNeverReplacesAFileAndACancelWritesNothing) {
     NIVRAGUIMOD::SAVEFILE("Tools\\report.txt");
     EXPECT_EQ(dialogMessages(), std::vector<std::string>{"File already exists"});
     EXPECT_EQ(headless::fileDialogCalls().size(), 2u) << "asked again";
-    EXPECT_EQ(slurp("kept.txt"), "mine\n");
+    EXPECT_EQ(readWholeFile("kept.txt"), "mine\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
         << "Tools and kept.txt only";
 }

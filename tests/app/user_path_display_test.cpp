@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "app/support/display.h"
+#include "common/golden.h"
 
 namespace {
 
 namespace ds = display_support;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::readWholeFile;
 
 // The window on this screen (the window test checks it): 140 x 50 cells of the
 // large font, 8 x 15 pixels; the menu bar's titles start 2 bold cells in and
@@ -97,13 +99,6 @@ const Spot kProbabilityPlotClose = {5 * kCell + 4 * kCell + 7 * kCell / 2,
 bool dropListShown(const ds::WindowPixels& p, int menu) {
     const Spot third = dropItem(menu, 3);
     return at(p, third.y, third.x) != kWhite;
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A report without the lines that name when it was made and the data file's
@@ -325,13 +320,13 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     ASSERT_EQ(ds::waitForExit(program_, std::chrono::seconds(180)), 0);
 
     // The same data saved before the fit and under the new name, the same report.
-    EXPECT_EQ(readAll(replayed / "Examples" / "backcreek.nvd"),
-              readAll(recorded / "Examples" / "backcreek.nvd"));
-    EXPECT_EQ(readAll(replayed / "site copy.nvd"), readAll(recorded / "site copy.nvd"));
-    EXPECT_EQ(readAll(recorded / "site copy.nvd"),
-              readAll(recorded / "Examples" / "backcreek.nvd"));
-    EXPECT_EQ(withoutDateAndFolder(readAll(replayed / "Tools" / "nivra_Bayes_Out.txt")),
-              withoutDateAndFolder(readAll(report)));
+    EXPECT_EQ(readWholeFile(replayed / "Examples" / "backcreek.nvd"),
+              readWholeFile(recorded / "Examples" / "backcreek.nvd"));
+    EXPECT_EQ(readWholeFile(replayed / "site copy.nvd"), readWholeFile(recorded / "site copy.nvd"));
+    EXPECT_EQ(readWholeFile(recorded / "site copy.nvd"),
+              readWholeFile(recorded / "Examples" / "backcreek.nvd"));
+    EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "Tools" / "nivra_Bayes_Out.txt")),
+              withoutDateAndFolder(readWholeFile(report)));
 }
 
 }  // namespace
