@@ -361,6 +361,7 @@ void RUNNIVRA(std::string_view fileName, int& status) {
 
 void NIVRAMAIN(std::string_view fileName) {
     floodDataSet.currentFileName = std::string(fileName);
+    detail::setWindowBehind(DRAWMAINWINDOW);
     DRAWMAINWINDOW();
     if (firstDrawing) {
         firstDrawing = false;

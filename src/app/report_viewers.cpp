@@ -1,14 +1,20 @@
 // DISPLAYINNOTEPADWINDOW, DISPLAYFILE and SAVEFILE.
 #include "app/report_viewers.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #include "app/application_setup.h"
+#include "forms/form_manager.h"
+#include "forms/form_records.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/system_services.h"
 
 namespace NIVRAGUIMOD {
@@ -19,6 +25,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPathLength = 512;
 constexpr std::string_view kTextExtension = ".txt";
+constexpr std::size_t kLineLength = 200;
+constexpr std::string_view kFormFile = "Tools/nivraForms.frm";
+constexpr int kViewerPage = 6;
+constexpr int kClose = 1, kSaveCopy = 2;
 
 // The new ".txt" path chosen in the dialog; empty on a cancel.
 std::string chooseCopyPath() {
@@ -40,8 +50,71 @@ void DISPLAYINNOTEPADWINDOW(std::string_view fileName, std::string_view title) {
         DISPLAYFILE(fileName, title);
 }
 
-void DISPLAYFILE(std::string_view /*fileName*/, std::string_view /*title*/,
-                 std::optional<bool> /*numbered*/) {}
+namespace detail {
+
+namespace {
+std::function<void()> windowBehind;
+}  // namespace
+
+void setWindowBehind(const std::function<void()>& draw) {
+    windowBehind = draw;
+}
+
+bool readViewerLines(std::string_view fileName, bool numbered, std::vector<std::string>& lines) {
+    lines.clear();
+    std::ifstream in(textio::hostPath(fileName), std::ios::binary);
+    if (!in) return false;
+    for (std::string record; std::getline(in, record);) {
+        if (!record.empty() && record.back() == '\r') record.pop_back();
+        if (numbered) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04zu: ", lines.size() + 1);
+            record.insert(0, number);
+        }
+        lines.push_back(record.substr(0, kLineLength));
+    }
+    // The list cannot be empty: an empty file shows one empty line.
+    if (lines.empty()) lines.emplace_back();
+    return true;
+}
+
+}  // namespace detail
+
+void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optional<bool> numbered) {
+    std::vector<std::string> lines;
+    if (!detail::readViewerLines(fileName, numbered.has_value(), lines)) return;
+
+    const auto& m = MYGRAPHDATA::graphicsState.current;
+    IOTOOLSLIB::FormRecord form;
+    IOTOOLSLIB::INITFORM(form, kFormFile, kViewerPage,
+                         {.formType = 1,
+                          .nText = 0,
+                          .nButtons = 0,
+                          .nControls = 2,
+                          .nLists = 1,
+                          .nTabs = 0,
+                          .title = title,
+                          .top = 4 * m.charh,
+                          .left = 5 * m.charw});
+    std::array<IOTOOLSLIB::ListRecord, 1> list;
+    IOTOOLSLIB::INITLIST(list[0], static_cast<int>(lines.size()),
+                         {.tableTemplate = "#", .header = " "});
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        list[0].strings[static_cast<int>(k) + 1] =
+            textio::padTo(lines[k], IOTOOLSLIB::FieldTextWidth);
+
+    for (;;) {
+        IOTOOLSLIB::FORMMANAGER(form, list);
+        if (form.redraw) {
+            if (detail::windowBehind) detail::windowBehind();
+            continue;
+        }
+        // With nobody to answer the viewer closes, as a Close would.
+        if (form.exitCode == kClose || toolkit::nobodyCanAnswer()) break;
+        if (form.exitCode == kSaveCopy) SAVEFILE(fileName);
+    }
+    IOTOOLSLIB::KILLFORMPT(&form, list);
+}
 
 void SAVEFILE(std::string_view fileName) {
     std::string path;

@@ -68,6 +68,7 @@ bool programFound(std::string_view program) {
         int barHeight = 0;
         IOTOOLSLIB::DRAWMENUBAR(menus, "", barHeight);
     };
+    detail::setWindowBehind(draw);
     draw();
     detail::runMenuLoop(
         [](int menu, int item) {

@@ -1,5 +1,6 @@
 // The report viewers on the headless twin: the editor started from an
-// argument vector, and a copy of a viewed file saved under a ".txt" name.
+// argument vector, the built-in viewer on the form file's page, and a copy of
+// a viewed file saved under a ".txt" name.
 #include "app/report_viewers.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "app/application_setup.h"
 #include "app/support/front_end.h"
 #include "common/golden.h"
+#include "forms/form_manager.h"
 #include "platform/headless.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
@@ -23,6 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;
+
+struct Spot {
+    int y = 0, x = 0;
+};
 using namespace front_end_testing;
 using testing_support::readWholeFile;
 
@@ -32,6 +38,7 @@ class ReportViewers : public testing_support::HeadlessScreen {
         HeadlessScreen::SetUp();
         NIVRAGUIMOD::GETOSINFO();
         fs::create_directories("Tools");
+        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
         std::ofstream("Tools/report.txt") << "Title   \n\n" << std::string(600, 'q') << "  \nend\n";
     }
     std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
@@ -50,7 +57,7 @@ TEST_F(ReportViewers, TheEditorGetsTheFileAsOneArgumentInTheCurrentFolder) {
     EXPECT_TRUE(dialogMessages().empty());
 }
 
-TEST_F(ReportViewers, AnEditorThatCannotStartIsReported) {
+TEST_F(ReportViewers, AnEditorThatCannotStartIsReportedAndTheViewerShowsTheFile) {
     std::ofstream("winSetup") << "START NIVRA_INFO\n/no/such/editor\nbrowser\n";
     NIVRAGUIMOD::GETOSINFO();
     headless::setRunPrograms(true);
@@ -58,6 +65,93 @@ TEST_F(ReportViewers, AnEditorThatCannotStartIsReported) {
     NIVRAGUIMOD::DISPLAYINNOTEPADWINDOW("Tools\\report.txt", "Report");
     EXPECT_EQ(dialogMessages(),
               std::vector<std::string>{"f-executeProg/Could not execute /no/such/editor"});
+    EXPECT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u) << "the viewer was shown";
+}
+
+TEST_F(ReportViewers, ViewerLines) {
+    std::ofstream("long.txt") << std::string(250, 'a') << "\nb\n";
+    std::ofstream("empty.txt");
+    {
+        std::ofstream many("many.txt");
+        for (int i = 1; i <= 300; ++i) many << "record " << i << "\n";
+    }
+    struct Case {
+        const char* file;
+        bool numbered;
+        bool opened;
+        std::vector<std::string> lines;  // for many.txt: the first and the last
+    };
+    const std::vector<Case> cases = {
+        {"long.txt", false, true, {std::string(200, 'a'), "b"}},
+        {"long.txt", true, true, {"0001: " + std::string(194, 'a'), "0002: b"}},
+        {"empty.txt", false, true, {""}},  // the list cannot be empty
+        {"many.txt", false, true, {"record 1", "record 300"}},
+        {"missing.txt", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.numbered ? " numbered" : ""));
+        std::vector<std::string> lines{"left over"};
+        EXPECT_EQ(NIVRAGUIMOD::detail::readViewerLines(c.file, c.numbered, lines), c.opened);
+        if (std::string(c.file) == "many.txt") {
+            ASSERT_EQ(lines.size(), 300u);
+            lines = {lines.front(), lines.back()};
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// Every showing of the form begins with a null event.
+void showing() {
+    testing_support::HeadlessScreen::move(1, 1);
+}
+
+// The viewer's push controls where the page put them at its last showing.
+Spot controlSpot(int k) {
+    const auto& controls = IOTOOLSLIB::detail::lastPageTables().controls;
+    const ScreenRect r = controls.at(static_cast<std::size_t>(k - 1)).rect;
+    return {(r.top + r.bottom) / 2, (r.left + r.right) / 2};
+}
+
+TEST_F(ReportViewers, TheViewerSavesACopyAndClosesOnClose) {
+    // A first showing, which nobody answers, lays the page out.
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\report.txt", "Report");
+    ASSERT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u);
+    const Spot close = controlSpot(1), save = controlSpot(2);
+
+    const std::size_t unanswered = headless::modalTexts().size();
+    showing();
+    click(save.y, save.x);
+    headless::answerNextFileDialog(path("copy"));
+    showing();
+    click(close.y, close.x);
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\report.txt", "Report");
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(headless::modalTexts().size(), unanswered)
+        << "closed by the click, not by the script's end";
+    EXPECT_EQ(readWholeFile("copy.txt"), "Title\n\n" + std::string(600, 'q') + "\nend\n");
+}
+
+TEST_F(ReportViewers, ARedrawDrawsTheWindowBehindAndTheViewerAgain) {
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\report.txt", "Report");
+    const Spot close = controlSpot(1);
+    const std::size_t unanswered = headless::modalTexts().size();
+    int drawn = 0;
+    NIVRAGUIMOD::detail::setWindowBehind([&] { ++drawn; });
+    showing();
+    redraw();
+    showing();
+    click(close.y, close.x);
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\report.txt", "Report");
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(headless::modalTexts().size(), unanswered);
+    NIVRAGUIMOD::detail::setWindowBehind({});
+}
+
+TEST_F(ReportViewers, AFileThatCannotBeOpenedShowsNothing) {
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\missing.txt", "Report");
+    EXPECT_TRUE(inkedPixels().empty());
+    EXPECT_TRUE(dialogMessages().empty());
 }
 
 TEST_F(ReportViewers, SaveFileCopiesUnderATxtName) {

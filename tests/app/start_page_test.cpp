@@ -157,6 +157,20 @@ TEST_F(StartPage, HelpSaysWhatIsMissing) {
     }
 }
 
+TEST_F(StartPage, LicenceShowsInTheViewerWhenTheEditorCannotStart) {
+    fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+    std::ofstream("Eula.txt") << "VOMBRA Nivra\nEnd User License Agreement\n";
+    writeSetUp("/no/such/editor", "browser");
+    NIVRAGUIMOD::GETOSINFO();
+    headless::setRunPrograms(true);
+    answerDialog();
+    NIVRAGUIMOD::GETEULA();  // nobody closes the viewer: it closes by itself
+    EXPECT_EQ(dialogMessages(),
+              std::vector<std::string>{"f-executeProg/Could not execute /no/such/editor"});
+    ASSERT_FALSE(headless::modalTexts().empty());
+    EXPECT_EQ(headless::modalTexts().back(), "Form page 6: End User License Agreement");
+}
+
 TEST_F(StartPage, LicenceOpensInTheEditor) {
     NIVRAGUIMOD::GETEULA();
     const auto& starts = headless::programStarts();

@@ -2,13 +2,15 @@
 // recorded into "Demo01.pbk" by keys and clicks from xdotool: the start page,
 // File Open (the file dialog) on an example, Fit model with its progress
 // line and the probability plot it opens, the fitted Option menu, View
-// report file with no editor to start, File Save as, Exit with its question.
-// A second start in a fresh folder plays the file back and must come to the
-// same files and the same end; only the system's file dialogs, which are not
-// the program's own events, are answered again. The screens of the recorded
-// run are kept in build/screens/ (user_path_*.png) for a person to look at.
+// report file with no editor to start (the built-in viewer, with a copy
+// saved), File Save as, Exit with its question. A second start in a fresh
+// folder plays the file back and must come to the same files and the same
+// end; only the system's file dialogs, which are not the program's own
+// events, are answered again. The screens of the recorded run are kept in
+// build/screens/ (user_path_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,6 +77,13 @@ bool dialogShown(const ds::WindowPixels& p) {
 bool logoShown(const ds::WindowPixels& p) {
     return anyInk(p, kHeight / 2 - 40, kWidth / 2 - 60, kHeight / 2 + 40, kWidth / 2 + 60);
 }
+// The viewer as the form page lays it out on this screen: its title strip
+// from y 61 to 78 over most of the window, its push controls Close and Save
+// copy on its bottom line.
+constexpr Spot kViewerClose{792, 682}, kViewerSaveCopy{925, 682};
+bool viewerShown(const ds::WindowPixels& p) {
+    return at(p, 70, kWidth - 200) != kWhite;
+}
 bool menuBarShown(const ds::WindowPixels& p) {
     return at(p, 2, kWidth - 4) == kBlack;
 }
@@ -110,6 +119,14 @@ std::string withoutDateAndFolder(const std::string& report) {
         if (line.find("Report created on") == std::string::npos &&
             line.find("Data file:") == std::string::npos)
             kept += line + "\n";
+    return kept;
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        kept += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     return kept;
 }
 
@@ -214,15 +231,34 @@ class UserPath : public ::testing::Test {
             EXPECT_TRUE(
                 ds::screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/" + keepAs + ".png"));
         }
-        // The first Return may go to the entry's completion: pressed until it closes.
+        // The first Return may go to the entry's completion: pressed until it
+        // closes. A new file's name brings the system's question whether to
+        // create it, answered Yes.
         EXPECT_TRUE(ds::waitUntil([&] {
             if (ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).status != 0)
                 return true;
-            ds::run({"xdotool", "key", "Return"});
+            const std::string question = otherWindow({window_, dialog});
+            if (question.empty()) {
+                xdotool({"windowfocus", "--sync", dialog});
+                ds::run({"xdotool", "key", "Return"});
+            } else {
+                xdotool({"windowfocus", "--sync", question});
+                ds::run({"xdotool", "key", "alt+y"});
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             return false;
         })) << "the \""
             << title << "\" dialog stayed";
+    }
+
+    // A visible window of the program that is none of these; "" when none.
+    std::string otherWindow(const std::vector<std::string>& known) const {
+        const auto r =
+            ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_.pid)});
+        std::istringstream ids(r.output);
+        for (std::string id; std::getline(ids, id);)
+            if (std::find(known.begin(), known.end(), id) == known.end()) return id;
+        return {};
     }
 
     ds::Child program_, driver_;
@@ -288,7 +324,20 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     ASSERT_FALSE(noEditor.pixels.empty()) << "no alert";
     keep(noEditor, "user_path_no_editor");
     key("Return");
-    ASSERT_FALSE(waitForScreen([](const auto& p) { return !dialogShown(p); }).pixels.empty());
+
+    // ... and the built-in viewer shows the report; its Save copy writes it
+    // under a new ".txt" name, its Close returns to the main window.
+    const auto viewer = waitForScreen(viewerShown);
+    ASSERT_FALSE(viewer.pixels.empty()) << "no viewer";
+    keep(viewer, "user_path_report_viewer");
+    click(kViewerSaveCopy);
+    answerFileDialog("Open", (recorded / "report copy").string());
+    EXPECT_TRUE(ds::waitUntil([&] { return fs::exists(recorded / "report copy.txt"); }));
+    ASSERT_FALSE(waitForScreen(viewerShown).pixels.empty());
+    click(kViewerClose);
+    ASSERT_FALSE(waitForScreen([](const auto& p) {
+                     return !viewerShown(p) && !dialogShown(p);
+                 }).pixels.empty());
 
     // File Save as, from the menu (the item has no shortcut).
     click(menuTitle(1));
@@ -316,6 +365,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     startProgram(replayed);
     key("Return");  // "Starting playback from file"
     answerFileDialog("Open", (replayed / "Examples" / "backcreek.nvd").string());
+    answerFileDialog("Open", (replayed / "report copy").string());
     answerFileDialog("Save As", (replayed / "site copy").string());
     ASSERT_EQ(ds::waitForExit(program_, std::chrono::seconds(180)), 0);
 
@@ -327,6 +377,11 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
               readWholeFile(recorded / "Examples" / "backcreek.nvd"));
     EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "Tools" / "nivra_Bayes_Out.txt")),
               withoutDateAndFolder(readWholeFile(report)));
+    // The viewer's copy is the report, each line without its trailing blanks.
+    EXPECT_EQ(readWholeFile(recorded / "report copy.txt"),
+              withoutTrailingBlanks(readWholeFile(report)));
+    EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "report copy.txt")),
+              withoutDateAndFolder(readWholeFile(recorded / "report copy.txt")));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // viewed file saved under a new ".txt" name.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace NIVRAGUIMOD {
 
@@ -24,5 +27,18 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title,
 // exists" and the question comes again) and copies the file there, each
 // record without its trailing blanks. A cancel writes nothing.
 void SAVEFILE(std::string_view fileName);
+
+namespace detail {
+
+// The window the viewer draws behind itself after a redraw event: the start
+// page or the main window, each set when it is first drawn.
+void setWindowBehind(const std::function<void()>& draw);
+
+// The viewer's lines of a file: each record cut to 200 characters (numbered:
+// "0001: " and the record, cut), one empty line for an empty file. False,
+// with no lines, when the file cannot be opened.
+bool readViewerLines(std::string_view fileName, bool numbered, std::vector<std::string>& lines);
+
+}  // namespace detail
 
 }  // namespace NIVRAGUIMOD
