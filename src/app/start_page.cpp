@@ -60,7 +60,8 @@ bool programFound(std::string_view program) {
 
 [[noreturn]] void startPage(std::string_view logoFile, std::string_view menus) {
     GETOSINFO();
-    const auto draw = [&] {
+    // By value: the viewer keeps it as the window behind it.
+    const auto draw = [logoFile, menus] {
         SETBACKCOLOUR(MYGRAPHDATA::colourTable.defaultBackground);
         CLRSCR();
         detail::setUpLogo(logoFile);
