@@ -46,6 +46,7 @@
 namespace NIVRAGUIMOD {
 
 FloodDataSet floodDataSet;
+FloodDataSet dataSetBackup;
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/main_window.h"
 #include "engine/bootstrap_cov.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
@@ -106,6 +107,8 @@ RegionalReportStatus readRegionalReport(std::istream& in, RegionalPrior& prior,
 }
 
 namespace detail {
+
+ConversionSize conversionSize;
 
 namespace {
 
@@ -277,8 +280,11 @@ bool convertRegionalPrior(std::array<double, 3>& mean, Matrix3& matrix, int draw
 
 void GETGEVPARFROMARRRFFE(std::array<double, 3>& mean, Matrix3& matrix, bool& ok) {
     std::string message;
-    ok = detail::convertRegionalPrior(mean, matrix, 10000, 10000, message);
+    ok = detail::convertRegionalPrior(mean, matrix, detail::conversionSize.draws,
+                                      detail::conversionSize.seriesLength, message);
     if (!ok) ALERTDIALOG(message);
+    // The status line and its bar give way to the window.
+    DRAWMAINWINDOW();
 }
 
 }  // namespace NIVRAGUIMOD

@@ -79,6 +79,9 @@ struct FloodDataSet {
 
 // The one data set of the run.
 extern FloodDataSet floodDataSet;
+// The copy of it that the data editor and the prior editor take on entry and
+// put back on Cancel.
+extern FloodDataSet dataSetBackup;
 
 // Reads the data file of any version into the data set. status: 0 read; 1 not
 // a data file, no version number, or data the program cannot use; 2 the file

@@ -45,6 +45,14 @@ void GETGEVPARFROMARRRFFE(std::array<double, 3>& mean, Matrix3& matrix, bool& ok
 
 namespace detail {
 
+// The conversion's sizes: 10000 parameter draws of 10000 flows each (tests
+// make them smaller).
+struct ConversionSize {
+    int draws = 10000;
+    int seriesLength = 10000;
+};
+extern ConversionSize conversionSize;
+
 // The conversion with draws parameter sets of seriesLength flows each (10000
 // and 10000 in the program), without the alert: false with its text.
 bool convertRegionalPrior(std::array<double, 3>& mean, Matrix3& matrix, int draws, int seriesLength,

@@ -1,0 +1,278 @@
+// The prior editor (EDITPRIOR) on form pages 8 to 12, one per model.
+//
+// Fields, in display order: 1 mean and 2 standard deviation of parameter 1;
+// 3 mean, 4 standard deviation of parameter 2 and 5 its correlation with
+// parameter 1; for three parameters 6 mean, 7 standard deviation of
+// parameter 3, 8 and 9 its correlations with parameters 1 and 2. Means and
+// standard deviations F15.3, correlations F6.3.
+// Stored form of parameter 2 of models 1, 2 and 4, with s its mean in
+// natural units: the mean as ln s, its standard deviation and its
+// correlations with parameters 1 and 3 divided by s.
+#include "app/prior_editor.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "engine/constants.h"
+#include "engine/matrix_routines.h"
+#include "forms/form_manager.h"
+#include "forms/input_validation.h"
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/system_services.h"
+
+namespace NIVRAGUIMOD {
+
+namespace {
+
+using IOTOOLSLIB::CheckOptions;
+using IOTOOLSLIB::FormRecord;
+
+constexpr int kFirstPage = 7;  // the page of model m is 7 + m
+
+int parameterCount(int model) {
+    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
+}
+
+// Models whose parameter 2 is stored as the logarithm of its mean.
+bool logStored(int model) {
+    return model == 1 || model == 2 || model == 4;
+}
+
+bool importable(int model) {
+    return model == 2 || model == 4;
+}
+
+void setText(FormRecord& form, int k, const std::string& text) {
+    form.text[k] = textio::padTo(text, IOTOOLSLIB::FieldTextWidth);
+}
+
+// Step 3 of OK, and the last step of an import: parameter 2 into stored form.
+void storeParameter2(FloodDataSet& data, int model) {
+    auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
+    auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
+    const double s = mean[1];
+    mean[1] = std::log(s);
+    matrix[1][0] /= s;
+    matrix[1][1] /= s;
+    if (parameterCount(model) == 3) matrix[2][1] /= s;
+}
+
+}  // namespace
+
+namespace detail {
+
+FormRecord priorEditorForm(const FloodDataSet& data) {
+    const auto& m = MYGRAPHDATA::graphicsState.current;
+    FormRecord form;
+    IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 8,
+                         {.formType = 1,
+                          .nText = 9,
+                          .nButtons = 0,
+                          .nControls = 3,
+                          .nLists = 0,
+                          .nTabs = 0,
+                          .title = "",
+                          .top = 5 * m.charh,
+                          .left = 20 * m.charw,
+                          .n3DBoxes = 0});
+    form.display = 0;
+    form.firstField = 1;
+    setUpPriorPage(form, data, data.priorModel);
+    return form;
+}
+
+void setUpPriorPage(FormRecord& form, const FloodDataSet& data, int model) {
+    const int n = parameterCount(model);
+    form.page = kFirstPage + model;
+    form.nText = n == 2 ? 5 : 9;
+    form.nControls = importable(model) ? 3 : 2;
+    for (int& status : form.textStatus) status = 1;
+    const auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
+    const auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
+    // Natural units: EXPO keeps a mean that no flood has from overflowing.
+    const double e = logStored(model) ? EXPO(mean[1]) : 1.0;
+    const auto natural = [&](int k, double value) { return k == 1 ? value * e : value; };
+    int field = 0;
+    for (int k = 0; k < n; ++k) {
+        setText(form, ++field, textio::fieldF(k == 1 && logStored(model) ? e : mean[k], 15, 3));
+        setText(form, ++field, textio::fieldF(natural(k, matrix[k][k]), 15, 3));
+        for (int j = 0; j < k; ++j)
+            setText(
+                form, ++field,
+                textio::fieldF(k == 1 || j == 1 ? natural(1, matrix[k][j]) : matrix[k][j], 6, 3));
+    }
+}
+
+bool storePriorFields(FormRecord& form, FloodDataSet& data, int model) {
+    using IOTOOLSLIB::GETTEXT;
+    using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
+    auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
+    auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
+    form.firstField = 1;
+    int* counter = &form.firstField;
+    const CheckOptions any{.counter = counter};
+    const CheckOptions spread{.lowerExclusive = "0", .counter = counter};
+    const CheckOptions correlation{
+        .lowerExclusive = "-1", .upperExclusive = "1", .counter = counter};
+    // A mean stored as a logarithm must have one.
+    const CheckOptions secondMean = logStored(model) ? spread : any;
+    if (STRINGCHECKFAILEDREAL8(GETTEXT(1, form), "Prior mean", mean[0], any) ||
+        STRINGCHECKFAILEDREAL8(GETTEXT(2, form), "Prior std dev", matrix[0][0], spread) ||
+        STRINGCHECKFAILEDREAL8(GETTEXT(3, form), "Prior mean", mean[1], secondMean) ||
+        STRINGCHECKFAILEDREAL8(GETTEXT(4, form), "Prior std dev", matrix[1][1], spread) ||
+        STRINGCHECKFAILEDREAL8(GETTEXT(5, form), "Prior correlation", matrix[1][0], correlation))
+        return false;
+    if (parameterCount(model) == 3) {
+        if (STRINGCHECKFAILEDREAL8(GETTEXT(6, form), "Prior mean", mean[2], any)) return false;
+        // A third parameter of 0 would be a special case of the model.
+        if (std::fabs(mean[2]) < 0.001) mean[2] = -0.001;
+        if (STRINGCHECKFAILEDREAL8(GETTEXT(7, form), "Prior std dev", matrix[2][2], spread) ||
+            STRINGCHECKFAILEDREAL8(GETTEXT(8, form), "Prior correlation", matrix[2][0],
+                                   correlation) ||
+            STRINGCHECKFAILEDREAL8(GETTEXT(9, form), "Prior correlation", matrix[2][1],
+                                   correlation))
+            return false;
+    }
+    if (logStored(model)) storeParameter2(data, model);
+    return true;
+}
+
+CorrelationCheck checkPriorCorrelations(const FloodDataSet& data, int model) {
+    constexpr int ld = 3;
+    const int n = parameterCount(model);
+    const auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
+    double a[ld * ld] = {}, inverse[ld * ld] = {};
+    for (int i = 0; i < n; ++i) {
+        a[i * ld + i] = 1.0;
+        for (int j = 0; j < i; ++j) a[j * ld + i] = a[i * ld + j] = matrix[i][j];
+    }
+    int status = 0, flags[ld] = {};
+    double det = 0.0;
+    INVRT(a, n, 'n', 0.0, 'n', inverse, status, flags, ld, det);
+    if (det <= 0.0) return CorrelationCheck::NotPositiveDefinite;
+    if (status != 0) return CorrelationCheck::NotInvertible;
+    return CorrelationCheck::Passed;
+}
+
+bool storeRegionalPrior(const RegionalPrior& regional, FloodDataSet& data, int model, bool& ok,
+                        std::string& message) {
+    if (!(regional.mean[1] > 0.0)) {
+        message =
+            "The regional standard deviation of ln flow must be above 0: the prior is not "
+            "imported.";
+        return false;
+    }
+    std::array<double, 3> mean = regional.mean;
+    Matrix3 matrix{};
+    for (int k = 0; k < 3; ++k) matrix[k][k] = regional.sd[k];
+    matrix[1][0] = regional.correlation21;
+    matrix[2][0] = regional.correlation31;
+    matrix[2][1] = regional.correlation32;
+    if (model == 4) {
+        GETGEVPARFROMARRRFFE(mean, matrix, ok);
+        if (!ok) return false;  // its alert has been shown
+    }
+    auto& priorMean = data.priorMean[static_cast<std::size_t>(model - 1)];
+    auto& priorMatrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
+    for (int k = 0; k < 3; ++k) {
+        priorMean[k] = mean[k];
+        priorMatrix[k][k] = matrix[k][k];
+    }
+    priorMatrix[1][0] = matrix[1][0];
+    priorMatrix[2][0] = matrix[2][0];
+    priorMatrix[2][1] = matrix[2][1];
+    storeParameter2(data, model);
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The import of control 1: true when the page is to be set up again (the
+// prior imported, or a GEV conversion that failed), false when the form is
+// shown again as it was.
+bool importRegionalPrior(int model, bool& ok) {
+    if (model == 4) {
+        int choice = 0;
+        GETDIALOG("Importing GEV parameters may take 10 or more minutes. Continue?", "Yes;No;",
+                  0.2f, 0.2f, choice);
+        if (choice != 1) return true;
+    }
+    std::string file(IOTOOLSLIB::FileNameWidth, ' '), folder(IOTOOLSLIB::FileNameWidth, ' ');
+    MYOPENFILEDIALOG("ARR regional frequency report files", "*.*", file, folder, "Old");
+    const std::string path =
+        std::string(textio::trimRight(folder)) + std::string(textio::trimRight(file));
+    if (textio::trimRight(file).empty()) return false;
+    std::ifstream in(textio::hostPath(path), std::ios::binary);
+    if (!in) {
+        ALERTDIALOG("The file \"" + path + "\" cannot be read.");
+        return false;
+    }
+    RegionalPrior regional;
+    std::string message;
+    const RegionalReportStatus status = readRegionalReport(in, regional, message);
+    if (status == RegionalReportStatus::NoTable) return false;
+    if (status != RegionalReportStatus::Read) {
+        ALERTDIALOG(message);
+        return false;
+    }
+    if (!detail::storeRegionalPrior(regional, floodDataSet, model, ok, message)) {
+        if (message.empty()) return true;  // the conversion failed and has said why
+        ALERTDIALOG(message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void EDITPRIOR(bool& ok) {
+    using Check = detail::CorrelationCheck;
+    ok = true;
+    dataSetBackup = floodDataSet;
+    const int model = floodDataSet.priorModel;
+    FormRecord form = detail::priorEditorForm(floodDataSet);
+    // Push controls: import (models 2 and 4), OK, Cancel.
+    const int first = importable(model) ? 2 : 1;
+    for (;;) {
+        IOTOOLSLIB::FORMMANAGER(form);
+        if (form.redraw) {
+            DRAWMAINWINDOW();
+            continue;
+        }
+        if (form.exitCode == first + 1) {
+            floodDataSet = dataSetBackup;
+            return;
+        }
+        if (importable(model) && form.exitCode == 1) {
+            if (importRegionalPrior(model, ok)) detail::setUpPriorPage(form, floodDataSet, model);
+            continue;
+        }
+        if (!detail::storePriorFields(form, floodDataSet, model)) continue;
+        switch (detail::checkPriorCorrelations(floodDataSet, model)) {
+            case Check::NotPositiveDefinite:
+                ok = false;
+                ALERTDIALOG(
+                    "Correlation matrix is not positive definite. Try setting correlations to "
+                    "zero or import from ARR.");
+                continue;
+            case Check::NotInvertible:
+                ok = false;
+                ALERTDIALOG(
+                    "Correlation matrix is not invertible. Try setting correlations to zero or "
+                    "import from ARR.");
+                continue;
+            case Check::Passed:
+                ok = true;
+                return;
+        }
+    }
+}
+
+}  // namespace NIVRAGUIMOD
