@@ -23,6 +23,7 @@
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 #include "toolkit/system_services.h"
 
 namespace NIVRAGUIMOD {
@@ -254,23 +255,30 @@ void EDITPRIOR(bool& ok) {
             if (importRegionalPrior(model, ok)) detail::setUpPriorPage(form, floodDataSet, model);
             continue;
         }
-        if (!detail::storePriorFields(form, floodDataSet, model)) continue;
-        switch (detail::checkPriorCorrelations(floodDataSet, model)) {
-            case Check::NotPositiveDefinite:
-                ok = false;
-                ALERTDIALOG(
-                    "Correlation matrix is not positive definite. Try setting correlations to "
-                    "zero or import from ARR.");
-                continue;
-            case Check::NotInvertible:
-                ok = false;
-                ALERTDIALOG(
-                    "Correlation matrix is not invertible. Try setting correlations to zero or "
-                    "import from ARR.");
-                continue;
-            case Check::Passed:
-                ok = true;
-                return;
+        bool refused = !detail::storePriorFields(form, floodDataSet, model);
+        if (!refused) {
+            switch (detail::checkPriorCorrelations(floodDataSet, model)) {
+                case Check::NotPositiveDefinite:
+                    ALERTDIALOG(
+                        "Correlation matrix is not positive definite. Try setting correlations to "
+                        "zero or import from ARR.");
+                    break;
+                case Check::NotInvertible:
+                    ALERTDIALOG(
+                        "Correlation matrix is not invertible. Try setting correlations to zero "
+                        "or import from ARR.");
+                    break;
+                case Check::Passed:
+                    ok = true;
+                    return;
+            }
+            ok = false;
+            refused = true;
+        }
+        // Without a user the form would be refused for ever: it is left as Cancel leaves it.
+        if (refused && toolkit::nobodyCanAnswer()) {
+            floodDataSet = dataSetBackup;
+            return;
         }
     }
 }

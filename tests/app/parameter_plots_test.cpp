@@ -1,0 +1,372 @@
+// The parameter-distribution plots on the headless twin: the sample file's
+// reading, cut-off and weighted moments against closed forms, its refusals,
+// the labels, and the window of a Bayesian GEV fit with its prior overlay, a
+// zoomed panel, a copy, Edit with a changed cell count and the dialog's
+// checks. The screens are kept in build/screens/.
+#include "app/parameter_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/data_file.h"
+#include "app/support/front_end.h"
+#include "engine/constants.h"
+#include "forms/form_manager.h"
+#include "platform/picture.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/vocabulary.h"
+#include "toolkit/widget_groundwork.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using NIVRAGUIMOD::FloodDataSet;
+using NIVRAGUIMOD::floodDataSet;
+using NIVRAGUIMOD::detail::ParameterSamples;
+using testing_support::HeadlessScreen;
+namespace KeyCode = toolkit::KeyCode;
+
+const std::string kGolden = NIVRA_TEST_SOURCE_DIR "/engine/golden/";
+
+bool readText(const std::string& text, double cutOff, ParameterSamples& samples,
+              std::string& message) {
+    std::ofstream("samples.txt") << text;
+    return NIVRAGUIMOD::detail::readParameterSamples("samples.txt", cutOff, samples, message);
+}
+
+class SampleFile : public ::testing::Test {
+  protected:
+    toolkit_testing::TemporaryCurrentFolder folder_;
+};
+
+// Weights 0, 1, 3, 1; a sample split over two records. Closed forms: cut-off
+// 0 keeps the three of positive weight (S = 5), mean1 = (2 + 12 + 6)/5 = 4,
+// sd1 = sqrt((4 + 0 + 4)/5), mean2 = 40, sd2 = sqrt((400 + 400)/5); 50 %
+// keeps the weight 3 alone (threshold 1.5), with sd 0.
+TEST_F(SampleFile, CutOffAndWeightedMoments) {
+    const std::string text =
+        "           2           4\n 0.0 1.0 10.0\n 1.0 2.0 20.0\n"
+        " 3.0 4.0\n 40.0\n 1.0 6.0 60.0\n";
+    ParameterSamples s;
+    std::string message;
+    ASSERT_TRUE(readText(text, 0.0, s, message)) << message;
+    EXPECT_EQ(s.npar, 2);
+    EXPECT_EQ(s.kept, 3);
+    EXPECT_EQ(s.matrix[0], 1.0) << "the weight-0 sample is left out, the rest move up";
+    EXPECT_DOUBLE_EQ(s.mean[0], 4.0);
+    EXPECT_DOUBLE_EQ(s.sd[0], std::sqrt(8.0 / 5));
+    EXPECT_DOUBLE_EQ(s.mean[1], 40.0);
+    EXPECT_DOUBLE_EQ(s.sd[1], std::sqrt(160.0));
+    ASSERT_TRUE(readText(text, 50.0, s, message)) << message;
+    EXPECT_EQ(s.kept, 1);
+    EXPECT_EQ(s.mean[0], 4.0);
+    EXPECT_EQ(s.sd[0], 0.0);
+
+    // LH samples all weigh 1: any cut-off up to 50 % keeps them all.
+    ASSERT_TRUE(NIVRAGUIMOD::detail::readParameterSamples(kGolden + "lh/gev_shift0_pars.txt", 50.0,
+                                                          s, message))
+        << message;
+    EXPECT_EQ(s.npar, 3);
+    EXPECT_EQ(s.kept, 40);
+}
+
+TEST_F(SampleFile, RefusesWhatCannotBePlotted) {
+    const std::string unreadable =
+        "The parameter sample file \"samples.txt\" does not hold the "
+        "samples it announces. Fit the data again.";
+    struct Case {
+        std::string text;
+        std::string message;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", unreadable, "an empty file"},
+        {" 0 3\n", unreadable, "no parameters"},
+        {" 5 1\n 1 1 1 1 1 1\n", unreadable, "more parameters than the window has panels for"},
+        {" 2 3\n 1.0 2.0 3.0\n 1.0 2.0\n", unreadable, "fewer samples than the count line"},
+        {" 2 2\n 1.0 2.0 3.0\n 1.0 x 3.0\n", unreadable, "a sample that is not numbers"},
+        {" 2 2\n 0.0 2.0 3.0\n 0.0 2.5 3.5\n",
+         "Every sample of the parameter sample file \"samples.txt\" has a weight of 0: there is "
+         "no distribution to plot.",
+         "weights all 0: the means would divide by 0"},
+    };
+    for (const Case& c : cases) {
+        ParameterSamples s;
+        std::string message;
+        EXPECT_FALSE(readText(c.text, 0.0, s, message)) << c.why;
+        EXPECT_EQ(message, c.message) << c.why;
+    }
+    ParameterSamples s;
+    std::string message;
+    EXPECT_FALSE(NIVRAGUIMOD::detail::readParameterSamples("Tools\\none.txt", 0.0, s, message));
+    EXPECT_EQ(message,
+              "The parameter sample file \"Tools\\none.txt\" cannot be opened. Fit the "
+              "data again.");
+}
+
+TEST(ParameterLabels, ByModelMethodAndZeroFlow) {
+    GETCONSTANTS();
+    using Labels = std::array<std::string, 4>;
+    const auto labels = NIVRAGUIMOD::detail::parameterLabels;
+    EXPECT_EQ(labels(1, 1, 2), (Labels{"Mean (ln flow)", "lln [Std dev (ln flow)]", "", ""}));
+    EXPECT_EQ(labels(4, 1, 3), (Labels{"Location u", "ln (Scale a)", "Shape k", ""}));
+    EXPECT_EQ(labels(5, 1, 3), (Labels{"Scale a", "Shape k", "Thresh", ""}));
+    // The zero-flow parameter follows the model's, with the report's name.
+    EXPECT_EQ(labels(2, 1, 4), (Labels{"Mean (ln flow)", "loge [Std dev (ln flow)]",
+                                       "Skew (ln flow)", "loge(P/(1-P)) zero flow"}));
+    EXPECT_EQ(labels(3, 1, 3),
+              (Labels{"Location u", "ln (Scale a)", "loge(P/(1-P)) zero flow", ""}));
+    // LH samples are in that method's own order and units.
+    EXPECT_EQ(labels(4, 2, 3), (Labels{"Location u", "Scale a", "Shape k", ""}));
+    EXPECT_EQ(labels(5, 2, 3), (Labels{"Thresh", "Scale a", "Shape k", ""}));
+    EXPECT_EQ(labels(0, 1, 3), Labels{});
+}
+
+// What the screen showed at each event the window or dialog took, and the
+// names under which to keep some of them.
+std::vector<std::vector<platform::Rgb>> seen;
+std::vector<std::string> keepAs;
+
+void observe(int, const ScreenPoint&, int) {
+    seen.push_back(HeadlessScreen::snapshot());
+    const std::size_t k = seen.size() - 1;
+    if (k < keepAs.size() && !keepAs[k].empty()) HeadlessScreen::saveScreen(keepAs[k]);
+}
+
+class ParameterPlots : public HeadlessScreen {
+  protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        GETCONSTANTS();
+        fs::create_directories("Tools");
+        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+        fs::copy_file(kGolden + "bayes_gev_rating_prior_verbose_pars.txt",
+                      "Tools/nivra_Bayes_Pars.txt");
+        floodDataSet = FloodDataSet{};
+        NIVRAGUIMOD::detail::setDefaultPrior(floodDataSet);
+        floodDataSet.model = floodDataSet.priorModel = 4;
+        floodDataSet.inferenceMethod = 1;
+        // A prior a little wider than the posterior, around its means.
+        ParameterSamples s;
+        std::string message;
+        ASSERT_TRUE(NIVRAGUIMOD::detail::readParameterSamples("Tools/nivra_Bayes_Pars.txt", 0.0, s,
+                                                              message));
+        for (int k = 0; k < 3; ++k) {
+            floodDataSet.priorMean[3][k] = s.mean[k];
+            floodDataSet.priorMatrix[3][k][k] = 1.5 * s.sd[k];
+        }
+        seen.clear();
+        keepAs.clear();
+        toolkit::detail::setEventObserver(observe);
+        toolkit::detail::clearDialogHistory();
+    }
+    void TearDown() override {
+        toolkit::detail::setEventObserver(nullptr);
+        HeadlessScreen::TearDown();
+    }
+    // The window drawn once with nobody to answer, so that a test knows where
+    // its buttons and panels are.
+    static const NIVRAGUIMOD::detail::ParameterWindowView& layOut() {
+        int edit = 0;
+        NIVRAGUIMOD::PLOTPOSTERIOR(NIVRAGUIMOD::detail::weightCutOff(),
+                                   NIVRAGUIMOD::detail::plotCells(), edit);
+        seen.clear();
+        return NIVRAGUIMOD::detail::lastParameterWindow();
+    }
+    static ScreenPoint centre(const ScreenRect& r) {
+        return {(r.top + r.bottom) / 2, (r.left + r.right) / 2};
+    }
+    static void clickOn(const ScreenRect& r) {
+        const ScreenPoint p = centre(r);
+        click(p.y, p.x);
+    }
+    static int differingPixels(const std::vector<platform::Rgb>& a,
+                               const std::vector<platform::Rgb>& b, const ScreenRect& r) {
+        const int w = buffer().width();
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += !(a[static_cast<std::size_t>(y * w + x)] ==
+                       b[static_cast<std::size_t>(y * w + x)]);
+        return n;
+    }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+};
+
+// The screen seen at the next event the window or dialog takes is kept as name.
+void keepNext(const std::string& name) {
+    keepAs.resize(HeadlessScreen::pending() + 1);
+    keepAs.back() = name;
+    HeadlessScreen::move(1, 1);
+}
+
+// The window of a Bayesian GEV fit with its prior: nine panels, the prior
+// drawn over the three histograms only; a zoom on one panel; a copy of the
+// panels alone; Edit ends the window with the main window as it was.
+TEST_F(ParameterPlots, PriorOverlayZoomCopyAndEdit) {
+    const auto mainWindow = snapshot();
+    const auto view = layOut();
+    ASSERT_EQ(view.panels.size(), 9u);
+    EXPECT_EQ(snapshot(), mainWindow) << "nobody to answer: the window closes by itself";
+
+    // The same window for a prior of another model: no overlay.
+    floodDataSet.priorModel = 2;
+    keepNext("parameter_plots_posterior_only");
+    int edit = 0;
+    NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+    ASSERT_FALSE(seen.empty());
+    const auto withoutPrior = seen[0];
+    floodDataSet.priorModel = 4;
+    seen.clear();
+    keepAs.clear();
+
+    keepNext("parameter_plots_prior");
+    const ScreenRect& area = view.panels[1].dataRect;
+    const int midY = (area.top + area.bottom) / 2, midX = (area.left + area.right) / 2;
+    const int dy = (area.bottom - area.top) / 4, dx = (area.right - area.left) / 4;
+    press(midY - dy, midX - dx);
+    move(midY, midX);
+    move(midY + dy, midX + dx);
+    release(midY + dy, midX + dx);
+    keepNext("parameter_plots_zoomed");
+    clickOn(view.buttons[1]);  // Copy
+    keepNext("parameter_plots_after_copy");
+    clickOn(view.buttons[2]);  // Edit
+    platform::forgetOfferedPicture();
+    NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+    EXPECT_EQ(edit, -1);
+    EXPECT_EQ(snapshot(), mainWindow) << "Edit puts the main window back";
+
+    // The prior's density over the histograms on the diagonal, nowhere else.
+    const auto& withPrior = seen.at(0);
+    for (int k = 0; k < 9; ++k) {
+        const int changed = differingPixels(withPrior, withoutPrior, view.panels[k].dataRect);
+        if (k % 4 == 0)
+            EXPECT_GT(changed, 20) << "panel " << k;
+        else
+            EXPECT_EQ(changed, 0) << "panel " << k;
+    }
+
+    // The zoomed panel shows the dragged range; the others theirs.
+    const auto& zoomed = NIVRAGUIMOD::detail::lastParameterWindow().panels;
+    EXPECT_GT(zoomed[1].requestedScaling.xmin, view.panels[1].requestedScaling.xmin);
+    EXPECT_LT(zoomed[1].requestedScaling.xmax, view.panels[1].requestedScaling.xmax);
+    EXPECT_EQ(zoomed[2].requestedScaling.xmin, view.panels[2].requestedScaling.xmin);
+
+    // The copy: SVG with a PNG beside it, the panels at their screen places
+    // without the title strip.
+    const auto picture = platform::lastOfferedPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->targets, (std::vector<std::string>{"image/svg+xml", "image/png"}));
+    const auto image = platform::decodePng(picture->png);
+    ASSERT_TRUE(image);
+    const ScreenPoint strip = centre(view.titleStrip);
+    EXPECT_EQ(image->pixel(strip.y, strip.x), testing_support::kWhite);
+    const auto at = [](const std::string& name) {
+        return seen.at(static_cast<std::size_t>(std::find(keepAs.begin(), keepAs.end(), name) -
+                                                keepAs.begin()));
+    };
+    EXPECT_EQ(at("parameter_plots_after_copy"), at("parameter_plots_zoomed"))
+        << "the window drawn again as it was, zoom and all";
+    std::ofstream(fs::path(NIVRA_RUNTIME_DIR) / ".." / "screens" / "parameter_plots_copied.png",
+                  std::ios::binary)
+        << picture->png;
+}
+
+// Edit, then the dialog: counts of 4 and 201 and a weight of 50.0001 are
+// refused with their alerts, a count that passed is kept; Plot opens the
+// window again with 20 cells, Close ends it all.
+TEST_F(ParameterPlots, EditChangesTheCellCountForTheRun) {
+    const auto view = layOut();
+    IOTOOLSLIB::FormRecord dialog = NIVRAGUIMOD::detail::plotSettingsForm();
+    dialog.display = 1;
+    IOTOOLSLIB::FORMMANAGER(dialog);
+    IOTOOLSLIB::CLOSEFORM();
+    const auto tables = IOTOOLSLIB::detail::lastPageTables();
+    const auto enter = [&](int j, const std::string& text) {
+        const auto& f = tables.fields.at(static_cast<std::size_t>(j - 1));
+        click(f.y - 2, f.x + 4);
+        key(KeyCode::Escape);
+        for (char c : text) key(static_cast<unsigned char>(c));
+    };
+    const auto plot = [&] { clickOn(tables.controls.at(0).rect); };
+
+    move(1, 1);
+    clickOn(view.buttons[2]);  // Edit
+    move(1, 1);                // the dialog's first pass
+    enter(1, "4");
+    plot();
+    answerDialog();
+    move(1, 1);
+    enter(1, "201");
+    plot();
+    answerDialog();
+    move(1, 1);
+    enter(1, "20");
+    enter(2, "50.0001");
+    plot();
+    answerDialog();
+    move(1, 1);
+    enter(2, "50");
+    plot();
+    keepNext("parameter_plots_20_cells");
+    clickOn(view.buttons[0]);  // Close
+    NIVRAGUIMOD::EDITPOSTERIORPLOT();
+
+    const auto alert = toolkit::detail::formatAlertText;
+    EXPECT_EQ(
+        front_end_testing::dialogMessages(),
+        (std::vector<std::string>{alert("The value \"Number of plot cells\" < lower limit of 5"),
+                                  alert("The value \"Number of plot cells\" > upper limit of 200"),
+                                  alert("The value \"Weight %\" > upper limit of 50")}));
+    EXPECT_EQ(NIVRAGUIMOD::detail::plotCells(), 20);
+    EXPECT_EQ(NIVRAGUIMOD::detail::weightCutOff(), 50.0);
+}
+
+// A fit that left no sample file: an alert, and no window.
+TEST_F(ParameterPlots, MissingSampleFileIsReported) {
+    fs::remove("Tools/nivra_Bayes_Pars.txt");
+    const auto before = snapshot();
+    NIVRAGUIMOD::EDITPOSTERIORPLOT();
+    EXPECT_EQ(front_end_testing::dialogMessages(),
+              (std::vector<std::string>{toolkit::detail::formatAlertText(
+                  "The parameter sample file \"Tools\\nivra_Bayes_Pars.txt\" cannot be opened. "
+                  "Fit the data again.")}));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A log-Pearson III fit with zero flows has four parameters: sixteen panels,
+// the prior over the model's three only. An LH-moment fit's window has no
+// prior.
+TEST_F(ParameterPlots, ZeroFlowAndLhWindows) {
+    fs::copy_file(kGolden + "bayes_lp3_zero_verbose_pars.txt", "Tools/nivra_Bayes_Pars.txt",
+                  fs::copy_options::overwrite_existing);
+    floodDataSet.model = floodDataSet.priorModel = 2;
+    for (int k = 0; k < 3; ++k) floodDataSet.priorMatrix[1][k][k] = 0.5;
+    floodDataSet.priorMean[1] = {4.0, -0.5, -1.5};
+    keepNext("parameter_plots_zero_flow");
+    int edit = 0;
+    NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+    EXPECT_EQ(NIVRAGUIMOD::detail::lastParameterWindow().panels.size(), 16u);
+
+    fs::copy_file(kGolden + "lh/gev_shift0_pars.txt", "Tools/nivra_LHMoments_Pars.txt");
+    floodDataSet.model = 4;
+    floodDataSet.inferenceMethod = 2;
+    keepAs.clear();
+    seen.clear();
+    keepNext("parameter_plots_lh");
+    NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+    EXPECT_EQ(NIVRAGUIMOD::detail::lastParameterWindow().panels.size(), 9u);
+}
+
+}  // namespace
