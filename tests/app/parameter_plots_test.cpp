@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/data_file.h"
+#include "app/main_window.h"
 #include "app/support/front_end.h"
+#include "app/support/probability_plot_layout.h"
 #include "engine/constants.h"
 #include "forms/form_manager.h"
 #include "platform/picture.h"
@@ -367,6 +369,40 @@ TEST_F(ParameterPlots, ZeroFlowAndLhWindows) {
     keepNext("parameter_plots_lh");
     NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
     EXPECT_EQ(NIVRAGUIMOD::detail::lastParameterWindow().panels.size(), 9u);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's "Plot parameter distributions" after a fit of Back Creek
+// (log-Pearson III, Bayesian) opens the window on the fit's sample file.
+class FromTheMainWindow : public ParameterPlots {
+  protected:
+    void SetUp() override {
+        ParameterPlots::SetUp();
+        fs::remove("Tools/nivra_Bayes_Pars.txt");
+        fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+        floodDataSet.parameterSamples = 2000;
+    }
+};
+
+TEST_F(FromTheMainWindow, PlotParameterDistributionsAfterAFit) {
+    key(KeyCode::ctrl('F'));
+    const ScreenPoint close =
+        probability_plot_testing::centreOf(probability_plot_testing::probabilityPlotLayout().close);
+    click(close.y, close.x);  // the probability plot that opens after the fit
+    key(KeyCode::ctrl('D'));
+    keepNext("parameter_plots_after_fit");
+    EXPECT_EQ(front_end_testing::statusOf([] { NIVRAGUIMOD::NIVRAMAIN("site.nvd"); }), 0);
+    const auto& view = NIVRAGUIMOD::detail::lastParameterWindow();
+    EXPECT_EQ(view.panels.size(), 9u);
+    EXPECT_EQ(view.panels[0].xLabel, "Mean (ln flow)");
+    EXPECT_EQ(view.panels[8].xLabel, "Skew (ln flow)");
 }
 
 }  // namespace
