@@ -1,8 +1,40 @@
-// The data editor: its frame and the page "General" with the low-outlier
-// test and its offer to censor.
+// The data editor: its frame (the form, the page dispatch, the copy Cancel
+// restores), the page "General" with the low-outlier test and its offer to
+// censor, and the pages of the tables (data_editor_tables.h holds their
+// reading and checks).
+//
+//   frame            EDITNIVRADATA: set-up, dispatch, form loop, leaving
+//   General          form page 1: titles, method, model, prior, zero
+//                    threshold, output options, the low-outlier test
+//   Observed values  form page 2: the gauged values and their operations
+//   Censoring        form page 3: the censored records
+//   Errors           form page 7: the rating-error groups
+//
+// Edits go into the data set as each page is read back; the editor's own
+// copy of the data set on entry serves Cancel and "Undo all edits".
 #include "app/data_editor.h"
 
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/data_editor_tables.h"
+#include "app/flow_import.h"
+#include "app/main_window.h"
 #include "engine/constants.h"
+#include "engine/grubbs_beck.h"
+#include "engine/verbose_report_format.h"
+#include "forms/form_manager.h"
+#include "forms/form_records.h"
+#include "forms/input_validation.h"
+#include "textio/fixed_format.h"
+#include "textio/free_format.h"
+#include "textio/host_path.h"
+#include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
 
 namespace NIVRAGUIMOD {
 
@@ -48,6 +80,520 @@ bool censorLowOutliers(FloodDataSet& d) {
 
 }  // namespace detail
 
-void EDITNIVRADATA() {}
+namespace {
+
+using IOTOOLSLIB::FormRecord;
+using IOTOOLSLIB::GETTEXT;
+using IOTOOLSLIB::ListRecord;
+using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
+using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
+
+constexpr std::string_view kFormFile = "Tools/nivraForms";
+constexpr std::string_view kFormExtension = ".frm";
+constexpr std::array<std::string_view, 4> kTabNames = {
+    "General", "Observed values", "Censoring of observed values", "Errors in observed values"};
+// The form page of each editor page (tab).
+constexpr std::array<int, 4> kFormPages = {1, 2, 3, 7};
+
+// What the editor does after a page has been read back.
+enum class Next {
+    ShowAgain,   // the form again, the entries as typed
+    SetUpAgain,  // the page set up again from the data set
+    NewForm,     // the form set up anew (after a dialog that used it), then the page
+    ToTab,       // the clicked tab (the same page unless a tab was clicked)
+    Leave,       // OK: the edits kept
+    Cancel,      // the data set as it was on entry
+};
+
+struct Editor {
+    FloodDataSet backup;  // the data set on entry
+    FloodDataSet shown;   // the data set the page on show was written from
+    FormRecord form;
+    std::array<ListRecord, 5> lists;
+};
+
+FloodDataSet& data() {
+    return floodDataSet;
+}
+
+void setText(FormRecord& f, int k, int status, std::string_view text) {
+    f.textStatus[k] = status;
+    f.text[k] = textio::padTo(text, IOTOOLSLIB::FieldTextWidth);
+}
+
+// The list's strings, one per row, for the table readers.
+std::vector<std::string> rowsOf(const ListRecord& list) {
+    return {list.strings.begin(), list.strings.end()};
+}
+
+// The form stands 5 character heights down and 20 widths in, counted in the
+// window's own (large) font: the small font a form leaves current would move
+// it each time the form is set up anew.
+void setUpForm(Editor& e) {
+    const auto& font = MYGRAPHDATA::graphicsState.largeFont;
+    IOTOOLSLIB::INITFORM(e.form, std::string(kFormFile) + std::string(kFormExtension), 1,
+                         {.formType = 1,
+                          .nText = 12,
+                          .nButtons = 17,
+                          .nControls = 9,
+                          .nLists = 2,
+                          .nTabs = 4,
+                          .title = "NIVRA Editor",
+                          .top = 5 * font.charh,
+                          .left = 20 * font.charw,
+                          .n3DBoxes = 6});
+    for (int t = 1; t <= 4; ++t)
+        e.form.tabName[t] = textio::padTo(kTabNames[t - 1], IOTOOLSLIB::TabNameWidth);
+}
+
+// The opening of every page's set-up.
+void showPage(Editor& e, int tab) {
+    e.form.page = kFormPages[tab - 1];
+    e.form.display = 0;
+    e.form.firstField = 1;
+    e.form.activeTab = tab;
+    e.shown = data();
+}
+
+void allButtonsOff(FormRecord& f) {
+    f.useButtonStates = true;
+    for (auto&& on : f.buttonState) on = false;
+}
+
+// --- General -----------------------------------------------------------------------------
+
+void setUpGeneral(Editor& e) {
+    FormRecord& f = e.form;
+    const FloodDataSet& d = data();
+    showPage(e, 1);
+    f.nLists = 1;
+    f.nControls = 4;
+    f.nButtons = 15;
+    f.nText = 12;
+    f.activeCtlBut[1] = 301;  // the prior editor: Bayesian inference with a prior
+    f.activeCtlBut[2] = 1;    // the low-outlier test: Bayesian inference
+    for (int& rule : f.textRule) rule = 0;
+    f.textRule[5] = 1;  // the zero threshold: Bayesian inference
+    int excluded = 0;
+    for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
+        excluded += d.censorFlag[i] == 1;
+    setText(f, 1, -4, "Title");
+    setText(f, 2, 1, d.title1.substr(0, 70));
+    setText(f, 3, 1, d.title2.substr(0, 70));
+    setText(f, 4, -4, "Inference method");
+    setText(f, 5, 1, textio::fieldF(d.zeroThreshold, 8, 4));
+    setText(f, 6, -4, "Probability model");
+    setText(f, 7, -3, textio::fieldI(d.nGauged, 4));
+    setText(f, 8, -3, textio::fieldI(d.nCensored, 3));
+    setText(f, 9, -3, textio::fieldI(excluded, 4));
+    setText(f, 10, -4, "Output options");
+    setText(f, 11, 1, textio::fieldF(d.maxPlotAep, 8, 1));
+    setText(f, 12, 1, textio::fieldI(d.parameterSamples, 6));
+
+    allButtonsOff(f);
+    f.buttonState[d.inferenceMethod == 1 ? 1 : 4] = true;
+    f.buttonState[d.priorModel > 0 ? 3 : 2] = true;
+    f.buttonState[6 + d.lhShift] = true;
+    f.buttonState[10 + d.model] = true;
+
+    ListRecord& options = e.lists[0];
+    IOTOOLSLIB::INITLIST(options, 2, {.tableTemplate = "%|", .header = " |Report file options"});
+    options.strings[1] =
+        textio::padTo(std::string(AlwaysDisplayReport ? "X" : "x") + " Always display report file",
+                      IOTOOLSLIB::FieldTextWidth);
+    options.strings[2] =
+        textio::padTo(std::string(VerboseReportFormat ? "X" : "x") + " Verbose report format",
+                      IOTOOLSLIB::FieldTextWidth);
+}
+
+// The first of buttons first to last that is on, as its number; 0 for none.
+int firstOn(const FormRecord& f, int first, int last) {
+    for (int k = first; k <= last; ++k)
+        if (f.buttonState[k]) return k;
+    return 0;
+}
+
+Next runLowOutlierTest() {
+    FloodDataSet& d = data();
+    // Every value counts, whatever its mark.
+    MULTIPLEGRUBBSBECKTESTMOD::MGRUBSBECKTEST(d.alphaIn, d.alphaOut, d.flow, d.nGauged,
+                                              d.zeroThreshold, d.maxPercent, d.nLowOutliers,
+                                              d.lowOutlierThreshold);
+    if (d.nLowOutliers <= 0) {
+        ALERTDIALOG("No outliers were detected");
+        return Next::ShowAgain;
+    }
+    int choice = 0;
+    GETDIALOG(textio::fieldI(d.nLowOutliers, 3) +
+                  " low outliers above zero threshold were detected. Do you wish to censor them?",
+              "Yes;No;", 0.2f, 0.2f, choice);
+    if (choice != 1) return Next::ShowAgain;
+    if (!detail::censorLowOutliers(d)) {
+        ALERTDIALOG(
+            "Cannot censor low outliers because there are no more unused censored data records");
+        return Next::ShowAgain;
+    }
+    return Next::SetUpAgain;
+}
+
+Next readGeneral(Editor& e) {
+    FormRecord& f = e.form;
+    FloodDataSet& d = data();
+    const FloodDataSet& shown = e.shown;
+    const int code = f.exitCode;
+    // Checked before anything else, Cancel included.
+    f.firstField = 3;
+    if (STRINGCHECKFAILEDREAL8(
+            detail::textToCheck(GETTEXT(3, f), textio::fieldF(shown.zeroThreshold, 8, 4),
+                                shown.zeroThreshold),
+            "Zero threshold", d.zeroThreshold,
+            {.lowerInclusive = "0", .upperInclusive = "10", .counter = &f.firstField}))
+        return Next::ShowAgain;
+    if (code > 3) return code == 4 ? Next::Cancel : Next::ToTab;
+
+    d.title1 = textio::padTo(GETTEXT(1, f), 70);
+    d.title2 = textio::padTo(GETTEXT(2, f), 70);
+    if (!f.buttonState[1]) {
+        d.inferenceMethod = 2;
+    } else {
+        d.inferenceMethod = 1;
+        if (code == 2) return runLowOutlierTest();
+    }
+    if (const int k = firstOn(f, 5, 10); k > 0) d.lhShift = k - 6;
+    if (const int k = firstOn(f, 11, 15); k > 0) d.model = k - 10;
+    if (d.model != 4 && d.inferenceMethod == 2 && d.lhShift != 0) {
+        ALERTDIALOG("For L moments fitting H=0 for all models except GEV");
+        d.lhShift = 0;
+        // The buttons show the shift as it now is.
+        for (int k = 5; k <= 10; ++k) f.buttonState[k] = k == 6;
+        return Next::ShowAgain;
+    }
+    if (f.buttonState[2]) {
+        d.priorModel = 0;
+        detail::resetPrior(d, d.model);
+    } else {
+        d.priorModel = d.model;
+    }
+    AlwaysDisplayReport = e.lists[0].strings[1].starts_with('X');
+    VerboseReportFormat = e.lists[0].strings[2].starts_with('X');
+
+    if (STRINGCHECKFAILEDREAL8(
+            detail::textToCheck(GETTEXT(4, f), textio::fieldF(shown.maxPlotAep, 8, 1),
+                                shown.maxPlotAep),
+            "Max plot AEP 1-in-Y", d.maxPlotAep,
+            {.lowerInclusive = "2", .counter = &f.firstField}) ||
+        STRINGCHECKFAILEDINTEGER4(
+            detail::textToCheck(GETTEXT(5, f), textio::fieldI(shown.parameterSamples, 6),
+                                shown.parameterSamples),
+            "Parameter samples", d.parameterSamples, {.lowerInclusive = "20000"}))
+        return Next::ShowAgain;
+
+    if (code == 3) return Next::Leave;
+    if (code == 1 && f.buttonState[3]) {
+        // The prior editor is not part of the program yet: the prior stays as it is.
+        return Next::NewForm;
+    }
+    return Next::ToTab;
+}
+
+// --- Observed values ---------------------------------------------------------------------
+
+void setUpObservedValues(Editor& e) {
+    FormRecord& f = e.form;
+    const FloodDataSet& d = data();
+    showPage(e, 2);
+    f.nText = 2;
+    f.nButtons = 0;
+    f.nControls = 9;
+    f.nLists = 1;
+    for (int& rule : f.textRule) rule = 0;
+    setText(f, 1, 1, d.quantityName);
+    setText(f, 2, 1, d.quantityUnits);
+    ListRecord& table = e.lists[0];
+    IOTOOLSLIB::INITLIST(table, CONSTANTSMOD::nsx,
+                         {.tableTemplate = "#     |%      |               |",
+                          .header = "Number Exclude           Value Year"});
+    for (int i = 0; i < CONSTANTSMOD::nsx; ++i)
+        table.strings[i + 1] = textio::padTo(
+            i < d.nGauged ? detail::observedRow(d, i) : std::string(detail::kEmptyObservedRow),
+            IOTOOLSLIB::FieldTextWidth);
+    for (int& rule : f.activeCtlBut) rule = 0;
+}
+
+bool blank(std::string_view text) {
+    return textio::trimRight(text).empty();
+}
+
+// Asks for the year of the first value and numbers the values from it.
+Next numberYears() {
+    std::string text = "   0";
+    for (;;) {
+        GETSTRING("Enter year for first gauged flow", text, 4);
+        if (blank(text)) return Next::ShowAgain;
+        int first = 0;
+        if (!textio::readFieldI(text, 0, 4, first)) {
+            ALERTDIALOG("Error in start year field");
+        } else if (first < 0) {
+            ALERTDIALOG("Start year must be >= 0");
+        } else {
+            FloodDataSet& d = data();
+            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
+                d.year[i] = first + i;
+            return Next::SetUpAgain;
+        }
+        // The same answer again would be refused again.
+        if (toolkit::nobodyCanAnswer()) return Next::ShowAgain;
+    }
+}
+
+// The 15 characters read as an F15.0 field: blanks do not count.
+bool readValueField(std::string_view text, double& value) {
+    std::string packed;
+    for (char c : text.substr(0, 15))
+        if (c != ' ') packed.push_back(c);
+    return textio::FreeFormatReader::parseReal(packed, value);
+}
+
+// Asks for a value and excludes every gauged value below it, includes the rest.
+Next excludeBelow() {
+    std::string text(15, ' ');
+    for (;;) {
+        GETSTRING("Enter value below which values are to be excluded", text, 15);
+        if (blank(text)) return Next::SetUpAgain;
+        double below = 0;
+        if (readValueField(text, below)) {
+            FloodDataSet& d = data();
+            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
+                d.censorFlag[i] = d.flow[i] < below ? 1 : 0;
+            return Next::SetUpAgain;
+        }
+        ALERTDIALOG("Error in censor value field");
+        if (toolkit::nobodyCanAnswer()) return Next::SetUpAgain;
+    }
+}
+
+// The first used gauged value inside a censored record's years, in an alert.
+bool gaugedYearsOverlap() {
+    const FloodDataSet& d = data();
+    for (int j = 0; j < std::clamp(d.nCensored, 0, CONSTANTSMOD::nhx); ++j) {
+        if (const std::string overlap = detail::gaugedYearOverlap(d, j); !overlap.empty()) {
+            ALERTDIALOG(overlap);
+            return true;
+        }
+    }
+    return false;
+}
+
+Next readObservedValues(Editor& e) {
+    FormRecord& f = e.form;
+    FloodDataSet& d = data();
+    const int code = f.exitCode;
+    if (code >= 9) return Next::Cancel;
+    d.quantityName = textio::padTo(f.text[1], 20);
+    d.quantityUnits = textio::padTo(f.text[2], 10);
+    if (!detail::storeObservedRows(rowsOf(e.lists[0]), e.shown, d)) return Next::ShowAgain;
+    switch (code) {
+        case 0:
+        case 8:
+            if (gaugedYearsOverlap()) return Next::ShowAgain;
+            return code == 8 ? Next::Leave : Next::ToTab;
+        case 1:
+            IMPORTFLOW();
+            return Next::NewForm;
+        case 2: {
+            int choice = 0;
+            GETDIALOG("Rank",
+                      "Descending flow;Ascending flow;Descending year;Ascending year;Leave "
+                      "unchanged;",
+                      0.2f, 0.2f, choice);
+            detail::sortGaugedValues(d, choice);
+            return Next::SetUpAgain;
+        }
+        case 3:
+            return numberYears();
+        case 4:
+            return excludeBelow();
+        case 5:
+            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
+                d.censorFlag[i] = 0;
+            return Next::SetUpAgain;
+        case 6:
+            d.nGauged = 0;
+            return Next::SetUpAgain;
+        default:  // 7: every edit since the editor opened undone, the editor left open
+            d = e.backup;
+            return Next::SetUpAgain;
+    }
+}
+
+// --- Censoring of observed values --------------------------------------------------------
+
+void setUpCensoring(Editor& e) {
+    FormRecord& f = e.form;
+    const FloodDataSet& d = data();
+    showPage(e, 3);
+    f.nButtons = 0;
+    f.nText = 0;
+    f.nControls = 3;
+    f.nLists = 1;
+    for (int& rule : f.textRule) rule = 0;
+    for (int& rule : f.activeCtlBut) rule = 0;
+    ListRecord& table = e.lists[0];
+    IOTOOLSLIB::INITLIST(
+        table, CONSTANTSMOD::nhx,
+        {.tableTemplate = "#     |               |               |                |          |",
+         .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"});
+    for (int j = 0; j < CONSTANTSMOD::nhx; ++j)
+        table.strings[j + 1] = textio::padTo(j < d.nCensored ? detail::censoredRow(d, j) : " ",
+                                             IOTOOLSLIB::FieldTextWidth);
+}
+
+Next readCensoring(Editor& e) {
+    FloodDataSet& d = data();
+    switch (e.form.exitCode) {
+        case 1:
+            d.nCensored = 0;
+            for (std::string& row : e.lists[0].strings)
+                row = std::string(IOTOOLSLIB::FieldTextWidth, ' ');
+            return Next::ShowAgain;
+        case 3:
+            return Next::Cancel;
+        case 0:
+        case 2:
+            if (!detail::storeCensoredRows(rowsOf(e.lists[0]), e.shown, d)) return Next::ShowAgain;
+            return e.form.exitCode == 2 ? Next::Leave : Next::ToTab;
+        default:
+            return Next::ToTab;
+    }
+}
+
+// --- Errors in observed values -----------------------------------------------------------
+
+void setUpErrors(Editor& e) {
+    FormRecord& f = e.form;
+    const FloodDataSet& d = data();
+    showPage(e, 4);
+    f.nLists = 0;
+    f.nText = 3;
+    f.nButtons = 4;
+    f.nControls = 2;
+    const std::array<std::string, 3> fields = detail::ratingErrorFields(d);
+    for (int k = 1; k <= 3; ++k) {
+        setText(f, k, 1, fields[k - 1]);
+        f.textRule[k] = 2;  // editable only with rating errors in two groups
+    }
+    for (int& rule : f.activeCtlBut) rule = 0;
+    allButtonsOff(f);
+    f.buttonState[d.ratingOption == 0 ? 1 : 2] = true;
+    f.buttonState[d.errorModel == 0 ? 3 : 4] = true;
+}
+
+Next readErrors(Editor& e) {
+    FormRecord& f = e.form;
+    const int code = f.exitCode;
+    if (code == 2) return Next::Cancel;
+    if (code > 2) return Next::ToTab;
+    if (!detail::storeRatingErrors(f.buttonState[1], f.buttonState[3],
+                                   {GETTEXT(1, f), GETTEXT(2, f), GETTEXT(3, f)}, e.shown, data(),
+                                   f.firstField))
+        return Next::ShowAgain;
+    return code == 1 ? Next::Leave : Next::ToTab;
+}
+
+// --- frame -------------------------------------------------------------------------------
+
+// Pages 3 and 4 only under Bayesian inference; otherwise an alert and page 1.
+int allowedTab(int tab) {
+    if ((tab == 3 || tab == 4) && data().inferenceMethod != 1) {
+        ALERTDIALOG(tab == 3 ? "Can only censor observed values when using Bayesian inference"
+                             : "Can only define errors in observed values when using Bayesian "
+                               "inference");
+        return 1;
+    }
+    return tab;
+}
+
+void setUpPage(Editor& e, int tab) {
+    switch (tab) {
+        case 1:
+            setUpGeneral(e);
+            break;
+        case 2:
+            setUpObservedValues(e);
+            break;
+        case 3:
+            setUpCensoring(e);
+            break;
+        default:
+            setUpErrors(e);
+            break;
+    }
+}
+
+Next readPage(Editor& e, int tab) {
+    switch (tab) {
+        case 1:
+            return readGeneral(e);
+        case 2:
+            return readObservedValues(e);
+        case 3:
+            return readCensoring(e);
+        default:
+            return readErrors(e);
+    }
+}
+
+// The form manager on the page, again after each redraw of the window behind.
+void runForm(Editor& e) {
+    for (;;) {
+        IOTOOLSLIB::FORMMANAGER(e.form, std::span<ListRecord>(e.lists));
+        if (!e.form.redraw) return;
+        DRAWMAINWINDOW();
+    }
+}
+
+}  // namespace
+
+void EDITNIVRADATA() {
+    detail::mapCodesToDefaults(data());
+    Editor e;
+    e.backup = data();
+    setUpForm(e);
+    int tab = 1;
+    for (;;) {
+        tab = allowedTab(tab);
+        setUpPage(e, tab);
+        for (bool onPage = true; onPage;) {
+            runForm(e);
+            // Nobody to answer (a run without a display): nothing was edited.
+            if (e.form.exitCode == 0 && e.form.activeTab == tab && toolkit::nobodyCanAnswer()) {
+                data() = e.backup;
+                return;
+            }
+            const int clicked = e.form.activeTab;
+            e.form.activeTab = tab;
+            switch (readPage(e, tab)) {
+                case Next::ShowAgain:
+                    break;
+                case Next::SetUpAgain:
+                    setUpPage(e, tab);
+                    break;
+                case Next::NewForm:
+                    setUpForm(e);
+                    setUpPage(e, tab);
+                    break;
+                case Next::ToTab:
+                    tab = clicked;
+                    onPage = false;
+                    break;
+                case Next::Leave:
+                    return;
+                case Next::Cancel:
+                    data() = e.backup;
+                    return;
+            }
+        }
+    }
+}
 
 }  // namespace NIVRAGUIMOD

@@ -9,13 +9,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <vector>
 
+#include "app/main_window.h"
+#include "app/report_viewers.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
+#include "forms/form_manager.h"
+#include "forms/form_records.h"
+#include "forms/input_validation.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
+#include "toolkit/alerts.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/modal_loop.h"
+#include "toolkit/system_services.h"
 
 namespace NIVRAGUIMOD {
 
@@ -109,7 +121,8 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
         if (request.yearColumn > 0) {
             const double year =
                 std::trunc(numbers[static_cast<std::size_t>(request.yearColumn - 1)]);
-            if (!(std::fabs(year) <= 2147483647.0)) return refuse();
+            // NaN first: an ordered comparison with it traps.
+            if (std::isnan(year) || std::fabs(year) > 2147483647.0) return refuse();
             next.year = static_cast<int>(year);
         } else {
             next.year = static_cast<int>(imported.size()) + 1;
@@ -139,5 +152,143 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
 }
 
 }  // namespace detail
+
+namespace {
+
+using IOTOOLSLIB::FormRecord;
+using IOTOOLSLIB::GETTEXT;
+using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
+
+constexpr std::size_t kNameLength = 512;
+const std::string kMostColumns = std::to_string(detail::MaxImportColumn);
+
+// The import file of the last call, kept for the next.
+std::string importFileName;
+
+bool fileExists(std::string_view name) {
+    std::error_code ignored;
+    return std::filesystem::exists(textio::hostPath(name), ignored);
+}
+
+void chooseFile() {
+    std::string file(kNameLength, ' '), folder(kNameLength, ' ');
+    MYOPENFILEDIALOG("All files (*.*)", "*.*", file, folder, "Old");
+    if (!textio::trimRight(file).empty())
+        importFileName =
+            std::string(textio::trimRight(folder)) + std::string(textio::trimRight(file));
+}
+
+void viewFile(const FormRecord& form) {
+    importFileName = textio::trimRight(GETTEXT(1, form));
+    if (importFileName.empty()) {
+        BELL();
+        return;
+    }
+    if (!fileExists(importFileName)) {
+        ALERTDIALOG("Import data file cannot be found");
+        return;
+    }
+    DISPLAYINNOTEPADWINDOW(importFileName, "Import file \"" + importFileName + "\"");
+}
+
+// The import with the page's entries; true when it read to its end.
+bool importFromPage(FormRecord& form) {
+    importFileName = textio::trimRight(GETTEXT(1, form));
+    if (importFileName.empty()) {
+        ALERTDIALOG("Import filename cannot be blank");
+        return false;
+    }
+    if (!fileExists(importFileName)) {
+        ALERTDIALOG("Import data file cannot be found");
+        return false;
+    }
+    detail::FlowImportRequest request;
+    if (STRINGCHECKFAILEDINTEGER4(GETTEXT(2, form), "Skip", request.skip, {.lowerInclusive = "0"}))
+        return false;
+    if (!form.buttonState[1] &&
+        STRINGCHECKFAILEDINTEGER4(GETTEXT(3, form), "Read next", request.readCount,
+                                  {.lowerInclusive = "0"}))
+        return false;
+    // Column 0 names no number.
+    if (STRINGCHECKFAILEDINTEGER4(GETTEXT(4, form), "Value column number", request.valueColumn,
+                                  {.lowerInclusive = "1", .upperInclusive = kMostColumns}))
+        return false;
+    request.yearColumn = 0;
+    if (form.buttonState[3] &&
+        STRINGCHECKFAILEDINTEGER4(GETTEXT(5, form), "Year column number", request.yearColumn,
+                                  {.lowerInclusive = "0", .upperInclusive = kMostColumns}))
+        return false;
+    request.replace = form.buttonState[4];
+
+    std::ifstream file(textio::hostPath(importFileName), std::ios::binary);
+    if (!file.is_open()) {
+        ALERTDIALOG("Error opening import file");
+        return false;
+    }
+    std::string message;
+    if (detail::importFlows(file, request, floodDataSet, message) != 0) {
+        ALERTDIALOG(message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void IMPORTFLOW() {
+    // Placed as the data editor's form, in cells of the window's own font.
+    const auto& font = MYGRAPHDATA::graphicsState.largeFont;
+    FormRecord form;
+    IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 5,
+                         {.formType = 1,
+                          .nText = 8,
+                          .nButtons = 5,
+                          .nControls = 4,
+                          .nLists = 0,
+                          .nTabs = 0,
+                          .title = "Import gauged values",
+                          .top = 5 * font.charh,
+                          .left = 20 * font.charw,
+                          .n3DBoxes = 5});
+    const int status[] = {0, -4, 0, 0, -4, 0, 0, -4};
+    for (int k = 1; k <= 8; ++k) form.textStatus[k] = status[k - 1];
+    for (const auto& [k, caption] : {std::pair{2, "Records to read"}, std::pair{5, "Data columns"},
+                                     std::pair{8, "Write options"}})
+        form.text[k] = textio::padTo(caption, IOTOOLSLIB::FieldTextWidth);
+    form.textRule[4] = 2;          // read next: while "read the next" is on
+    form.textRule[7] = 3;          // year column: while "Years in column" is on
+    form.useButtonStates = false;  // as the form file keeps them
+
+    for (;;) {
+        IOTOOLSLIB::FORMMANAGER(form);
+        if (form.redraw) {
+            DRAWMAINWINDOW();
+            continue;
+        }
+        switch (form.exitCode) {
+            case 0:
+                // Nobody to answer (a run without a display).
+                if (toolkit::nobodyCanAnswer()) return;
+                break;
+            case 1:
+                chooseFile();
+                // The field shows the chosen file from now on, not the one the
+                // form file keeps.
+                form.textStatus[1] = 1;
+                form.text[1] = textio::padTo(importFileName, IOTOOLSLIB::FieldTextWidth);
+                break;
+            case 2:
+                viewFile(form);
+                break;
+            case 3:
+                if (importFromPage(form)) return;
+                break;
+            case 4:
+                return;
+            default:
+                break;
+        }
+    }
+}
 
 }  // namespace NIVRAGUIMOD

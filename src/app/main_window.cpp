@@ -62,9 +62,6 @@ const char* const kTooFewFlows =
     "There are fewer than 4 uncensored gauged flows above the threshold.&Calibration is not "
     "allowed";
 
-// The data editor opens by itself at the first drawing of the run only.
-bool firstDrawing = true;
-
 bool askYesNo(std::string_view question) {
     int choice = 0;
     GETDIALOG(question, "Yes;No;", 0.2f, 0.2f, choice);
@@ -268,6 +265,8 @@ bool chooseFromMenu(int menu, int item) {
 
 namespace detail {
 
+bool firstDrawing = true;
+
 bool fitAllowed() {
     const FloodDataSet& d = floodDataSet;
     if (const std::string refused = valueTheFitRefuses(d); !refused.empty()) {
@@ -363,8 +362,8 @@ void NIVRAMAIN(std::string_view fileName) {
     floodDataSet.currentFileName = std::string(fileName);
     detail::setWindowBehind(DRAWMAINWINDOW);
     DRAWMAINWINDOW();
-    if (firstDrawing) {
-        firstDrawing = false;
+    if (detail::firstDrawing) {
+        detail::firstDrawing = false;
         EDITNIVRADATA();
     }
     detail::runMenuLoop(chooseFromMenu, DRAWMAINWINDOW);

@@ -1,16 +1,45 @@
-// The data editor's rules that need no page: codes a data file may hold that
-// the buttons cannot show, the prior reset, and the censoring of low outliers
-// (its record created, replaced, refused with 140 records in use).
+// The data editor: first its rules that need no page (codes a data file may
+// hold that the buttons cannot show, the prior reset, the censoring of low
+// outliers: its record created, replaced, refused with 140 records in use),
+// then the editor itself on the headless twin, driven by scripted presses and
+// keys on its pages as the shipped form file lays them out.
 #include "app/data_editor.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/data_file.h"
+#include "app/main_window.h"
+#include "app/support/editor_places.h"
+#include "app/support/front_end.h"
 #include "engine/constants.h"
+#include "engine/grubbs_beck.h"
+#include "engine/verbose_report_format.h"
+#include "textio/fixed_format.h"
+#include "toolkit/alerts.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using NIVRAGUIMOD::FloodDataSet;
+using NIVRAGUIMOD::floodDataSet;
 using namespace NIVRAGUIMOD::detail;
+using namespace front_end_testing;
+
+// An alert's message as its dialog shows it (long lines broken).
+std::string alertText(const std::string& text) {
+    return toolkit::detail::formatAlertText(text);
+}
+
+using testing_support::HeadlessScreen;
+namespace KeyCode = toolkit::KeyCode;
+namespace places = editor_testing;
 
 TEST(DataEditor, CodesTheButtonsCannotShowBecomeDefaults) {
     struct Case {
@@ -116,6 +145,356 @@ TEST(DataEditor, LowOutliersCensoredInTheirOwnRecord) {
     EXPECT_EQ(full.nCensored, CONSTANTSMOD::nhx);
     EXPECT_EQ(full.censorFlag, before.censorFlag);
     EXPECT_EQ(full.censoredThreshold, before.censoredThreshold);
+}
+
+// --- the editor on its pages ------------------------------------------------------------
+
+// Form pages of the editor's tabs and of the import dialog.
+constexpr int kGeneral = 1, kObserved = 2, kCensoring = 3, kImport = 5, kErrors = 7;
+
+// The null event that lets each run of a page begin, then presses and keys.
+void pass() {
+    HeadlessScreen::move(1, 1);
+}
+void pressAt(ScreenPoint p) {
+    pass();
+    HeadlessScreen::click(p.y, p.x);
+}
+void type(const std::string& text) {
+    for (char c : text) HeadlessScreen::key(static_cast<unsigned char>(c));
+}
+// A field or cell pressed, its old text deleted and the new one typed.
+void retype(ScreenPoint p, const std::string& text, int oldLength = 20) {
+    pressAt(p);
+    HeadlessScreen::key(KeyCode::Home);
+    for (int k = 0; k < oldLength; ++k) HeadlessScreen::key(KeyCode::Delete);
+    type(text);
+}
+void answerAlert() {
+    HeadlessScreen::key(KeyCode::Enter);
+}
+
+class Editor : public HeadlessScreen {
+  protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        forms_testing::compileShippedPages();
+        for (int page : {kGeneral, kObserved, kCensoring, kImport, kErrors}) places::places(page);
+        floodDataSet = FloodDataSet{};
+        NIVRAGUIMOD::AlwaysDisplayReport = false;
+        VerboseReportFormat = false;
+    }
+    void TearDown() override {
+        floodDataSet = FloodDataSet{};
+        NIVRAGUIMOD::AlwaysDisplayReport = false;
+        VerboseReportFormat = false;
+    }
+    static void open(const std::string& example) {
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE(NIVRA_SOURCE_DIR "/data/Examples/" + example, status, message);
+        ASSERT_EQ(status, 0) << message;
+    }
+    // The data set as its file would hold it.
+    static std::string saved() {
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::WRITENIVRAFILE("saved.nvd", status, message);
+        EXPECT_EQ(status, 0) << message;
+        std::ifstream in("saved.nvd");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs the editor on the script; the dialogs it showed.
+    static std::vector<std::string> edit() {
+        toolkit::detail::clearDialogHistory();
+        NIVRAGUIMOD::EDITNIVRADATA();
+        EXPECT_EQ(HeadlessScreen::pending(), 0u) << "the script was not used up";
+        return dialogMessages();
+    }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+};
+
+TEST_F(Editor, EveryPageShownThenOkLeavesEachExampleAsItWas) {
+    for (const char* example : {"backcreek.nvd", "orestimba.nvd", "santacruz.nvd"}) {
+        SCOPED_TRACE(example);
+        open(example);
+        // Without prior information, OK on "General" resets the model's prior
+        // to the editor's own form of it (the second mean as ln 1).
+        resetPrior(floodDataSet, floodDataSet.model);
+        const std::string before = saved();
+        pressAt(places::tab(kGeneral, 2));
+        pressAt(places::tab(kObserved, 3));
+        pressAt(places::tab(kCensoring, 4));
+        pressAt(places::tab(kErrors, 1));
+        pressAt(places::control(kGeneral, 3));
+        EXPECT_EQ(edit(), std::vector<std::string>{});
+        EXPECT_EQ(saved(), before);
+        EXPECT_TRUE(HeadlessScreen::modalTexts().empty());
+    }
+}
+
+TEST_F(Editor, NobodyToAnswerLeavesTheDataSetAsItWas) {
+    open("backcreek.nvd");
+    const std::string before = saved();
+    edit();
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(HeadlessScreen::modalTexts(), std::vector<std::string>{"Form page 1: NIVRA Editor"});
+}
+
+TEST_F(Editor, CancelUndoesTheEditsOfEveryPage) {
+    open("backcreek.nvd");
+    const std::string before = saved();
+    retype(places::field(kGeneral, 2), "A new title");
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(kObserved, 6));  // delete all values
+    pressAt(places::tab(kObserved, 3));
+    pressAt(places::control(kCensoring, 1));  // delete all records
+    pressAt(places::control(kCensoring, 3));  // Cancel
+    edit();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Editor, ZeroThresholdIsCheckedEvenOnCancel) {
+    open("backcreek.nvd");
+    const std::string before = saved();
+    retype(places::field(kGeneral, 5), "20");
+    pressAt(places::control(kGeneral, 4));
+    answerAlert();
+    retype(places::field(kGeneral, 5), "5");
+    pressAt(places::control(kGeneral, 4));
+    EXPECT_EQ(edit(), std::vector<std::string>{"The value \"Zero threshold\" > upper limit of 10"});
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
+    open("backcreek.nvd");
+    floodDataSet.priorModel = 2;
+    floodDataSet.priorMean[1] = {5, 0.5, 0.1};
+    pressAt(places::button(kGeneral, 4));   // LH moments
+    pressAt(places::button(kGeneral, 8));   // shift 2
+    pressAt(places::button(kGeneral, 13));  // Gumbel
+    pressAt(places::button(kGeneral, 2));   // no prior information
+    pressAt(places::cell(kGeneral, 2, 1));  // verbose report format
+    retype(places::field(kGeneral, 11), "500");
+    pressAt(places::control(kGeneral, 3));
+    answerAlert();  // a shift only for the GEV
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(edit(), std::vector<std::string>{
+                          alertText("For L moments fitting H=0 for all models except GEV")});
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.inferenceMethod, 2);
+    EXPECT_EQ(d.lhShift, 0);
+    EXPECT_EQ(d.model, 3);
+    EXPECT_EQ(d.priorModel, 0);
+    EXPECT_EQ(d.priorMean[2][0], 1.0);
+    EXPECT_EQ(d.maxPlotAep, 500);
+    EXPECT_TRUE(VerboseReportFormat);
+    EXPECT_FALSE(NIVRAGUIMOD::AlwaysDisplayReport);
+
+    // The GEV keeps any shift; with prior information the prior model is the model.
+    pressAt(places::button(kGeneral, 8));
+    pressAt(places::button(kGeneral, 14));
+    pressAt(places::button(kGeneral, 3));
+    retype(places::field(kGeneral, 12), "19999");
+    pressAt(places::control(kGeneral, 3));
+    answerAlert();
+    retype(places::field(kGeneral, 12), "25000");
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(edit(), std::vector<std::string>{
+                          alertText("The value \"Parameter samples\" < lower limit of 20000")});
+    EXPECT_EQ(d.lhShift, 2);
+    EXPECT_EQ(d.model, 4);
+    EXPECT_EQ(d.priorModel, 4);
+    EXPECT_EQ(d.parameterSamples, 25000);
+}
+
+TEST_F(Editor, CensoringAndErrorPagesOnlyUnderBayesianInference) {
+    open("backcreek.nvd");
+    floodDataSet.inferenceMethod = 2;
+    pressAt(places::tab(kGeneral, 3));
+    answerAlert();
+    pressAt(places::tab(kGeneral, 4));
+    answerAlert();
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(
+        edit(),
+        (std::vector<std::string>{
+            alertText("Can only censor observed values when using Bayesian inference"),
+            alertText("Can only define errors in observed values when using Bayesian inference")}));
+}
+
+TEST_F(Editor, LowOutliersFoundAreCensoredInTheTestsOwnRecord) {
+    open("santacruz.nvd");
+    FloodDataSet& d = floodDataSet;
+    int count = 0;
+    double threshold = 0;
+    MULTIPLEGRUBBSBECKTESTMOD::MGRUBSBECKTEST(d.alphaIn, d.alphaOut, d.flow, d.nGauged,
+                                              d.zeroThreshold, d.maxPercent, count, threshold);
+    ASSERT_GT(count, 0);
+    const std::string question =
+        textio::fieldI(count, 3) +
+        " low outliers above zero threshold were detected. Do you wish to censor them?";
+    // Twice: the second run replaces the test's record.
+    for (int run = 0; run < 2; ++run) {
+        pressAt(places::control(kGeneral, 2));
+        HeadlessScreen::answerDialog('Y');
+    }
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(edit(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(d.nLowOutliers, count);
+    EXPECT_EQ(d.lowOutlierThreshold, threshold);
+    ASSERT_EQ(d.nCensored, 2);
+    EXPECT_EQ(d.startYear[1], -1000);
+    EXPECT_EQ(d.yearsBelow[1], count);
+    int excluded = 0;
+    for (int i = 0; i < d.nGauged; ++i) excluded += d.censorFlag[i];
+    EXPECT_EQ(excluded, count);
+
+    // Declined, nothing changes; under LH moments the control does nothing.
+    const std::string before = saved();
+    pressAt(places::control(kGeneral, 2));
+    HeadlessScreen::answerDialog('N');
+    pressAt(places::control(kGeneral, 3));
+    edit();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Editor, ObservedValuesSortedNumberedExcludedAndUndone) {
+    open("santacruz.nvd");
+    const FloodDataSet opened = floodDataSet;
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(kObserved, 2));
+    HeadlessScreen::answerDialog();  // the first choice: descending flow
+    pressAt(places::control(kObserved, 3));
+    HeadlessScreen::answerString("1950", 4);
+    pressAt(places::control(kObserved, 4));
+    HeadlessScreen::answerString("1000", 15);
+    retype(places::field(kObserved, 2), "ft3/s");
+    pressAt(places::control(kObserved, 8));
+    EXPECT_EQ(edit(), std::vector<std::string>{"Rank"});
+    const FloodDataSet& d = floodDataSet;
+    ASSERT_EQ(d.nGauged, opened.nGauged);
+    for (int i = 0; i < d.nGauged; ++i) {
+        if (i > 0) {
+            EXPECT_GE(d.flow[i - 1], d.flow[i]);
+        }
+        EXPECT_EQ(d.year[i], 1950 + i);
+        EXPECT_EQ(d.censorFlag[i], d.flow[i] < 1000 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(textio::trimRight(d.quantityUnits), "ft3/s");
+
+    // Deleted, then every edit since the editor opened undone.
+    const std::string before = saved();
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(kObserved, 6));
+    pressAt(places::control(kObserved, 7));
+    pressAt(places::control(kObserved, 8));
+    edit();
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Editor, IncludedGaugedYearsCannotLieInACensoredPeriod) {
+    open("santacruz.nvd");  // censored 1927-1948
+    const std::string before = saved();
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(kObserved, 3));
+    HeadlessScreen::answerString("1940", 4);
+    pressAt(places::control(kObserved, 8));
+    answerAlert();
+    pressAt(places::control(kObserved, 9));
+    EXPECT_EQ(edit(), std::vector<std::string>{alertText(
+                          "Gauged year     1940 overlaps with censored record  1&with start year "
+                          "     1927 and end year      1948")});
+    EXPECT_EQ(saved(), before);
+}
+
+TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
+    open("santacruz.nvd");
+    pressAt(places::tab(kGeneral, 3));
+    pressAt(places::cell(kCensoring, 2, 15));
+    type("25000");
+    HeadlessScreen::key(KeyCode::Tab);
+    type("1");
+    HeadlessScreen::key(KeyCode::Tab);
+    type("2");
+    HeadlessScreen::key(KeyCode::Tab);
+    type("1900");
+    HeadlessScreen::key(KeyCode::Tab);
+    type("1902");
+    pressAt(places::control(kCensoring, 2));
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    const FloodDataSet& d = floodDataSet;
+    ASSERT_EQ(d.nCensored, 2);
+    EXPECT_EQ(d.censoredThreshold[0], 12000);
+    EXPECT_EQ(d.censoredThreshold[1], 25000);
+    EXPECT_EQ(d.yearsAbove[1], 1);
+    EXPECT_EQ(d.yearsBelow[1], 2);
+    EXPECT_EQ(d.startYear[1], 1900);
+    EXPECT_EQ(d.endYear[1], 1902);
+
+    pressAt(places::tab(kGeneral, 3));
+    pressAt(places::control(kCensoring, 1));
+    pressAt(places::control(kCensoring, 2));
+    edit();
+    EXPECT_EQ(d.nCensored, 0);
+}
+
+TEST_F(Editor, RatingErrorsInTwoGroups) {
+    open("backcreek.nvd");
+    pressAt(places::tab(kGeneral, 4));
+    pressAt(places::button(kErrors, 2));  // two groups
+    retype(places::field(kErrors, 1), "0.05", 5);
+    retype(places::field(kErrors, 2), "0.25", 5);
+    retype(places::field(kErrors, 3), "15000", 10);
+    pressAt(places::button(kErrors, 4));  // the normal error model
+    pressAt(places::control(kErrors, 1));
+    answerAlert();
+    pressAt(places::button(kErrors, 3));  // log-normal
+    pressAt(places::control(kErrors, 1));
+    EXPECT_EQ(edit(),
+              std::vector<std::string>{alertText("The value \"CV(2)\" > upper limit of 0.2")});
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(d.ratingOption, 2);
+    EXPECT_EQ(d.nGroups, 2);
+    EXPECT_EQ(d.errorModel, 0);
+    EXPECT_EQ(d.groupCv[0], 0.05);
+    EXPECT_EQ(d.groupCv[1], 0.25);
+    EXPECT_EQ(d.groupLowerBound[1], 15000);
+}
+
+TEST_F(Editor, ImportReplacesThenAppends) {
+    open("backcreek.nvd");
+    std::ofstream("flows.txt") << "Year Flow\n1990 10.5\n1991 20\n1992 30\n";
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(kObserved, 1));
+    // The form file's choices: read to the end, years in column 1, values in
+    // column 2, replace.
+    retype(places::field(kImport, 1), "flows.txt", 0);
+    pressAt(places::control(kImport, 3));
+    answerAlert();  // the header is no number
+    retype(places::field(kImport, 3), "1", 8);
+    pressAt(places::control(kImport, 3));
+    // Again, appending the next two records after skipping the header.
+    pressAt(places::control(kObserved, 1));
+    pressAt(places::button(kImport, 5));
+    pressAt(places::button(kImport, 2));
+    retype(places::field(kImport, 4), "2", 8);
+    pressAt(places::control(kImport, 3));
+    pressAt(places::control(kObserved, 8));
+    EXPECT_EQ(edit(), std::vector<std::string>{
+                          alertText("Error reading record number:   1 with text: \"Year Flow\"")});
+    const FloodDataSet& d = floodDataSet;
+    ASSERT_EQ(d.nGauged, 5);
+    const double flows[] = {10.5, 20, 30, 10.5, 20};
+    const int years[] = {1990, 1991, 1992, 1990, 1991};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(d.flow[i], flows[i]) << i;
+        EXPECT_EQ(d.year[i], years[i]) << i;
+    }
+    EXPECT_EQ(d.nCensored, 0) << "an import clears the censored records";
 }
 
 }  // namespace

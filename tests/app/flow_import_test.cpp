@@ -124,6 +124,8 @@ TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
          4,
          {},
          "Error reading record number:   1 with text: \"1990,,3\""},
+        {"a year left out by a null item", ",5\n", {.valueColumn = 2, .yearColumn = 1}, 4, {},
+         "Error reading record number:   1 with text: \",5\""},
         {"a year beyond any year",
          "1e12 5\n",
          {.valueColumn = 2, .yearColumn = 1},

@@ -17,6 +17,7 @@
 #include "app/start_up.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"
+#include "common/scoped_value.h"
 #include "engine/ui_seam.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
@@ -224,6 +225,7 @@ class MainLoop : public MainWindow {
     void SetUp() override {
         MainWindow::SetUp();
         fs::create_directories("Tools");
+        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
         fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
         int status = -1;
         std::string message;
@@ -252,7 +254,21 @@ class MainLoop : public MainWindow {
     }
 
     toolkit_testing::TemporaryCurrentFolder folder_;
+    // The data editor's opening at the first drawing has a test of its own.
+    testing_support::ScopedValue<bool> firstDrawing_{NIVRAGUIMOD::detail::firstDrawing, false};
 };
+
+// The first drawing of the run opens the data editor (nobody answers it here,
+// and the data stay as they were); the drawings after it do not.
+TEST_F(MainLoop, TheFirstDrawingOfTheRunOpensTheDataEditor) {
+    NIVRAGUIMOD::detail::firstDrawing = true;
+    const NIVRAGUIMOD::FloodDataSet opened = floodDataSet;
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(headless::modalTexts(), std::vector<std::string>{"Form page 1: NIVRA Editor"});
+    EXPECT_EQ(floodDataSet.flow, opened.flow);
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(headless::modalTexts().size(), 1u);
+}
 
 TEST_F(MainLoop, FitModelSavesFitsAndSwitchesToTheFittedMenu) {
     fs::remove("Tools/nivra_Bayes_Out.txt");

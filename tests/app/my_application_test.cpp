@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/main_window.h"
 #include "app/support/front_end.h"
+#include "common/scoped_value.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
 
 namespace {
 
@@ -25,6 +29,9 @@ class OneArgument : public testing_support::HeadlessScreen {
     void SetUp() override {
         HeadlessScreen::SetUp();
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
+        std::filesystem::create_directories("Tools");
+        std::filesystem::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm",
+                                   "Tools/nivraForms.frm");
     }
     void TearDown() override {
         setCommandLine(0, nullptr);
@@ -37,12 +44,17 @@ class OneArgument : public testing_support::HeadlessScreen {
         setCommandLine(static_cast<int>(argv.size()), argv.data());
         return front_end_testing::statusOf(MYAPPLICATION);
     }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+    testing_support::ScopedValue<bool> firstDrawing_{NIVRAGUIMOD::detail::firstDrawing, true};
 };
 
 TEST_F(OneArgument, ReadsTheDataFileAndOpensTheMainWindowOnIt) {
     const std::string example = NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd";
     EXPECT_EQ(start({"VombraNivra", example}), 0);
-    EXPECT_TRUE(platform::headless::modalTexts().empty());
+    // The data editor opened by itself, with nobody to answer it.
+    EXPECT_EQ(platform::headless::modalTexts(),
+              std::vector<std::string>{"Form page 1: NIVRA Editor"});
     EXPECT_EQ(floodDataSet.nGauged, 56);
     EXPECT_EQ(floodDataSet.nCensored, 4);
     EXPECT_EQ(floodDataSet.currentFileName, example);

@@ -45,6 +45,8 @@ class StartPage : public testing_support::HeadlessScreen {
         fs::create_directories("Tools");
         fs::copy_file(NIVRA_SOURCE_DIR "/data/Tools/VombraNivraIcon.bmp",
                       "Tools/VombraNivraIcon.bmp");
+        // The main window's first drawing opens the data editor on its form.
+        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
         NIVRAGUIMOD::GETOSINFO();
     }
     void TearDown() override { floodDataSet = NIVRAGUIMOD::FloodDataSet{}; }

@@ -27,6 +27,10 @@ void RUNNIVRA(std::string_view fileName, int& status);
 
 namespace detail {
 
+// True until the main window's first drawing of the run, which opens the data
+// editor by itself.
+extern bool firstDrawing;
+
 // The checks before a fit, with their questions and alerts: values the
 // engine's reader would refuse, excluded values under LH moments, and too few
 // gauged flows for the method (unless an informative prior allows a Bayesian
