@@ -35,10 +35,16 @@
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/modal_loop.h"
+#include "toolkit/screen_startup.h"
 
 namespace NIVRAGUIMOD {
 
 namespace detail {
+
+void drawWindowBehindForm() {
+    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
+    DRAWMAINWINDOW();
+}
 
 void mapCodesToDefaults(FloodDataSet& d) {
     const FloodDataSet defaults;
@@ -548,13 +554,24 @@ void runForm(Editor& e) {
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(e.form, std::span<ListRecord>(e.lists));
         if (!e.form.redraw) return;
-        DRAWMAINWINDOW();
+        detail::drawWindowBehindForm();
     }
 }
+
+// The font current when the editor opened, put back when it closes: the main
+// window goes on in it.
+class KeepFontSize {
+  public:
+    ~KeepFontSize() { FNTSPC(size_); }
+
+  private:
+    int size_ = MYGRAPHDATA::graphicsState.fontSize;
+};
 
 }  // namespace
 
 void EDITNIVRADATA() {
+    const KeepFontSize keep;
     detail::mapCodesToDefaults(data());
     Editor e;
     e.backup = data();

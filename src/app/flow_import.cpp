@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/data_editor.h"
 #include "app/report_viewers.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
@@ -262,7 +262,7 @@ void IMPORTFLOW() {
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form);
         if (form.redraw) {
-            DRAWMAINWINDOW();
+            detail::drawWindowBehindForm();
             continue;
         }
         switch (form.exitCode) {

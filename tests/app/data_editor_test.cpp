@@ -24,6 +24,7 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/vocabulary.h"
+#include "toolkit/widget_groundwork.h"
 
 namespace {
 
@@ -495,6 +496,40 @@ TEST_F(Editor, ImportReplacesThenAppends) {
         EXPECT_EQ(d.year[i], years[i]) << i;
     }
     EXPECT_EQ(d.nCensored, 0) << "an import clears the censored records";
+}
+
+// Each page and the import dialog with an example's data, kept as
+// build/screens/data_editor_*.png for a person to look at: the screen is kept
+// when the page reads the marked null event that opens its run.
+TEST_F(Editor, PagesKeptForAPersonToLookAt) {
+    open("santacruz.nvd");
+    floodDataSet.censorFlag[13] = 1;  // 1962, 7.6
+    static const char* const names[] = {"",
+                                        "data_editor_general",
+                                        "data_editor_observed_values",
+                                        "data_editor_censoring",
+                                        "data_editor_errors",
+                                        "data_editor_import"};
+    toolkit::detail::setEventObserver([](int type, const ScreenPoint& at, int) {
+        if (type == toolkit::EventCode::Nothing && at.y == 2 && at.x >= 1 && at.x <= 5)
+            HeadlessScreen::saveScreen(names[at.x]);
+    });
+    const auto show = [](int name, ScreenPoint p) {
+        HeadlessScreen::move(2, name);
+        HeadlessScreen::click(p.y, p.x);
+    };
+    show(1, places::tab(kGeneral, 2));
+    show(2, places::control(kObserved, 1));
+    show(5, places::control(kImport, 4));
+    pressAt(places::tab(kObserved, 3));
+    show(3, places::tab(kCensoring, 4));
+    show(4, places::control(kErrors, 2));
+    edit();
+    toolkit::detail::setEventObserver(nullptr);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." /
+                                            "screens" / (std::string(names[k]) + ".png")))
+            << names[k];
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ class StartPage : public testing_support::HeadlessScreen {
         fs::create_directories("Tools");
         fs::copy_file(NIVRA_SOURCE_DIR "/data/Tools/VombraNivraIcon.bmp",
                       "Tools/VombraNivraIcon.bmp");
-        // The main window's first drawing opens the data editor on its form.
+        // The form file: the main window's first drawing opens the data
+        // editor on it, the viewer shows text on it.
         fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
         NIVRAGUIMOD::GETOSINFO();
     }
@@ -160,7 +161,6 @@ TEST_F(StartPage, HelpSaysWhatIsMissing) {
 }
 
 TEST_F(StartPage, LicenceShowsInTheViewerWhenTheEditorCannotStart) {
-    fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
     std::ofstream("Eula.txt") << "VOMBRA Nivra\nEnd User License Agreement\n";
     writeSetUp("/no/such/editor", "browser");
     NIVRAGUIMOD::GETOSINFO();

@@ -1,6 +1,7 @@
 // The whole user path on a display, from a playback file. A first run is
 // recorded into "Demo01.pbk" by keys and clicks from xdotool: the start page,
-// File Open (the file dialog) on an example, Fit model with its progress
+// File Open (the file dialog) on an example, the data editor that opens by
+// itself the first time, closed with OK, Fit model with its progress
 // line and the probability plot it opens, the fitted Option menu, View
 // report file with no editor to start (the built-in viewer, with a copy
 // saved), File Save as, Exit with its question. A second start in a fresh
@@ -83,6 +84,13 @@ bool logoShown(const ds::WindowPixels& p) {
 constexpr Spot kViewerClose{792, 682}, kViewerSaveCopy{925, 682};
 bool viewerShown(const ds::WindowPixels& p) {
     return at(p, 70, kWidth - 200) != kWhite;
+}
+// The data editor as its form lays it out on this screen: its blue title
+// strip from y 76 to 93, five rows and twenty cells from the top left; its OK
+// on the bottom line of the page "General".
+constexpr Spot kEditorOk{716, 541};
+bool editorShown(const ds::WindowPixels& p) {
+    return at(p, 84, 600) == 0x0000FF;
 }
 bool menuBarShown(const ds::WindowPixels& p) {
     return at(p, 2, kWidth - 4) == kBlack;
@@ -283,8 +291,14 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     key("ctrl+o");
     answerFileDialog("Open", (recorded / "Examples" / "backcreek.nvd").string(),
                      "user_path_open_dialog");
-    const auto mainWindow =
-        waitForScreen([](const auto& p) { return captionShown(p) && menuBarShown(p); });
+    // The first file of the run opens the data editor by itself.
+    const auto editor = waitForScreen(editorShown);
+    ASSERT_FALSE(editor.pixels.empty()) << "no data editor";
+    EXPECT_TRUE(captionShown(editor)) << "the main window behind it";
+    keep(editor, "user_path_data_editor");
+    click(kEditorOk);
+    const auto mainWindow = waitForScreen(
+        [](const auto& p) { return captionShown(p) && menuBarShown(p) && !editorShown(p); });
     ASSERT_FALSE(mainWindow.pixels.empty()) << "no main window";
     keep(mainWindow, "user_path_main_window");
 

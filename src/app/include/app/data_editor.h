@@ -13,6 +13,10 @@ void EDITNIVRADATA();
 
 namespace detail {
 
+// The main window behind a form, drawn again after a redraw event in the
+// window's own (large) font: a form leaves the small font current.
+void drawWindowBehindForm();
+
 // Codes the editor's buttons cannot show (an inference method, LH shift,
 // model or error model out of range, as a data file may hold them) made
 // their defaults: Bayesian inference, shift 0, log-Pearson III, the
