@@ -22,6 +22,7 @@
 #include "app/data_editor_tables.h"
 #include "app/flow_import.h"
 #include "app/main_window.h"
+#include "app/prior_editor.h"
 #include "engine/constants.h"
 #include "engine/grubbs_beck.h"
 #include "engine/verbose_report_format.h"
@@ -296,7 +297,12 @@ Next readGeneral(Editor& e) {
 
     if (code == 3) return Next::Leave;
     if (code == 1 && f.buttonState[3]) {
-        // The prior editor is not part of the program yet: the prior stays as it is.
+        bool ok = true;
+        EDITPRIOR(ok);
+        if (!ok) {
+            d.priorModel = 0;
+            detail::resetPrior(d, d.model);
+        }
         return Next::NewForm;
     }
     return Next::ToTab;

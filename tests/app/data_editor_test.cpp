@@ -312,6 +312,30 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     EXPECT_EQ(d.parameterSamples, 25000);
 }
 
+// The prior editor opens from "General" with prior information. Cancel in the
+// data editor afterwards restores the data set as the data editor opened, not
+// as the prior editor opened (that copy is the prior editor's own).
+TEST_F(Editor, PriorEditorFromGeneralAndCancelBackToTheEditorsOwnCopy) {
+    open("backcreek.nvd");  // log-Pearson III: its prior on form page 9
+    const std::string before = saved();
+    pressAt(places::button(kGeneral, 3));  // prior information
+    pressAt(places::control(kGeneral, 1));
+    pressAt(places::control(9, 2));         // the prior editor's OK
+    pressAt(places::control(kGeneral, 4));  // the data editor's Cancel
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_EQ(saved(), before);
+
+    pressAt(places::button(kGeneral, 3));
+    pressAt(places::control(kGeneral, 1));
+    pressAt(places::control(9, 2));
+    pressAt(places::control(kGeneral, 3));  // OK
+    edit();
+    EXPECT_EQ(floodDataSet.priorModel, 2);
+    // The prior editor took the mean it showed, e = 2.718, back as its logarithm.
+    EXPECT_NE(floodDataSet.priorMean[1][1], 1.0);
+    EXPECT_NEAR(floodDataSet.priorMean[1][1], 1.0, 1e-3);
+}
+
 TEST_F(Editor, CensoringAndErrorPagesOnlyUnderBayesianInference) {
     open("backcreek.nvd");
     floodDataSet.inferenceMethod = 2;

@@ -23,15 +23,17 @@ struct PagePlaces {
     forms_testing::Lists lists;
 };
 
-// The layout of a form page (1, 2, 3, 5 or 7); kept after the first.
+// The layout of a form page (1, 2, 3, 5, 7, or 8 to 12); kept after the first.
 inline const PagePlaces& places(int page) {
     static std::map<int, PagePlaces> laidOut;
     if (const auto found = laidOut.find(page); found != laidOut.end()) return found->second;
     forms_testing::compileShippedPages();
-    // The editor and the import dialog count their place in the large font.
+    // The editor and the import dialog count their place in the large font;
+    // the prior editor (pages 8 to 12) in the current one, the small font the
+    // editor's form leaves.
     auto& gs = MYGRAPHDATA::graphicsState;
     const int size = gs.fontSize;
-    FNTSPC(gs.largeSize);
+    FNTSPC(page >= 8 ? gs.smallSize : gs.largeSize);
     IOTOOLSLIB::FormRecord form;
     PagePlaces placed;
     forms_testing::setUpShippedPage(page, form, placed.lists);
