@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"
+#include "common/scoped_value.h"
 #include "engine/constants.h"
 #include "forms/form_manager.h"
 #include "platform/picture.h"
@@ -389,6 +390,9 @@ class FromTheMainWindow : public ParameterPlots {
         ASSERT_EQ(status, 0) << message;
         floodDataSet.parameterSamples = 2000;
     }
+
+    // The data editor's opening at the first drawing has a test of its own.
+    testing_support::ScopedValue<bool> firstDrawing_{NIVRAGUIMOD::detail::firstDrawing, false};
 };
 
 TEST_F(FromTheMainWindow, PlotParameterDistributionsAfterAFit) {
