@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cfenv>
 #include <cmath>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/held_traps.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
@@ -351,21 +351,10 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
 // and weighted sums stay finite; no flood comes near it.
 constexpr double largestQuantile = 1e100;
 
-class HeldTraps {
-  public:
-    HeldTraps() { feholdexcept(&saved_); }
-    ~HeldTraps() { fesetenv(&saved_); }
-    HeldTraps(const HeldTraps&) = delete;
-    HeldTraps& operator=(const HeldTraps&) = delete;
-
-  private:
-    fenv_t saved_;
-};
-
 template <typename Probabilities>
 bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probabilities probability,
                  double* q) {
-    const HeldTraps held;
+    const engine::detail::HeldTraps held;
     if (!formulaQuantiles(qp, count, probability, q)) return false;
     for (int i = 0; i < count; ++i)
         q[i] = std::isnan(q[i]) ? largestQuantile

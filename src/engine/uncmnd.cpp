@@ -10,6 +10,7 @@
 #include <iostream>
 #include <limits>
 
+#include "engine/held_traps.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -285,13 +286,19 @@ bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* 
         if (almbda == 1.0) {
             tlmbda = -slp / (2.0 * (fpls - f - slp));
         } else {
-            const double t1 = fpls - f - almbda * slp;
-            const double t2 = pfpls - f - plmbda * slp;
-            const double t3 = 1.0 / (almbda - plmbda);
-            const double a = t3 * (t1 / (almbda * almbda) - t2 / (plmbda * plmbda));
-            const double b =
-                t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
-            if (std::fabs(b) > 1e150 || std::fabs(a) > 1e150 || std::fabs(slp) > 1e150) {
+            double a = 0.0, b = 0.0;
+            {
+                // Steps near the smallest factor divide by their squares: the
+                // cubic may pass the range of a double, and then has no fit.
+                const engine::detail::HeldTraps held;
+                const double t1 = fpls - f - almbda * slp;
+                const double t2 = pfpls - f - plmbda * slp;
+                const double t3 = 1.0 / (almbda - plmbda);
+                a = t3 * (t1 / (almbda * almbda) - t2 / (plmbda * plmbda));
+                b = t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
+            }
+            if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(b) > 1e150 ||
+                std::fabs(a) > 1e150 || std::fabs(slp) > 1e150) {
                 // The cubic would overflow: shrink without a fit.
                 almbda = almbda * 0.1;
                 continue;

@@ -45,6 +45,13 @@ void steepPlane(int, double* x, double& f, bool& ok) {
     ok = true;
 }
 
+// Falling to the right up to 0.3, then a wall of 1e300 (the objective of a
+// point whose bound penalty is near the largest it can be).
+void wall(int, double* x, double& f, bool& ok) {
+    f = x[0] <= 0.3 ? -x[0] : 1e300;
+    ok = true;
+}
+
 struct MinimiserRun {
     std::array<double, 7> x{};
     std::array<double, 7> xpls{};
@@ -206,6 +213,20 @@ TEST(Uncmnd, NoLowerPointReturnsTheLastAcceptedPoint) {
     EXPECT_EQ(r.xpls[0], 0.3);
     EXPECT_EQ(r.fpls, 0.0);
     EXPECT_EQ(seam.calls().size(), 1u);
+}
+
+// Started 1e-7 before the wall, the line search shrinks its step by tenths
+// towards 1e-8: its cubic fit divides the wall's height by the squared step,
+// past the range of a double. Without a fit there it shrinks on and finds the
+// lower point before the wall.
+TEST(Uncmnd, LineSearchShrinksBeforeAWallOf1e300) {
+    ScopedEngineSeam seam;
+    MinimiserRun r;
+    r.x = {0.3 - 1e-7};
+    r.go(1, wall, 3, true);
+    EXPECT_LE(r.xpls[0], 0.3);
+    EXPECT_GT(r.xpls[0], 0.3 - 1e-7);
+    EXPECT_EQ(r.fpls, -r.xpls[0]);
 }
 
 TEST(Uncmnd, IterationLimitReturnsTheLastTrial) {
