@@ -174,9 +174,14 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         message = limitMessage[r];
         double q = state.quantile[r], lower = state.lower[r], upper = state.upper[r];
         if (logModel) {
-            q = std::pow(10.0, q);
-            lower = std::pow(10.0, lower);
-            upper = std::pow(10.0, upper);
+            // A wild bootstrapped skew can put a log10 quantile past 308: held
+            // at 1e100, as the flood quantiles of the Bayesian fit are.
+            const auto flow = [](double log10Flow) {
+                return std::pow(10.0, std::min(log10Flow, 100.0));
+            };
+            q = flow(q);
+            lower = flow(lower);
+            upper = flow(upper);
         }
         textio::writeRecord(out, "(F8.2,3F10.1,F24.2)",
                             {y, q, lower, upper, std::log(-std::log(p))});

@@ -48,7 +48,10 @@ Tables tables;
 void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
               bool logNormal) {
     const auto& rules = CONSTANTSMOD::gaussLegendre;
-    if (cv <= 2.2250738585072014e-306) {
+    // A CV whose square vanishes next to 1 (below about 1e-8) changes no flow:
+    // its log-normal sd is 0, and the nodes' standardised distances would
+    // divide rounding noise by it.
+    if (cv <= 2.2250738585072014e-306 || 1.0 + cv * cv == 1.0) {
         count = 1;
         nodes[0] = 1.0;
         mean = 1.0;

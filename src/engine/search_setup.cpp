@@ -132,6 +132,14 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
     if (model < 1 || model > 5) FATALQUIT("f-get_init/Unexpected flood model");
     npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
     const int n = data.gaugedCount;
+    // The generalised Pareto's location lies below the smallest gauged flow:
+    // without one it has no upper bound, and the global search drew locations
+    // up to the largest double.
+    if (model == 5 && n == 0) {
+        status = 1;
+        message = "The generalised Pareto needs at least one gauged flow";
+        return;
+    }
     double mean = 3.0, sd = 1.0, skew = -0.1;
     // The log models take the moments of the logs of the flows above zero.
     const bool logModel = model == 1 || model == 2;

@@ -260,6 +260,15 @@ TEST(LogPosterior, NodesOfTheErrorGroups) {
     EXPECT_EQ(nodes[0], 1.0);
     GETERROR(5e-8, nodes, count, mean, sd, h, true);
     EXPECT_EQ(count, 5);
+    // A CV whose square vanishes next to 1 changes no flow: no quadrature (the
+    // log-normal sd was 0 and the nodes' distances divided rounding noise by it).
+    for (const bool logNormal : {true, false}) {
+        for (const double cv : {5e-77, 1e-9}) {
+            GETERROR(cv, nodes, count, mean, sd, h, logNormal);
+            EXPECT_EQ(count, 1) << cv;
+            EXPECT_EQ(nodes[0], 1.0) << cv;
+        }
+    }
     GETERROR(0.1, nodes, count, mean, sd, h, true);
     EXPECT_EQ(count, 11);
     // Log-normal multiplier with mean 1 and CV 0.1: sigma^2 = ln 1.01.

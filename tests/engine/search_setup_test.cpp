@@ -202,7 +202,7 @@ TEST(StartingValues, ZeroFlows) {
 // Equal flows give no scale to start from: every model refuses them with one
 // message instead of stopping on the 0/0 of the skew (the sums leave rounding
 // noise, so 0.1 ten times has a "spread" unless equality is tested).
-TEST(StartingValues, EqualFlowsAreRefused) {
+TEST(StartingValues, EqualFlowsAndAnEmptyParetoSampleAreRefused) {
     ScopedEngineSeam seam;
     const std::string equal = "All gauged flows are equal, so no model can be fitted";
     const std::string equalAboveZero =
@@ -232,6 +232,14 @@ TEST(StartingValues, EqualFlowsAreRefused) {
         EXPECT_EQ(status, 1) << r.model;
         EXPECT_EQ(message, r.text) << r.model;
     }
+    // A generalised Pareto without gauged flows has no bound for its location.
+    setGauged(5, {});
+    int status = 0;
+    std::string message = "OK";
+    Start s;
+    GETINITIALESTIMATES(s.npar, s.first, s.second, status, message);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "The generalised Pareto needs at least one gauged flow");
     // Two equal flows take the small-sample defaults as before; one flow apart
     // by the last digit is a spread.
     setGauged(4, {5.0, 5.0});
