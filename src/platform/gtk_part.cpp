@@ -6,14 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace platform::detail {
 
 GtkPart* loadGtkPart() {
     static GtkPart* const part = []() -> GtkPart* {
-        // "$ORIGIN" is the folder of the program itself, wherever it was started from.
-        const std::string file = std::string("$ORIGIN/") + kGtkPartFile;
+        // The folder of the program itself, wherever it was started from. Named
+        // from /proc/self/exe rather than by "$ORIGIN": a sanitizer's dlopen
+        // takes "$ORIGIN" for the folder of its own runtime library.
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::string file = error ? std::string("$ORIGIN/") + kGtkPartFile
+                                       : (self.parent_path() / kGtkPartFile).string();
         void* module = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
         void* entry = module ? dlsym(module, kGtkPartEntry) : nullptr;
         if (!entry) {

@@ -193,6 +193,9 @@ Recording::Recording(int width, int height) {
 
 Recording::~Recording() {
     cairo_destroy(cr);
+    // Replayed on an SVG surface, the recording keeps a reference cairo never
+    // gives back: finished, it holds no drawing commands any more.
+    cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
 }
 
