@@ -9,6 +9,15 @@
 // end; only the system's file dialogs, which are not the program's own
 // events, are answered again. The screens of the recorded run are kept in
 // build/screens/ (user_path_*.png) for a person to look at.
+//
+// The data editor's path is recorded and played back the same way: an
+// example opened, its gauged values imported by column from the gauge's
+// public record (the first 40 in place of the present ones, then the rest
+// appended), sorted, numbered, the smallest excluded, censored records added
+// and one deleted, two rating-error groups, the low-outlier test with its
+// censoring, OK, Save, the fit and its report (editor_path_*.png). Where the
+// editor's parts are comes from its pages laid out on the headless twin,
+// whose fonts measure as this screen's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +29,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/data_file.h"
 #include "app/support/display.h"
+#include "app/support/editor_places.h"
 #include "common/golden.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
 
 namespace {
 
@@ -156,8 +169,8 @@ class UserPath : public ::testing::Test {
         for (const char* result : {"nivra_Bayes_Out.txt", "nivra_Bayes_Pars.txt"})
             fs::remove(folder / "Tools" / result);
         fs::copy_file(runtime / "Eula.txt", folder / "Eula.txt");
-        fs::copy_file(runtime / "Examples" / "backcreek.nvd",
-                      folder / "Examples" / "backcreek.nvd");
+        for (const char* example : {"backcreek.nvd", "santacruz.nvd"})
+            fs::copy_file(runtime / "Examples" / example, folder / "Examples" / example);
         std::ofstream(folder / "winSetup") << "Editor and browser of the user path test\n"
                                               "START NIVRA_INFO\n"
                                               "/no/such/editor\n"
@@ -396,6 +409,247 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
               withoutTrailingBlanks(readWholeFile(report)));
     EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "report copy.txt")),
               withoutDateAndFolder(readWholeFile(recorded / "report copy.txt")));
+}
+
+// --- the data editor's path -----------------------------------------------------------
+
+namespace places = editor_testing;
+
+// Form pages of the editor's tabs and of the import dialog.
+constexpr int kGeneral = 1, kObserved = 2, kCensoring = 3, kImport = 5, kErrors = 7;
+
+// The editor's pages laid out once on the headless twin.
+void layOutTheEditorsPages() {
+    testing_support::HeadlessScreen::startScreen();
+    toolkit_testing::TemporaryCurrentFolder folder;
+    for (int page : {kGeneral, kObserved, kCensoring, kImport, kErrors}) places::places(page);
+}
+
+Spot spotOf(ScreenPoint p) {
+    return {p.x, p.y};
+}
+
+// The import dialog reaches further right than the editor.
+bool importShown(const ds::WindowPixels& p) {
+    return at(p, 84, 900) == 0x0000FF;
+}
+// The editor's tab t is the one in front: its top edge stands higher.
+bool tabInFront(const ds::WindowPixels& p, int t) {
+    const auto& tabs = places::places(kGeneral).tables.tabs;
+    return editorShown(p) && !importShown(p) &&
+           at(p, tabs[0].top, places::centre(tabs[static_cast<std::size_t>(t - 1)]).x) == kBlack;
+}
+
+class DataEditorPath : public UserPath {
+  protected:
+    // A null event before keys: a form that has just opened drops what came
+    // before the first null event it reads, and a playback has only the
+    // recorded ones, the pointer's moves of more than 2 pixels.
+    void nudge() {
+        xdotool({"windowfocus", "--sync", window_});
+        xdotool({"mousemove_relative", "--", "5", "0"});
+        xdotool({"mousemove_relative", "--", "-5", "0"});
+    }
+    // Keys in one go.
+    void keys(const std::vector<std::string>& names) {
+        nudge();
+        std::vector<std::string> command = {"key", "--clearmodifiers"};
+        command.insert(command.end(), names.begin(), names.end());
+        xdotool(command);
+    }
+    void type(const std::string& text) {
+        nudge();
+        xdotool({"type", "--delay", "20", text});
+    }
+    // A press that a playback sees after a null event too: the pointer comes
+    // from 5 pixels aside even when it rests on the spot already.
+    void press(ScreenPoint p) {
+        xdotool({"mousemove", "--window", window_, std::to_string(p.x + 5), std::to_string(p.y)});
+        click(spotOf(p));
+    }
+    // A field or cell pressed, its old text deleted and the new one typed.
+    void retype(ScreenPoint p, const std::string& text, int oldLength) {
+        press(p);
+        std::vector<std::string> names = {"Home"};
+        names.insert(names.end(), static_cast<std::size_t>(oldLength), "Delete");
+        keys(names);
+        type(text);
+    }
+    // The screen once it differs from the one before the last action and has
+    // stayed so.
+    ds::WindowPixels changedFrom(const ds::WindowPixels& before) {
+        return waitForScreen([&](const auto& p) { return p != before; });
+    }
+    ds::WindowPixels now() { return ds::grabWindow(window_); }
+    // Presses at p and waits for what the condition asks.
+    ds::WindowPixels pressAndWait(ScreenPoint p,
+                                  const std::function<bool(const ds::WindowPixels&)>& shows) {
+        press(p);
+        return waitForScreen(shows);
+    }
+    ds::WindowPixels pressAndWaitForChange(ScreenPoint p) {
+        const ds::WindowPixels before = now();
+        press(p);
+        return changedFrom(before);
+    }
+    ds::WindowPixels keysAndWaitForChange(const std::vector<std::string>& names) {
+        const ds::WindowPixels before = now();
+        keys(names);
+        return changedFrom(before);
+    }
+};
+
+TEST_F(DataEditorPath, RecordedThenPlayedBackToTheSameData) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    const auto inFront = [](int t) { return [t](const auto& p) { return tabInFront(p, t); }; };
+
+    // --- the recording -------------------------------------------------------------------
+    const fs::path recorded = prepare("editor_recorded");
+    // The gauge's public annual peaks, "year,peak_cfs" (data/Examples/README.md).
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/app/data/santacruz_09480000.csv", recorded / "peaks.csv");
+    std::ofstream(recorded / "Demo01.pbk") << "Record\n";
+    startProgram(recorded);
+    key("Return");  // "Start recording onto file"
+    ASSERT_FALSE(waitForScreen([](const auto& p) {
+                     return logoShown(p) && menuBarShown(p) && !dialogShown(p);
+                 }).pixels.empty())
+        << "no start page";
+    key("ctrl+o");
+    answerFileDialog("Open", (recorded / "Examples" / "santacruz.nvd").string());
+    const auto general = waitForScreen(inFront(1));
+    ASSERT_FALSE(general.pixels.empty()) << "the data editor did not open by itself";
+    keep(general, "editor_path_general");
+
+    // Import: the first 40 peaks after the header in place of the present
+    // values, years from column 1, peaks from column 2.
+    keep(pressAndWait(places::tab(kGeneral, 2), inFront(2)), "editor_path_observed_values");
+    ASSERT_FALSE(pressAndWait(places::control(kObserved, 1), importShown).pixels.empty());
+    type("peaks.csv");  // the file field has the focus
+    retype(places::field(kImport, 3), "1", 8);
+    pressAndWaitForChange(places::button(kImport, 2));  // read the next ...
+    retype(places::field(kImport, 4), "40", 8);
+    keep(waitForScreen(importShown), "editor_path_import");
+    keep(pressAndWait(places::control(kImport, 3), inFront(2)), "editor_path_imported");
+    // ... then the rest appended.
+    ASSERT_FALSE(pressAndWait(places::control(kObserved, 1), importShown).pixels.empty());
+    retype(places::field(kImport, 3), "41", 8);
+    pressAndWaitForChange(places::button(kImport, 1));  // read to the end
+    pressAndWaitForChange(places::button(kImport, 5));  // append
+    ASSERT_FALSE(pressAndWait(places::control(kImport, 3), inFront(2)).pixels.empty());
+
+    // Sorted by descending flow, back by ascending year, numbered from 1949,
+    // the peaks below 20 ft3/s excluded.
+    pressAndWaitForChange(places::control(kObserved, 2));
+    keep(keysAndWaitForChange({"Return"}), "editor_path_sorted");
+    pressAndWaitForChange(places::control(kObserved, 2));
+    keysAndWaitForChange({"a", "Return"});
+    pressAndWaitForChange(places::control(kObserved, 3));
+    keysAndWaitForChange(
+        {"Home", "Delete", "Delete", "Delete", "Delete", "1", "9", "4", "9", "Return"});
+    pressAndWaitForChange(places::control(kObserved, 4));
+    keep(keysAndWaitForChange({"2", "0", "Return"}), "editor_path_excluded");
+
+    // Two censored records typed in, the second then deleted by blanking it.
+    ASSERT_FALSE(pressAndWait(places::tab(kObserved, 3), inFront(3)).pixels.empty());
+    const auto record = [&](int row, const std::vector<std::string>& cells) {
+        press(places::cell(kCensoring, row, 15));
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) keys({"Tab"});
+            type(cells[c]);
+        }
+    };
+    record(1, {"12000", "0", "22", "1927", "1948"});
+    record(2, {"50000", "0", "5", "1900", "1904"});
+    ASSERT_FALSE(pressAndWait(places::tab(kCensoring, 1), inFront(1)).pixels.empty());
+    keep(pressAndWait(places::tab(kGeneral, 3), inFront(3)), "editor_path_censored_records");
+    retype(places::cell(kCensoring, 2, 15), "", 15);
+
+    // Rating errors in two groups, log-normal.
+    ASSERT_FALSE(pressAndWait(places::tab(kCensoring, 4), inFront(4)).pixels.empty());
+    pressAndWaitForChange(places::button(kErrors, 2));
+    retype(places::field(kErrors, 1), "0.05", 5);
+    retype(places::field(kErrors, 2), "0.15", 5);
+    retype(places::field(kErrors, 3), "5000", 10);
+    keep(waitForScreen(inFront(4)), "editor_path_rating_errors");
+
+    // The low-outlier test, its censoring accepted, then OK.
+    ASSERT_FALSE(pressAndWait(places::tab(kErrors, 1), inFront(1)).pixels.empty());
+    keep(pressAndWaitForChange(places::control(kGeneral, 2)), "editor_path_low_outliers");
+    keep(keysAndWaitForChange({"y", "Return"}), "editor_path_low_outliers_censored");
+    const auto mainWindow = pressAndWait(places::control(kGeneral, 3), [](const auto& p) {
+        return captionShown(p) && menuBarShown(p) && !editorShown(p);
+    });
+    ASSERT_FALSE(mainWindow.pixels.empty()) << "the editor did not close";
+
+    // Saved, fitted, the probability plot closed, the report in the viewer.
+    const fs::path dataFile = recorded / "Examples" / "santacruz.nvd";
+    const std::string opened = readWholeFile(dataFile);
+    key("ctrl+s");
+    ASSERT_TRUE(ds::waitUntil([&] { return readWholeFile(dataFile) != opened; })) << "not saved";
+    key("ctrl+f");
+    const auto plot = waitForScreen(probabilityPlotShown);
+    ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the fit";
+    keep(plot, "editor_path_probability_plot");
+    click(kProbabilityPlotClose);
+    ASSERT_FALSE(waitForScreen([](const auto& p) {
+                     return !probabilityPlotShown(p) && captionShown(p);
+                 }).pixels.empty());
+    key("ctrl+r");
+    ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert";
+    key("Return");                                           // the editor cannot start ...
+    keep(waitForScreen(viewerShown), "editor_path_report");  // ... the viewer shows the report
+    click(kViewerClose);
+    ASSERT_FALSE(waitForScreen([](const auto& p) {
+                     return !viewerShown(p) && !dialogShown(p);
+                 }).pixels.empty());
+    key("ctrl+x");
+    ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no question at Exit";
+    key("n");
+    key("Return");
+    ASSERT_EQ(ds::waitForExit(program_), 0);
+
+    // The data file as the path left it.
+    int status = -1;
+    std::string message;
+    NIVRAGUIMOD::READNIVRAFILE(dataFile.string(), status, message);
+    ASSERT_EQ(status, 0) << message;
+    const NIVRAGUIMOD::FloodDataSet& d = NIVRAGUIMOD::floodDataSet;
+    ASSERT_EQ(d.nGauged, 65);
+    int excluded = 0;
+    for (int i = 0; i < d.nGauged; ++i) {
+        EXPECT_EQ(d.year[i], 1949 + i);
+        excluded += d.censorFlag[i];
+    }
+    EXPECT_EQ(d.flow[0], 1650);  // 1949
+    EXPECT_EQ(d.flow[64], 612);  // 2013
+    EXPECT_EQ(excluded, d.nLowOutliers);
+    EXPECT_GT(d.nLowOutliers, 0);
+    ASSERT_EQ(d.nCensored, 2);
+    EXPECT_EQ(d.censoredThreshold[0], 12000);
+    EXPECT_EQ(d.yearsBelow[0], 22);
+    EXPECT_EQ(d.startYear[0], 1927);
+    EXPECT_EQ(d.endYear[0], 1948);
+    EXPECT_EQ(d.startYear[1], -1000);  // the low-outlier test's record
+    EXPECT_EQ(d.yearsBelow[1], d.nLowOutliers);
+    EXPECT_EQ(d.ratingOption, 2);
+    EXPECT_EQ(d.groupCv[0], 0.05);
+    EXPECT_EQ(d.groupCv[1], 0.15);
+    EXPECT_EQ(d.groupLowerBound[1], 5000);
+    const fs::path report = recorded / "Tools" / "nivra_Bayes_Out.txt";
+    ASSERT_TRUE(fs::exists(report));
+
+    // --- the playback --------------------------------------------------------------------
+    const fs::path replayed = prepare("editor_replayed");
+    fs::copy_file(recorded / "peaks.csv", replayed / "peaks.csv");
+    fs::copy_file(recorded / "Demo01.pbk", replayed / "Demo01.pbk");
+    startProgram(replayed);
+    key("Return");  // "Starting playback from file"
+    answerFileDialog("Open", (replayed / "Examples" / "santacruz.nvd").string());
+    ASSERT_EQ(ds::waitForExit(program_, std::chrono::seconds(180)), 0);
+    EXPECT_EQ(readWholeFile(replayed / "Examples" / "santacruz.nvd"), readWholeFile(dataFile));
+    EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "Tools" / "nivra_Bayes_Out.txt")),
+              withoutDateAndFolder(readWholeFile(report)));
 }
 
 }  // namespace
