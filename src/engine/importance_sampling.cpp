@@ -520,7 +520,12 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             bool infeasible = false;
             double penalty = 0;
             setModelParameters(mp, xi, infeasible, penalty);
-            if (infeasible) infeasibleSeen = true;
+            if (infeasible) {
+                // Its record is not set up (the log-normal's sd may be 0): the
+                // ordered pass below does this sample again.
+                infeasibleSeen = true;
+                return;
+            }
             for (int j = 0; j < nq; ++j)
                 perSample[static_cast<std::size_t>(i) * nq + j] =
                     probabilityAt(mp, xi, col.QuantileAtPosteriorMean[periods[j]]);
