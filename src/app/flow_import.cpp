@@ -220,7 +220,10 @@ bool importFromPage(FormRecord& form) {
         return false;
     request.replace = form.buttonState[4];
 
-    std::ifstream file(textio::hostPath(importFileName), std::ios::binary);
+    std::error_code ignored;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(textio::hostPath(importFileName), ignored))
+        file.open(textio::hostPath(importFileName), std::ios::binary);
     if (!file.is_open()) {
         ALERTDIALOG("Error opening import file");
         return false;

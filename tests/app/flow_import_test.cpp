@@ -1,13 +1,24 @@
 // The flow import's reading, without a screen: a table of files and requests
 // with what each must import or the exact message it must refuse with, the
-// data set untouched by every refusal.
+// data set untouched by every refusal. Then the dialog on the headless twin:
+// its file chosen and viewed, its entries refused, an import.
 #include "app/flow_import.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/support/editor_places.h"
+#include "app/support/front_end.h"
+#include "platform/headless.h"
+#include "toolkit/alerts.h"
+#include "toolkit/support/headless_screen.h"
+#include "toolkit/support/temp_folder.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
@@ -124,7 +135,11 @@ TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
          4,
          {},
          "Error reading record number:   1 with text: \"1990,,3\""},
-        {"a year left out by a null item", ",5\n", {.valueColumn = 2, .yearColumn = 1}, 4, {},
+        {"a year left out by a null item",
+         ",5\n",
+         {.valueColumn = 2, .yearColumn = 1},
+         4,
+         {},
          "Error reading record number:   1 with text: \",5\""},
         {"a year beyond any year",
          "1e12 5\n",
@@ -211,6 +226,68 @@ TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
         EXPECT_EQ(d.censorFlag, decltype(d.censorFlag){});
         EXPECT_EQ(d.nCensored, 0);
     }
+}
+
+class ImportDialog : public testing_support::HeadlessScreen {
+  protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        forms_testing::compileShippedPages();
+        editor_testing::places(kPage);
+        NIVRAGUIMOD::floodDataSet = present(4);
+    }
+    void TearDown() override { NIVRAGUIMOD::floodDataSet = FloodDataSet{}; }
+
+    static constexpr int kPage = 5;
+    static void pressAt(ScreenPoint p) {
+        move(1, 1);
+        click(p.y, p.x);
+    }
+    static void retype(int field, const std::string& text) {
+        pressAt(editor_testing::field(kPage, field));
+        key(toolkit::KeyCode::Home);
+        for (int k = 0; k < 40; ++k) key(toolkit::KeyCode::Delete);
+        for (char c : text) key(static_cast<unsigned char>(c));
+    }
+
+    toolkit_testing::TemporaryCurrentFolder folder_;
+};
+
+TEST_F(ImportDialog, ChoosesViewsRefusesThenImports) {
+    namespace headless = platform::headless;
+    std::ofstream("flows.txt") << "1990 10.5\n1991 20\n";
+    const std::string chosen = (std::filesystem::current_path() / "flows.txt").string();
+    pressAt(editor_testing::control(kPage, 3));  // nothing named yet
+    key(toolkit::KeyCode::Enter);
+    retype(1, "missing.txt");
+    pressAt(editor_testing::control(kPage, 3));
+    key(toolkit::KeyCode::Enter);
+    pressAt(editor_testing::control(kPage, 1));  // Choose file...
+    headless::answerNextFileDialog(chosen);
+    pressAt(editor_testing::control(kPage, 2));  // View file...
+    retype(6, "0");                              // the value column
+    pressAt(editor_testing::control(kPage, 3));
+    key(toolkit::KeyCode::Enter);
+    retype(6, "2");
+    pressAt(editor_testing::control(kPage, 3));
+    NIVRAGUIMOD::IMPORTFLOW();
+    EXPECT_EQ(pending(), 0u);
+
+    using front_end_testing::dialogMessages;
+    const auto alert = [](const std::string& text) {
+        return toolkit::detail::formatAlertText(text);
+    };
+    EXPECT_EQ(
+        dialogMessages(),
+        (std::vector<std::string>{alert("Import filename cannot be blank"),
+                                  alert("Import data file cannot be found"),
+                                  alert("The value \"Value column number\" < lower limit of 1")}));
+    ASSERT_EQ(headless::programStarts().size(), 1u);
+    EXPECT_EQ(headless::programStarts()[0].arguments.back(), chosen);
+    const FloodDataSet& d = NIVRAGUIMOD::floodDataSet;
+    ASSERT_EQ(d.nGauged, 2);
+    EXPECT_EQ(d.flow[1], 20);
+    EXPECT_EQ(d.year[1], 1991);
 }
 
 }  // namespace
