@@ -347,7 +347,7 @@ void FormManagerRun::drawLine(int line, int y, const std::string& record) {
     auto gather = [&](int upTo) {
         for (; column <= upTo; ++column) pending.add(shown[static_cast<std::size_t>(column - 1)]);
     };
-    auto flush = [&] {
+    auto flush = [&, w = w] {
         const int n = static_cast<int>(pending.text.size());
         if (n == 0) return;
         TXTPOS(y, x, pending.text, n, 0);
