@@ -576,6 +576,19 @@ class KeepFontSize {
 
 }  // namespace
 
+namespace detail {
+
+void setUpEditorPage(int tab, IOTOOLSLIB::FormRecord& form,
+                     std::array<IOTOOLSLIB::ListRecord, 5>& lists) {
+    Editor e;
+    setUpForm(e);
+    setUpPage(e, tab);
+    form = e.form;
+    lists = e.lists;
+}
+
+}  // namespace detail
+
 void EDITNIVRADATA() {
     const KeepFontSize keep;
     detail::mapCodesToDefaults(data());

@@ -238,7 +238,9 @@ bool importFromPage(FormRecord& form) {
 
 }  // namespace
 
-void IMPORTFLOW() {
+namespace detail {
+
+FormRecord flowImportForm() {
     // Placed as the data editor's form, in cells of the window's own font.
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
     FormRecord form;
@@ -261,7 +263,13 @@ void IMPORTFLOW() {
     form.textRule[4] = 2;          // read next: while "read the next" is on
     form.textRule[7] = 3;          // year column: while "Years in column" is on
     form.useButtonStates = false;  // as the form file keeps them
+    return form;
+}
 
+}  // namespace detail
+
+void IMPORTFLOW() {
+    FormRecord form = detail::flowImportForm();
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form);
         if (form.redraw) {

@@ -60,6 +60,25 @@ void setWindowBehind(const std::function<void()>& draw) {
     windowBehind = draw;
 }
 
+void setUpViewer(std::string_view title, const std::vector<std::string>& lines,
+                 IOTOOLSLIB::FormRecord& form, IOTOOLSLIB::ListRecord& list) {
+    const auto& m = MYGRAPHDATA::graphicsState.current;
+    IOTOOLSLIB::INITFORM(form, kFormFile, kViewerPage,
+                         {.formType = 1,
+                          .nText = 0,
+                          .nButtons = 0,
+                          .nControls = 2,
+                          .nLists = 1,
+                          .nTabs = 0,
+                          .title = title,
+                          .top = 4 * m.charh,
+                          .left = 5 * m.charw});
+    IOTOOLSLIB::INITLIST(list, static_cast<int>(lines.size()),
+                         {.tableTemplate = "#", .header = " "});
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        list.strings[static_cast<int>(k) + 1] = textio::padTo(lines[k], IOTOOLSLIB::FieldTextWidth);
+}
+
 bool readViewerLines(std::string_view fileName, bool numbered, std::vector<std::string>& lines) {
     lines.clear();
     std::ifstream in(textio::hostPath(fileName), std::ios::binary);
@@ -84,25 +103,9 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optiona
     std::vector<std::string> lines;
     if (!detail::readViewerLines(fileName, numbered.has_value(), lines)) return;
 
-    const auto& m = MYGRAPHDATA::graphicsState.current;
     IOTOOLSLIB::FormRecord form;
-    IOTOOLSLIB::INITFORM(form, kFormFile, kViewerPage,
-                         {.formType = 1,
-                          .nText = 0,
-                          .nButtons = 0,
-                          .nControls = 2,
-                          .nLists = 1,
-                          .nTabs = 0,
-                          .title = title,
-                          .top = 4 * m.charh,
-                          .left = 5 * m.charw});
     std::array<IOTOOLSLIB::ListRecord, 1> list;
-    IOTOOLSLIB::INITLIST(list[0], static_cast<int>(lines.size()),
-                         {.tableTemplate = "#", .header = " "});
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        list[0].strings[static_cast<int>(k) + 1] =
-            textio::padTo(lines[k], IOTOOLSLIB::FieldTextWidth);
-
+    detail::setUpViewer(title, lines, form, list[0]);
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form, list);
         if (form.redraw) {

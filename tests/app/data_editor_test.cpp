@@ -179,7 +179,7 @@ class Editor : public HeadlessScreen {
   protected:
     void SetUp() override {
         HeadlessScreen::SetUp();
-        forms_testing::compileShippedPages();
+        pages_testing::compileShippedPages();
         for (int page : {kGeneral, kObserved, kCensoring, kImport, kErrors}) places::places(page);
         floodDataSet = FloodDataSet{};
         NIVRAGUIMOD::AlwaysDisplayReport = false;

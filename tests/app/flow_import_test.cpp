@@ -232,7 +232,7 @@ class ImportDialog : public testing_support::HeadlessScreen {
   protected:
     void SetUp() override {
         HeadlessScreen::SetUp();
-        forms_testing::compileShippedPages();
+        pages_testing::compileShippedPages();
         editor_testing::places(kPage);
         NIVRAGUIMOD::floodDataSet = present(4);
     }

@@ -1,6 +1,6 @@
 // Where the data editor's pages and the import dialog put what the user
 // presses: each form page laid out once on the headless twin with the records
-// its caller sets up (tests/forms/support/shipped_pages.h), the form file
+// its caller's own set-up makes (app/support/shipped_pages.h), the form file
 // compiled into Tools/ of the current folder. The twin's fonts measure as a
 // display's do, so the places serve the scripted tests and the display tests
 // alike. Needs the twin started.
@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
+#include "app/support/shipped_pages.h"
 #include "forms/form_manager.h"
 #include "forms/list_boxes.h"
-#include "forms/support/shipped_pages.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 
@@ -20,14 +20,14 @@ namespace editor_testing {
 
 struct PagePlaces {
     IOTOOLSLIB::detail::PageTables tables;
-    forms_testing::Lists lists;
+    pages_testing::Lists lists;
 };
 
 // The layout of a form page (1, 2, 3, 5, 7, or 8 to 12); kept after the first.
 inline const PagePlaces& places(int page) {
     static std::map<int, PagePlaces> laidOut;
     if (const auto found = laidOut.find(page); found != laidOut.end()) return found->second;
-    forms_testing::compileShippedPages();
+    pages_testing::compileShippedPages();
     // The editor and the import dialog count their place in the large font;
     // the prior editor (pages 8 to 12) in the current one, the small font the
     // editor's form leaves.
@@ -36,7 +36,7 @@ inline const PagePlaces& places(int page) {
     FNTSPC(page >= 8 ? gs.smallSize : gs.largeSize);
     IOTOOLSLIB::FormRecord form;
     PagePlaces placed;
-    forms_testing::setUpShippedPage(page, form, placed.lists);
+    pages_testing::setUpShippedPage(page, form, placed.lists);
     form.display = 1;
     IOTOOLSLIB::FORMMANAGER(form, placed.lists);
     IOTOOLSLIB::CLOSEFORM();

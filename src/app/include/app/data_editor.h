@@ -3,7 +3,10 @@
 // first drawing of the run.
 #pragma once
 
+#include <array>
+
 #include "app/data_file.h"
+#include "forms/form_records.h"
 
 namespace NIVRAGUIMOD {
 
@@ -16,6 +19,12 @@ namespace detail {
 // The main window behind a form, drawn again after a redraw event in the
 // window's own (large) font: a form leaves the small font current.
 void drawWindowBehindForm();
+
+// The form and lists of the editor's page on tab 1 ("General"), 2 ("Observed
+// values"), 3 ("Censoring of observed values") or 4 ("Errors in observed
+// values") as the editor sets them up from the data set before it runs it.
+void setUpEditorPage(int tab, IOTOOLSLIB::FormRecord& form,
+                     std::array<IOTOOLSLIB::ListRecord, 5>& lists);
 
 // Codes the editor's buttons cannot show (an inference method, LH shift,
 // model or error model out of range, as a data file may hold them) made

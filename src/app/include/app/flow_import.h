@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/data_file.h"
+#include "forms/form_records.h"
 
 namespace NIVRAGUIMOD {
 
@@ -17,6 +18,9 @@ namespace NIVRAGUIMOD {
 void IMPORTFLOW();
 
 namespace detail {
+
+// The dialog's form as it opens (page 5, placed as the data editor's form).
+IOTOOLSLIB::FormRecord flowImportForm();
 
 // The columns the import reads from (both the value's and the year's).
 inline constexpr int MaxImportColumn = 1000;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/form_records.h"
+
 namespace NIVRAGUIMOD {
 
 // Starts editorPath on the file (one argument, in the current folder, without
@@ -33,6 +35,10 @@ namespace detail {
 // The window the viewer draws behind itself after a redraw event: the start
 // page or the main window, each set when it is first drawn.
 void setWindowBehind(const std::function<void()>& draw);
+
+// The viewer's form and list as it opens on the lines under the title.
+void setUpViewer(std::string_view title, const std::vector<std::string>& lines,
+                 IOTOOLSLIB::FormRecord& form, IOTOOLSLIB::ListRecord& list);
 
 // The viewer's lines of a file: each record cut to 200 characters (numbered:
 // "0001: " and the record, cut), one empty line for an empty file. False,

@@ -1,15 +1,17 @@
-// A preview of every shipped form page on a display: each page drawn in the
-// program's window as its caller sets it up, and kept as
-// build/screens/NAME.png for a person to look at.
+// A preview of every shipped form page on a display (this test program's own
+// Xvfb): each page drawn in the program's window as its caller sets it up from
+// an example data set, and kept as build/screens/NAME.png for a person to
+// look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/support/display.h"
+#include "app/support/shipped_pages.h"
 #include "forms/form_manager.h"
 #include "platform/picture.h"
 #include "platform/session.h"
-#include "support/shipped_pages.h"
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
@@ -25,7 +27,8 @@ using MYGRAPHDATA::graphicsState;
 class FormPagesOnDisplay : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(platform::openDisplay()) << "no display: run under tools/run-under-xvfb.sh";
+        ASSERT_FALSE(display_support::displayName().empty()) << "no Xvfb";
+        ASSERT_TRUE(platform::openDisplay());
         int status = -1;
         MYWINSTART(status);
         ASSERT_EQ(status, 0);
@@ -35,18 +38,19 @@ class FormPagesOnDisplay : public ::testing::Test {
 };
 
 TEST_F(FormPagesOnDisplay, EveryPageIsShownAndKept) {
-    forms_testing::compileShippedPages();
+    pages_testing::compileShippedPages();
+    ASSERT_EQ(pages_testing::readExampleDataSet(), 0);
     const std::filesystem::path screens = NIVRA_SCREENS_DIR;
     std::filesystem::create_directories(screens);
-    for (const auto& [page, name] : forms_testing::shippedPages()) {
+    for (const auto& [page, name] : pages_testing::shippedPages()) {
         SCOPED_TRACE(name);
         // The program's window as the dialogs find it: white, the large font.
         FNTSPC(graphicsState.largeSize);
-        SETBACKCOLOUR(1);
+        SETBACKCOLOUR(toolkit::kWhite);
         CLRSCR();
         IOTOOLSLIB::FormRecord form;
-        forms_testing::Lists lists;
-        forms_testing::setUpShippedPage(page, form, lists);
+        pages_testing::Lists lists;
+        pages_testing::setUpShippedPage(page, form, lists);
         form.display = 1;
         IOTOOLSLIB::FORMMANAGER(form, lists);
         platform::present();

@@ -1,9 +1,9 @@
-// The application's form pages as they ship: each page laid out with the
-// exact INITFORM values and counts of its caller (a page whose markers do not
-// match its caller stops with the layout's fatal text), inside the program's
-// window, with every field as wide as what its caller writes into it, and the
-// button groups that the callers' set-ups switch.
-#include "support/shipped_pages.h"
+// The application's form pages as they ship: each page laid out as its
+// caller sets it up, through the caller's own set-up routine (a page whose
+// markers do not match its caller stops with the layout's fatal text), inside
+// the program's window, with every field as wide as what its caller writes
+// into it, and the button groups that the callers' set-ups switch.
+#include "app/support/shipped_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +11,31 @@
 #include <map>
 #include <set>
 
+#include "common/scoped_value.h"
 #include "forms/form_files.h"
 #include "forms/form_manager.h"
 #include "forms/page_scanner.h"
-#include "support/forms_screen.h"
 #include "textio/host_path.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 
 namespace {
 
 using namespace IOTOOLSLIB;
-using forms_testing::Lists;
+using pages_testing::Lists;
 
 class ShippedPages : public testing_support::HeadlessScreen {
   protected:
     void SetUp() override {
         HeadlessScreen::SetUp();
-        forms_testing::compileShippedPages();
+        pages_testing::compileShippedPages();
+        ASSERT_EQ(pages_testing::readExampleDataSet(), 0);
     }
     toolkit_testing::TemporaryCurrentFolder folder;
+    testing_support::ScopedValue<NIVRAGUIMOD::FloodDataSet> data{NIVRAGUIMOD::floodDataSet, {}};
 };
 
 // Lays the page out as its caller sets it up (drawn and left on the screen).
@@ -41,7 +45,7 @@ struct LaidOut {
 };
 LaidOut layOut(int page) {
     LaidOut out;
-    forms_testing::setUpShippedPage(page, out.form, out.lists);
+    pages_testing::setUpShippedPage(page, out.form, out.lists);
     out.form.display = 1;
     FORMMANAGER(out.form, out.lists);
     return out;
@@ -66,7 +70,7 @@ int fieldWidth(int index) {
 
 TEST_F(ShippedPages, EveryPageLaysOutWithItsCallersCountsInsideTheWindow) {
     const auto& gs = MYGRAPHDATA::graphicsState;
-    for (const auto& [page, name] : forms_testing::shippedPages()) {
+    for (const auto& [page, name] : pages_testing::shippedPages()) {
         SCOPED_TRACE(name);
         const int depth = MYSAVESCREEN::savedScreenStack.count;
         const LaidOut page_ = layOut(page);
@@ -93,7 +97,7 @@ TEST_F(ShippedPages, EveryPageLaysOutWithItsCallersCountsInsideTheWindow) {
 }
 
 TEST_F(ShippedPages, PagesHoldNoStrayMarkersAndCompleteBoxes) {
-    FormManagerFile file(forms_testing::kFormFile);
+    FormManagerFile file(pages_testing::kFormFile);
     ASSERT_EQ(file.pageEntries(), 14) << "13 pages and the end mark";
     for (int page = 1; page <= 13; ++page) {
         SCOPED_TRACE(page);
@@ -170,7 +174,7 @@ TEST_F(ShippedPages, TheFourEditorTabsShareOneFrameAndPriorPagesTitleThemselves)
         CLOSEFORM();
     }
     // The prior editor passes no title: each page's first line gives it.
-    FormManagerFile file(forms_testing::kFormFile);
+    FormManagerFile file(pages_testing::kFormFile);
     const char* models[] = {"Log-normal", "Log-Pearson III", "Gumbel", "GEV", "Generalised Pareto"};
     for (int model = 1; model <= 5; ++model)
         EXPECT_EQ(textio::trimRight(file.readPage(7 + model)[0]),
@@ -179,9 +183,9 @@ TEST_F(ShippedPages, TheFourEditorTabsShareOneFrameAndPriorPagesTitleThemselves)
 
 TEST_F(ShippedPages, TheBuildShipsTheCompiledPagesBesideTheProgram) {
     // Values entered since the build may differ; the page index never does.
-    const std::string shipped = std::string(NIVRA_RUNTIME_DIR) + "/" + forms_testing::kFormFile;
+    const std::string shipped = std::string(NIVRA_RUNTIME_DIR) + "/" + pages_testing::kFormFile;
     ASSERT_TRUE(std::filesystem::is_regular_file(shipped));
-    FormManagerFile built(shipped), fresh(forms_testing::kFormFile);
+    FormManagerFile built(shipped), fresh(pages_testing::kFormFile);
     ASSERT_EQ(built.pageEntries(), fresh.pageEntries());
     for (int i = 1; i <= fresh.pageEntries(); ++i) {
         EXPECT_EQ(built.entry(i).firstRecord, fresh.entry(i).firstRecord);
