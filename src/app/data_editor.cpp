@@ -15,6 +15,7 @@
 #include "app/data_editor.h"
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -167,6 +168,28 @@ void allButtonsOff(FormRecord& f) {
     for (auto&& on : f.buttonState) on = false;
 }
 
+// The opening of a table page's set-up: no buttons and no rules, one list of
+// `rows` rows laid out by options; row k (from 0) shows rowText(k) while
+// k < used, `unused` after.
+template <typename RowText>
+void setUpTablePage(Editor& e, int tab, int nText, int nControls, int rows,
+                    const IOTOOLSLIB::ListOptions& options, int used, RowText rowText,
+                    std::string_view unused) {
+    FormRecord& f = e.form;
+    showPage(e, tab);
+    f.nText = nText;
+    f.nButtons = 0;
+    f.nControls = nControls;
+    f.nLists = 1;
+    for (int& rule : f.textRule) rule = 0;
+    for (int& rule : f.activeCtlBut) rule = 0;
+    ListRecord& table = e.lists[0];
+    IOTOOLSLIB::INITLIST(table, rows, options);
+    for (int k = 0; k < rows; ++k)
+        table.strings[k + 1] =
+            textio::padTo(k < used ? rowText(k) : std::string(unused), IOTOOLSLIB::FieldTextWidth);
+}
+
 // --- General -----------------------------------------------------------------------------
 
 void setUpGeneral(Editor& e) {
@@ -182,8 +205,7 @@ void setUpGeneral(Editor& e) {
     for (int& rule : f.textRule) rule = 0;
     f.textRule[5] = 1;  // the zero threshold: Bayesian inference
     int excluded = 0;
-    for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
-        excluded += d.censorFlag[i] == 1;
+    for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i] == 1;
     setText(f, 1, -4, "Title");
     setText(f, 2, 1, d.title1.substr(0, 70));
     setText(f, 3, 1, d.title2.substr(0, 70));
@@ -311,51 +333,45 @@ Next readGeneral(Editor& e) {
 // --- Observed values ---------------------------------------------------------------------
 
 void setUpObservedValues(Editor& e) {
-    FormRecord& f = e.form;
     const FloodDataSet& d = data();
-    showPage(e, 2);
-    f.nText = 2;
-    f.nButtons = 0;
-    f.nControls = 9;
-    f.nLists = 1;
-    for (int& rule : f.textRule) rule = 0;
-    setText(f, 1, 1, d.quantityName);
-    setText(f, 2, 1, d.quantityUnits);
-    ListRecord& table = e.lists[0];
-    IOTOOLSLIB::INITLIST(table, CONSTANTSMOD::nsx,
-                         {.tableTemplate = "#     |%      |               |",
-                          .header = "Number Exclude           Value Year"});
-    for (int i = 0; i < CONSTANTSMOD::nsx; ++i)
-        table.strings[i + 1] = textio::padTo(
-            i < d.nGauged ? detail::observedRow(d, i) : std::string(detail::kEmptyObservedRow),
-            IOTOOLSLIB::FieldTextWidth);
-    for (int& rule : f.activeCtlBut) rule = 0;
+    setUpTablePage(
+        e, 2, 2, 9, CONSTANTSMOD::nsx,
+        {.tableTemplate = "#     |%      |               |",
+         .header = "Number Exclude           Value Year"},
+        d.nGauged, [&](int i) { return detail::observedRow(d, i); }, detail::kEmptyObservedRow);
+    setText(e.form, 1, 1, d.quantityName);
+    setText(e.form, 2, 1, d.quantityUnits);
 }
 
-bool blank(std::string_view text) {
-    return textio::trimRight(text).empty();
+// Asks with GETSTRING, from text, until the answer is blank (false) or
+// refusal finds nothing wrong with it (true); each refusal is shown in an
+// alert. With nobody to answer a refused answer counts as blank: the same
+// answer would be refused again.
+bool askUntilAccepted(std::string_view question, std::string text, int width,
+                      const std::function<std::string(std::string_view)>& refusal) {
+    for (;;) {
+        GETSTRING(question, text, width);
+        if (textio::trimRight(text).empty()) return false;
+        const std::string refused = refusal(text);
+        if (refused.empty()) return true;
+        ALERTDIALOG(refused);
+        if (toolkit::nobodyCanAnswer()) return false;
+    }
 }
 
 // Asks for the year of the first value and numbers the values from it.
 Next numberYears() {
-    std::string text = "   0";
-    for (;;) {
-        GETSTRING("Enter year for first gauged flow", text, 4);
-        if (blank(text)) return Next::ShowAgain;
-        int first = 0;
-        if (!textio::readFieldI(text, 0, 4, first)) {
-            ALERTDIALOG("Error in start year field");
-        } else if (first < 0) {
-            ALERTDIALOG("Start year must be >= 0");
-        } else {
-            FloodDataSet& d = data();
-            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
-                d.year[i] = first + i;
-            return Next::SetUpAgain;
-        }
-        // The same answer again would be refused again.
-        if (toolkit::nobodyCanAnswer()) return Next::ShowAgain;
-    }
+    int first = 0;
+    const bool answered = askUntilAccepted("Enter year for first gauged flow", "   0", 4,
+                                           [&](std::string_view text) -> std::string {
+                                               if (!textio::readFieldI(text, 0, 4, first))
+                                                   return "Error in start year field";
+                                               return first < 0 ? "Start year must be >= 0" : "";
+                                           });
+    if (!answered) return Next::ShowAgain;
+    FloodDataSet& d = data();
+    for (int i = 0; i < d.gaugedCount(); ++i) d.year[i] = first + i;
+    return Next::SetUpAgain;
 }
 
 // The 15 characters read as an F15.0 field: blanks do not count.
@@ -368,26 +384,22 @@ bool readValueField(std::string_view text, double& value) {
 
 // Asks for a value and excludes every gauged value below it, includes the rest.
 Next excludeBelow() {
-    std::string text(15, ' ');
-    for (;;) {
-        GETSTRING("Enter value below which values are to be excluded", text, 15);
-        if (blank(text)) return Next::SetUpAgain;
-        double below = 0;
-        if (readValueField(text, below)) {
-            FloodDataSet& d = data();
-            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
-                d.censorFlag[i] = d.flow[i] < below ? 1 : 0;
-            return Next::SetUpAgain;
-        }
-        ALERTDIALOG("Error in censor value field");
-        if (toolkit::nobodyCanAnswer()) return Next::SetUpAgain;
+    double below = 0;
+    if (askUntilAccepted("Enter value below which values are to be excluded", std::string(15, ' '),
+                         15, [&](std::string_view text) -> std::string {
+                             return readValueField(text, below) ? ""
+                                                                : "Error in censor value field";
+                         })) {
+        FloodDataSet& d = data();
+        for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = d.flow[i] < below ? 1 : 0;
     }
+    return Next::SetUpAgain;
 }
 
 // The first used gauged value inside a censored record's years, in an alert.
 bool gaugedYearsOverlap() {
     const FloodDataSet& d = data();
-    for (int j = 0; j < std::clamp(d.nCensored, 0, CONSTANTSMOD::nhx); ++j) {
+    for (int j = 0; j < d.censoredCount(); ++j) {
         if (const std::string overlap = detail::gaugedYearOverlap(d, j); !overlap.empty()) {
             ALERTDIALOG(overlap);
             return true;
@@ -426,8 +438,7 @@ Next readObservedValues(Editor& e) {
         case 4:
             return excludeBelow();
         case 5:
-            for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
-                d.censorFlag[i] = 0;
+            for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = 0;
             return Next::SetUpAgain;
         case 6:
             d.nGauged = 0;
@@ -441,23 +452,12 @@ Next readObservedValues(Editor& e) {
 // --- Censoring of observed values --------------------------------------------------------
 
 void setUpCensoring(Editor& e) {
-    FormRecord& f = e.form;
     const FloodDataSet& d = data();
-    showPage(e, 3);
-    f.nButtons = 0;
-    f.nText = 0;
-    f.nControls = 3;
-    f.nLists = 1;
-    for (int& rule : f.textRule) rule = 0;
-    for (int& rule : f.activeCtlBut) rule = 0;
-    ListRecord& table = e.lists[0];
-    IOTOOLSLIB::INITLIST(
-        table, CONSTANTSMOD::nhx,
+    setUpTablePage(
+        e, 3, 0, 3, CONSTANTSMOD::nhx,
         {.tableTemplate = "#     |               |               |                |          |",
-         .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"});
-    for (int j = 0; j < CONSTANTSMOD::nhx; ++j)
-        table.strings[j + 1] = textio::padTo(j < d.nCensored ? detail::censoredRow(d, j) : " ",
-                                             IOTOOLSLIB::FieldTextWidth);
+         .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"},
+        d.nCensored, [&](int j) { return detail::censoredRow(d, j); }, " ");
 }
 
 Next readCensoring(Editor& e) {

@@ -46,10 +46,6 @@ std::string_view trimmed(std::string_view text) {
                                            : textio::trimRight(text.substr(first));
 }
 
-int clampedGauged(const FloodDataSet& d) {
-    return std::clamp(d.nGauged, 0, nsx);
-}
-
 }  // namespace
 
 std::string observedRow(const FloodDataSet& d, int i) {
@@ -95,7 +91,7 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
         const std::string& row = rows[r];
         if (blank(columns(row, 16, 30))) continue;
         // The page wrote row r from value r; a row past them it wrote blank.
-        const std::string written = static_cast<int>(r) < clampedGauged(shown)
+        const std::string written = static_cast<int>(r) < shown.gaugedCount()
                                         ? observedRow(shown, static_cast<int>(r))
                                         : "";
         double value = 0;
@@ -119,7 +115,7 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
 }
 
 std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
-    for (int i = 0; i < clampedGauged(d); ++i) {
+    for (int i = 0; i < d.gaugedCount(); ++i) {
         if (d.censorFlag[i] != 0) continue;
         if (d.startYear[j] <= d.year[i] && d.year[i] <= d.endYear[j])
             return textio::format(
@@ -137,7 +133,7 @@ bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet&
     for (std::size_t r = 0; r < rows.size() && r < static_cast<std::size_t>(nhx); ++r) {
         const std::string& row = rows[r];
         if (blank(columns(row, 8, 22))) continue;
-        const std::string written = static_cast<int>(r) < std::clamp(shown.nCensored, 0, nhx)
+        const std::string written = static_cast<int>(r) < shown.censoredCount()
                                         ? censoredRow(shown, static_cast<int>(r))
                                         : "";
         if (STRINGCHECKFAILEDREAL8(cellToCheck(row, written, 8, 22, shown.censoredThreshold[r]),
@@ -222,7 +218,7 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
 
 void sortGaugedValues(FloodDataSet& d, int choice) {
     if (choice < 1 || choice > 4) return;
-    const int n = clampedGauged(d);
+    const int n = d.gaugedCount();
     // The flags and years move as reals beside their keys.
     std::array<double, nsx> flags{}, years{};
     for (int i = 0; i < n; ++i) {

@@ -312,7 +312,7 @@ std::string dataFileText(const FloodDataSet& d) {
     };
 
     writeRecord(out, "(I5)", {d.nGauged});
-    for (int i = 0; i < std::clamp(d.nGauged, 0, nsx); ++i) {
+    for (int i = 0; i < d.gaugedCount(); ++i) {
         if (option == 0)
             writeRecord(out, "(E14.7,2I5)", {d.flow[i], d.censorFlag[i], d.year[i]});
         else
@@ -322,7 +322,7 @@ std::string dataFileText(const FloodDataSet& d) {
     writeRecord(
         out, "(I5,3F7.2,I5,E14.6)",
         {d.nCensored, d.alphaIn, d.alphaOut, d.maxPercent, d.nLowOutliers, d.lowOutlierThreshold});
-    for (int j = 0; j < std::clamp(d.nCensored, 0, nhx); ++j) {
+    for (int j = 0; j < d.censoredCount(); ++j) {
         const double threshold = d.censoredThreshold[j];
         if (option == 0)
             writeRecord(

@@ -86,7 +86,7 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
         }
     }
 
-    const int base = request.replace ? 0 : std::clamp(data.nGauged, 0, CONSTANTSMOD::nsx);
+    const int base = request.replace ? 0 : data.gaugedCount();
     const int columns = std::max(request.valueColumn, request.yearColumn);
     // A null item or a "/" leaves its number unread: NaN marks it.
     std::vector<double> numbers(static_cast<std::size_t>(columns));

@@ -104,12 +104,12 @@ std::string valueTheFitRefuses(const FloodDataSet& d) {
                 return refused("The rated lower bound of error group " + std::to_string(g + 1),
                                d.groupLowerBound[g]);
     }
-    for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
+    for (int i = 0; i < d.gaugedCount(); ++i)
         if (tooLarge(d.flow[i]))
             return refused("Gauged value " + std::to_string(i + 1) + " (year " +
                                std::to_string(d.year[i]) + ")",
                            d.flow[i]);
-    for (int j = 0; j < std::clamp(d.nCensored, 0, CONSTANTSMOD::nhx); ++j) {
+    for (int j = 0; j < d.censoredCount(); ++j) {
         const std::string record = "censored record " + std::to_string(j + 1);
         if (tooLarge(d.censoredThreshold[j]))
             return refused("The threshold of " + record, d.censoredThreshold[j]);
@@ -274,8 +274,7 @@ bool fitAllowed() {
         return false;
     }
     int excluded = 0;
-    for (int i = 0; i < std::clamp(d.nGauged, 0, CONSTANTSMOD::nsx); ++i)
-        excluded += d.censorFlag[i];
+    for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
     const bool lhMoments = d.inferenceMethod == 2;
     if (lhMoments && excluded >= 1 &&
         !askYesNo("You have censored gauged values. Ok to proceed with LH moment fit?"))

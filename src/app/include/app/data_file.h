@@ -7,6 +7,7 @@
 // when it fails, and the writer never leaves a half-written file.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <istream>
 #include <string>
@@ -75,12 +76,17 @@ struct FloodDataSet {
 
     int parameterSamples = 20000;  // posterior samples or bootstrap replicates; not in the file
     int fitted = 0;                // 1 while the results of a fit of these data are shown
+
+    // The gauged values and censored records held, within the arrays: a
+    // count set by hand or read from a damaged file may lie outside them.
+    int gaugedCount() const { return std::clamp(nGauged, 0, CONSTANTSMOD::nsx); }
+    int censoredCount() const { return std::clamp(nCensored, 0, CONSTANTSMOD::nhx); }
 };
 
 // The one data set of the run.
 extern FloodDataSet floodDataSet;
-// The copy of it that the data editor and the prior editor take on entry and
-// put back on Cancel.
+// The copy of it that the prior editor takes on entry and puts back on Cancel
+// (the data editor keeps a copy of its own).
 extern FloodDataSet dataSetBackup;
 
 // Reads the data file of any version into the data set. status: 0 read; 1 not
