@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/support/display.h"
+#include "platform/picture.h"
 
 // Xlib last: its macros (None, Status) would clash with the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <cairo.h>
 
 namespace {
 
@@ -134,25 +134,6 @@ class ClipboardManager {
     Atom manager_ = 0;
 };
 
-bool isPng(const std::string& bytes, int& width) {
-    struct Reader {
-        const std::string* bytes;
-        std::size_t at = 0;
-    } reader{&bytes};
-    auto read = [](void* closure, unsigned char* data, unsigned int length) {
-        Reader& r = *static_cast<Reader*>(closure);
-        if (r.at + length > r.bytes->size()) return CAIRO_STATUS_READ_ERROR;
-        std::copy_n(r.bytes->data() + r.at, length, data);
-        r.at += length;
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read, &reader);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    width = ok ? cairo_image_surface_get_width(surface) : 0;
-    cairo_surface_destroy(surface);
-    return ok;
-}
-
 bool has(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -177,9 +158,9 @@ TEST(ClipboardHandover, ACopiedPictureIsHandedToTheManagerAtTheEnd) {
     ASSERT_TRUE(h.asked) << "the program ended without handing its clipboard over";
     EXPECT_TRUE(has(h.targets, "image/svg+xml"));
     EXPECT_TRUE(has(h.targets, "image/png"));
-    int width = 0;
-    EXPECT_TRUE(isPng(h.data, width)) << h.data.size() << " bytes";
-    EXPECT_GT(width, 500);
+    const auto png = platform::decodePng(h.data);
+    EXPECT_TRUE(png.has_value()) << h.data.size() << " bytes";
+    EXPECT_GT(png ? png->width() : 0, 500);
 }
 
 }  // namespace
