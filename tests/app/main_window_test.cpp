@@ -224,14 +224,9 @@ class MainLoop : public MainWindow {
   protected:
     void SetUp() override {
         MainWindow::SetUp();
-        fs::create_directories("Tools");
-        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
-        fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
-        int status = -1;
+        copyShippedFormFile();
         std::string message;
-        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-        ASSERT_EQ(status, 0) << message;
-        floodDataSet.parameterSamples = 2000;
+        ASSERT_EQ(readExampleAsSite("backcreek.nvd", message), 0) << message;
     }
     // The exit status the loop ended the program with.
     static int runMainLoop(const std::string& fileName = "site.nvd") {

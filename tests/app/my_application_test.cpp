@@ -29,9 +29,7 @@ class OneArgument : public testing_support::HeadlessScreen {
     void SetUp() override {
         HeadlessScreen::SetUp();
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
-        std::filesystem::create_directories("Tools");
-        std::filesystem::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm",
-                                   "Tools/nivraForms.frm");
+        front_end_testing::copyShippedFormFile();
     }
     void TearDown() override {
         setCommandLine(0, nullptr);

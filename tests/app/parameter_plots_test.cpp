@@ -150,8 +150,7 @@ class ParameterPlots : public HeadlessScreen {
     void SetUp() override {
         HeadlessScreen::SetUp();
         GETCONSTANTS();
-        fs::create_directories("Tools");
-        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+        front_end_testing::copyShippedFormFile();
         fs::copy_file(kGolden + "bayes_gev_rating_prior_verbose_pars.txt",
                       "Tools/nivra_Bayes_Pars.txt");
         floodDataSet = FloodDataSet{};
@@ -383,12 +382,8 @@ class FromTheMainWindow : public ParameterPlots {
     void SetUp() override {
         ParameterPlots::SetUp();
         fs::remove("Tools/nivra_Bayes_Pars.txt");
-        fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
-        int status = -1;
         std::string message;
-        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-        ASSERT_EQ(status, 0) << message;
-        floodDataSet.parameterSamples = 2000;
+        ASSERT_EQ(front_end_testing::readExampleAsSite("backcreek.nvd", message), 0) << message;
     }
 
     // The data editor's opening at the first drawing has a test of its own.

@@ -44,8 +44,7 @@ class PriorEditor : public HeadlessScreen {
   protected:
     void SetUp() override {
         HeadlessScreen::SetUp();
-        fs::create_directories("Tools");
-        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+        front_end_testing::copyShippedFormFile();
         floodDataSet = FloodDataSet{};
         NIVRAGUIMOD::detail::setDefaultPrior(floodDataSet);
     }
@@ -366,12 +365,8 @@ TEST_F(PriorEditor, ImportsTheRegionalReportForGevThroughTheConversion) {
 
 // A fit with the imported prior: the report's summary of the prior holds it.
 TEST_F(PriorEditor, FitWithTheImportedPrior) {
-    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", "site.nvd");
-    int status = -1;
     std::string message;
-    NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-    ASSERT_EQ(status, 0) << message;
-    floodDataSet.parameterSamples = 2000;
+    ASSERT_EQ(front_end_testing::readExampleAsSite("backcreek.nvd", message), 0) << message;
     floodDataSet.model = floodDataSet.priorModel = 2;
     floodDataSet.inferenceMethod = 1;
     layOut();
@@ -380,6 +375,7 @@ TEST_F(PriorEditor, FitWithTheImportedPrior) {
     nextPass();
     clickControl(2);
     ASSERT_TRUE(edit());
+    int status = -1;
     NIVRAGUIMOD::RUNNIVRA("site.nvd", status);
     ASSERT_EQ(status, 0);
     std::ifstream report("Tools/nivra_Bayes_Out.txt");

@@ -37,8 +37,7 @@ class ReportViewers : public testing_support::HeadlessScreen {
     void SetUp() override {
         HeadlessScreen::SetUp();
         NIVRAGUIMOD::GETOSINFO();
-        fs::create_directories("Tools");
-        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+        front_end_testing::copyShippedFormFile();
         std::ofstream("Tools/report.txt") << "Title   \n\n" << std::string(600, 'q') << "  \nend\n";
     }
     std::string path(const std::string& name) const { return (folder_.path() / name).string(); }

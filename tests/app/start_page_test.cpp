@@ -47,7 +47,7 @@ class StartPage : public testing_support::HeadlessScreen {
                       "Tools/VombraNivraIcon.bmp");
         // The form file: the main window's first drawing opens the data
         // editor on it, the viewer shows text on it.
-        fs::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+        front_end_testing::copyShippedFormFile();
         NIVRAGUIMOD::GETOSINFO();
     }
     void TearDown() override { floodDataSet = NIVRAGUIMOD::FloodDataSet{}; }

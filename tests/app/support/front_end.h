@@ -1,16 +1,36 @@
-// What the Front end's tests on the headless twin read back: the dialogs
-// shown, the ink in a part of the window, and the status a routine that ends
-// the program ended it with.
+// What the Front end's tests on the headless twin set up and read back: the
+// shipped form file and an example data file in the current folder; the
+// dialogs shown, the ink in a part of the window, and the status a routine
+// that ends the program ended it with.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/data_file.h"
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 
 namespace front_end_testing {
+
+// The form file the build made, copied into Tools/ of the current folder.
+inline void copyShippedFormFile() {
+    std::filesystem::create_directories("Tools");
+    std::filesystem::copy_file(NIVRA_RUNTIME_DIR "/Tools/nivraForms.frm", "Tools/nivraForms.frm");
+}
+
+// The example data/Examples/NAME copied to site.nvd in the current folder and
+// read into the data set, with 2000 parameter samples so that a fit is quick.
+// Returns the reader's status (message says why it failed).
+inline int readExampleAsSite(const std::string& example, std::string& message) {
+    std::filesystem::copy_file(NIVRA_SOURCE_DIR "/data/Examples/" + example, "site.nvd");
+    int status = -1;
+    NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+    NIVRAGUIMOD::floodDataSet.parameterSamples = 2000;
+    return status;
+}
 
 // The messages of the dialogs shown, oldest first (an alert's long lines broken
 // as it shows them).
