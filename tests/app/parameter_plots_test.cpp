@@ -280,9 +280,7 @@ TEST_F(ParameterPlots, PriorOverlayZoomCopyAndEdit) {
     };
     EXPECT_EQ(at("parameter_plots_after_copy"), at("parameter_plots_zoomed"))
         << "the window drawn again as it was, zoom and all";
-    std::ofstream(fs::path(NIVRA_RUNTIME_DIR) / ".." / "screens" / "parameter_plots_copied.png",
-                  std::ios::binary)
-        << picture->png;
+    savePng("parameter_plots_copied", picture->png);
 }
 
 // Edit, then the dialog: counts of 4 and 201 and a weight of 50.0001 are

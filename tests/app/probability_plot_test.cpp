@@ -239,10 +239,7 @@ TEST_F(ProbabilityPlotWindow, CopyPutsThePlotAloneOnTheClipboard) {
     EXPECT_EQ(image->pixel(l.titleBar.top + 2, l.titleBar.left + 3), testing_support::kWhite);
     EXPECT_EQ(image->pixel(l.close.top + 1, l.close.left + 1), testing_support::kWhite);
     EXPECT_EQ(image->pixel(l.strip.top + 2, l.strip.left + 2), testing_support::kWhite);
-    fs::create_directories(fs::path(NIVRA_RUNTIME_DIR) / ".." / "screens");
-    std::ofstream(fs::path(NIVRA_RUNTIME_DIR) / ".." / "screens" / "probability_plot_clipboard.png",
-                  std::ios::binary)
-        << picture->png;
+    savePng("probability_plot_clipboard", picture->png);
 }
 
 TEST_F(ProbabilityPlotWindow, ACopyThatFailedSaysSo) {

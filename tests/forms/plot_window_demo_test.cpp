@@ -358,12 +358,7 @@ TEST_F(PlotWindowDemo, ZoomResizeMoveCopyAndClose) {
         << "the panels at their screen places";
     EXPECT_EQ(image->pixel(window.titleRect().top + 2, window.titleRect().left + 2), kWhite)
         << "no title strip in the picture";
-    {
-        std::ofstream out(
-            std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens" / "plot_window_copied.png",
-            std::ios::binary);
-        out << picture->png;
-    }
+    savePng("plot_window_copied", picture->png);
     EXPECT_EQ(pixel(window.titleRect().top + 2, window.titleRect().left + 2),
               colourOf(toolkit::kBlue))
         << "the window drawn again on the screen";

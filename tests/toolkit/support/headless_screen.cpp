@@ -112,13 +112,18 @@ std::string HeadlessScreen::lastDialogMessage() {
     return history.empty() ? std::string() : history.back().message;
 }
 
-void HeadlessScreen::saveScreen(const std::string& name) {
+std::string HeadlessScreen::savePng(const std::string& name, const std::string& png) {
     const std::filesystem::path folder =
         std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." / "screens";
     std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (name + ".png");
+    std::ofstream(path, std::ios::binary) << png;
+    return path.string();
+}
+
+void HeadlessScreen::saveScreen(const std::string& name) {
     const auto& gs = MYGRAPHDATA::graphicsState;
-    std::ofstream(folder / (name + ".png"), std::ios::binary)
-        << platform::picturePng(platform::backBuffer(), gs.W, gs.H);
+    savePng(name, platform::picturePng(platform::backBuffer(), gs.W, gs.H));
 }
 
 HeadlessScreen::Font HeadlessScreen::font() {

@@ -62,6 +62,8 @@ class HeadlessScreen : public ::testing::Test {
     static std::string lastDialogMessage();
     // Keeps the drawing area as build/screens/NAME.png for a person to look at.
     static void saveScreen(const std::string& name);
+    // Keeps PNG bytes (a copied picture) as build/screens/NAME.png; the path.
+    static std::string savePng(const std::string& name, const std::string& png);
     // Metrics of the current font, for layouts.
     struct Font {
         int h, a, w, wb, s, W, H;
