@@ -31,7 +31,6 @@
 #include "forms/form_records.h"
 #include "forms/input_validation.h"
 #include "textio/fixed_format.h"
-#include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
@@ -374,21 +373,14 @@ Next numberYears() {
     return Next::SetUpAgain;
 }
 
-// The 15 characters read as an F15.0 field: blanks do not count.
-bool readValueField(std::string_view text, double& value) {
-    std::string packed;
-    for (char c : text.substr(0, 15))
-        if (c != ' ') packed.push_back(c);
-    return textio::FreeFormatReader::parseReal(packed, value);
-}
-
 // Asks for a value and excludes every gauged value below it, includes the rest.
 Next excludeBelow() {
     double below = 0;
     if (askUntilAccepted("Enter value below which values are to be excluded", std::string(15, ' '),
                          15, [&](std::string_view text) -> std::string {
-                             return readValueField(text, below) ? ""
-                                                                : "Error in censor value field";
+                             return textio::readFieldF(text, 0, 15, below)
+                                        ? ""
+                                        : "Error in censor value field";
                          })) {
         FloodDataSet& d = data();
         for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = d.flow[i] < below ? 1 : 0;

@@ -394,18 +394,38 @@ void writeRecord(std::ostream& out, std::string_view fmt, std::initializer_list<
     writeRecord(out, fmt, std::span<const Item>(items.begin(), items.size()));
 }
 
-bool readFieldI(std::string_view record, std::size_t start, std::size_t w, int& value) {
-    std::string digits;
+namespace {
+
+// The field's characters without its blanks (columns past the record's end
+// are blanks).
+std::string packedField(std::string_view record, std::size_t start, std::size_t w) {
+    std::string packed;
     if (start < record.size()) {
         for (char c : record.substr(start, w)) {
-            if (c != ' ') digits.push_back(c);
+            if (c != ' ') packed.push_back(c);
         }
     }
+    return packed;
+}
+
+}  // namespace
+
+bool readFieldI(std::string_view record, std::size_t start, std::size_t w, int& value) {
+    const std::string digits = packedField(record, start, w);
     if (digits.empty()) {
         value = 0;
         return true;
     }
     return FreeFormatReader::parseInteger(digits, value);
+}
+
+bool readFieldF(std::string_view record, std::size_t start, std::size_t w, double& value) {
+    const std::string packed = packedField(record, start, w);
+    if (packed.empty()) {
+        value = 0.0;
+        return true;
+    }
+    return FreeFormatReader::parseReal(packed, value);
 }
 
 }  // namespace textio

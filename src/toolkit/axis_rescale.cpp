@@ -11,7 +11,6 @@
 #include <string>
 
 #include "textio/fixed_format.h"
-#include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/modal_loop.h"
@@ -27,18 +26,6 @@ namespace {
 
 constexpr int kNumberWidth = 14;
 constexpr std::size_t kWorkingLength = 80;
-
-// A number as the field reads it: blanks ignored, all blanks 0.
-bool readNumber(std::string_view text, double& value) {
-    std::string packed;
-    for (char c : text)
-        if (c != ' ') packed += c;
-    if (packed.empty()) {
-        value = 0.0;
-        return true;
-    }
-    return textio::FreeFormatReader::parseReal(packed, value);
-}
 
 class RescaleDialog {
   public:
@@ -141,7 +128,7 @@ void RescaleDialog::edit(int k, ScreenPoint& point) {
         return;
     }
     double value = 0.0;
-    if (readNumber(work, value)) {
+    if (textio::readFieldF(work, 0, work.size(), value)) {
         number(k) = value;
         return;
     }

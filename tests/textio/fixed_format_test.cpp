@@ -132,4 +132,31 @@ TEST(FixedFormat, ReadsAnIntegerField) {
     }
 }
 
+TEST(FixedFormat, ReadsARealField) {
+    // The field is columns 5 to 12 of "Flow" and what the row gives.
+    struct Row {
+        const char* after;
+        bool readable;
+        double value;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"  1250.5", true, 1250.5, "right-aligned"},
+        {"1 250.5 ", true, 1250.5, "blanks inside are ignored"},
+        {"  -2.5E3", true, -2500.0, "signed, with an exponent"},
+        {"       3", true, 3.0, "an integer is a real"},
+        {"        ", true, 0.0, "a blank field reads as 0"},
+        {"", true, 0.0, "columns past the record's end are blanks"},
+        {"     12x", false, -1.0, "a letter after the number"},
+        {"       .", false, -1.0, "no digit"},
+        {"    7.2599", true, 7.25, "only the field's own columns count"},
+    };
+    for (const Row& row : rows) {
+        double value = -1.0;
+        EXPECT_EQ(textio::readFieldF(std::string("Flow") + row.after, 4, 8, value), row.readable)
+            << row.why;
+        EXPECT_EQ(value, row.value) << row.why;
+    }
+}
+
 }  // namespace

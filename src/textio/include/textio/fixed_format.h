@@ -70,5 +70,8 @@ std::string fieldA(std::string_view text, int w);
 // reads as 0. False, value unchanged, when the field holds anything but an
 // integer.
 bool readFieldI(std::string_view record, std::size_t start, std::size_t w, int& value);
+// The same for an Fw.0 field: any real the free-format reader takes, blanks
+// ignored, a blank field 0.
+bool readFieldF(std::string_view record, std::size_t start, std::size_t w, double& value);
 
 }  // namespace textio
