@@ -23,6 +23,7 @@
 #include "toolkit/axes.h"
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/vocabulary.h"
 
@@ -128,7 +129,7 @@ ScreenPoint pointPixel(const MYPLOTTYPE& panel, double x, double y) {
 void setPointColour(const MYPLOTTYPE& panel, double z, double zmin, double zmax) {
     const double band = panel.paletteSize * (z - zmin) / (zmax - zmin);
     const int entry = band >= 0.0 ? static_cast<int>(std::min(band, 1e9)) + 1 : 1;
-    SETFORECOLOUR(28 + std::min(panel.paletteSize, entry));
+    SETFORECOLOUR(MYGRAPHDATA::FixedColourCount + std::min(panel.paletteSize, entry));
 }
 
 void drawPoint(MYPLOTTYPE& panel, const MYCURVTYPE& curve, int k, int pen, bool symbols) {

@@ -31,7 +31,7 @@ namespace {
 using toolkit::kBlack;
 using toolkit::kBlue;
 using toolkit::kWhite;
-constexpr int kFirstUserColour = 29;
+constexpr int kFirstUserColour = MYGRAPHDATA::FixedColourCount + 1;
 constexpr std::string_view kNoSamples = "No samples of positive weight in this range";
 
 // The bin of v among bins of equal width over [min, max]; none outside.
