@@ -10,10 +10,6 @@ void setCommandLine(int argc, char** argv) {
     arguments.assign(argv, argv + argc);
 }
 
-int commandArgumentCount() {
-    return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
-}
-
 std::string commandArgument(int number) {
     return number >= 1 && number < static_cast<int>(arguments.size()) ? arguments[number]
                                                                       : std::string();

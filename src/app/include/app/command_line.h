@@ -5,7 +5,5 @@
 #include <string>
 
 void setCommandLine(int argc, char** argv);
-// The number of arguments after the program's name.
-int commandArgumentCount();
 // Argument number (1 = the first after the program's name); empty when absent.
 std::string commandArgument(int number);

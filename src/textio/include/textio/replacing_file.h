@@ -33,7 +33,6 @@ class ReplacingFile {
     // The system error number of the first failure (0 while none).
     int error() const { return error_; }
     const std::string& path() const { return path_; }
-    const std::string& temporaryPath() const { return temporary_; }
 
   private:
     void discard();
