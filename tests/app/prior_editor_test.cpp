@@ -115,9 +115,7 @@ TEST_F(PriorEditor, StoredFormRoundTripsThroughThePage) {
     for (const Case& c : cases) {
         floodDataSet.priorModel = c.model;
         const int n = c.model == 1 || c.model == 3 ? 2 : 3;
-        FormRecord form;
-        IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 8, {.nText = 9, .nControls = 3});
-        NIVRAGUIMOD::detail::setUpPriorPage(form, floodDataSet, c.model);
+        FormRecord form = NIVRAGUIMOD::detail::priorEditorForm(floodDataSet);
         for (int k = 1; k <= 9; ++k) form.text[k] = textio::padTo("", 300);
         // The fields as typed, in natural units.
         int f = 0;
@@ -141,9 +139,7 @@ TEST_F(PriorEditor, StoredFormRoundTripsThroughThePage) {
             EXPECT_DOUBLE_EQ(matrix[2][1], c.correlation[2] / s) << c.model;
         }
         // Shown again: the texts as typed.
-        FormRecord shown;
-        IOTOOLSLIB::INITFORM(shown, "Tools/nivraForms.frm", 8, {.nText = 9, .nControls = 3});
-        NIVRAGUIMOD::detail::setUpPriorPage(shown, floodDataSet, c.model);
+        const FormRecord shown = NIVRAGUIMOD::detail::priorEditorForm(floodDataSet);
         for (int k = 1; k <= f; ++k)
             EXPECT_EQ(shown.text[k], form.text[k]) << c.model << " field " << k;
         EXPECT_EQ(shown.page, 7 + c.model);
