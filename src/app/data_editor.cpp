@@ -58,7 +58,7 @@ void mapCodesToDefaults(FloodDataSet& d) {
 
 void resetPrior(FloodDataSet& d, int model) {
     const int m = model - 1;
-    const int n = NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(m)].parameterCount;
+    const int n = parameterCount(model);
     for (int k = 0; k < n; ++k) {
         d.priorMean[m][k] = 1.0;
         for (int j = 0; j < n; ++j) d.priorMatrix[m][k][j] = 0.0;

@@ -48,6 +48,10 @@ namespace NIVRAGUIMOD {
 FloodDataSet floodDataSet;
 FloodDataSet dataSetBackup;
 
+int parameterCount(int model) {
+    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
+}
+
 namespace {
 
 using CONSTANTSMOD::nhx;
@@ -57,10 +61,6 @@ using textio::FreeTarget;
 
 constexpr std::string_view kLabel = "NIVRA data file";
 constexpr int kVersion = 310;
-
-int parameterCount(int model) {
-    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
-}
 
 std::string quoted(std::string_view fileName) {
     return "\"" + std::string(textio::trimRight(fileName)) + "\"";

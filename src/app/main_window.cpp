@@ -77,10 +77,6 @@ bool saveDataSet() {
     return status == 0;
 }
 
-int parameterCount(int model) {
-    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
-}
-
 std::string shown(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.7G", value);

@@ -58,10 +58,6 @@ double weightPercent = 0.0;
 
 detail::ParameterWindowView lastView;
 
-int modelParameterCount(int model) {
-    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
-}
-
 }  // namespace
 
 namespace detail {
@@ -115,7 +111,7 @@ std::array<std::string, 4> parameterLabels(int model, int inferenceMethod, int n
     };
     const auto& names = inferenceMethod == 2 ? lh[model - 1] : bayes[model - 1];
     for (int k = 0; k < 3; ++k) labels[static_cast<std::size_t>(k)] = names[k];
-    const int n = modelParameterCount(model);
+    const int n = parameterCount(model);
     if (npar == n + 1) labels[static_cast<std::size_t>(n)] = BAYESREPORTMOD::kZeroFlowParameterName;
     return labels;
 }
@@ -336,7 +332,7 @@ class ParameterWindow {
     // prior without spread no density.
     void drawPrior(MYPLOTTYPE& p, int i) {
         const auto model = static_cast<std::size_t>(floodDataSet.model - 1);
-        if (i >= modelParameterCount(floodDataSet.model)) return;
+        if (i >= parameterCount(floodDataSet.model)) return;
         const double mu = floodDataSet.priorMean[model][static_cast<std::size_t>(i)];
         const double sigma =
             floodDataSet

@@ -35,10 +35,6 @@ using IOTOOLSLIB::FormRecord;
 
 constexpr int kFirstPage = 7;  // the page of model m is 7 + m
 
-int parameterCount(int model) {
-    return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
-}
-
 // Models whose parameter 2 is stored as the logarithm of its mean.
 bool logStored(int model) {
     return model == 1 || model == 2 || model == 4;

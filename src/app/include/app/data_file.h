@@ -83,6 +83,10 @@ struct FloodDataSet {
     int censoredCount() const { return std::clamp(nCensored, 0, CONSTANTSMOD::nhx); }
 };
 
+// The number of parameters of probability model 1 to 5 (the zero-flow
+// parameter not counted).
+int parameterCount(int model);
+
 // The one data set of the run.
 extern FloodDataSet floodDataSet;
 // The copy of it that the prior editor takes on entry and puts back on Cancel
