@@ -52,6 +52,12 @@ int parameterCount(int model) {
     return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;
 }
 
+std::string modelName(int model) {
+    if (model < 1 || model > 5) return {};
+    return std::string(textio::trimRight(
+        NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].name));
+}
+
 namespace {
 
 using CONSTANTSMOD::nhx;

@@ -118,9 +118,7 @@ std::string valueTheFitRefuses(const FloodDataSet& d) {
         }
     }
     for (int m = 0; m < 5; ++m) {
-        const std::string prior =
-            "A prior value of the " +
-            std::string(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[m].name)) + " model";
+        const std::string prior = "A prior value of the " + modelName(m + 1) + " model";
         for (int k = 0; k < parameterCount(m + 1); ++k) {
             if (tooLarge(d.priorMean[m][k])) return refused(prior, d.priorMean[m][k]);
             for (int j = 0; j <= k; ++j)

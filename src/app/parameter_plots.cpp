@@ -439,9 +439,7 @@ void PLOTPOSTERIOR(double weightCut, int cells, int& editRequested) {
     std::string title = priorShown ? "Posterior and prior parameter plots: "
                         : bayesian ? "Posterior parameter plots: "
                                    : "Parameter sampling distributions: ";
-    if (data.model >= 1 && data.model <= 5)
-        title += textio::trimRight(
-            NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(data.model - 1)].name);
+    title += modelName(data.model);
     auto labels = detail::parameterLabels(data.model, data.inferenceMethod, samples.npar);
     ParameterWindow window(std::move(samples), std::move(labels), title, cells, priorShown);
     editRequested = window.run();

@@ -373,8 +373,7 @@ namespace detail {
 
 std::string probabilityPlotTitle(int model, int inferenceMethod, ProbabilityPlotScale scale) {
     std::string title = "Probability model: ";
-    if (model >= 1 && model <= 5)
-        title += textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name);
+    title += modelName(model);
     if (inferenceMethod == 1) title += "; Fit method: Bayesian";
     if (inferenceMethod == 2) title += "; Fit method: LH moments";
     const std::string_view name = plotScaleName(scale);

@@ -86,6 +86,9 @@ struct FloodDataSet {
 // The number of parameters of probability model 1 to 5 (the zero-flow
 // parameter not counted).
 int parameterCount(int model);
+// The name of probability model 1 to 5 without trailing blanks; empty for any
+// other code.
+std::string modelName(int model);
 
 // The one data set of the run.
 extern FloodDataSet floodDataSet;
