@@ -36,13 +36,17 @@ existing=()
 for seed in "${seeds[@]}"; do [[ -d "$seed" ]] && existing+=("$seed"); done
 
 cd "$findings"
+# The programs' own texts (the headless twin reports every dialog nobody
+# answers) stay out of the log: -close_fd_mask=3; sanitizer reports still
+# reach it.
 echo "Fuzzing $target for $minutes minutes on $jobs core(s); findings in $findings"
 TMPDIR=$scratch NIVRA_FUZZ_STATS=$findings/fits.txt \
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$program" "$corpus" "${existing[@]}" \
     -max_total_time=$((minutes * 60)) -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
-    -ignore_ooms=1 -timeout=60 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1 \
+    -ignore_ooms=1 -timeout=60 -rss_limit_mb=4096 -max_len=16384 -close_fd_mask=3 \
+    -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$findings/run.log" 2>&1 || true
 
 # The executions and time, the fits by method and model (whole_fit: each

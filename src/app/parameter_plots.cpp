@@ -51,6 +51,8 @@ using PLOTUTILSMOD::MYPLOTTYPE;
 using PLOTUTILSMOD::PlotControl;
 
 constexpr int kMostParameters = 4;
+// The largest weight the importance sampling writes; no parameter comes near.
+constexpr double kLargestSampleValue = 1e30;
 
 // Kept for the whole run: any value the dialog takes holds for every later window.
 int nPlotCells = 50;
@@ -137,15 +139,26 @@ bool readParameterSamples(std::string_view fileName, double cutOff, ParameterSam
         npar > kMostParameters || count < 1)
         return unreadable();
     const auto column = static_cast<std::size_t>(npar + 1);
-    std::vector<double> matrix(column * static_cast<std::size_t>(count));
+    // Grown as samples are read: the count a file announces is no promise.
+    std::vector<double> matrix;
     std::vector<textio::FreeTarget> targets(column);
     for (int k = 0; k < count; ++k) {
+        matrix.resize(column * static_cast<std::size_t>(k + 1),
+                      std::numeric_limits<double>::quiet_NaN());
         double* sample = &matrix[column * static_cast<std::size_t>(k)];
-        std::fill(sample, sample + column, std::numeric_limits<double>::quiet_NaN());
         for (std::size_t i = 0; i < column; ++i) targets[i] = &sample[i];
         if (reader.read(targets) != textio::FreeFormatReader::Status::Ok ||
             !std::all_of(sample, sample + column, [](double v) { return std::isfinite(v); }))
             return unreadable();
+        // Beyond any weight or parameter of a fit, and where the weighted
+        // moments and the plot's ranges would leave the range of a double.
+        if (std::any_of(sample, sample + column,
+                        [](double v) { return std::fabs(v) > kLargestSampleValue; })) {
+            message =
+                "Sample " + std::to_string(k + 1) + " of the parameter sample file " + shown +
+                " holds a value beyond 1E+30 in size, which no fit writes. Fit the data again.";
+            return false;
+        }
     }
 
     // Samples above the cut-off, moved to the front in file order.

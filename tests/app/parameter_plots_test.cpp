@@ -97,6 +97,12 @@ TEST_F(SampleFile, RefusesWhatCannotBePlotted) {
         {" 5 1\n 1 1 1 1 1 1\n", unreadable, "more parameters than the window has panels for"},
         {" 2 3\n 1.0 2.0 3.0\n 1.0 2.0\n", unreadable, "fewer samples than the count line"},
         {" 2 2\n 1.0 2.0 3.0\n 1.0 x 3.0\n", unreadable, "a sample that is not numbers"},
+        {" 2 2000000000\n 1.0 2.0 3.0\n", unreadable,
+         "a count far beyond the file: nothing is set aside for it before it is read"},
+        {" 2 2\n 1.0 2.0 3.0\n 1.0 -2.0E200 3.0\n",
+         "Sample 2 of the parameter sample file \"samples.txt\" holds a value beyond 1E+30 in "
+         "size, which no fit writes. Fit the data again.",
+         "its weighted variance would overflow"},
         {" 2 2\n 0.0 2.0 3.0\n 0.0 2.5 3.5\n",
          "Every sample of the parameter sample file \"samples.txt\" has a weight of 0: there is "
          "no distribution to plot.",

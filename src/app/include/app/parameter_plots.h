@@ -44,8 +44,8 @@ struct ParameterSamples {
 
 // Reads the sample file and keeps the samples whose weight is above
 // weightPercent % of the largest. Uses no screen: false, with the alert's
-// text, for a file that cannot be read, holds no whole sample, or whose
-// samples all weigh 0.
+// text, for a file that cannot be read, holds no whole sample, holds a
+// value beyond 1E+30 in size, or whose samples all weigh 0.
 bool readParameterSamples(std::string_view fileName, double weightPercent,
                           ParameterSamples& samples, std::string& message);
 
