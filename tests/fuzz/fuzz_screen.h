@@ -16,30 +16,18 @@
 
 #include "fuzz/fuzz_target.h"
 #include "platform/headless.h"
-#include "platform/session.h"
-#include "toolkit/graphics_state.h"
-#include "toolkit/screen_startup.h"
 #include "toolkit/support/temp_folder.h"
-#include "toolkit/window_start.h"
+#include "toolkit/support/twin_start.h"
 
 namespace fuzzing {
 
 template <typename Run>
 Outcome onHeadlessScreen(Run run) {
     const toolkit_testing::TemporaryCurrentFolder folder;
-    platform::startHeadless(1920, 1080, false);
-    platform::headless::reset();
-    platform::headless::setStopHandler(
-        [](int status) { throw platform::headless::ProgramStop{status}; });
-    toolkit::detail::resetToolkitState();
-    int status = -1;
-    MYWINSTART(status);
-    if (status != 0) {
+    if (testing_support::startToolkitOnTwin(1920, 1080, false) != 0) {
         std::fprintf(stderr, "the window layer did not start on the headless twin\n");
         std::abort();
     }
-    INITSCREEN();
-    MYGRAPHDATA::graphicsState.firstPaintDone = true;
     try {
         return run();
     } catch (const platform::headless::ProgramStop& stop) {

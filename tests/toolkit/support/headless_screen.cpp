@@ -4,26 +4,15 @@
 #include <fstream>
 
 #include "platform/picture.h"
-#include "platform/session.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/screen_startup.h"
+#include "toolkit/support/twin_start.h"
 #include "toolkit/vocabulary.h"
-#include "toolkit/window_start.h"
 
 namespace testing_support {
 
 void HeadlessScreen::startScreen(int screenWidth, int screenHeight) {
-    platform::startHeadless(screenWidth, screenHeight);
-    platform::headless::reset();
-    platform::headless::setStopHandler(
-        [](int status) { throw platform::headless::ProgramStop{status}; });
-    toolkit::detail::resetToolkitState();
-    int status = -1;
-    MYWINSTART(status);
-    ASSERT_EQ(status, 0);
-    INITSCREEN();
-    MYGRAPHDATA::graphicsState.firstPaintDone = true;
+    ASSERT_EQ(startToolkitOnTwin(screenWidth, screenHeight, true), 0);
     buffer().fill(platform::PixelRect{0, 0, buffer().height() - 1, buffer().width() - 1}, kWhite);
 }
 
