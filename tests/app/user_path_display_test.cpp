@@ -235,6 +235,9 @@ class UserPath : public ::testing::Test {
     void answerFileDialog(const std::string& title, const std::string& path,
                           const std::string& keepAs = "") {
         const std::string pattern = "^" + title + "$";
+        const auto shown = [&] {
+            return ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).status == 0;
+        };
         std::string dialog;
         ASSERT_TRUE(ds::waitUntil([&] {
             const auto r = ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern});
@@ -243,30 +246,37 @@ class UserPath : public ::testing::Test {
             return true;
         })) << "no \""
             << title << "\" dialog";
+        const auto typePath = [&] {
+            xdotool({"key", "--clearmodifiers", "ctrl+a"});
+            xdotool({"type", "--delay", "20", path});
+        };
         xdotool({"windowfocus", "--sync", dialog});
         if (title == "Open") xdotool({"key", "--clearmodifiers", "ctrl+l"});
-        xdotool({"key", "--clearmodifiers", "ctrl+a"});
-        xdotool({"type", "--delay", "20", path});
+        typePath();
         if (!keepAs.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_TRUE(
                 ds::screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/" + keepAs + ".png"));
         }
         // The first Return may go to the entry's completion: pressed until it
-        // closes. A new file's name brings the system's question whether to
-        // create it, answered Yes.
+        // closes, each press given two seconds to close it. A new file's name
+        // brings the system's question whether to create it, answered Yes.
+        // A slow program may take the first keys of the path before its
+        // location field has come ("work/..." with no "/", a name it cannot
+        // place, so Open stays greyed): after every third press with the
+        // dialog still there, the path is typed anew into the field that is
+        // there by now. The dialog may close between the search and the
+        // focus; it is looked for again before each press.
+        int presses = 0;
         EXPECT_TRUE(ds::waitUntil([&] {
-            if (ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).status != 0)
-                return true;
+            if (!shown()) return true;
             const std::string question = otherWindow({window_, dialog});
-            if (question.empty()) {
-                xdotool({"windowfocus", "--sync", dialog});
-                ds::run({"xdotool", "key", "Return"});
-            } else {
-                xdotool({"windowfocus", "--sync", question});
-                ds::run({"xdotool", "key", "alt+y"});
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::string target = question.empty() ? dialog : question;
+            if (ds::run({"xdotool", "windowfocus", "--sync", target}).status != 0) return false;
+            if (question.empty() && presses > 0 && presses % 3 == 0) typePath();
+            ds::run({"xdotool", "key", question.empty() ? "Return" : "alt+y"});
+            ++presses;
+            ds::waitUntil([&] { return !shown(); }, std::chrono::seconds(2));
             return false;
         })) << "the \""
             << title << "\" dialog stayed";

@@ -29,6 +29,9 @@ namespace {
 // (which we may not overwrite) and another checkout's run at the same time.
 // Each test program takes a folder of its own there and removes it at the end;
 // a death test's child inherits TEST_TMPDIR and uses its parent's folder.
+// The folder is also the programs' XDG_DATA_HOME, so GTK's list of recently
+// used files is the test program's own, empty at the start, and the
+// developer's own list gets none of the tests' files.
 class PrivateTempDir {
   public:
     PrivateTempDir() {
@@ -41,6 +44,7 @@ class PrivateTempDir {
         }
         path_ = pattern;
         setenv("TEST_TMPDIR", path_.c_str(), 1);
+        setenv("XDG_DATA_HOME", path_.c_str(), 1);
     }
     ~PrivateTempDir() {
         if (path_.empty()) return;

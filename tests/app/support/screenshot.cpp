@@ -12,10 +12,21 @@
 
 namespace display_support {
 
+namespace {
+
+// A window may close between its search and the grab; that error means no
+// pixels, where Xlib's own handler would end the test program.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
 WindowPixels grabWindow(const std::string& window) {
     WindowPixels grabbed;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return grabbed;
+    const auto previousHandler = XSetErrorHandler(ignoreError);
     const unsigned long id = std::stoul(window);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, id, &attributes)) {
@@ -32,6 +43,8 @@ WindowPixels grabWindow(const std::string& window) {
             XDestroyImage(image);
         }
     }
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
     XCloseDisplay(display);
     return grabbed;
 }
