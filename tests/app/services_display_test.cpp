@@ -195,9 +195,13 @@ TEST_F(DisplayServices, FileDialogReturnsTheFileTypedIntoIt) {
         ds::start({"timeout", "120", "sh", "-c",
                    "w=$(xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && "
                    "xdotool windowfocus --sync \"$w\" && xdotool key --clearmodifiers ctrl+l && "
-                   "xdotool type --delay 20 \"$0\" && "
+                   "xdotool type --delay 20 \"$0\" && n=0 && "
                    // The first Return may go to the entry's completion: press until it closes.
+                   // A slow run may lose the first keys before the location field has come
+                   // (see the user path test): every fourth press types the path anew.
                    "while xdotool search --onlyvisible --name '^Open$' >/dev/null; do "
+                   "n=$((n + 1)); if [ $((n % 4)) -eq 0 ]; then "
+                   "xdotool key --clearmodifiers ctrl+a; xdotool type --delay 20 \"$0\"; fi; "
                    "xdotool key Return; sleep 0.5; done",
                    path});
     std::string file(40, ' '), chosenFolder(200, ' ');
