@@ -78,10 +78,6 @@ ViewerCopy& helpViewer() {
     return v;
 }
 
-std::string fitted(std::string_view text, std::size_t width) {
-    return textio::padTo(text.substr(0, std::min(text.size(), width)), width);
-}
-
 // A new scratch file in the system's temporary folder, unlinked at once so
 // that it goes with the program.
 std::unique_ptr<std::fstream> newScratch() {
@@ -112,12 +108,12 @@ bool copyIn(ViewerCopy& v, std::istream& in) {
             const std::string_view rest = std::string_view(line).substr(1);
             if (v.contentsCount < kContentsCapacity) {
                 v.contentsLines[v.contentsCount] = v.lineCount;
-                v.contentsTitles[v.contentsCount] = fitted(rest, v.titleWidth);
+                v.contentsTitles[v.contentsCount] = textio::padTo(rest, v.titleWidth);
                 ++v.contentsCount;
             }
             line = std::string(rest) + ' ';
         }
-        v.scratch->write(fitted(line, kRecordLength).data(), kRecordLength);
+        v.scratch->write(textio::padTo(line, kRecordLength).data(), kRecordLength);
     }
     v.scratch->flush();
     return true;
