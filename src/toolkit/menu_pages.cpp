@@ -446,10 +446,7 @@ void UPDATE_MENU(const MenuPageTables& t, std::span<const std::string> texts) {
         for (std::size_t e = 0; e < t.fields.size(); ++e) {
             const auto& f = t.fields[e];
             if (f.record != record) continue;
-            bytes.replace(f.startColumn - 1, f.width,
-                          textio::padTo(std::string_view(texts[e]).substr(
-                                            0, std::min<std::size_t>(texts[e].size(), f.width)),
-                                        f.width));
+            bytes.replace(f.startColumn - 1, f.width, textio::padTo(texts[e], f.width));
         }
         for (const auto& b : t.buttons)
             if (b.record == record) bytes[b.column - 1] = b.selected ? 'B' : 'b';
@@ -518,9 +515,8 @@ void BMREAD(std::string_view fileName, int page, std::span<int> nfield,
     }
     if (!t.fields.empty() || nbut != 0) UPDATE_MENU(t, texts);
     for (std::size_t e = 0; e < t.fields.size(); ++e)
-        texts[e] = textio::padTo(std::string_view(texts[e]).substr(
-                                     0, std::min<std::size_t>(texts[e].size(), t.fields[e].width)),
-                                 texts[e].size());
+        texts[e] =
+            textio::padTo(std::string_view(texts[e]).substr(0, t.fields[e].width), texts[e].size());
     for (std::size_t b = 0; b < t.buttons.size() && b < buttonStates.size(); ++b)
         buttonStates[b] = t.buttons[b].selected;
     fieldCount = current;
