@@ -23,19 +23,14 @@
 #include <vector>
 
 #include "app/support/display.h"
+#include "common/golden.h"
 #include "toolkit/screen_types.h"
 
 namespace {
 
 namespace ds = display_support;
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readWholeFile;
 
 std::vector<std::string> linesOf(const fs::path& file) {
     std::ifstream in(file);
@@ -177,7 +172,7 @@ class ProbabilityPlotOnDisplay : public ::testing::Test {
         std::string previous;
         ds::waitUntil([&] {
             if (!ds::screenshot(window_, path.string())) return false;
-            const std::string now = fileText(path);
+            const std::string now = readWholeFile(path);
             const bool same = now == previous;
             previous = now;
             return same;
@@ -223,7 +218,7 @@ TEST_F(ProbabilityPlotOnDisplay, WindowsOfAHandBuiltResultAndOfBothFits) {
     clickAt(state.centre("close"));
 
     // Back Creek by Bayesian inference, on its model's scale.
-    ASSERT_TRUE(waitForLine("window 2")) << fileText(log_);
+    ASSERT_TRUE(waitForLine("window 2")) << readWholeFile(log_);
     state = idle();
     screen("probability_plot_xvfb_bayes");
 
@@ -296,11 +291,11 @@ TEST_F(ProbabilityPlotOnDisplay, WindowsOfAHandBuiltResultAndOfBothFits) {
     clickAt(state.centre("close"));
 
     // Back Creek by LH moments: no threshold, no expected-probability curve.
-    ASSERT_TRUE(waitForLine("window 3")) << fileText(log_);
+    ASSERT_TRUE(waitForLine("window 3")) << readWholeFile(log_);
     state = idle();
     screen("probability_plot_xvfb_lh");
     clickAt(state.centre("close"));
-    ASSERT_TRUE(waitForLine("done")) << fileText(log_);
+    ASSERT_TRUE(waitForLine("done")) << readWholeFile(log_);
     EXPECT_EQ(ds::waitForExit(demo_), 0);
 }
 

@@ -26,6 +26,7 @@ namespace {
 
 using namespace probability_plot_testing;
 using NIVRAGUIMOD::probabilityPlotWindow;
+using testing_support::readWholeFile;
 using toolkit::KeyCode::Enter;
 namespace fs = std::filesystem;
 
@@ -38,13 +39,6 @@ std::vector<std::string> dialogMessages() {
 bool shown(const std::string& message) {
     const auto messages = dialogMessages();
     return std::find(messages.begin(), messages.end(), message) != messages.end();
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class ProbabilityPlotWindow : public ProbabilityPlotScreen {
@@ -270,7 +264,7 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     clickAt(l.close);
     openWindow();
     EXPECT_EQ(dialogMessages(), std::vector<std::string>{"File already exists"});
-    EXPECT_EQ(fileText("exports/old.csv"), "kept\n");
+    EXPECT_EQ(readWholeFile("exports/old.csv"), "kept\n");
     const auto& calls = platform::headless::fileDialogCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].filters[0].name, "Comma-separated-value files (*.csv)");
@@ -281,8 +275,9 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     // are 5.2 / (4.6 - k).
     EXPECT_MATCHES_GOLDEN((folder_.path() / "exports" / "plot.csv").string(),
                           "app/golden/probability_plot_export.csv");
-    EXPECT_EQ(fileText("exports/plot.csv"), fileText("exports/PLOT.CSV.csv"));
-    const std::string text = fileText("exports/plot.csv");
+    EXPECT_EQ(readWholeFile("exports/plot.csv"),
+              testing_support::readWholeFile("exports/PLOT.CSV.csv"));
+    const std::string text = readWholeFile("exports/plot.csv");
     EXPECT_NE(text.find("\n    4,  0.460015E+01,  0.800000E+03,  0.600000E+03,  0.110000E+04\n"),
               std::string::npos);
 }
@@ -300,7 +295,7 @@ TEST_F(ProbabilityPlotWindow, ExportWritesOnlyWhatThisPlotHolds) {
     clickAt(layout().save);
     clickAt(layout().close);
     openWindow();
-    std::istringstream lines(fileText("plot.csv"));
+    std::istringstream lines(readWholeFile("plot.csv"));
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 1u + 5 + 1 + 4 + 1);
