@@ -53,7 +53,6 @@ using toolkit::Step;
 using toolkit::EventCode::Nothing;
 using toolkit::KeyCode::Enter;
 
-constexpr int kDefaultAnchor = -999;
 constexpr int kMetafileToClipboard = 2;
 // The Plot scale dialog's choices, in the order it lists them.
 constexpr std::string_view kScaleChoices =
@@ -214,7 +213,7 @@ Step ProbabilityPlotWindow::press(const ScreenPoint& point) {
     const IOTOOLSLIB::EventRecord event{toolkit::EventCode::Click, 0, point.y, point.x};
     IOTOOLSLIB::MOVEDIALOG(w_.titleBar, w_.window, event, top_, left_, moved);
     if (moved != 0) {
-        w_.legendAnchor = ScreenPoint{kDefaultAnchor, kDefaultAnchor};
+        w_.legendAnchor = ScreenPoint{DefaultLegendAnchor, DefaultLegendAnchor};
         repaints_ = 0;
         draw();
     } else if (INSIDE(point, w_.legendRect)) {

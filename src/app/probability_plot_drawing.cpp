@@ -39,7 +39,6 @@ constexpr int kGauged = 0, kLower = 2, kExpectedProbability = 4;
 constexpr double kLogFloor = 0.001;
 // A point at or below it would break a line; no plotted value reaches it.
 constexpr double kLineBreak = -1000000.0;
-constexpr int kDefaultAnchor = -999;
 constexpr int kYTitleLength = 50;
 
 struct CurveStyle {
@@ -373,7 +372,7 @@ void DRAWPLOT(const ScreenRect& area, PlotScaling& scaling, bool rescaled,
     PLOT(origin.y, origin.x + xlen, 0);
     PLOT(origin.y - ylen, origin.x + xlen, 0);
 
-    if (legendAnchor.y == kDefaultAnchor)
+    if (legendAnchor.y == DefaultLegendAnchor)
         legendAnchor = ScreenPoint{origin.y - ylen + 3 * h, origin.x + 3 * w};
     DRAWLEGEND(legendAnchor.y, legendAnchor.x, legendRect);
 }

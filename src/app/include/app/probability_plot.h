@@ -22,7 +22,7 @@ struct ProbabilityPlotWindowState {
     ScreenRect close, save, copy, rescale, plotScale;
     PlotScaling scaling;
     ScreenPoint origin;
-    ScreenPoint legendAnchor{-999, -999};  // -999: the default place
+    ScreenPoint legendAnchor{DefaultLegendAnchor, DefaultLegendAnchor};  // the default place
     ScreenRect legendRect;
 };
 

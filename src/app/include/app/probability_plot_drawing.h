@@ -50,12 +50,15 @@ extern PlottedCurveSet plottedCurves;
 inline constexpr std::array<double, 16> AepTickPeriods = {
     1.5, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
 
+// A legend anchor's coordinate that asks DRAWPLOT for the default place.
+inline constexpr int DefaultLegendAnchor = -999;
+
 // Draws the plot into area, in the large font: scaling gets the x range and
 // both scales, and the y range too unless rescaled (then its ymin and ymax are
-// used as they are); legendAnchor with y -999 is placed at the default
-// (inside the top-left corner of the axes); legendRect receives the legend
-// box and origin the pixel of (xmin, ymin). Fills plottedCurves. The area is
-// not erased first.
+// used as they are); legendAnchor with y DefaultLegendAnchor is placed at the
+// default (inside the top-left corner of the axes); legendRect receives the
+// legend box and origin the pixel of (xmin, ymin). Fills plottedCurves. The
+// area is not erased first.
 void DRAWPLOT(const ScreenRect& area, PlotScaling& scaling, bool rescaled,
               ProbabilityPlotScale scale, ScreenPoint& legendAnchor, ScreenRect& legendRect,
               ScreenPoint& origin);
