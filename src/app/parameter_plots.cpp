@@ -319,25 +319,23 @@ class ParameterWindow {
         const std::span c(&curves_[static_cast<std::size_t>(k)], 1);
         const double meanI = samples_.mean[static_cast<std::size_t>(i)];
         const double atMeanI[] = {meanI, meanI};
-        MYCURVTYPE line;
-        if (i == j) {
+        if (i == j)
             p.DRAWHISTOGRAM(c, cells_, true);
-        } else {
+        else
             p.DRAW2DFREQUENCYPLOT(c, cells_, true);
-            line.SETMYCURV(
-                {.nPoints = 2, .curveStyle = -1, .curveColour = toolkit::kRed, .x = atMeanI});
-            p.ADDLINE(line, false, true);
+        MYCURVTYPE line;
+        line.SETMYCURV(
+            {.nPoints = 2, .curveStyle = -1, .curveColour = toolkit::kRed, .x = atMeanI});
+        p.ADDLINE(line, false, true);
+        if (i != j) {
             const double meanJ = samples_.mean[static_cast<std::size_t>(j)];
             const double atMeanJ[] = {meanJ, meanJ};
             line.SETMYCURV(
                 {.nPoints = 2, .curveStyle = -1, .curveColour = toolkit::kRed, .y = atMeanJ});
             p.ADDLINE(line, false, false, true);
-            return;
+        } else if (priorShown_) {
+            drawPrior(p, i);
         }
-        line.SETMYCURV(
-            {.nPoints = 2, .curveStyle = -1, .curveColour = toolkit::kRed, .x = atMeanI});
-        p.ADDLINE(line, false, true);
-        if (priorShown_) drawPrior(p, i);
     }
 
     // The prior density of parameter i over its histogram, from mu - 2.88
