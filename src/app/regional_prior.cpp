@@ -27,7 +27,6 @@
 #include "app/regional_prior.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -37,6 +36,7 @@
 #include "app/main_window.h"
 #include "engine/bootstrap_cov.h"
 #include "engine/constants.h"
+#include "engine/held_traps.h"
 #include "engine/matrix_routines.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
@@ -110,35 +110,12 @@ namespace detail {
 
 ConversionSize conversionSize;
 
-namespace {
-
-// The conversion's arithmetic runs with the traps held (the engine's threads
-// take the caller's mode): a prior so wide that its numbers leave the range
-// of a double fails the conversion instead of ending the program. The
-// compiler does not order arithmetic by the floating-point mode: the barriers
-// keep the arithmetic on memory between the two calls.
-class HeldTraps {
-  public:
-    HeldTraps() {
-        feholdexcept(&saved_);
-        asm volatile("" ::: "memory");
-    }
-    ~HeldTraps() {
-        asm volatile("" ::: "memory");
-        fesetenv(&saved_);
-    }
-    HeldTraps(const HeldTraps&) = delete;
-    HeldTraps& operator=(const HeldTraps&) = delete;
-
-  private:
-    fenv_t saved_;
-};
-
-}  // namespace
-
 bool convertRegionalPrior(std::array<double, 3>& mean, Matrix3& matrix, int draws, int seriesLength,
                           std::string& message) {
-    const HeldTraps held;
+    // The engine's threads take the caller's mode: a prior so wide that its
+    // numbers leave the range of a double fails the conversion instead of
+    // ending the program.
+    const engine::detail::HeldTraps held;
     GETCONSTANTS();
     // The covariance from the standard deviations as given.
     for (int i = 0; i < 3; ++i) {
