@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/data_editor_tables.h"
 #include "app/flow_import.h"
 #include "app/main_window.h"
@@ -95,8 +96,6 @@ using IOTOOLSLIB::ListRecord;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
 
-constexpr std::string_view kFormFile = "Tools/nivraForms";
-constexpr std::string_view kFormExtension = ".frm";
 constexpr std::array<std::string_view, 4> kTabNames = {
     "General", "Observed values", "Censoring of observed values", "Errors in observed values"};
 // The form page of each editor page (tab).
@@ -138,7 +137,7 @@ std::vector<std::string> rowsOf(const ListRecord& list) {
 // it each time the form is set up anew.
 void setUpForm(Editor& e) {
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
-    IOTOOLSLIB::INITFORM(e.form, std::string(kFormFile) + std::string(kFormExtension), 1,
+    IOTOOLSLIB::INITFORM(e.form, kFormFile, 1,
                          {.formType = 1,
                           .nText = 12,
                           .nButtons = 17,

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/data_editor.h"
 #include "app/report_viewers.h"
 #include "engine/constants.h"
@@ -244,7 +245,7 @@ FormRecord flowImportForm() {
     // Placed as the data editor's form, in cells of the window's own font.
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
     FormRecord form;
-    IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 5,
+    IOTOOLSLIB::INITFORM(form, kFormFile, 5,
                          {.formType = 1,
                           .nText = 8,
                           .nButtons = 5,

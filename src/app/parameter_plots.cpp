@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "app/application_setup.h"
 #include "app/data_file.h"
 #include "app/main_window.h"
 #include "engine/bayes_report.h"
@@ -79,7 +80,7 @@ IOTOOLSLIB::FormRecord plotSettingsForm() {
     // The window's drawing left the small font selected.
     const auto& m = MYGRAPHDATA::graphicsState.current;
     IOTOOLSLIB::FormRecord form;
-    IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 13,
+    IOTOOLSLIB::INITFORM(form, kFormFile, 13,
                          {.nText = 2,
                           .nButtons = 0,
                           .nControls = 2,

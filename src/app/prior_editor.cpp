@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/application_setup.h"
 #include "app/main_window.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
@@ -66,7 +67,7 @@ namespace detail {
 FormRecord priorEditorForm(const FloodDataSet& data) {
     const auto& m = MYGRAPHDATA::graphicsState.current;
     FormRecord form;
-    IOTOOLSLIB::INITFORM(form, "Tools/nivraForms.frm", 8,
+    IOTOOLSLIB::INITFORM(form, kFormFile, 8,
                          {.formType = 1,
                           .nText = 9,
                           .nButtons = 0,

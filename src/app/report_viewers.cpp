@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kPathLength = 512;
 constexpr std::string_view kTextExtension = ".txt";
 constexpr std::size_t kLineLength = 200;
-constexpr std::string_view kFormFile = "Tools/nivraForms.frm";
 constexpr int kViewerPage = 6;
 constexpr int kClose = 1, kSaveCopy = 2;
 

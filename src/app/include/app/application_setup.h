@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/constants.h"
 
@@ -13,6 +14,10 @@ namespace NIVRAGUIMOD {
 // trailing blanks do not count), read by the main menu loop and the viewers.
 extern std::string editorPath;
 extern std::string browserPath;
+
+// The application's dialog pages, compiled at build time into the program's
+// Tools folder; every form of the Front end opens it.
+inline constexpr std::string_view kFormFile = "Tools/nivraForms.frm";
 
 // Sets editorPath and browserPath to their defaults, then reads "winSetup" in
 // the current folder: any lines up to one whose first 64 characters are
