@@ -12,22 +12,26 @@ namespace NIVRAGUIMOD {
 
 namespace {
 
-// The programs that open a text file and a web page in the desktop's own
-// applications.
-constexpr const char* kDefaultEditor = "/usr/bin/xdg-open";
-constexpr const char* kDefaultBrowser = "/usr/bin/xdg-open";
 constexpr std::string_view kStartLine = "START NIVRA_INFO";
 constexpr std::size_t kStartLineLength = 64;
 constexpr std::size_t kPathLength = 256;
 
 }  // namespace
 
-std::string editorPath = kDefaultEditor;
-std::string browserPath = kDefaultBrowser;
+namespace detail {
+std::string desktopOpener = "/usr/bin/xdg-open";
+}  // namespace detail
+
+std::string editorPath = detail::desktopOpener;
+std::string browserPath = detail::desktopOpener;
+
+bool editorIsTheDefault() {
+    return textio::trimRight(editorPath) == detail::desktopOpener;
+}
 
 void GETOSINFO() {
-    editorPath = kDefaultEditor;
-    browserPath = kDefaultBrowser;
+    editorPath = detail::desktopOpener;
+    browserPath = detail::desktopOpener;
     std::ifstream in(textio::hostPath("winSetup"), std::ios::binary);
     if (!in) return;
     textio::FreeFormatReader file(in);

@@ -304,15 +304,14 @@ Next readGeneral(Editor& e) {
     AlwaysDisplayReport = e.lists[0].strings[1].starts_with('X');
     VerboseReportFormat = e.lists[0].strings[2].starts_with('X');
 
-    if (STRINGCHECKFAILEDREAL8(
+    if (detail::maxPlotAepRefused(
             detail::textToCheck(GETTEXT(4, f), textio::fieldF(shown.maxPlotAep, 8, 1),
                                 shown.maxPlotAep),
-            "Max plot AEP 1-in-Y", d.maxPlotAep,
-            {.lowerInclusive = "2", .counter = &f.firstField}) ||
-        STRINGCHECKFAILEDINTEGER4(
+            d.maxPlotAep, &f.firstField) ||
+        detail::parameterSamplesRefused(
             detail::textToCheck(GETTEXT(5, f), textio::fieldI(shown.parameterSamples, 6),
                                 shown.parameterSamples),
-            "Parameter samples", d.parameterSamples, {.lowerInclusive = "20000"}))
+            d.parameterSamples))
         return Next::ShowAgain;
 
     if (code == 3) return Next::Leave;
@@ -334,7 +333,7 @@ void setUpObservedValues(Editor& e) {
     const FloodDataSet& d = data();
     setUpTablePage(
         e, 2, 2, 9, CONSTANTSMOD::nsx,
-        {.tableTemplate = "#     |%      |               |",
+        {.tableTemplate = "#     |%      |               |    |",
          .header = "Number Exclude           Value Year"},
         d.nGauged, [&](int i) { return detail::observedRow(d, i); }, detail::kEmptyObservedRow);
     setText(e.form, 1, 1, d.quantityName);
@@ -446,7 +445,8 @@ void setUpCensoring(Editor& e) {
     const FloodDataSet& d = data();
     setUpTablePage(
         e, 3, 0, 3, CONSTANTSMOD::nhx,
-        {.tableTemplate = "#     |               |               |                |          |",
+        {.tableTemplate =
+             "#     |               |               |                |          |          |",
          .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"},
         d.nCensored, [&](int j) { return detail::censoredRow(d, j); }, " ");
 }

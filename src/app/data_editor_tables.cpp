@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "app/result_curves.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
@@ -57,6 +59,40 @@ std::string censoredRow(const FloodDataSet& d, int j) {
     return textio::format("(I6,1X,F15.3,1X,I15,1X,I16,1X,I10,1X,I10)",
                           {j + 1, d.censoredThreshold[j], d.yearsAbove[j], d.yearsBelow[j],
                            d.startYear[j], d.endYear[j]});
+}
+
+int largestParameterSamples() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kMostShownParameterSamples;
+    const long long held = static_cast<long long>(pages) * pageSize / 2 / kBytesPerParameterSample;
+    return static_cast<int>(std::min<long long>(kMostShownParameterSamples, held));
+}
+
+bool maxPlotAepRefused(std::string_view text, double& maxPlotAep, int* counter) {
+    return STRINGCHECKFAILEDREAL8(
+        text, "Max plot AEP 1-in-Y", maxPlotAep,
+        {.lowerInclusive = "2", .upperInclusive = kLargestPlotAep, .counter = counter});
+}
+
+bool parameterSamplesRefused(std::string_view text, int& parameterSamples) {
+    const std::string most = std::to_string(largestParameterSamples());
+    return STRINGCHECKFAILEDINTEGER4(
+        text, "Parameter samples", parameterSamples,
+        {.lowerInclusive = kFewestParameterSamples, .upperInclusive = most});
+}
+
+bool outputOptionsRefused(const FloodDataSet& d) {
+    // Only the upper limits: a file may hold a smaller count or period that
+    // the fit takes as it always has.
+    char aep[32];
+    std::snprintf(aep, sizeof aep, "%.17g", d.maxPlotAep);
+    double checkedAep = 0;
+    int checkedSamples = 0;
+    const std::string most = std::to_string(largestParameterSamples());
+    return STRINGCHECKFAILEDREAL8(aep, "Max plot AEP 1-in-Y", checkedAep,
+                                  {.upperInclusive = kLargestPlotAep}) ||
+           STRINGCHECKFAILEDINTEGER4(std::to_string(d.parameterSamples), "Parameter samples",
+                                     checkedSamples, {.upperInclusive = most});
 }
 
 std::string textToCheck(std::string_view cell, std::string_view written, double stored) {

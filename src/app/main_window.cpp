@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/data_editor.h"
+#include "app/data_editor_tables.h"
 #include "app/data_file.h"
 #include "app/parameter_plots.h"
 #include "app/probability_plot.h"
@@ -28,6 +29,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/screen_startup.h"
 
 namespace NIVRAGUIMOD {
 
@@ -267,6 +269,9 @@ bool fitAllowed() {
         ALERTDIALOG(refused);
         return false;
     }
+    // A count of samples the machine cannot hold, or a plot the axis cannot
+    // label, from a file written elsewhere: refused as the General page does.
+    if (detail::outputOptionsRefused(d)) return false;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
     const bool lhMoments = d.inferenceMethod == 2;
@@ -321,6 +326,9 @@ void showReport() {
 }  // namespace detail
 
 void DRAWMAINWINDOW() {
+    // The window is drawn in its own font, whatever the dialog or plot that
+    // closed before it left current.
+    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
     // The menu bar leaves light grey the current background: the window is
     // cleared in its own white every time.
     SETBACKCOLOUR(MYGRAPHDATA::colourTable.defaultBackground);

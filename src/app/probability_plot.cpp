@@ -422,15 +422,18 @@ bool GPYEDT(PlotScaling& scaling) {
 
 void SAVEPLOT() {
     for (;;) {
-        MYOPENFILEDIALOG("Comma-separated-value files (*.csv)", "*.csv", exportFileName,
-                         exportFolder, "New");
+        MYSAVEFILEDIALOG("Comma-separated-value files (*.csv)", "*.csv", exportFileName,
+                         exportFolder);
         std::string path(textio::trimRight(exportFolder));
         path += textio::trimRight(exportFileName);
         if (path.empty()) return;
-        if (!path.ends_with(".csv")) path += ".csv";
+        // The save dialog asked before it handed back a name that exists; a
+        // name the extension made is refused here.
+        const bool named = path.ends_with(".csv");
+        if (!named) path += ".csv";
         const std::string hostPath = textio::hostPath(path);
         std::error_code ignored;
-        if (std::filesystem::exists(hostPath, ignored)) {
+        if (!named && std::filesystem::exists(hostPath, ignored)) {
             ALERTDIALOG("File already exists");
             continue;
         }

@@ -183,6 +183,7 @@ void drawAepLabels(double maxPlotAep, ProbabilityPlotScale scale, int xlen,
     const auto& m = graphicsState.current;
     const int blanks = xlen / m.charw + 3;
     TXTPOS(origin.y + m.charh, origin.x - m.charw, std::string(blanks, ' '), blanks, 0);
+    int labelsEnd = std::numeric_limits<int>::min() / 2;
     for (double period : AepTickPeriods) {
         if (period > maxPlotAep) break;
         const double d = deviateOf(scale, 1.0 - 1.0 / period);
@@ -192,10 +193,13 @@ void drawAepLabels(double maxPlotAep, ProbabilityPlotScale scale, int xlen,
         if (d < s.xmin || d > s.xmax) continue;
         const std::string label = detail::aepLabel(period);
         const int length = static_cast<int>(label.size());
+        const int left = origin.x + nint((d - s.xmin) * s.xscale) + m.charw / 2 - length * m.charw;
+        // A label that would run into the one before it is left out; its
+        // grid line stays.
+        if (left < labelsEnd + m.charw) continue;
+        labelsEnd = left + length * m.charw;
         SETFORECOLOUR(toolkit::kBlack);
-        TXTPOS(origin.y + m.charh,
-               origin.x + nint((d - s.xmin) * s.xscale) + m.charw / 2 - length * m.charw, label,
-               length, 0);
+        TXTPOS(origin.y + m.charh, left, label, length, 0);
     }
     FNTSPC(graphicsState.largeSize);
 }
@@ -244,6 +248,12 @@ std::string aepLabel(double period) {
         if (c != ' ') label += c;
     if (!label.empty() && label.back() == '0') label.resize(label.size() - 2);
     return label;
+}
+
+std::string_view limitLegendText(int inferenceMethod) {
+    // The bootstrap of an LH fit bounds its quantiles by its 2.5 % and 97.5 %
+    // points; the report's and the export's headers keep their own words.
+    return inferenceMethod == 2 ? "95% limit" : "90% limit";
 }
 
 }  // namespace detail
@@ -330,7 +340,8 @@ void DRAWLEGEND(int anchorY, int anchorX, ScreenRect& legendRect) {
     if (censored)
         line(toolkit::kBlack, "Censored", kCensoredStyle.symbol, kCensoredStyle.size, false);
     line(toolkit::kBlack, "Expected quantile", 0, 0, true);
-    if (limits) line(toolkit::kMagenta, "90% limit", 0, 0, true);
+    if (limits)
+        line(toolkit::kMagenta, detail::limitLegendText(floodDataSet.inferenceMethod), 0, 0, true);
     if (expected)
         line(toolkit::kRed, "Expected prob quantile", kCurveStyles[kExpectedProbability].symbol,
              kCurveStyles[kExpectedProbability].size, true);

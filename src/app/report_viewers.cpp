@@ -7,10 +7,12 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/application_setup.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
+#include "platform/process.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
@@ -29,13 +31,16 @@ constexpr std::size_t kLineLength = 200;
 constexpr int kViewerPage = 6;
 constexpr int kClose = 1, kSaveCopy = 2;
 
-// The new ".txt" path chosen in the dialog; empty on a cancel.
-std::string chooseCopyPath() {
+// The ".txt" path chosen in the save dialog; empty on a cancel. named: the
+// dialog's own name, which it asked about replacing; false when the
+// extension was added to it.
+std::string chooseCopyPath(bool& named) {
     std::string file(kPathLength, ' '), folder(kPathLength, ' ');
-    MYOPENFILEDIALOG("Text files (*.txt)", "*.txt", file, folder, "New");
+    MYSAVEFILEDIALOG("Text files (*.txt)", "*.txt", file, folder);
     std::string path(textio::trimRight(folder));
     path += textio::trimRight(file);
-    if (!path.empty() && !path.ends_with(kTextExtension)) path += kTextExtension;
+    named = path.ends_with(kTextExtension);
+    if (!path.empty() && !named) path += kTextExtension;
     return path;
 }
 
@@ -44,7 +49,16 @@ std::string chooseCopyPath() {
 void DISPLAYINNOTEPADWINDOW(std::string_view fileName, std::string_view title) {
     std::error_code error;
     const std::string folder = fs::current_path(error).string();
-    // The file is the editor's one argument, as this system's path.
+    // The file is the editor's one argument, as this system's path. A desktop
+    // without its opener installed is no fault of the user's: the built-in
+    // viewer shows the file without an alert. An editor that "winSetup"
+    // names and that cannot start is reported.
+    if (editorIsTheDefault()) {
+        const std::vector<std::string> argv{std::string(textio::trimRight(editorPath)),
+                                            textio::hostPath(fileName)};
+        if (!platform::startProgram(argv, folder, false)) DISPLAYFILE(fileName, title);
+        return;
+    }
     if (!EXECUTEPROG(editorPath, textio::hostPath(fileName), true, folder))
         DISPLAYFILE(fileName, title);
 }
@@ -121,10 +135,13 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optiona
 void SAVEFILE(std::string_view fileName) {
     std::string path;
     for (;;) {
-        path = chooseCopyPath();
+        bool named = false;
+        path = chooseCopyPath(named);
         if (path.empty()) return;
+        // The save dialog asked before it handed back a name that exists;
+        // a name the extension made is refused here.
         std::error_code error;
-        if (!fs::exists(textio::hostPath(path), error)) break;
+        if (named || !fs::exists(textio::hostPath(path), error)) break;
         ALERTDIALOG("File already exists");
     }
     std::ifstream in(textio::hostPath(fileName), std::ios::binary);

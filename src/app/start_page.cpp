@@ -150,10 +150,7 @@ void GETABOUT() {
 }
 
 void GETEULA() {
-    std::error_code error;
-    const std::string folder = fs::current_path(error).string();
-    if (!EXECUTEPROG(editorPath, "Eula.txt", true, folder))
-        DISPLAYFILE("Eula.txt", "End User License Agreement");
+    DISPLAYINNOTEPADWINDOW("Eula.txt", "End User License Agreement");
 }
 
 }  // namespace NIVRAGUIMOD

@@ -81,10 +81,13 @@ KeyExit keyExit(int key) {
     return KeyExit::Leaves;
 }
 
-FieldText::FieldText(std::string_view text, int fieldWidth)
+FieldText::FieldText(std::string_view text, int fieldWidth, bool wholeText)
     : copy(text.substr(0, std::min<std::size_t>(text.size(), FieldCopyLength))),
       width(fieldWidth),
       maxLength(std::min(FieldCopyLength - fieldWidth, static_cast<int>(text.size()))) {
+    // Only the visible characters go back to such a caller: the text may not
+    // grow past them, or its start would be lost.
+    if (!wholeText) maxLength = std::min(maxLength, fieldWidth);
     copy.resize(FieldCopyLength, ' ');
 }
 
@@ -103,20 +106,34 @@ void FieldText::remove(int lo, int hi) {
             i + count <= maxLength ? copy[static_cast<std::size_t>(i + count - 1)] : ' ';
 }
 
-// s goes in before character i; what is pushed past the maximum length is lost.
-void FieldText::insert(int i, std::string_view s) {
-    if (i > maxLength) return;
+namespace {
+bool blankText(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+}  // namespace
+
+// s goes in before character i. A text that would push characters past the
+// maximum length, or not fit itself, is refused (false) and nothing changes:
+// a field never drops what was typed or what it held.
+bool FieldText::insert(int i, std::string_view s) {
+    if (i > maxLength) return s.empty();
     const std::size_t room = static_cast<std::size_t>(maxLength - i + 1);
     std::string moved(s);
     moved += copy.substr(static_cast<std::size_t>(i - 1), room);
+    if (!blankText(std::string_view(moved).substr(std::min(room, moved.size())))) return false;
     moved.resize(room);
     copy.replace(static_cast<std::size_t>(i - 1), room, moved);
+    return true;
 }
 
-// s over the characters from i, as far as the maximum length.
-void FieldText::overwrite(int i, std::string_view s) {
-    for (std::size_t k = 0; k < s.size() && i + static_cast<int>(k) <= maxLength; ++k)
+// s over the characters from i; refused (false) when s does not fit before
+// the maximum length.
+bool FieldText::overwrite(int i, std::string_view s) {
+    const std::size_t room = i > maxLength ? 0 : static_cast<std::size_t>(maxLength - i + 1);
+    if (!blankText(s.substr(std::min(room, s.size())))) return false;
+    for (std::size_t k = 0; k < s.size() && k < room; ++k)
         copy[static_cast<std::size_t>(i - 1) + k] = s[k];
+    return true;
 }
 
 void FieldText::setCaret(int index) {
@@ -159,13 +176,18 @@ std::string FieldText::readClipboard() {
     return withoutBraces(clip.substr(0, static_cast<std::size_t>(count)));
 }
 
-void FieldText::UPDSTR(std::string_view replacement) {
+bool FieldText::UPDSTR(std::string_view replacement) {
     const int lo = selectionStart(), hi = selectionEnd();
-    memory.undo = copy.substr(static_cast<std::size_t>(lo - 1), static_cast<std::size_t>(hi - lo));
+    const std::string before = copy;
     remove(lo, hi);
-    insert(lo, replacement);
+    if (!insert(lo, replacement)) {
+        copy = before;
+        return false;
+    }
+    memory.undo = before.substr(static_cast<std::size_t>(lo - 1), static_cast<std::size_t>(hi - lo));
     selecting = false;
     setCaret(lo);
+    return true;
 }
 
 void FieldText::caretLeft() {
@@ -208,7 +230,7 @@ FieldText::Outcome FieldText::TEXTKEY(int key) {
         }
         if (isPaste(key) && memory.transfer.size() > 1) {
             memory.transfer = readClipboard();
-            UPDSTR(memory.transfer);
+            if (!UPDSTR(memory.transfer)) return {.beep = true};
             memory.pasteMarker = true;
             memory.pasteIndex = caret;
             return {};
@@ -225,23 +247,33 @@ FieldText::Outcome FieldText::TEXTKEY(int key) {
         memory.transfer = readClipboard();
         memory.pasteMarker = false;
         if (i > m) return {.beep = true};
-        if (m - static_cast<int>(memory.transfer.size()) < i) {
-            overwrite(i, memory.transfer);
-        } else {
-            insert(i, memory.transfer);
+        const bool kept = m - static_cast<int>(memory.transfer.size()) < i
+                              ? overwrite(i, memory.transfer)
+                              : insert(i, memory.transfer);
+        if (!kept && selectionDeleted) {
+            // A refused paste leaves the selection it would have replaced.
+            copy = memory.preEdit;
+            selecting = true;
+            return {.beep = true};
         }
         selecting = false;
-        return {};
+        return {.beep = !kept};
     }
     if (isUndo(key)) {
         const int length = static_cast<int>(memory.undo.size());
         if (length == 0 || i > m) return {.beep = true};
+        const std::string before = copy;
+        bool kept = true;
         if (m - length < i) {
-            overwrite(i, memory.undo);
+            kept = overwrite(i, memory.undo);
         } else {
             if (memory.pasteMarker && i == memory.pasteIndex)
                 remove(i, i + static_cast<int>(memory.transfer.size()));
-            insert(i, memory.undo);
+            kept = insert(i, memory.undo);
+        }
+        if (!kept) {
+            copy = before;
+            return {.beep = true};
         }
         memory.pasteMarker = false;
         select(i, std::min(m + 1, i + length));
@@ -258,8 +290,7 @@ FieldText::Outcome FieldText::TEXTKEY(int key) {
     if (key >= ' ' && key <= '~') {
         selecting = false;
         if (key == '{' || key == '}') return {};  // form files keep texts between braces
-        if (i > m) return {.beep = true};
-        insert(i, std::string(1, static_cast<char>(key)));
+        if (i > m || !insert(i, std::string(1, static_cast<char>(key)))) return {.beep = true};
         caretRight();
         return {};
     }
@@ -325,10 +356,11 @@ int clockTicks() {
 // The widget: one field on the screen while EDITTEXT runs.
 class FieldWidget {
   public:
-    FieldWidget(const ScreenPoint& position, std::string_view text, int width, int style)
+    FieldWidget(const ScreenPoint& position, std::string_view text, int width, int style,
+                bool wholeText)
         : at_(position),
           style_(style),
-          field_(text, width),
+          field_(text, width, wholeText),
           m_(MYGRAPHDATA::graphicsState.current) {
         const int top = at_.y - m_.ascent - 1;
         const int left = at_.x - 3 * m_.charw / 4;
@@ -545,7 +577,7 @@ void EDITTEXT(const ScreenPoint& position, ScreenPoint& eventPoint, std::string&
     using detail::KeyExit;
     exitKey = 0;
     cancelled = 0;
-    detail::FieldWidget field(position, text, width, style);
+    detail::FieldWidget field(position, text, width, style, wholeText != 0);
     field.start(eventPoint);
 
     auto keyStep = [&](int key) {

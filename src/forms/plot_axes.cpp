@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "forms/plot_curves.h"
@@ -109,9 +110,10 @@ void NICEAXES(std::string_view axis, int lengthPixels, int& nTicks, const PlotSc
     (alongX ? drawn.xscale : drawn.yscale) = lengthPixels / (drawnMax - drawnMin);
 }
 
-void TICLABEL(int y, int x, double value, std::string_view axis, int& exponent, int& length) {
-    const bool alongX = axis == "x" || axis == "X";
-    if (!alongX && axis != "y" && axis != "Y") FATAL_ERROR("f-ticlabel/Wrong orientation argument");
+namespace {
+
+// A tick label's text by the axis's exponent (rounded in place first).
+std::string tickText(double value, int& exponent) {
     exponent = roundedExponent(exponent);
     std::string text;
     if (exponent == 0)
@@ -124,7 +126,22 @@ void TICLABEL(int y, int x, double value, std::string_view axis, int& exponent, 
         text = general(value / std::pow(10.0, exponent - 3));
     else
         text = general(value / std::pow(10.0, exponent + 3));
-    text = trimmed(text.substr(0, 30));
+    return trimmed(text.substr(0, 30));
+}
+
+// An axis title cut to the characters that fit along an axis of length pixels.
+std::string fitted(std::string text, int length, int charWidth) {
+    const int fit = charWidth > 0 ? std::max(0, length / charWidth) : 0;
+    if (static_cast<int>(text.size()) > fit) text.resize(static_cast<std::size_t>(fit));
+    return text;
+}
+
+}  // namespace
+
+void TICLABEL(int y, int x, double value, std::string_view axis, int& exponent, int& length) {
+    const bool alongX = axis == "x" || axis == "X";
+    if (!alongX && axis != "y" && axis != "Y") FATAL_ERROR("f-ticlabel/Wrong orientation argument");
+    const std::string text = tickText(value, exponent);
     length = static_cast<int>(text.size());
     const auto& m = graphicsState.current;
     if (alongX)
@@ -147,6 +164,9 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
     PLOT(row0, column0, 1);
     PLOT(row0, column0 + xLength, 0);
     int length = 0;
+    // A tick label that would run into the one before it is left out; its
+    // tick stays. So on the y axis, a label closer than a line to the last.
+    int labelsEnd = std::numeric_limits<int>::min() / 2;
     for (int i = 0; i <= nx; ++i) {
         const int c = column0 + std::min(xLength, nint(static_cast<double>(i) * xLength / nx));
         const double value = static_cast<double>(xLength) * i / (nx * s.xscale) + s.xmin;
@@ -158,9 +178,13 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         }
         PLOT(row0, c, 1);
         PLOT(row0 + tick, c, 0);
+        length = static_cast<int>(tickText(value, exponent).size());
+        const int left = c - (length * w) / 2;
+        if (left < labelsEnd + w) continue;
         TICLABEL(row0, c, value, "x", exponent, length);
+        labelsEnd = left + length * w;
     }
-    const std::string xText = labelWithSuffix(xLabel, exponent);
+    const std::string xText = fitted(labelWithSuffix(xLabel, exponent), xLength, w);
     const int xn = static_cast<int>(xText.size());
     TXTPOS(row0 + m.lineSpacing + m.ascent + 2, column0 + xLength / 2 - (xn / 2) * w, xText, xn, 0);
 
@@ -168,6 +192,7 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
     PLOT(row0, column0, 1);
     PLOT(row0 - yLength, column0, 0);
     int widest = std::max(0, length + 1);
+    int lastLabelRow = std::numeric_limits<int>::max() / 2;
     for (int i = 0; i <= ny; ++i) {
         const int r = row0 - std::min(yLength, nint(static_cast<double>(i) * yLength / ny));
         const double value = static_cast<double>(yLength) * i / (ny * s.yscale) + s.ymin;
@@ -179,10 +204,14 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         }
         PLOT(r, column0, 1);
         PLOT(r, column0 - tick, 0);
+        if (r > lastLabelRow - h) continue;
         TICLABEL(r, column0, value, "y", exponent, length);
         widest = std::max(widest, length + 1);
+        lastLabelRow = r;
     }
-    const std::string yText = labelWithSuffix(yLabel, exponent);
+    // Axis titles longer than their axis are cut to it: the y title would
+    // otherwise climb over the panel's title and the window's.
+    const std::string yText = fitted(labelWithSuffix(yLabel, exponent), yLength, w);
     const int yn = static_cast<int>(yText.size()), half = yn / 2;
     const int yColumn = column0 - (widest + 2) * w;
     if (TXTROTATE(1)) {

@@ -101,6 +101,9 @@ std::vector<RawEvent> translateKey(unsigned symbol, unsigned modifiers) {
         return {keyEvent(EventKind::Key, KeyCode::ctrl(static_cast<char>(symbol)))};
 
     unsigned code = latin1Typed(symbol);
+    constexpr unsigned notTyping =
+        modifier::Alt | modifier::Super | modifier::GdkSuper | modifier::GdkMeta;
+    if (modifiers & notTyping) code = 0;
     if (symbol == keysym::Tab || symbol == keysym::ISO_Left_Tab || symbol == 0xff89 /* KP_Tab */)
         code = KeyCode::Tab;
     if (code > 0 && code < 256)

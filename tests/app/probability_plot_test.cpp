@@ -256,7 +256,9 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     fs::create_directories("exports");
     std::ofstream("exports/old.csv") << "kept\n";
     clickAt(l.save);
-    platform::headless::answerNextFileDialog((folder_.path() / "exports" / "old.csv").string());
+    // A name that becomes an existing file's once ".csv" is added: the save
+    // dialog did not ask about that one, so it is refused here.
+    platform::headless::answerNextFileDialog((folder_.path() / "exports" / "old").string());
     answerDialog();  // "File already exists": the dialog comes again
     platform::headless::answerNextFileDialog((folder_.path() / "exports" / "plot").string());
     clickAt(l.save);
@@ -267,6 +269,7 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     EXPECT_EQ(readWholeFile("exports/old.csv"), "kept\n");
     const auto& calls = platform::headless::fileDialogCalls();
     ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, platform::FileDialogKind::Save) << "a save, with its own question";
     EXPECT_EQ(calls[0].filters[0].name, "Comma-separated-value files (*.csv)");
     ASSERT_TRUE(fs::exists("exports/PLOT.CSV.csv")) << "only \".csv\" in lower case is kept";
     // The golden file was written by this code and checked by hand: the
@@ -280,6 +283,17 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     const std::string text = readWholeFile("exports/plot.csv");
     EXPECT_NE(text.find("\n    4,  0.460015E+01,  0.800000E+03,  0.600000E+03,  0.110000E+04\n"),
               std::string::npos);
+}
+
+TEST_F(ProbabilityPlotWindow, ExportReplacesAFileTheSaveDialogAskedAbout) {
+    handBuiltResults();
+    std::ofstream("old.csv") << "kept\n";
+    platform::headless::answerNextFileDialog((folder_.path() / "old.csv").string());
+    clickAt(layout().save);
+    clickAt(layout().close);
+    openWindow();
+    EXPECT_TRUE(dialogMessages().empty()) << "no second question after the dialog's own";
+    EXPECT_EQ(readWholeFile("old.csv").substr(0, 7), "Number,");
 }
 
 TEST_F(ProbabilityPlotWindow, ExportWritesOnlyWhatThisPlotHolds) {

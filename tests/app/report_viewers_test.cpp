@@ -168,12 +168,23 @@ TEST_F(ReportViewers, SaveFileCopiesUnderATxtName) {
     }
     ASSERT_EQ(headless::fileDialogCalls().size(), 3u);
     const auto& call = headless::fileDialogCalls()[0];
-    EXPECT_EQ(call.kind, platform::FileDialogKind::OpenNew);
+    EXPECT_EQ(call.kind, platform::FileDialogKind::Save) << "a save, with its own question";
     EXPECT_EQ(call.filters[0].name, "Text files (*.txt)");
     EXPECT_EQ(call.filters[0].patterns, std::vector<std::string>{"*.txt"});
     EXPECT_TRUE(dialogMessages().empty());
 }
 
+// The save dialog asks before it hands back a name that exists; the program
+// asks nothing more.
+TEST_F(ReportViewers, SaveFileReplacesAFileTheSaveDialogAskedAbout) {
+    std::ofstream("old.txt") << "mine\n";
+    headless::answerNextFileDialog(path("old.txt"));
+    NIVRAGUIMOD::SAVEFILE("Tools\\report.txt");
+    EXPECT_TRUE(dialogMessages().empty());
+    EXPECT_EQ(readWholeFile("old.txt").substr(0, 6), "Title\n");
+}
+
+// A name the extension made was not asked about: it is refused.
 TEST_F(ReportViewers, SaveFileNeverReplacesAFileAndACancelWritesNothing) {
     std::ofstream("kept.txt") << "mine\n";
     headless::answerNextFileDialog(path("kept"));

@@ -77,10 +77,54 @@ TEST_F(FieldEditor, KeyRules) {
          0,
          "",
          {'Z'},
-         "abcdefghiZ",
-         11,
-         false,
-         "at the last position it replaces the last character"},
+         "abcdefghij",
+         10,
+         true,
+         "a full field refuses a character that would push its last one out"},
+        {"abcdefghij",
+         10,
+         1,
+         0,
+         0,
+         "",
+         {'Z'},
+         "abcdefghij",
+         1,
+         true,
+         "so at its start: nothing typed or held is lost"},
+        {"abcdefgh",
+         10,
+         1,
+         0,
+         0,
+         "",
+         {'Y', 'Z', '!'},
+         "YZabcdefgh",
+         3,
+         true,
+         "characters go in while blanks at the end make room, then beep"},
+        {"abcdefgh",
+         10,
+         9,
+         0,
+         0,
+         "XYZ",
+         {KeyCode::F4},
+         "abcdefgh",
+         9,
+         true,
+         "a paste that would not fit before the maximum length is refused whole"},
+        {"abcdefgh",
+         10,
+         2,
+         2,
+         4,
+         "WXYZUV",
+         {ctrl('V')},
+         "abcdefgh",
+         2,
+         true,
+         "so is a paste over a selection that would push characters out; the selection stays"},
         {"abc", 20, 4, 0, 0, "", {'{', '}'}, "abc", 4, false, "braces are ignored, without a beep"},
         {"abcd", 20, 2, 2, 4, "", {Tab}, "ad", 2, false, "Tab first deletes the selection"},
         {"abc", 20, 1, 0, 0, "", {Backspace}, "abc", 1, true, "Backspace at index 1 beeps"},
@@ -272,6 +316,23 @@ TEST_F(FieldEditor, ScrollingAndWhatIsHandedBack) {
     for (int i = 0; i < 6; ++i) field.TEXTKEY(KeyCode::Left);
     EXPECT_EQ(field.first, 1) << "Left in the first cell scrolls back";
     EXPECT_EQ(field.caret, 1);
+}
+
+// A caller that takes back only the visible characters (every form field):
+// typing past the width would scroll the start out of what it gets back.
+TEST_F(FieldEditor, TextHandedBackByItsVisibleCharactersIsHeldToTheWidth) {
+    const int width = 5;
+    FieldText field(textio::padTo("", 20), width, false);
+    EXPECT_EQ(field.maxLength, width);
+    bool beeped = false;
+    for (char c : std::string("1234567")) beeped = field.TEXTKEY(c).beep || beeped;
+    EXPECT_TRUE(beeped) << "the keys past the width are refused";
+    EXPECT_EQ(field.first, 1) << "nothing scrolled";
+    EXPECT_EQ(field.handedBack(20, false), textio::padTo("12345", 20));
+    // The same text with the whole text handed back may run on.
+    FieldText whole(textio::padTo("", 20), width, true);
+    for (char c : std::string("1234567")) EXPECT_FALSE(whole.TEXTKEY(c).beep);
+    EXPECT_EQ(whole.handedBack(20, true), textio::padTo("1234567", 20));
 }
 
 // --- whole edits -------------------------------------------------------------------

@@ -100,6 +100,25 @@ TEST_F(Events, KeysWithoutACodeAreNullEvents) {
     }
 }
 
+// Alt+F or Super+F in a field must not type "f" over its selected text.
+TEST_F(Events, CharacterKeysWithAltOrSuperTypeNothing) {
+    namespace mod = platform::modifier;
+    for (unsigned mods : {mod::Alt, mod::Alt | mod::GdkMeta, mod::Super, mod::GdkSuper,
+                          mod::Alt | mod::Shift}) {
+        for (unsigned keysym : {unsigned{'f'}, unsigned{'F'}, unsigned{'7'}, 0xe9u}) {
+            hl::pressKey(keysym, mods);
+            ASSERT_EQ(hl::pendingEvents(), 1u) << std::hex << keysym << " " << mods;
+            const Event e = next();
+            EXPECT_EQ(e.type, 0) << std::hex << keysym << " " << mods;
+        }
+    }
+    // The keys of the table still act with Alt held.
+    hl::pressKey(ks::Return, mod::Alt);
+    const Event enter = next();
+    EXPECT_EQ(enter.type, 2);
+    EXPECT_EQ(enter.key, 150);
+}
+
 TEST_F(Events, F12StopsTheProgram) {
     hl::pressKey(ks::F12, 0);
     try {

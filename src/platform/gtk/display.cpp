@@ -317,6 +317,12 @@ std::optional<std::string> Part::chooseFile(FileDialogKind kind,
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
                                                    kind == FileDialogKind::Save);
+    // Every dialog starts in the current folder, where the program's files
+    // are, not in GTK's list of recent files.
+    if (gchar* here = g_get_current_dir()) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
+        g_free(here);
+    }
     for (const FileFilter& f : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, latin1ToUtf8(f.name).c_str());

@@ -15,6 +15,15 @@ namespace NIVRAGUIMOD {
 extern std::string editorPath;
 extern std::string browserPath;
 
+namespace detail {
+// The program that opens a text file or a web page in the desktop's own
+// application: the default of both (tests name another).
+extern std::string desktopOpener;
+}  // namespace detail
+
+// True while the editor is the default, not one that "winSetup" names.
+bool editorIsTheDefault();
+
 // The application's dialog pages, compiled at build time into the program's
 // Tools folder; every form of the Front end opens it.
 inline constexpr std::string_view kFormFile = "Tools/nivraForms.frm";

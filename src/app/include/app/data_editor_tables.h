@@ -30,6 +30,27 @@ inline constexpr std::string_view kEmptyObservedRow = "          x";
 // values", as (I6,1X,F15.3,1X,I15,1X,I16,1X,I10,1X,I10).
 std::string censoredRow(const FloodDataSet& d, int j);
 
+// The output options' limits. The largest return period of the probability
+// plot is the last its axis labels name. A parameter sample holds about
+// kBytesPerParameterSample bytes while a Bayesian fit runs (measured on a fit
+// of a million samples); the General page shows the count in six digits, and
+// a fit may take at most half the machine's memory for its samples.
+inline constexpr std::string_view kLargestPlotAep = "100000";
+inline constexpr std::string_view kFewestParameterSamples = "20000";
+inline constexpr int kMostShownParameterSamples = 999999;
+inline constexpr long long kBytesPerParameterSample = 600;
+// The most samples: the six digits, or fewer on a machine whose memory
+// would not hold them.
+int largestParameterSamples();
+// The checks of "Max plot AEP 1-in-Y" and "Parameter samples", with the
+// validators' alerts naming each field and the limit it passed; true when
+// refused (the value then left as it was).
+bool maxPlotAepRefused(std::string_view text, double& maxPlotAep, int* counter = nullptr);
+bool parameterSamplesRefused(std::string_view text, int& parameterSamples);
+// The upper limits of the same checks on the data set's own values, before
+// a fit.
+bool outputOptionsRefused(const FloodDataSet& d);
+
 // The text a check reads for a cell or field: the stored value in full when
 // the cell (leading and trailing blanks aside) still shows what the page
 // wrote for it, else the cell as typed.

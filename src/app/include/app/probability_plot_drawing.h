@@ -79,6 +79,9 @@ std::string yAxisTitle(std::string_view quantityName, std::string_view quantityU
 // The label of a return period T: T in F8.1 without its blanks, and without
 // ".0" (1.5 gives "1.5", 100 gives "100").
 std::string aepLabel(double period);
+// The legend's text for the quantile limits of a fit by inferenceMethod: the
+// Bayesian limits are 90 % ones, the LH bootstrap's 95 % ones.
+std::string_view limitLegendText(int inferenceMethod);
 
 }  // namespace detail
 

@@ -14,8 +14,9 @@
 namespace NIVRAGUIMOD {
 
 // Starts editorPath on the file (one argument, in the current folder, without
-// waiting); when it cannot be started, after EXECUTEPROG's alert, the built-in
-// viewer shows the file under the title.
+// waiting); when it cannot be started the built-in viewer shows the file under
+// the title, after EXECUTEPROG's alert for an editor that "winSetup" names
+// (the default opener that is not installed needs no alert).
 void DISPLAYINNOTEPADWINDOW(std::string_view fileName, std::string_view title);
 
 // The built-in viewer: the file's records (up to 200 characters each) in the

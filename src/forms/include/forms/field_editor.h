@@ -72,7 +72,9 @@ KeyExit keyExit(int key);
 // (caret = first + column - 1).
 class FieldText {
   public:
-    FieldText(std::string_view text, int width);
+    // wholeText false: the caller takes back only the visible characters, so
+    // the text is held to the field's width.
+    FieldText(std::string_view text, int width, bool wholeText = true);
 
     // What a key did, for the widget to show.
     struct Outcome {
@@ -82,7 +84,8 @@ class FieldText {
     Outcome TEXTKEY(int key);
     // Puts replacement in place of the selection; the removed text becomes
     // the undo text and the caret goes to the selection's start (UPDSTR).
-    void UPDSTR(std::string_view replacement);
+    // False, with nothing changed, when the replacement does not fit.
+    bool UPDSTR(std::string_view replacement);
 
     // The caret index under a pixel offset from the field's first cell,
     // clamped to the text and the field.
@@ -107,8 +110,8 @@ class FieldText {
 
   private:
     void remove(int lo, int hi);
-    void insert(int i, std::string_view s);
-    void overwrite(int i, std::string_view s);
+    [[nodiscard]] bool insert(int i, std::string_view s);
+    [[nodiscard]] bool overwrite(int i, std::string_view s);
     void caretLeft();
     void caretRight();
     std::string readClipboard();

@@ -2,7 +2,8 @@
 // KeyCode. By key symbol first (the table below), then Ctrl with a letter as
 // minus the upper-case code (the Control modifier alone is tested: AltGr is
 // not Control on X11 and types its character), then characters below 256;
-// anything else gives no code.
+// anything else gives no code. A character key with Alt or Super held types
+// nothing: it is a shortcut of the desktop's, not text for a field.
 #pragma once
 
 #include <vector>
@@ -40,7 +41,10 @@ inline constexpr unsigned BackSpace = 0xff08, Tab = 0xff09, Return = 0xff0d, Esc
 
 // Modifier bits as X reports them.
 namespace modifier {
-inline constexpr unsigned Shift = 1u << 0, Control = 1u << 2, Alt = 1u << 3, AltGr = 1u << 7;
+inline constexpr unsigned Shift = 1u << 0, Control = 1u << 2, Alt = 1u << 3, Super = 1u << 6,
+                          AltGr = 1u << 7;
+// GDK's own bits for Super and Meta, which it adds beside the X modifier.
+inline constexpr unsigned GdkSuper = 1u << 26, GdkMeta = 1u << 28;
 }
 
 // The events one key press gives: a table key, a Ctrl letter and F12 give one
