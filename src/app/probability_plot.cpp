@@ -317,6 +317,10 @@ bool RescaleDialog::edit(int k, ScreenPoint& point) {
         return false;
     }
     double value = 0.0;
+    // The refusal opens over this dialog: an alert the user does not see
+    // would take the keys meant for the field.
+    const toolkit::AlertPlace over(static_cast<float>(fieldAt_[k].y) / graphicsState.H,
+                                   static_cast<float>(box_.left) / graphicsState.W);
     const bool refused = IOTOOLSLIB::STRINGCHECKFAILEDREAL8(text, kNames[k], value);
     if (!refused) bound(k) = value;
     TXTBOX(fieldAt_[k], shown(k), kFieldWidth);

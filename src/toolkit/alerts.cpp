@@ -57,9 +57,24 @@ void endProgram(int status) {
 using namespace toolkit;
 using namespace toolkit::detail;
 
+namespace {
+float alertY = 0.2f, alertX = 0.2f;
+}  // namespace
+
+toolkit::AlertPlace::AlertPlace(float yfrac, float xfrac)
+    : previousY_(alertY), previousX_(alertX) {
+    alertY = yfrac;
+    alertX = xfrac;
+}
+
+toolkit::AlertPlace::~AlertPlace() {
+    alertY = previousY_;
+    alertX = previousX_;
+}
+
 void ALERTDIALOG(std::string_view text) {
     int choice = 0;
-    GETDIALOG(formatAlertText(text), ";", 0.2f, 0.2f, choice);
+    GETDIALOG(formatAlertText(text), ";", alertY, alertX, choice);
 }
 
 void FATAL_ERROR(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/data_editor_tables.h"
 #include "app/data_file.h"
 #include "app/main_window.h"
 #include "app/support/editor_places.h"
@@ -19,6 +20,8 @@
 #include "engine/constants.h"
 #include "engine/grubbs_beck.h"
 #include "engine/verbose_report_format.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
 #include "textio/fixed_format.h"
 #include "toolkit/alerts.h"
 #include "toolkit/support/headless_screen.h"
@@ -310,6 +313,64 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     EXPECT_EQ(d.model, 4);
     EXPECT_EQ(d.priorModel, 4);
     EXPECT_EQ(d.parameterSamples, 25000);
+}
+
+// What the field cannot show or the machine cannot hold is refused, with the
+// limit in the validator's alert.
+TEST_F(Editor, OutputOptionsHaveUpperLimits) {
+    open("backcreek.nvd");
+    const std::string most = std::to_string(largestParameterSamples());
+    retype(places::field(kGeneral, 12), "1000000");
+    pressAt(places::control(kGeneral, 3));
+    answerAlert();
+    retype(places::field(kGeneral, 12), "30000");
+    retype(places::field(kGeneral, 11), "1e300");
+    pressAt(places::control(kGeneral, 3));
+    answerAlert();
+    retype(places::field(kGeneral, 11), "100000");
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(edit(), (std::vector<std::string>{
+                          alertText("The value \"Parameter samples\" > upper limit of " + most),
+                          alertText("The value \"Max plot AEP 1-in-Y\" > upper limit of 100000")}));
+    EXPECT_LE(largestParameterSamples(), 999999) << "the six digits the page shows";
+    EXPECT_EQ(floodDataSet.parameterSamples, 30000);
+    EXPECT_EQ(floodDataSet.maxPlotAep, 100000);
+}
+
+// Nothing typed or held is cut without a word: a field or cell takes no key
+// past its width, nor one that would push a character out, and beeps.
+TEST_F(Editor, FieldsAndCellsHoldWhatTheyShow) {
+    open("backcreek.nvd");
+    const std::string typed =
+        "0123456789012345678901234567890123456789012345678901234567890123456789abcde";
+    retype(places::field(kGeneral, 2), typed, 70);
+    pressAt(places::tab(kGeneral, 2));
+    // Year 1929 of the first row with a 2 typed before it; the year of the
+    // second row retyped with five digits.
+    pressAt(places::cell(kObserved, 1, 32));
+    HeadlessScreen::key(KeyCode::Home);
+    type("2");
+    retype(places::cell(kObserved, 2, 32), "12345", 4);
+    pressAt(places::control(kObserved, 8));  // OK
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_GT(HeadlessScreen::beeps(), 0);
+    const FloodDataSet& d = floodDataSet;
+    EXPECT_EQ(textio::trimRight(d.title1), typed.substr(0, 70)) << "the start kept";
+    EXPECT_EQ(d.year[0], 1929);
+    EXPECT_EQ(d.year[1], 1234);
+}
+
+// Alt with a letter opens no menu here and types nothing over the selection.
+TEST_F(Editor, AltWithALetterTypesNothing) {
+    open("backcreek.nvd");
+    resetPrior(floodDataSet, floodDataSet.model);  // as OK without prior information does
+    const std::string before = saved();
+    pressAt(places::field(kGeneral, 3));
+    platform::headless::pressKey('f', platform::modifier::Alt);
+    platform::headless::pressKey('F', platform::modifier::Alt | platform::modifier::Shift);
+    pressAt(places::control(kGeneral, 3));
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_EQ(saved(), before);
 }
 
 // The prior editor opens from "General" with prior information. Cancel in the

@@ -261,6 +261,15 @@ TEST_F(ProbabilityPlotOnDisplay, WindowsOfAHandBuiltResultAndOfBothFits) {
     int h = 0, a = 0, w = 0, wb = 0, s = 0, W = 0, H = 0;
     metrics >> word >> h >> a >> w >> wb >> s >> W >> H;
     const int top = H / 4, left = W - 24 * w - w - 1;
+    // A refused entry first: the alert shows over the dialog, and the entry
+    // after it is taken as typed.
+    clickAt(ScreenPoint{top + 3 * h + 3 * h / 2 - a / 2, left + 9 * w});
+    retype("abc");
+    idle();
+    EXPECT_EQ(lastDialog(), "Error in field: \"Min\"");
+    screen("probability_plot_xvfb_rescale_refused");
+    key("Return");
+    idle();
     for (int k = 0; k < 2; ++k) {
         clickAt(ScreenPoint{top + 3 * h + (k + 1) * (3 * h / 2) - a / 2, left + 9 * w});
         retype(k == 0 ? "3" : "4.8");

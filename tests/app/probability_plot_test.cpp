@@ -194,6 +194,33 @@ TEST_F(ProbabilityPlotWindow, RescaleTakesBoundsThatAreNumbersInOrder) {
     EXPECT_TRUE(modalTexts().empty());
 }
 
+// A refused entry keeps the dialog open with the alert, which opens over the
+// dialog: one far from it goes unseen, and the keys meant for the field go to
+// it (its Enter taken as the answer, the entry lost). The entry after it is
+// taken as typed.
+TEST_F(ProbabilityPlotWindow, RescaleRefusalShowsOverTheDialogAndTheNextEntryIsTaken) {
+    handBuiltResults();
+    const WindowLayout l = layout();
+    clickAt(l.rescale);
+    typeInto(0, "abc");
+    answerDialog();  // Error in field: "Min"
+    typeInto(0, "80");
+    key(Enter);  // the dialog
+    clickAt(l.close);
+    openWindow();
+    const auto& shownDialogs = toolkit::detail::dialogHistory();
+    ASSERT_EQ(shownDialogs.size(), 1u);
+    EXPECT_EQ(shownDialogs[0].message, "Error in field: \"Min\"");
+    const Font f = font();
+    const ScreenRect rescale{f.H / 4, f.W - 24 * f.w - f.w - 1, f.H / 4 + 10 * f.h, f.W - f.w - 1};
+    const ScreenRect& alert = shownDialogs[0].box;
+    EXPECT_TRUE(alert.left < rescale.right && rescale.left < alert.right &&
+                alert.top < rescale.bottom && rescale.top < alert.bottom)
+        << "the alert at (" << alert.top << ", " << alert.left << ")";
+    EXPECT_EQ(probabilityPlotWindow.scaling.ymin, 80.0);
+    EXPECT_TRUE(modalTexts().empty());
+}
+
 TEST_F(ProbabilityPlotWindow, RescaleRefusesAMaximumNotAboveTheMinimum) {
     handBuiltResults();
     for (const char* max : {"100", "500"}) {

@@ -16,6 +16,25 @@ void QUIT();
 // text is edited in place, its length is the most it can hold.
 void GETSTRING(std::string_view prompt, std::string& text, int width);
 
+namespace toolkit {
+
+// While one lives, ALERTDIALOG opens its box with the top-left corner at
+// these fractions of the window's height and width (kept inside it) in
+// place of 0.2 and 0.2: a dialog that checks what was typed into it puts the
+// refusal over itself, where the user is looking.
+class AlertPlace {
+  public:
+    AlertPlace(float yfrac, float xfrac);
+    ~AlertPlace();
+    AlertPlace(const AlertPlace&) = delete;
+    AlertPlace& operator=(const AlertPlace&) = delete;
+
+  private:
+    float previousY_, previousX_;
+};
+
+}  // namespace toolkit
+
 namespace toolkit::detail {
 
 // The alert buffer of a text: trailing blanks dropped, cut to 350 characters,
