@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/application_setup.h"
+#include "app/data_editor_tables.h"
 #include "app/data_file.h"
 #include "app/probability_plot.h"
 #include "app/start_page.h"
@@ -23,6 +24,8 @@
 #include "platform/headless.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/vocabulary.h"
@@ -119,6 +122,12 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     hugeThreshold.zeroThreshold = 1e16;
     FloodDataSet ignoredThreshold = hugeThreshold;  // the engine reads it for models 1 and 2 only
     ignoredThreshold.model = 3;
+    FloodDataSet manySamples = dataSet(10);
+    manySamples.parameterSamples = 100000000;
+    FloodDataSet farPlot = dataSet(10);
+    farPlot.maxPlotAep = 1e300;
+    const std::string mostSamples =
+        std::to_string(NIVRAGUIMOD::detail::largestParameterSamples());
 
     struct Case {
         const char* name;
@@ -206,6 +215,18 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          false,
          {alert(refusal("The zero threshold is 1E+16"))}},
         {"a Gumbel zero threshold of 1E+16", ignoredThreshold, "", true, {}},
+        // What the machine cannot hold or the plot's axis cannot label, from a
+        // file written elsewhere: the General page's alerts.
+        {"10^8 parameter samples",
+         manySamples,
+         ".",
+         false,
+         {alert("The value \"Parameter samples\" > upper limit of " + mostSamples)}},
+        {"a largest return period of 1E+300",
+         farPlot,
+         ".",
+         false,
+         {alert("The value \"Max plot AEP 1-in-Y\" > upper limit of 100000")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +237,20 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
         EXPECT_EQ(dialogMessages(), c.shown);
         EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
     }
+}
+
+// The main window is drawn in its own font whatever closed before it: the
+// data editor leaves the small font current, a plot the large one.
+TEST_F(MainWindow, TheMenuBarIsDrawnInOneFontWhateverClosedBefore) {
+    startScreen();
+    auto& gs = MYGRAPHDATA::graphicsState;
+    FNTSPC(gs.largeSize);
+    NIVRAGUIMOD::DRAWMAINWINDOW();
+    const auto afterPlot = snapshot();
+    FNTSPC(gs.smallSize);
+    NIVRAGUIMOD::DRAWMAINWINDOW();
+    EXPECT_TRUE(snapshot() == afterPlot) << "the menu bar differs after the small font";
+    saveScreen("main_window_after_editor");
 }
 
 // Runs the main loop on a copy of an example in a temporary current folder

@@ -14,6 +14,7 @@
 #include "app/application_setup.h"
 #include "app/support/front_end.h"
 #include "common/golden.h"
+#include "common/scoped_value.h"
 #include "forms/form_manager.h"
 #include "platform/headless.h"
 #include "toolkit/alerts.h"
@@ -64,6 +65,18 @@ TEST_F(ReportViewers, AnEditorThatCannotStartIsReportedAndTheViewerShowsTheFile)
     NIVRAGUIMOD::DISPLAYINNOTEPADWINDOW("Tools\\report.txt", "Report");
     EXPECT_EQ(dialogMessages(),
               std::vector<std::string>{"f-executeProg/Could not execute /no/such/editor"});
+    EXPECT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u) << "the viewer was shown";
+}
+
+// No opener installed on the desktop: the built-in viewer at once, with no
+// alert about a program the user never named.
+TEST_F(ReportViewers, TheDefaultOpenerMissingShowsTheViewerWithoutAnAlert) {
+    testing_support::ScopedValue<std::string> missing(NIVRAGUIMOD::detail::desktopOpener,
+                                                      "/no/such/opener");
+    NIVRAGUIMOD::GETOSINFO();
+    headless::setRunPrograms(true);
+    NIVRAGUIMOD::DISPLAYINNOTEPADWINDOW("Tools\\report.txt", "Report");
+    EXPECT_TRUE(dialogMessages().empty());
     EXPECT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u) << "the viewer was shown";
 }
 

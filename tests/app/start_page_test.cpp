@@ -15,6 +15,7 @@
 #include "app/data_file.h"
 #include "app/start_up.h"
 #include "app/support/front_end.h"
+#include "common/scoped_value.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
 #include "textio/host_path.h"
@@ -169,6 +170,18 @@ TEST_F(StartPage, LicenceShowsInTheViewerWhenTheEditorCannotStart) {
     NIVRAGUIMOD::GETEULA();  // nobody closes the viewer: it closes by itself
     EXPECT_EQ(dialogMessages(),
               std::vector<std::string>{"f-executeProg/Could not execute /no/such/editor"});
+    ASSERT_FALSE(headless::modalTexts().empty());
+    EXPECT_EQ(headless::modalTexts().back(), "Form page 6: End User License Agreement");
+}
+
+TEST_F(StartPage, LicenceShowsInTheViewerWithoutAnAlertWhenNoOpenerIsInstalled) {
+    std::ofstream("Eula.txt") << "VOMBRA Nivra\nEnd User License Agreement\n";
+    testing_support::ScopedValue<std::string> missing(NIVRAGUIMOD::detail::desktopOpener,
+                                                      "/no/such/opener");
+    NIVRAGUIMOD::GETOSINFO();
+    headless::setRunPrograms(true);
+    NIVRAGUIMOD::GETEULA();
+    EXPECT_TRUE(dialogMessages().empty());
     ASSERT_FALSE(headless::modalTexts().empty());
     EXPECT_EQ(headless::modalTexts().back(), "Form page 6: End User License Agreement");
 }
