@@ -9,10 +9,13 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/support/probability_plot_screen.h"
 #include "engine/plot_positions.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/drawing.h"
+#include "toolkit/screen_startup.h"
 
 namespace {
 
@@ -297,6 +300,69 @@ TEST_F(ProbabilityPlotDrawing, LegendShowsWhatIsPlotted) {
     DRAWPLOT(l.plotArea, drawn.scaling, false, 4, drawn.anchor, drawn.legend, drawn.origin);
     EXPECT_EQ(drawn.anchor, (ScreenPoint{400, 500}));
     EXPECT_EQ(drawn.legend, (ScreenRect{400 - f.h, 500 - f.w, 400 + f.s, 500 - f.w + 24 * f.w}));
+}
+
+// The columns of a band of rows holding black ink, split into runs where at
+// least `gap` columns without it come between.
+std::vector<std::pair<int, int>> inkRuns(int top, int bottom, int left, int right, int gap) {
+    std::vector<std::pair<int, int>> runs;
+    int blank = gap;
+    for (int x = left; x <= right; ++x) {
+        bool inked = false;
+        for (int y = top; y <= bottom && !inked; ++y)
+            inked = testing_support::HeadlessScreen::pixel(y, x) == testing_support::kBlack;
+        if (!inked) {
+            ++blank;
+            continue;
+        }
+        if (blank >= gap || runs.empty()) runs.push_back({x, x});
+        runs.back().second = x;
+        blank = 0;
+    }
+    return runs;
+}
+
+// On the log-normal scale the "1 in Y" labels of the largest periods crowd:
+// one that would run into the one before it is left out, its grid line kept.
+TEST_F(ProbabilityPlotDrawing, AepLabelsThatWouldOverlapAreLeftOut) {
+    handBuiltResults();
+    floodDataSet.maxPlotAep = 100000;
+    for (int i = 1; i < 4; ++i) resultCurves.curveX[i][3] = 100000;
+    const Drawn drawn = draw(1);
+    saveScreen("probability_plot_aep_labels_to_100000");
+    FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
+    const Font small = font();
+    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
+    // The labels' digits, below the ticks, split where a character's width
+    // of blank columns comes between: each run is one label, at most
+    // "100000" long.
+    const int baseline = drawn.origin.y + small.h;
+    const auto runs = inkRuns(baseline - small.a / 2, baseline, drawn.origin.x - small.w,
+                              layout().plotArea.right, small.w);
+    ASSERT_GE(runs.size(), 6u);
+    for (const auto& [from, to] : runs)
+        EXPECT_LE(to - from + 1, 6 * small.w) << "labels run together at x = " << from;
+}
+
+// The LH limits are the 2.5 % and 97.5 % points of the bootstrap: the legend
+// names them 95 % limits; the Bayesian ones stay 90 % limits.
+TEST_F(ProbabilityPlotDrawing, LegendNamesTheLimitsOfEachMethod) {
+    EXPECT_EQ(NIVRAGUIMOD::detail::limitLegendText(1), "90% limit");
+    EXPECT_EQ(NIVRAGUIMOD::detail::limitLegendText(2), "95% limit");
+    handBuiltResults();
+    resultCurves.curvePoints[4] = 0;
+    const ScreenRect legend = draw(4).legend;
+    std::vector<platform::Rgb> bayesian;
+    for (int y = legend.top; y <= legend.bottom; ++y)
+        for (int x = legend.left; x <= legend.right; ++x) bayesian.push_back(pixel(y, x));
+    floodDataSet.inferenceMethod = 2;
+    RECPLT(1, legend);
+    draw(4);
+    std::vector<platform::Rgb> lh;
+    for (int y = legend.top; y <= legend.bottom; ++y)
+        for (int x = legend.left; x <= legend.right; ++x) lh.push_back(pixel(y, x));
+    EXPECT_NE(lh, bayesian) << "the LH legend says what its limits are";
+    saveScreen("probability_plot_lh_legend");
 }
 
 TEST_F(ProbabilityPlotDrawing, NothingToPlotStillGivesAScale) {

@@ -182,6 +182,47 @@ TEST_F(PlotAxes, GridLinesOnlyAtInteriorTicks) {
     EXPECT_EQ(pixel(450, 500), kWhite);
 }
 
+// A panel made small (the parameter window resized to about 790 x 490): tick
+// labels that would run into the one before are left out, their ticks kept;
+// axis titles longer than their axis are cut to it, so that the turned y
+// title stays beside its axis instead of climbing over the titles above.
+TEST_F(PlotAxes, CrowdedTickLabelsAreLeftOutAndLongTitlesCut) {
+    const ScreenPoint origin{600, 400};
+    const int xLength = 150, yLength = 60;
+    const PlotScaling s{xLength / 1.8, yLength / 1.8, 8.0, 0.0, 9.8, 1.8};
+    const std::string yTitle = "Weighted frequency of the posterior samples";
+    PLOTUTILSMOD::DRAWAXES(xLength, yLength, s, 0, 9, 9, origin, "Location parameter", yTitle,
+                           false);
+    FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
+    const Font m = font();
+    // The x labels' band, split where a character's width of blank columns
+    // comes between: each run one label ("8.00", ...).
+    std::vector<std::pair<int, int>> runs;
+    int blank = m.w;
+    for (int x = origin.x - 3 * m.w; x <= origin.x + xLength + 3 * m.w; ++x) {
+        bool inked = false;
+        for (int y = origin.y + m.s - m.a / 2; y <= origin.y + m.s && !inked; ++y)
+            inked = pixel(y, x) == kBlack;
+        if (!inked) {
+            ++blank;
+            continue;
+        }
+        if (blank >= m.w || runs.empty()) runs.push_back({x, x});
+        runs.back().second = x;
+        blank = 0;
+    }
+    ASSERT_GE(runs.size(), 2u);
+    for (const auto& [from, to] : runs) EXPECT_LE(to - from + 1, 4 * m.w) << "at x = " << from;
+    for (int i = 0; i <= 9; ++i)
+        EXPECT_EQ(pixel(origin.y + 2, origin.x + (i * xLength + 4) / 9), kBlack) << "tick " << i;
+    // Nothing of the y title above the axis's top (the top tick label
+    // reaches half a line above it).
+    for (int y = 0; y < origin.y - yLength - m.h; ++y)
+        for (int x = 0; x < origin.x; ++x)
+            ASSERT_NE(pixel(y, x), kBlack) << "ink above the axis at (" << y << ", " << x << ")";
+    saveScreen("plot_axes_crowded");
+}
+
 TEST_F(PlotAxes, PanelTitleCentredAndCutToTheDataArea) {
     MYPLOTTYPE panel;
     panel.SETPLOTPARS({.reset = true,
