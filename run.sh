@@ -20,5 +20,13 @@ else
   done
   set -- "${given[@]}"
 fi
+# Without a display the windows cannot open: the example (or the one data
+# file named) is fitted in batch instead, so that the first command shows the
+# program's main job anywhere. Two arguments are a batch fit already.
+if [[ -z "${DISPLAY:-}" ]] && (($# < 2)); then
+  data=$1
+  name=$(basename -- "$data")
+  exec "$top/tools/batch-example.sh" "$top/build/bin" "$top/build/${name%.*}-report.txt" "$data"
+fi
 cd "$top/build/bin"
 exec ./VombraNivra "$@"

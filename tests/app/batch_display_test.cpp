@@ -72,6 +72,27 @@ TEST_F(BatchRun, AFailedFitWithoutADisplayReportsOnStandardErrorAndFails) {
     ds::expectNoGuiLibrary(r.output);
 }
 
+// What ./run.sh does without a display: it says the windows need one, fits
+// the shipped example in batch instead, and shows where the report went and
+// the first rows of its quantile table.
+TEST_F(BatchRun, RunWithoutADisplayFitsTheExampleAndShowsItsQuantiles) {
+    fs::create_directories(root_ / "bin" / "Examples");
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd",
+                  root_ / "bin" / "Examples" / "backcreek.nvd");
+    const fs::path report = work() / "backcreek-report.txt";
+    const auto r = ds::run({"env", "-u", "DISPLAY", NIVRA_SOURCE_DIR "/tools/batch-example.sh",
+                            (root_ / "bin").string(), report.string()},
+                           "", std::chrono::seconds(300));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("windows need an X display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Report: " + report.string() + "\n"), std::string::npos) << r.output;
+    // The Bayesian table's header, then its first row, 1 in 1.01.
+    const std::size_t header = r.output.find("  AEP 1 in Y    Exp parameter");
+    ASSERT_NE(header, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\n      1.010 ", header), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(report));
+}
+
 TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string());
