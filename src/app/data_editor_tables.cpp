@@ -3,11 +3,11 @@
 // rating-error groups and the sort of the gauged values.
 #include "app/data_editor_tables.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <unistd.h>
 
 #include "app/result_curves.h"
 #include "engine/constants.h"

@@ -184,7 +184,8 @@ bool FieldText::UPDSTR(std::string_view replacement) {
         copy = before;
         return false;
     }
-    memory.undo = before.substr(static_cast<std::size_t>(lo - 1), static_cast<std::size_t>(hi - lo));
+    memory.undo =
+        before.substr(static_cast<std::size_t>(lo - 1), static_cast<std::size_t>(hi - lo));
     selecting = false;
     setCaret(lo);
     return true;

@@ -61,8 +61,7 @@ namespace {
 float alertY = 0.2f, alertX = 0.2f;
 }  // namespace
 
-toolkit::AlertPlace::AlertPlace(float yfrac, float xfrac)
-    : previousY_(alertY), previousX_(alertX) {
+toolkit::AlertPlace::AlertPlace(float yfrac, float xfrac) : previousY_(alertY), previousX_(alertX) {
     alertY = yfrac;
     alertX = xfrac;
 }

@@ -126,8 +126,7 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     manySamples.parameterSamples = 100000000;
     FloodDataSet farPlot = dataSet(10);
     farPlot.maxPlotAep = 1e300;
-    const std::string mostSamples =
-        std::to_string(NIVRAGUIMOD::detail::largestParameterSamples());
+    const std::string mostSamples = std::to_string(NIVRAGUIMOD::detail::largestParameterSamples());
 
     struct Case {
         const char* name;

@@ -13,8 +13,8 @@
 
 #include "app/support/probability_plot_screen.h"
 #include "engine/plot_positions.h"
-#include "toolkit/graphics_state.h"
 #include "toolkit/drawing.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 
 namespace {

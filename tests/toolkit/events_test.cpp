@@ -103,8 +103,8 @@ TEST_F(Events, KeysWithoutACodeAreNullEvents) {
 // Alt+F or Super+F in a field must not type "f" over its selected text.
 TEST_F(Events, CharacterKeysWithAltOrSuperTypeNothing) {
     namespace mod = platform::modifier;
-    for (unsigned mods : {mod::Alt, mod::Alt | mod::GdkMeta, mod::Super, mod::GdkSuper,
-                          mod::Alt | mod::Shift}) {
+    for (unsigned mods :
+         {mod::Alt, mod::Alt | mod::GdkMeta, mod::Super, mod::GdkSuper, mod::Alt | mod::Shift}) {
         for (unsigned keysym : {unsigned{'f'}, unsigned{'F'}, unsigned{'7'}, 0xe9u}) {
             hl::pressKey(keysym, mods);
             ASSERT_EQ(hl::pendingEvents(), 1u) << std::hex << keysym << " " << mods;
