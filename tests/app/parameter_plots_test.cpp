@@ -289,6 +289,18 @@ TEST_F(ParameterPlots, PriorOverlayZoomCopyAndEdit) {
     savePng("parameter_plots_copied", picture->png);
 }
 
+// A small window (about 790 x 490): tick labels that would run together are
+// left out and titles cut, kept for a person to look at.
+TEST_F(ParameterPlots, ASmallWindowKeepsItsLabelsApart) {
+    startScreen(790, 490);
+    toolkit::detail::setEventObserver(observe);
+    keepNext("parameter_plots_small_window");
+    int edit = 0;
+    NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(NIVRAGUIMOD::detail::lastParameterWindow().panels.size(), 9u);
+}
+
 // Edit, then the dialog: counts of 4 and 201 and a weight of 50.0001 are
 // refused with their alerts, a count that passed is kept; Plot opens the
 // window again with 20 cells, Close ends it all.

@@ -368,7 +368,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     ASSERT_FALSE(viewer.pixels.empty()) << "no viewer";
     keep(viewer, "user_path_report_viewer");
     click(kViewerSaveCopy);
-    answerFileDialog("Open", (recorded / "report copy").string());
+    answerFileDialog("Save As", (recorded / "report copy").string());
     EXPECT_TRUE(ds::waitUntil([&] { return fs::exists(recorded / "report copy.txt"); }));
     ASSERT_FALSE(waitForScreen(viewerShown).pixels.empty());
     click(kViewerClose);
@@ -402,7 +402,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     startProgram(replayed);
     key("Return");  // "Starting playback from file"
     answerFileDialog("Open", (replayed / "Examples" / "backcreek.nvd").string());
-    answerFileDialog("Open", (replayed / "report copy").string());
+    answerFileDialog("Save As", (replayed / "report copy").string());
     answerFileDialog("Save As", (replayed / "site copy").string());
     ASSERT_EQ(ds::waitForExit(program_, std::chrono::seconds(180)), 0);
 
