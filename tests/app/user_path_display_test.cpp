@@ -368,7 +368,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     ASSERT_FALSE(viewer.pixels.empty()) << "no viewer";
     keep(viewer, "user_path_report_viewer");
     click(kViewerSaveCopy);
-    answerFileDialog("Save As", (recorded / "report copy").string());
+    answerFileDialog("Save As", (recorded / "report copy").string(), "user_path_save_copy_dialog");
     EXPECT_TRUE(ds::waitUntil([&] { return fs::exists(recorded / "report copy.txt"); }));
     ASSERT_FALSE(waitForScreen(viewerShown).pixels.empty());
     click(kViewerClose);
