@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -25,57 +24,13 @@
 #include "textio/host_path.h"
 #include "workspace.h"
 
-namespace {
-
-// Ew.d of the fixed-format writer for E15.7, without parsing a format for
-// every record: the value rounded to 7 significant digits (to_chars rounds
-// the exact binary value as printf does), "0." and the digits, then "E" and a
-// two-digit exponent, or the sign and three digits without the "E".
-void appendE15_7(std::string& out, double v) {
-    char buf[32];
-    char digits[7] = {'0', '0', '0', '0', '0', '0', '0'};
-    int e = 0;
-    const bool zero = v == 0.0;
-    if (!zero) {
-        const auto result =
-            std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 6);
-        const char* p = buf;
-        int k = 0;
-        for (; *p != 'e'; ++p)
-            if (*p != '.') digits[k++] = *p;
-        int exp10 = 0;
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exp10);
-        e = exp10 + 1;
-    }
-    char field[16];
-    int n = 0;
-    if (v < 0 && !zero) field[n++] = '-';
-    field[n++] = '0';
-    field[n++] = '.';
-    for (char d : digits) field[n++] = d;
-    const int ae = e < 0 ? -e : e;
-    if (ae <= 99) {
-        field[n++] = 'E';
-        field[n++] = e < 0 ? '-' : '+';
-    } else {
-        field[n++] = e < 0 ? '-' : '+';
-        field[n++] = static_cast<char>('0' + ae / 100);
-    }
-    field[n++] = static_cast<char>('0' + ae / 10 % 10);
-    field[n++] = static_cast<char>('0' + ae % 10);
-    out.append(static_cast<std::size_t>(15 - n), ' ');
-    out.append(field, static_cast<std::size_t>(n));
-}
-
-}  // namespace
-
 std::string formatSampleRecord(double weight, const double* x, int n) {
     std::string record;
     record.reserve(static_cast<std::size_t>(n + 2) * 16);
-    appendE15_7(record, weight);
+    textio::appendFieldE(record, weight, 15, 7);
     for (int i = 0; i < n; ++i) {
         if ((i + 1) % 10 == 0) record += '\n';
-        appendE15_7(record, x[i]);
+        textio::appendFieldE(record, x[i], 15, 7);
     }
     return record;
 }
@@ -244,19 +199,50 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
 
 }  // namespace
 
-void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
-                const double* returnPeriod, int periodCount, double periodThreshold,
-                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message) {
-    auto& pa = POSTERIORMOD::posteriorApproximation;
-    auto& col = POSTERIORMOD::returnPeriodColumns;
-    auto& mean = POSTERIORMOD::PosteriorMean;
-    const auto& data = NIVRAINCMOD::analysisData;
-    const int model = data.model;
-    const bool zeroFlows = NIVRACONMOD::searchSetup.zeroFlow;
-    const double zeroThreshold = data.zeroFlowThreshold;
-    status = 0;
+namespace {
 
+// One sampling run: what GETEXPLIKE was handed, the periods that get results,
+// the workspace's arrays and the sums taken over the samples in sample order.
+// Each phase below reads it and fills its own part.
+struct SamplingRun {
+    int nsample = 0;
+    int n = 0;  // search parameters
+    const double* mode = nullptr;
+    double scale = 1, mixtureWeight = 1, logPosteriorAtMode = 0;
+    const double* returnPeriod = nullptr;
+    int periodCount = 0;
+    bool limitsWanted = false;
+    int model = 0;
+    bool zeroFlows = false;
+    double zeroThreshold = 0;
+    // Periods that get results, in order, and their quantile table.
+    std::vector<int> periods;
+    int nq = 0;
+    QuantileTable quantileTable;
+    int threads = 1;
+
+    // The sample matrix holds w and x(1..n) of each sample; perSample nq
+    // values of each; the 32-bit stores are those of the limits.
+    double* sampleMatrix = nullptr;
+    double* perSample = nullptr;
+    float* quantileStore = nullptr;
+    float* weightStore = nullptr;
+    float* probabilityStore = nullptr;
+
+    int drawn = 0;  // samples drawn before a fatal stop, else nsample
+    double W = 0;   // the sum of the weights
+    std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
+    bool weightsConsistent = true;
+
+    std::size_t ns() const { return static_cast<std::size_t>(nsample); }
+    double* sample(int i) const { return &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)]; }
+    double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
+};
+
+// The Cholesky factor and the precision matrix of the approximation's
+// covariance, and the log-density constants of the mixture's two parts.
+std::optional<std::string> prepareProposal(int n, double scale) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
     showText("Decomposing covariance matrix");
     CHOLESKY(pa.covariance.data(), n, pa.cholesky.data(), ld);
     showText("Computing precision matrix");
@@ -264,11 +250,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     int flags[ld];
     double det = 0;
     INVRT(pa.covariance.data(), n, 'y', 0.0, 'n', pa.precision.data(), e, flags, ld, det);
-    if (e != 0) {
-        status = 1;
-        message = "Failed to invert covariance matrix";
-        return;
-    }
+    if (e != 0) return "Failed to invert covariance matrix";
     const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
     double pow1 = 1, pow2 = 1;
     for (int i = 0; i < n; ++i) {
@@ -277,236 +259,264 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     }
     pa.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
     pa.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
+    return std::nullopt;
+}
 
-    // Periods that get results, in order.
-    std::vector<int> periods;
-    for (int k = 0; k < periodCount; ++k)
-        if (returnPeriod[k] > periodThreshold) periods.push_back(k);
-    const int nq = static_cast<int>(periods.size());
+// The periods above periodThreshold get results: their quantile table, and
+// the data's model read once.
+void planPeriods(SamplingRun& run, double periodThreshold) {
+    for (int k = 0; k < run.periodCount; ++k)
+        if (run.returnPeriod[k] > periodThreshold) run.periods.push_back(k);
+    run.nq = static_cast<int>(run.periods.size());
     std::vector<double> probabilities;
-    for (int k : periods) probabilities.push_back(1.0 - 1.0 / returnPeriod[k]);
-    const QuantileTable quantileTable = makeQuantileTable(probabilities);
+    for (int k : run.periods) probabilities.push_back(1.0 - 1.0 / run.returnPeriod[k]);
+    run.quantileTable = makeQuantileTable(probabilities);
+    run.model = NIVRAINCMOD::analysisData.model;
+    run.zeroFlows = NIVRACONMOD::searchSetup.zeroFlow;
+    run.zeroThreshold = NIVRAINCMOD::analysisData.zeroFlowThreshold;
     // The quantiles and the probabilities of every sample are computed side by
     // side on several threads and then summed here in sample order, so the
     // sums are those of one thread. A fatal stop met on the way is held until
     // this thread reaches that sample, and made here (shared_work.h).
-    const int threads = engine::detail::sharedWorkThreads();
+    run.threads = engine::detail::sharedWorkThreads();
+}
 
-    mean.fill(0.0);
-    std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
+void clearMomentColumns() {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    POSTERIORMOD::PosteriorMean.fill(0.0);
     col.MeanLog10Quantile.fill(0.0);
     col.SdLog10Quantile.fill(0.0);
     col.ProbabilityLimits[0].fill(0.0);
     col.ProbabilityLimits[1].fill(0.0);
+}
 
-    Progress sampling{"Importance sampling", nsample};
-    sampling.start();
-
-    const std::size_t ns = static_cast<std::size_t>(nsample);
+// The workspace's arrays for this run; storage for the limits that cannot be
+// had clears run.limitsWanted.
+std::optional<std::string> reserveStorage(SamplingRun& run) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
-    if (limitsWanted) {
+    const std::size_t ns = run.ns();
+    if (run.limitsWanted) {
         col.LowerQuantileLimit.fill(-1e20);
         col.UpperQuantileLimit.fill(-1e20);
         try {
-            ws.quantileStore.resize(ns * nq);
+            ws.quantileStore.resize(ns * run.nq);
             ws.weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
-            limitsWanted = false;
-            message = "Unable to allocate memory to evaluate confidence limits";
-            status = 1;
-            return;
+            run.limitsWanted = false;
+            return "Unable to allocate memory to evaluate confidence limits";
         }
     }
     try {
-        ws.sampleMatrix.resize(ns * (n + 1));
-        ws.probabilityStore.resize(ns * periodCount);
-        ws.perSample.resize(ns * nq);
+        ws.sampleMatrix.resize(ns * (run.n + 1));
+        ws.probabilityStore.resize(ns * run.periodCount);
+        ws.perSample.resize(ns * run.nq);
     } catch (const std::bad_alloc&) {
-        message = "Unable to allocate memory for sampled parameters";
-        status = 1;
-        return;
+        return "Unable to allocate memory for sampled parameters";
     }
-    double* const sampleMatrix = ws.sampleMatrix.data();
-    double* const perSample = ws.perSample.data();
-    float* const quantileStore = ws.quantileStore.data();
-    float* const weightStore = ws.weightStore.data();
-    float* const probabilityStore = ws.probabilityStore.data();
+    run.sampleMatrix = ws.sampleMatrix.data();
+    run.perSample = ws.perSample.data();
+    run.quantileStore = ws.quantileStore.data();
+    run.weightStore = ws.weightStore.data();
+    run.probabilityStore = ws.probabilityStore.data();
+    return std::nullopt;
+}
 
-    std::optional<engine_run::ResultFile> sampleFile;
-    const bool writeFile = !textio::trimRight(sampleFileName).empty();
-    if (writeFile) {
-        sampleFile.emplace(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
-        if (!sampleFile->good()) {
-            const int code = sampleFile->error() != 0 ? sampleFile->error() : 1;
-            message = "Error opening " + std::string(textio::trimRight(sampleFileName)) +
-                      " with io error" + textio::fieldI(code, 5);
-            status = 1;
-            return;
+// The sample file with its header record, when a name is given.
+std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_view name,
+                                          std::optional<engine_run::ResultFile>& file) {
+    if (textio::trimRight(name).empty()) return std::nullopt;
+    file.emplace(name, engine_run::ResultFile::AtFatalStop::Drop);
+    if (!file->good()) {
+        const int code = file->error() != 0 ? file->error() : 1;
+        return "Error opening " + std::string(textio::trimRight(name)) + " with io error" +
+               textio::fieldI(code, 5);
+    }
+    file->stream() << textio::fieldI(run.n, 12) << textio::fieldI(run.nsample, 12) << '\n';
+    return std::nullopt;
+}
+
+// One parameter vector from the mixture, redrawn while the models cannot use
+// it; f is minus its log-posterior.
+void drawFeasible(const SamplingRun& run, double* x, double& f) {
+    const auto& pa = POSTERIORMOD::posteriorApproximation;
+    const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
+    double z[ld];
+    for (int rejections = 0;;) {
+        double s = run.scale;
+        if (run.mixtureWeight < 1.0) {
+            const double u = UNIRAN();
+            if (u <= mixtureCut) s = 1.0;
         }
-        sampleFile->stream() << textio::fieldI(n, 12) << textio::fieldI(nsample, 12) << '\n';
+        GENNORMAL(run.mode, run.n, pa.cholesky.data(), s, x, z, ld);
+        bool ok = false;
+        if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
+        if (ok) return;
+        if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
     }
-    int writeError = 0;  // errno of the first write that failed
+}
 
-    const double mixtureCut = static_cast<double>(static_cast<float>(mixtureWeight));
-    const double* L = pa.cholesky.data();
+// The importance weight of x: posterior over proposal, relative to the mode.
+double importanceWeight(const SamplingRun& run, const double* x, double logPosterior) {
+    const auto& pa = POSTERIORMOD::posteriorApproximation;
     const double* P = pa.precision.data();
-    double W = 0;
-    double x[ld], z[ld], work[ld];
-    // A fatal stop in the loop waits until the quantiles of the samples before
-    // it are known: one of those would have stopped the run first.
-    int drawn = nsample;
-    std::optional<engine::detail::HeldFatalStop> loopStop;
+    double work[ld];
+    double logProposal;
+    if (run.mixtureWeight < 1.0) {
+        double d1 = 0, d2 = 0;
+        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
+        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant2, run.scale, d2, work, ld);
+        logProposal = LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
+    } else {
+        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant2, run.scale, logProposal, work,
+                      ld);
+    }
+    return EXPO(logPosterior - logProposal - run.logPosteriorAtMode);
+}
+
+// The sampling loop: each sample and its weight into the sample matrix and
+// the file, the weights and the weighted parameters summed. A fatal stop in
+// the loop is held and returned: it waits until the quantiles of the samples
+// before it are known, as one of those would have stopped the run first.
+// writeError takes the errno of the first write that failed.
+std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress,
+                                                         engine_run::ResultFile* file,
+                                                         int& writeError) {
+    auto& mean = POSTERIORMOD::PosteriorMean;
+    const int n = run.n;
+    run.drawn = run.nsample;
+    double x[ld];
     try {
         const engine::detail::HoldFatalStops hold;
-        for (int i = 0; i < nsample; ++i) {
-            drawn = i;
-            sampling.at(i + 1);
+        for (int i = 0; i < run.nsample; ++i) {
+            run.drawn = i;
+            progress.at(i + 1);
             double f = 0;
-            for (int rejections = 0;;) {
-                double s = scale;
-                if (mixtureWeight < 1.0) {
-                    const double u = UNIRAN();
-                    if (u <= mixtureCut) s = 1.0;
-                }
-                GENNORMAL(mode, n, L, s, x, z, ld);
-                bool ok = false;
-                if (CHKPARFEAS(x, n, model, zeroFlows)) OBJFUNC(n, x, f, ok);
-                if (ok) break;
-                if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
-            }
-            const double logPosterior = -f;
-            double logProposal;
-            if (mixtureWeight < 1.0) {
-                double d1 = 0, d2 = 0;
-                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
-                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, d2, work, ld);
-                logProposal = LOGE(mixtureWeight * EXPO(d1) + (1.0 - mixtureWeight) * EXPO(d2));
-            } else {
-                GETLOGDENSITY(x, mode, n, P, pa.logDensityConstant2, scale, logProposal, work, ld);
-            }
-            const double w = EXPO(logPosterior - logProposal - logPosteriorAtMode);
+            drawFeasible(run, x, f);
+            const double w = importanceWeight(run, x, -f);
             if (w > 1e30) FATALQUIT("Importance weight exceeds 1e30");
 
-            double* column = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+            double* column = run.sample(i);
             column[0] = w;
             for (int m = 0; m < n; ++m) column[m + 1] = x[m];
-            if (writeFile) {
-                sampleFile->stream() << formatSampleRecord(w, x, n) << '\n';
-                if (!sampleFile->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
+            if (file) {
+                file->stream() << formatSampleRecord(w, x, n) << '\n';
+                if (!file->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
             }
-            W += w;
-            if (limitsWanted) weightStore[i] = static_cast<float>(w);
+            run.W += w;
+            if (run.limitsWanted) run.weightStore[i] = static_cast<float>(w);
             for (int m = 0; m < n; ++m) mean[m] += w * x[m];
-            if (limitsWanted)
-                for (int j = 0; j < nq; ++j)
-                    quantileStore[static_cast<std::size_t>(j) * ns + i] = 0.0f;
+            if (run.limitsWanted)
+                for (int j = 0; j < run.nq; ++j)
+                    run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] = 0.0f;
         }
-        drawn = nsample;
+        run.drawn = run.nsample;
     } catch (engine::detail::HeldFatalStop& stop) {
-        loopStop = std::move(stop);
+        return std::move(stop);
     }
+    return std::nullopt;
+}
 
-    // The weighted sample's quantiles, summed and stored in sample order.
+// The drawn samples' quantiles, worked out side by side and summed and stored
+// in sample order.
+void sumQuantiles(SamplingRun& run) {
     constexpr double tinyWeight = 2.2250738585072014e-308;
     auto quantilesOf = [&](int i) {
-        double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-        if (c[0] > tinyWeight)
-            GET_QUANTILES(n, c + 1, quantileTable, perSample + static_cast<std::size_t>(i) * nq);
+        double* c = run.sample(i);
+        if (c[0] > tinyWeight) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
     };
-    const int quantileStop = engine::detail::shareItems(drawn, samplesPerTask, threads,
+    const int quantileStop = engine::detail::shareItems(run.drawn, samplesPerTask, run.threads,
                                                         [&](int i, int) { quantilesOf(i); });
-    for (int i = 0; i < drawn; ++i) {
+    for (int i = 0; i < run.drawn; ++i) {
         // The sample whose quantiles stopped a thread: this thread stops on it.
         if (i == quantileStop) quantilesOf(i);
-        const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
+        const double w = run.sample(i)[0];
         if (!(w > tinyWeight)) continue;
-        const double* quantiles = perSample + static_cast<std::size_t>(i) * nq;
-        for (int j = 0; j < nq; ++j) {
-            const int k = periods[j];
+        const double* quantiles = run.perSampleOf(i);
+        for (int j = 0; j < run.nq; ++j) {
+            const int k = run.periods[j];
             const double q = quantiles[j];
-            sumQ[k] += w * q;
-            sumQ2[k] += w * q * q;
-            if (limitsWanted)
-                quantileStore[static_cast<std::size_t>(j) * ns + i] =
+            run.sumQ[k] += w * q;
+            run.sumQ2[k] += w * q * q;
+            if (run.limitsWanted)
+                run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] =
                     static_cast<float>(std::clamp(q, -1e37, 1e37));
         }
     }
-    if (loopStop) FATALQUIT(loopStop->text);
+}
 
-    if (writeFile) {
-        // A short file still sits in the stream's buffer: only the commit shows
-        // a write that failed (a full disk), which must not pass as success.
-        if (!sampleFile->commit() && writeError == 0)
-            writeError = sampleFile->error() != 0 ? sampleFile->error() : 1;
-        if (writeError != 0) {
-            message = "Error writing " + std::string(textio::trimRight(sampleFileName)) +
-                      " with io error" + textio::fieldI(writeError, 5);
-            status = 1;
-            return;
-        }
-    }
+// The sample file committed; a write that failed (a full disk) must not pass
+// as success. A short file still sits in the stream's buffer: only the
+// commit shows it.
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, std::string_view name,
+                                           int writeError) {
+    if (!file.commit() && writeError == 0) writeError = file.error() != 0 ? file.error() : 1;
+    if (writeError == 0) return std::nullopt;
+    return "Error writing " + std::string(textio::trimRight(name)) + " with io error" +
+           textio::fieldI(writeError, 5);
+}
 
-    // Every weight 0: the posterior lies nowhere the proposal reached, and the
-    // divisions by W below would give nothing but NaN.
-    if (!(W > 0)) {
-        status = 1;
-        message = POSTERIORMOD::kAllWeightsZero;
-        return;
-    }
-
+// The posterior mean and covariance of the weighted sample, and the quantiles
+// at the mean; the weight check of the limits is made now.
+void posteriorMoments(SamplingRun& run) {
+    auto& mean = POSTERIORMOD::PosteriorMean;
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    const int n = run.n;
+    const double W = run.W;
     for (int m = 0; m < n; ++m) mean[m] /= W;
-    double* sigma = pa.covariance.data();
+    double* sigma = POSTERIORMOD::posteriorApproximation.covariance.data();
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b <= a; ++b) {
             double s = 0;
-            for (std::size_t i = 0; i < ns; ++i) {
-                const double* c = &sampleMatrix[i * (n + 1)];
+            for (int i = 0; i < run.nsample; ++i) {
+                const double* c = run.sample(i);
                 s += c[0] * (c[a + 1] - mean[a]) * (c[b + 1] - mean[b]);
             }
             sigma[a + b * ld] = s / W;
             sigma[b + a * ld] = s / W;
         }
     }
-    for (int k = 0; k < periodCount; ++k)
-        GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / returnPeriod[k], col.QuantileAtPosteriorMean[k]);
-
-    // The weight check is made now but reported where the ranking starts.
-    bool weightsConsistent = true;
-    if (limitsWanted) {
+    for (int k = 0; k < run.periodCount; ++k)
+        GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / run.returnPeriod[k],
+                     col.QuantileAtPosteriorMean[k]);
+    if (run.limitsWanted) {
         double sum32 = 0;
-        for (std::size_t i = 0; i < ns; ++i) sum32 += weightStore[i];
-        weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
+        for (std::size_t i = 0; i < run.ns(); ++i) sum32 += run.weightStore[i];
+        run.weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
     }
+}
 
-    // The probability of not exceeding a flood under sample xi, whose model
-    // record mp is set up.
-    auto probabilityAt = [&](const ModelParameters& mp, const double* xi, double flood) {
-        double p = 0;
-        if (!CHKFLOWFEAS(mp, model, flood, p)) {
-            if (zeroFlows) {
-                const double p0 = BINTRAN(xi[n - 1], 1);
-                if (flood <= zeroThreshold) {
-                    p = p0;
-                } else {
-                    double fq = 0, fz = 0;
-                    cdfUnder(mp, model, flood, xi, fq);
-                    cdfUnder(mp, model, zeroThreshold, xi, fz);
-                    p = p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
-                }
-            } else {
-                cdfUnder(mp, model, flood, xi, p);
-            }
-        }
+// The probability of not exceeding a flood under sample xi, whose model
+// record mp is set up.
+double probabilityAt(const SamplingRun& run, const ModelParameters& mp, const double* xi,
+                     double flood) {
+    double p = 0;
+    if (CHKFLOWFEAS(mp, run.model, flood, p)) return p;
+    if (!run.zeroFlows) {
+        cdfUnder(mp, run.model, flood, xi, p);
         return p;
-    };
-    auto addProbability = [&](int i, int j, double w, double p) {
-        if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
-        const int k = periods[j];
-        probabilityStore[static_cast<std::size_t>(k) * ns + i] = static_cast<float>(p);
-        sumP[k] += w * p;
-    };
+    }
+    const double p0 = BINTRAN(xi[run.n - 1], 1);
+    if (flood <= run.zeroThreshold) return p0;
+    double fq = 0, fz = 0;
+    cdfUnder(mp, run.model, flood, xi, fq);
+    cdfUnder(mp, run.model, run.zeroThreshold, xi, fz);
+    return p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
+}
 
-    Progress expected{"Expected prob", nsample};
+void addProbability(SamplingRun& run, int i, int j, double w, double p) {
+    if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
+    const int k = run.periods[j];
+    run.probabilityStore[static_cast<std::size_t>(k) * run.ns() + i] = static_cast<float>(p);
+    run.sumP[k] += w * p;
+}
+
+// Each sample's probability of not exceeding the quantiles at the posterior
+// mean, stored for the limits and summed in sample order.
+void probabilityColumns(SamplingRun& run) {
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const int n = run.n;
+    Progress expected{"Expected prob", run.nsample};
     expected.start();
     // A sample that SETPAR finds infeasible leaves the record of the sample
     // before it in place; only one thread going through them in order
@@ -514,9 +524,9 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     // to a fatal stop met on the way.
     std::atomic<bool> infeasibleSeen{false};
     const int probabilityStop =
-        engine::detail::shareItems(nsample, samplesPerTask, threads, [&](int i, int) {
+        engine::detail::shareItems(run.nsample, samplesPerTask, run.threads, [&](int i, int) {
             ModelParameters mp;
-            double* xi = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)] + 1;
+            double* xi = run.sample(i) + 1;
             bool infeasible = false;
             double penalty = 0;
             setModelParameters(mp, xi, infeasible, penalty);
@@ -526,76 +536,135 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 infeasibleSeen = true;
                 return;
             }
-            for (int j = 0; j < nq; ++j)
-                perSample[static_cast<std::size_t>(i) * nq + j] =
-                    probabilityAt(mp, xi, col.QuantileAtPosteriorMean[periods[j]]);
+            for (int j = 0; j < run.nq; ++j)
+                run.perSampleOf(i)[j] =
+                    probabilityAt(run, mp, xi, col.QuantileAtPosteriorMean[run.periods[j]]);
         });
     if (probabilityStop < 0 && !infeasibleSeen) {
-        for (int i = 0; i < nsample; ++i) {
+        for (int i = 0; i < run.nsample; ++i) {
             expected.at(i + 1);
-            const double w = sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-            for (int j = 0; j < nq; ++j)
-                addProbability(i, j, w, perSample[static_cast<std::size_t>(i) * nq + j]);
+            const double w = run.sample(i)[0];
+            for (int j = 0; j < run.nq; ++j) addProbability(run, i, j, w, run.perSampleOf(i)[j]);
         }
         // modelParameters as the last sample leaves it.
         bool infeasible = false;
         double penalty = 0;
-        SETPAR(n, &sampleMatrix[(ns - 1) * (n + 1)] + 1, infeasible, penalty);
-    } else {
-        for (int i = 0; i < nsample; ++i) {
-            expected.at(i + 1);
-            double* c = &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)];
-            bool infeasible = false;
-            double penalty = 0;
-            SETPAR(n, c + 1, infeasible, penalty);
-            for (int j = 0; j < nq; ++j)
-                addProbability(
-                    i, j, c[0],
-                    probabilityAt(modelParameters, c + 1, col.QuantileAtPosteriorMean[periods[j]]));
-        }
+        SETPAR(n, run.sample(run.nsample - 1) + 1, infeasible, penalty);
+        return;
     }
+    for (int i = 0; i < run.nsample; ++i) {
+        expected.at(i + 1);
+        double* c = run.sample(i);
+        bool infeasible = false;
+        double penalty = 0;
+        SETPAR(n, c + 1, infeasible, penalty);
+        for (int j = 0; j < run.nq; ++j)
+            addProbability(run, i, j, c[0],
+                           probabilityAt(run, modelParameters, c + 1,
+                                         col.QuantileAtPosteriorMean[run.periods[j]]));
+    }
+}
 
-    if (limitsWanted) {
-        showText("Ranking to get confidence limits");
-        if (!weightsConsistent) FATALQUIT("Importance weight inconsistency");
-        // Each thread ranks a column at a time with the weights as companions.
-        const float w32 = static_cast<float>(W);
-        ws.weight.resize(ns);
-        float* const weight = ws.weight.data();
-        for (std::size_t i = 0; i < ns; ++i) weight[i] = weightStore[i] / w32;
-        int rankers = threads;
-        try {
-            ws.scratch.resize(static_cast<std::size_t>(rankers) * ns);
-        } catch (const std::bad_alloc&) {
-            rankers = 1;
-            ws.scratch.resize(ns);
-        }
-        auto companionOf = [&](int taker) {
-            float* companion = ws.scratch.data() + static_cast<std::size_t>(taker) * ns;
-            std::copy(weight, weight + ns, companion);
-            return companion;
-        };
-        std::vector<char> quantileRanked(static_cast<std::size_t>(nq), 0);
-        engine::detail::shareItems(nq, 1, rankers, [&](int j, int taker) {
-            float* q = &quantileStore[static_cast<std::size_t>(j) * ns];
-            quantileRanked[j] = rankQuantileColumn(q, companionOf(taker), nsample, periods[j]);
-        });
-        engine::detail::shareItems(nq, 1, rankers, [&](int j, int taker) {
-            if (!quantileRanked[j]) return;
-            const int k = periods[j];
-            float* p = &probabilityStore[static_cast<std::size_t>(k) * ns];
-            float* companion = companionOf(taker);
-            REALSORT(p, companion, 1, nsample, 1);
-            scanLimits(p, companion, nsample, col.ProbabilityLimits[1][k],
-                       col.ProbabilityLimits[0][k]);
-        });
+// The 90 % limits: each thread ranks a column at a time with the normalised
+// weights as companions.
+void rankLimits(const SamplingRun& run) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    auto& ws = samplingWorkspace();
+    const std::size_t ns = run.ns();
+    showText("Ranking to get confidence limits");
+    if (!run.weightsConsistent) FATALQUIT("Importance weight inconsistency");
+    const float w32 = static_cast<float>(run.W);
+    ws.weight.resize(ns);
+    float* const weight = ws.weight.data();
+    for (std::size_t i = 0; i < ns; ++i) weight[i] = run.weightStore[i] / w32;
+    int rankers = run.threads;
+    try {
+        ws.scratch.resize(static_cast<std::size_t>(rankers) * ns);
+    } catch (const std::bad_alloc&) {
+        rankers = 1;
+        ws.scratch.resize(ns);
     }
+    auto companionOf = [&](int taker) {
+        float* companion = ws.scratch.data() + static_cast<std::size_t>(taker) * ns;
+        std::copy(weight, weight + ns, companion);
+        return companion;
+    };
+    std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
+    engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
+        float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
+        quantileRanked[j] = rankQuantileColumn(q, companionOf(taker), run.nsample, run.periods[j]);
+    });
+    engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
+        if (!quantileRanked[j]) return;
+        const int k = run.periods[j];
+        float* p = &run.probabilityStore[static_cast<std::size_t>(k) * ns];
+        float* companion = companionOf(taker);
+        REALSORT(p, companion, 1, run.nsample, 1);
+        scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
+                   col.ProbabilityLimits[0][k]);
+    });
+}
 
-    for (int j = 0; j < nq; ++j) {
-        const int k = periods[j];
-        col.ExpectedProbability[k] = sumP[k] / W;
-        col.ExpectedQuantile[k] = sumQ[k] / W;
-        const double bracket = sumQ2[k] / W - col.ExpectedQuantile[k] * col.ExpectedQuantile[k];
-        col.ExpectedQuantileError[k] = bracket > 0 ? std::sqrt(bracket / nsample) : 0.0;
+// The expected probability and quantile of each period and the quantile's
+// Monte Carlo standard error.
+void expectedColumns(const SamplingRun& run) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    const double W = run.W;
+    for (int k : run.periods) {
+        col.ExpectedProbability[k] = run.sumP[k] / W;
+        col.ExpectedQuantile[k] = run.sumQ[k] / W;
+        const double bracket = run.sumQ2[k] / W - col.ExpectedQuantile[k] * col.ExpectedQuantile[k];
+        col.ExpectedQuantileError[k] = bracket > 0 ? std::sqrt(bracket / run.nsample) : 0.0;
     }
+}
+
+}  // namespace
+
+void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
+                const double* returnPeriod, int periodCount, double periodThreshold,
+                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
+                int& status, std::string& message) {
+    status = 0;
+    const auto fail = [&](std::string text) {
+        status = 1;
+        message = std::move(text);
+    };
+    if (auto failure = prepareProposal(n, scale)) return fail(*failure);
+
+    SamplingRun run;
+    run.nsample = nsample;
+    run.n = n;
+    run.mode = mode;
+    run.scale = scale;
+    run.mixtureWeight = mixtureWeight;
+    run.logPosteriorAtMode = logPosteriorAtMode;
+    run.returnPeriod = returnPeriod;
+    run.periodCount = periodCount;
+    run.limitsWanted = limitsWanted;
+    planPeriods(run, periodThreshold);
+    clearMomentColumns();
+
+    Progress sampling{"Importance sampling", nsample};
+    sampling.start();
+    const auto storageFailure = reserveStorage(run);
+    limitsWanted = run.limitsWanted;
+    if (storageFailure) return fail(*storageFailure);
+    std::optional<engine_run::ResultFile> sampleFile;
+    if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
+
+    int writeError = 0;
+    auto loopStop = drawSamples(run, sampling, sampleFile ? &*sampleFile : nullptr, writeError);
+    sumQuantiles(run);
+    if (loopStop) FATALQUIT(loopStop->text);
+    if (sampleFile)
+        if (auto failure = closeSampleFile(*sampleFile, sampleFileName, writeError))
+            return fail(*failure);
+    // Every weight 0: the posterior lies nowhere the proposal reached, and the
+    // divisions by W below would give nothing but NaN.
+    if (!(run.W > 0)) return fail(POSTERIORMOD::kAllWeightsZero);
+
+    posteriorMoments(run);
+    probabilityColumns(run);
+    if (run.limitsWanted) rankLimits(run);
+    expectedColumns(run);
 }

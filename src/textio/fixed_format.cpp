@@ -1,6 +1,8 @@
 #include "textio/fixed_format.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,25 +81,72 @@ std::string fieldF(double v, int w, int d) {
     return rightAlign(out, w);
 }
 
-std::string fieldE(double v, int w, int d) {
-    if (!std::isfinite(v)) return nonFinite(v, w);
-    if (d < 1) throw std::logic_error("textio: Ew.d needs d >= 1");
-    std::string digits;
-    int exp10 = 0;
-    significantDigits(v, d, digits, exp10);
-    const int e = v == 0.0 ? 0 : exp10 + 1;  // mantissa 0.ddd
-    const int ae = std::abs(e);
-    if (ae > 999) return stars(w);
-    char ebuf[8];
-    if (ae <= 99) {
-        std::snprintf(ebuf, sizeof ebuf, "E%c%02d", e < 0 ? '-' : '+', ae);
-    } else {
-        std::snprintf(ebuf, sizeof ebuf, "%c%03d", e < 0 ? '-' : '+', ae);
+void appendFieldE(std::string& out, double v, int w, int d) {
+    if (!std::isfinite(v)) {
+        out += nonFinite(v, w);
+        return;
     }
-    const std::string sign = v < 0 && !allZeroDigits(digits) ? "-" : "";
-    std::string out = sign + "0." + digits + ebuf;
-    if (static_cast<int>(out.size()) > w) out = sign + "." + digits + ebuf;
-    return rightAlign(out, w);
+    if (d < 1) throw std::logic_error("textio: Ew.d needs d >= 1");
+    // The mantissa's digits straight from to_chars (the exact binary value
+    // rounded as printf rounds it), without a string per field: the sample
+    // files write hundreds of thousands of them.
+    char buf[512];
+    char digits[400];
+    int e = 0;
+    if (v == 0.0) {
+        if (d > static_cast<int>(sizeof digits)) throw std::logic_error("textio: Ew.d too long");
+        std::fill(digits, digits + d, '0');
+    } else {
+        const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
+                                          std::chars_format::scientific, d - 1);
+        if (result.ec != std::errc{} || d > static_cast<int>(sizeof digits))
+            throw std::logic_error("textio: Ew.d too long");
+        const char* p = buf;
+        int k = 0;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') digits[k++] = *p;
+        int exp10 = 0;
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exp10);
+        e = exp10 + 1;  // mantissa 0.ddd
+    }
+    const int ae = std::abs(e);
+    if (ae > 999) {
+        out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
+        return;
+    }
+    // A nonzero value never rounds to all-zero digits, so only its sign matters.
+    const bool negative = v < 0;
+    // sign, "0.", the digits, then "E", sign and two digits or sign and three.
+    int length = (negative ? 1 : 0) + 2 + d + 4;
+    bool leadingZero = true;
+    if (length > w) {
+        leadingZero = false;  // the optional leading zero goes first
+        --length;
+    }
+    if (length > w) {
+        out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
+        return;
+    }
+    out.append(static_cast<std::size_t>(w - length), ' ');
+    if (negative) out += '-';
+    if (leadingZero) out += '0';
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(d));
+    if (ae <= 99) {
+        out += 'E';
+        out += e < 0 ? '-' : '+';
+    } else {
+        out += e < 0 ? '-' : '+';
+        out += static_cast<char>('0' + ae / 100);
+    }
+    out += static_cast<char>('0' + ae / 10 % 10);
+    out += static_cast<char>('0' + ae % 10);
+}
+
+std::string fieldE(double v, int w, int d) {
+    std::string out;
+    appendFieldE(out, v, w, d);
+    return out;
 }
 
 std::string fieldG(double v, int w, int d) {

@@ -85,6 +85,12 @@ TEST(ImportanceSampling, SampleRecordLayout) {
     const std::string record = formatSampleRecord(0.5, ten, 10);
     EXPECT_EQ(record.find('\n'), 150u);
     EXPECT_EQ(record.substr(151), "  0.1000000E+02");
+    // A value that is not finite is written as gfortran writes it, never as
+    // digits ("0.inf0000E+00").
+    const double odd[2] = {-std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_EQ(formatSampleRecord(std::numeric_limits<double>::infinity(), odd, 2),
+              "       Infinity      -Infinity            NaN");
 }
 
 TEST(ImportanceSampling, RealSortCarriesTheCompanion) {

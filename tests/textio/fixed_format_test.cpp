@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -53,6 +54,11 @@ const FieldCase kRealFields[] = {
     {"(E8.2)", 1e100, "0.10+101", "gfortran 12.2.0: three-digit exponent fills the field"},
     {"(E9.2)", 1e-100, " 0.10E-99", "gfortran 12.2.0: exponent -99 keeps the E"},
     {"(E15.7)", 4.9406564584124654e-324, "  0.4940656-323", "gfortran 12.2.0: smallest denormal"},
+    {"(E15.7)", std::numeric_limits<double>::infinity(), "       Infinity", "gfortran 12.2.0"},
+    {"(E15.7)", -std::numeric_limits<double>::infinity(), "      -Infinity", "gfortran 12.2.0"},
+    {"(E15.7)", std::numeric_limits<double>::quiet_NaN(), "            NaN", "gfortran 12.2.0"},
+    {"(E6.2)", -std::numeric_limits<double>::infinity(), "  -Inf",
+     "gfortran 12.2.0: too narrow for Infinity"},
 };
 
 TEST(FixedFormat, RealFieldsMatchFortranOutput) {

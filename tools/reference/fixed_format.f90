@@ -2,8 +2,12 @@
 ! gfortran writes them, one "|field|" per line, in the tables' order.
 !   gfortran -o /tmp/fixed_format tools/reference/fixed_format.f90 && /tmp/fixed_format
 program fixed_format
+  use, intrinsic :: ieee_arithmetic
   implicit none
-  real(8) :: negzero, denormal
+  real(8) :: negzero, denormal, pinf, ninf, qnan
+  pinf = ieee_value(pinf, ieee_positive_inf)
+  ninf = ieee_value(ninf, ieee_negative_inf)
+  qnan = ieee_value(qnan, ieee_quiet_nan)
   negzero = -0.0d0
   denormal = 1.0d-300
   denormal = denormal * 4.9d-24  ! at run time: the smallest denormal
@@ -43,6 +47,10 @@ program fixed_format
   write (*, '("|",E8.2,"|")') 1.0d100
   write (*, '("|",E9.2,"|")') 1.0d-100
   write (*, '("|",E15.7,"|")') denormal
+  write (*, '("|",E15.7,"|")') pinf
+  write (*, '("|",E15.7,"|")') ninf
+  write (*, '("|",E15.7,"|")') qnan
+  write (*, '("|",E6.2,"|")') ninf
   ! IntegerAndTextFields
   write (*, '("|",I5,"|")') 42
   write (*, '("|",I5,"|")') -42

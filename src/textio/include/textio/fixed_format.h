@@ -62,6 +62,8 @@ void writeRecord(std::ostream& out, std::string_view fmt, std::span<const Item> 
 std::string fieldI(std::int64_t v, int w, int m = 1);
 std::string fieldF(double v, int w, int d);
 std::string fieldE(double v, int w, int d);
+// fieldE appended to out, for writers of many fields.
+void appendFieldE(std::string& out, double v, int w, int d);
 std::string fieldG(double v, int w, int d);
 std::string fieldA(std::string_view text, int w);
 
