@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "app/regional_prior.h"
+#include "engine/regional_prior_conversion.h"
 #include "engine/random_numbers.h"
 #include "engine/shared_work.h"
 
@@ -24,10 +24,10 @@ void convertFixturePrior(benchmark::State& state) {
     engine::detail::samplingThreads = threads;
     for (auto _ : state) {
         std::array<double, 3> mean{3.812, 1.105, -0.352};
-        NIVRAGUIMOD::Matrix3 matrix{{{0.512, 0, 0}, {-0.330, 0.078, 0}, {0.155, -0.290, 0.085}}};
+        engine::Matrix3 matrix{{{0.512, 0, 0}, {-0.330, 0.078, 0}, {0.155, -0.290, 0.085}}};
         engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
         std::string message;
-        if (!NIVRAGUIMOD::detail::convertRegionalPrior(mean, matrix, draws, 10000, message))
+        if (engine::convertRegionalPriorToGev(mean, matrix, draws, 10000, message) != 0)
             state.SkipWithError(message.c_str());
         benchmark::DoNotOptimize(mean);
     }

@@ -343,7 +343,7 @@ TEST_F(PriorEditor, ImportsTheRegionalReportForGevThroughTheConversion) {
     NIVRAGUIMOD::Matrix3 matrix{{{0.512, 0, 0}, {-0.330, 0.078, 0}, {0.155, -0.290, 0.085}}};
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
     std::string message;
-    ASSERT_TRUE(NIVRAGUIMOD::detail::convertRegionalPrior(mean, matrix, 200, 2000, message));
+    ASSERT_EQ(engine::convertRegionalPriorToGev(mean, matrix, 200, 2000, message), 0);
     const FormRecord shown = NIVRAGUIMOD::detail::priorEditorForm(floodDataSet);
     const std::string expected[] = {
         textio::fieldF(mean[0], 15, 3),      textio::fieldF(matrix[0][0], 15, 3),

@@ -6,6 +6,8 @@
 #include <istream>
 #include <string>
 
+#include "engine/regional_prior_conversion.h"
+
 namespace NIVRAGUIMOD {
 
 // The regional log-Pearson III prior of a report: the most probable mean,
@@ -32,15 +34,14 @@ RegionalReportStatus readRegionalReport(std::istream& in, RegionalPrior& prior,
                                         std::string& message);
 
 // Element (i + 1, j + 1) of a 3 x 3 matrix at [i][j].
-using Matrix3 = std::array<std::array<double, 3>, 3>;
+using Matrix3 = engine::Matrix3;
 
 // In: the regional log-Pearson III means, and the standard deviations on the
 // diagonal with the correlations below it. Out: the GEV location, scale and
 // shape means, their standard deviations on the diagonal and correlations in
-// both triangles. ok is false, after an alert, when the regional covariance
-// is not positive definite or the GEV fit of a synthetic series fails; the
-// arguments are then not a GEV prior. Continues the program's one uniform
-// stream, and leaves it where drawing every number in turn would.
+// both triangles (engine::convertRegionalPriorToGev at conversionSize). ok is
+// false, after an alert with the conversion's message, when it fails; the
+// arguments are then not a GEV prior.
 void GETGEVPARFROMARRRFFE(std::array<double, 3>& mean, Matrix3& matrix, bool& ok);
 
 namespace detail {
@@ -52,11 +53,6 @@ struct ConversionSize {
     int seriesLength = 10000;
 };
 extern ConversionSize conversionSize;
-
-// The conversion with draws parameter sets of seriesLength flows each (10000
-// and 10000 in the program), without the alert: false with its text.
-bool convertRegionalPrior(std::array<double, 3>& mean, Matrix3& matrix, int draws, int seriesLength,
-                          std::string& message);
 
 }  // namespace detail
 
