@@ -4,4 +4,8 @@ namespace NIVRAINCMOD {
 
 AnalysisData analysisData;
 
+void resetAnalysisData() {
+    analysisData = AnalysisData{};
+}
+
 }  // namespace NIVRAINCMOD

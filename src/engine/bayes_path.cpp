@@ -2,13 +2,35 @@
 #include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
 #include "engine/result_file.h"
+#include "engine/analysis_data.h"
+#include "engine/bayes_report.h"
+#include "engine/lh_moments.h"
+#include "engine/posterior.h"
+#include "engine/probability_models.h"
 #include "engine/run_paths.h"
+#include "engine/sce_search.h"
+#include "engine/search_setup.h"
 #include "engine/ui_seam.h"
 
 namespace engine_run {
 
+void resetBayesianState() {
+    NIVRACONMOD::resetSearchState();
+    NIVRACONMOD::resetSceState();
+    POSTERIORMOD::resetPosteriorState();
+    BAYESREPORTMOD::resetReportState();
+}
+
+void resetRunState() {
+    NIVRAINCMOD::resetAnalysisData();
+    resetModelParameters();
+    resetBayesianState();
+    GEVLHMOMENTS::resetState();
+}
+
 void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone,
                      int& errorStatus, std::string& message) {
+    resetBayesianState();
     ResultFile report(request.reportFileName, ResultFile::AtFatalStop::Commit);
     if (!report.good()) FATALQUIT("Cannot create report file " + report.path());
     MostProbableSearch search;

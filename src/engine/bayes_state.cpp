@@ -1,11 +1,29 @@
-// The engine-wide data of the Bayesian search, rewritten by every run.
+// The engine-wide data of the Bayesian search, reset at the start of every
+// Bayesian run.
 #include "engine/log_posterior.h"
 #include "engine/search_setup.h"
 
 namespace NIVRACONMOD {
 
-SearchSetup searchSetup;
-bool PenaltyFlag = false;
-std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance{};
+namespace {
+
+// The module's data in one record, so that one assignment resets it.
+struct SearchState {
+    SearchSetup searchSetup;
+    bool PenaltyFlag = false;
+    std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance{};
+};
+SearchState state;
+
+}  // namespace
+
+SearchSetup& searchSetup = state.searchSetup;
+bool& PenaltyFlag = state.PenaltyFlag;
+std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance =
+    state.inversePriorCovariance;
+
+void resetSearchState() {
+    state = SearchState{};
+}
 
 }  // namespace NIVRACONMOD

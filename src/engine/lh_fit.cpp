@@ -32,6 +32,10 @@ namespace GEVLHMOMENTS {
 
 ModuleState state;
 
+void resetState() {
+    state = ModuleState{};
+}
+
 const std::array<double, LhReturnPeriodCount> lhReturnPeriods = {
     1.01,  1.1,   1.25,  1.5,    1.75,   2.0,    5.0,     10.0,    20.0,   50.0,
     100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0, 50000.0};

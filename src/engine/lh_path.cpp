@@ -9,6 +9,7 @@
 namespace engine_run {
 
 void runLhMomentPath(const RunRequest& request, int& errorStatus, std::string& message) {
+    GEVLHMOMENTS::resetState();
     const auto& data = NIVRAINCMOD::analysisData;
     // The fit takes the names in their fixed lengths of 300 and 1024 characters.
     const std::string reportName = request.reportFileName.substr(0, 300);

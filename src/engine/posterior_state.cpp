@@ -5,12 +5,46 @@
 #include "engine/posterior.h"
 
 namespace POSTERIORMOD {
-PosteriorApproximation posteriorApproximation;
-ReturnPeriodColumns returnPeriodColumns;
-std::array<double, CONSTANTSMOD::npx> PosteriorMean{};
+
+namespace {
+
+// The module's data in one record, so that one assignment resets it.
+struct PosteriorState {
+    PosteriorApproximation posteriorApproximation;
+    ReturnPeriodColumns returnPeriodColumns;
+    std::array<double, CONSTANTSMOD::npx> PosteriorMean{};
+};
+PosteriorState state;
+
+}  // namespace
+
+PosteriorApproximation& posteriorApproximation = state.posteriorApproximation;
+ReturnPeriodColumns& returnPeriodColumns = state.returnPeriodColumns;
+std::array<double, CONSTANTSMOD::npx>& PosteriorMean = state.PosteriorMean;
+
+void resetPosteriorState() {
+    state = PosteriorState{};
+}
+
 }  // namespace POSTERIORMOD
 
 namespace BAYESREPORTMOD {
-std::array<std::string, 3> ParameterNames{};
-std::string reportDataFileName;
+
+namespace {
+
+struct ReportState {
+    std::array<std::string, 3> ParameterNames{};
+    std::string reportDataFileName;
+};
+ReportState state;
+
+}  // namespace
+
+std::array<std::string, 3>& ParameterNames = state.ParameterNames;
+std::string& reportDataFileName = state.reportDataFileName;
+
+void resetReportState() {
+    state = ReportState{};
+}
+
 }  // namespace BAYESREPORTMOD

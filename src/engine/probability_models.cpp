@@ -12,6 +12,10 @@
 
 ModelParameters modelParameters;
 
+void resetModelParameters() {
+    modelParameters = ModelParameters{};
+}
+
 namespace {
 
 double clampToMillion(double v) {

@@ -7,6 +7,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
+#include "engine/probability_models.h"
 #include "engine/read_nivra_data.h"
 #include "engine/run_paths.h"
 #include "textio/host_path.h"
@@ -78,6 +79,10 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
                    const std::optional<int>& sampleCount) {
     GETCONSTANTS();
     engine_run::reseedRandomStream();
+    // Every run starts from the state of a fresh program: nothing a previous
+    // fit left in the module records can reach this one.
+    NIVRAINCMOD::resetAnalysisData();
+    resetModelParameters();
     errorStatus = 0;
     message = "OK";
 

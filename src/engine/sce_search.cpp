@@ -18,6 +18,10 @@ namespace NIVRACONMOD {
 
 SceState sceState;
 
+void resetSceState() {
+    sceState = SceState{};
+}
+
 }  // namespace NIVRACONMOD
 
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/probability_models.h"
+#include "engine/run_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,11 @@ using testing_support::Tolerance;
 constexpr const char* kScipy = "tools/reference/probability_models.py, SciPy 1.10.1";
 
 // Sets the model and the zero-flow switch of the engine's AnalysisData for one
-// test and puts the old record back afterwards.
+// test, which leaves the engine as a run finds it.
 class ProbabilityModels : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_ = NIVRAINCMOD::analysisData;
-        GETCONSTANTS();
-    }
-    void TearDown() override { NIVRAINCMOD::analysisData = saved_; }
+    void SetUp() override { GETCONSTANTS(); }
+    void TearDown() override { engine_run::resetRunState(); }
 
     static void useModel(int model, int zeroCount = 0, double zeroThreshold = -1e100) {
         NIVRAINCMOD::analysisData.model = model;
@@ -62,9 +60,6 @@ class ProbabilityModels : public ::testing::Test {
         GET_QUANTILE(static_cast<int>(theta.size()), theta.data(), p, q);
         return q;
     }
-
-  private:
-    NIVRAINCMOD::AnalysisData saved_;
 };
 
 struct ModelRow {

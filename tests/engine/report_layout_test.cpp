@@ -24,6 +24,7 @@
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
 #include "engine/importance_sampling.h"
+#include "engine/run_paths.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
 #include "engine/search_setup.h"
@@ -655,8 +656,6 @@ class ReportBranches : public ::testing::Test {
         ASSERT_TRUE(testing_support::loadBayesFixture("bayes_lp3_zero.nvd"));
         BAYESREPORTMOD::reportDataFileName = "bayes_lp3_zero.nvd";
         savedVerbose_ = VerboseReportFormat;
-        savedPenalty_ = NIVRACONMOD::PenaltyFlag;
-        NIVRACONMOD::PenaltyFlag = false;
         VerboseReportFormat = true;
         auto& pa = POSTERIORMOD::posteriorApproximation;
         pa.covariance.fill(0.0);
@@ -675,7 +674,7 @@ class ReportBranches : public ::testing::Test {
     }
     void TearDown() override {
         VerboseReportFormat = savedVerbose_;
-        NIVRACONMOD::PenaltyFlag = savedPenalty_;
+        engine_run::resetRunState();
     }
     std::vector<std::string> write(int searchMethod, bool success, int iterations,
                                    int terminationCode, bool hessianFlag, bool samplingDone,
@@ -714,7 +713,7 @@ class ReportBranches : public ::testing::Test {
     }
     testing_support::ScopedEngineSeam seam_;
     std::string path_;
-    bool savedVerbose_ = false, savedPenalty_ = false;
+    bool savedVerbose_ = false;
 };
 
 TEST_F(ReportBranches, InfeasibleStartOfTheGlobalSearch) {

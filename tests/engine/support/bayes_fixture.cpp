@@ -9,6 +9,7 @@
 #include "engine/constants.h"
 #include "engine/echo_input.h"
 #include "engine/read_nivra_data.h"
+#include "engine/run_paths.h"
 #include "engine/search_setup.h"
 
 namespace testing_support {
@@ -18,6 +19,8 @@ std::string fixturePath(const std::string& name) {
 }
 
 bool loadBayesFixture(const std::string& name, bool echoPrior) {
+    // A fixture starts where a run starts: nothing an earlier test left.
+    engine_run::resetRunState();
     GETCONSTANTS();
     std::ifstream in(fixturePath(name));
     if (!in) {

@@ -57,5 +57,7 @@ struct AnalysisData {
 };
 
 extern AnalysisData analysisData;
+// Puts analysisData back to its state at start-up.
+void resetAnalysisData();
 
 }  // namespace NIVRAINCMOD

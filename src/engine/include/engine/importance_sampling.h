@@ -57,8 +57,8 @@ struct ReturnPeriodColumns {
     PeriodColumn designFlood{};
 };
 
-extern ReturnPeriodColumns returnPeriodColumns;
-extern std::array<double, CONSTANTSMOD::npx> PosteriorMean;
+extern ReturnPeriodColumns& returnPeriodColumns;
+extern std::array<double, CONSTANTSMOD::npx>& PosteriorMean;
 
 inline constexpr const char* kAllWeightsZero =
     "Importance sampling failed: every sample has zero weight.&"

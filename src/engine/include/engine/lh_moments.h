@@ -47,6 +47,8 @@ struct ModuleState {
     std::vector<double> replicates;
 };
 extern ModuleState state;
+// Puts state back to its state at start-up.
+void resetState();
 
 // The fit: the run sequence of the method. flows[0..n-1] in any order;
 // sorted and probability are work arrays of n values.

@@ -29,11 +29,11 @@ namespace NIVRACONMOD {
 inline constexpr double infeasibleObjective = 1e10;
 
 // True when the last GET_LIKE call ended on an infeasible vector.
-extern bool PenaltyFlag;
+extern bool& PenaltyFlag;
 
 // The inverse prior covariance of the current model, column-major with
 // leading dimension npx; left by ECHOINPUT, read by GET_LIKE.
-extern std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance;
+extern std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance;
 
 }  // namespace NIVRACONMOD
 

@@ -47,7 +47,10 @@ struct PosteriorApproximation {
     double logDensityConstant1 = 0, logDensityConstant2 = 0;
 };
 
-extern PosteriorApproximation posteriorApproximation;
+extern PosteriorApproximation& posteriorApproximation;
+// Puts posteriorApproximation, returnPeriodColumns and PosteriorMean back to
+// their state at start-up (posterior_state.cpp).
+void resetPosteriorState();
 
 inline constexpr const char* kHessianEvaluationFailure =
     "Failed to compute log-likelihood while evaluating Hessian";

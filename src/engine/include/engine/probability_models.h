@@ -39,6 +39,8 @@ struct ModelParameters {
 
 // The parameters of the last vector given to SETPAR.
 extern ModelParameters modelParameters;
+// Puts modelParameters back to its state at start-up.
+void resetModelParameters();
 
 // Fills modelParameters from theta for the current model of AnalysisData; may
 // clamp theta in place; subtracts soft penalties from penalty. infeasible is

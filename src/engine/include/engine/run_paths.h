@@ -30,6 +30,12 @@ void runLhMomentPath(const RunRequest& request, int& errorStatus, std::string& m
 void runBayesianPath(const RunRequest& request, bool& reportDone, bool& samplingDone,
                      int& errorStatus, std::string& message);
 
+// Put the module records a path writes back to their state at start-up: the
+// Bayesian path's (search, shuffled complex evolution, posterior, report) and
+// all of them (the data, the model parameters, both paths'), as a test starts.
+void resetBayesianState();
+void resetRunState();
+
 // Restarts the random stream at the pair every call starts from, so that
 // fitting one data file twice gives the same numbers.
 void reseedRandomStream();

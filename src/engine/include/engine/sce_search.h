@@ -44,6 +44,8 @@ struct SceState {
 };
 
 extern SceState sceState;
+// Puts sceState back to its state at start-up.
+void resetSceState();
 
 }  // namespace NIVRACONMOD
 

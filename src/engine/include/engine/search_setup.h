@@ -41,7 +41,11 @@ struct SearchSetup {
     GlobalSearchSettings settings;
 };
 
-extern SearchSetup searchSetup;
+// The search box and settings of the run (bayes_state.cpp).
+extern SearchSetup& searchSetup;
+// Puts searchSetup, PenaltyFlag and inversePriorCovariance back to their
+// state at start-up.
+void resetSearchState();
 
 }  // namespace NIVRACONMOD
 
