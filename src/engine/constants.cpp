@@ -1,10 +1,7 @@
 #include "engine/constants.h"
 
 #include <cmath>
-#include <utility>
 
-#include "engine/ui_seam.h"
-#include "shell_sort.h"
 #include "textio/host_path.h"
 
 namespace CONSTANTSMOD {
@@ -70,56 +67,4 @@ void GAULEG(double x1, double x2, double* x, double* w, int n) {
         w[i - 1] = 2.0 * xl / ((1.0 - z * z) * pp * pp);
         w[n - i] = w[i - 1];
     }
-}
-
-double EXPO(double x) {
-    const auto& c = CONSTANTSMOD::constants;
-    if (x > c.lnTiny && x < c.lnHuge) return std::exp(x);
-    if (x <= c.lnTiny) return 0.0;
-    return c.huge;  // x >= ln(huge), and NaN
-}
-
-double LOGE(double x) {
-    const auto& c = CONSTANTSMOD::constants;
-    if (x > c.tiny && x < c.huge) return std::log(x);
-    if (x <= c.tiny) return c.lnTiny;
-    return c.lnHuge;  // x >= huge, and NaN
-}
-
-double BINTRAN(double value, int direction) {
-    if (direction == 0) {
-        if (value > 0.0 && value < 1.0) return std::log(value / (1.0 - value));
-        FATALQUIT("f-bintran/Binomial transformation  on value outside range (0,1)");
-    }
-    // Inverse logit written so that it cannot overflow: e^v/(1 + e^v) for a
-    // large v is inf/inf. Equal to that form wherever it is finite.
-    if (value >= 0.0) return 1.0 / (1.0 + std::exp(-value));
-    const double e = std::exp(value);
-    return e / (1.0 + e);
-}
-
-void SISORT(double* keys, double* companion1, double* companion2, int companionCount, int n,
-            int dimension, int direction) {
-    if (n > dimension) FATALQUIT("f-sisort/nlx dim ovflow");
-    engine::detail::shellSort(keys, n, direction == 1, [&](int a, int b) {
-        std::swap(keys[a], keys[b]);
-        if (companionCount >= 1) std::swap(companion1[a], companion1[b]);
-        if (companionCount >= 2) std::swap(companion2[a], companion2[b]);
-    });
-}
-
-void SISORTINT(double* keys, int* companion1, int* companion2, int* companion3, int carry, int n,
-               int direction) {
-    engine::detail::shellSort(keys, n, direction == 1, [&](int a, int b) {
-        std::swap(keys[a], keys[b]);
-        if (carry != 0) {
-            std::swap(companion1[a], companion1[b]);
-            std::swap(companion2[a], companion2[b]);
-            std::swap(companion3[a], companion3[b]);
-        }
-    });
-}
-
-void DTEST(int count, int limit, const char* text) {
-    if (count > limit) FATALQUIT(text);
 }

@@ -1,5 +1,7 @@
 #include "engine/random_numbers.h"
 
+#include "engine/ui_seam.h"
+
 namespace {
 
 // At program start, before any reseed.
@@ -59,3 +61,32 @@ UniformStreamState uniformStreamAhead(UniformStreamState state, std::uint64_t co
 }
 
 }  // namespace engine
+
+float URAN(int& j) {
+    constexpr int m1 = 259200, ia1 = 7141, ic1 = 54773;
+    constexpr int m2 = 134456, ia2 = 8121, ic2 = 28411;
+    constexpr int m3 = 243000, ia3 = 4561, ic3 = 51349;
+    static int ix1 = 21579, ix2 = 55966, ix3 = 21579;
+    static float table[97];
+    static bool filled = false;
+    // Low-order bits of the first generator are poor; the second supplies them.
+    const auto value = [] {
+        return static_cast<float>((ix1 + ix2 / static_cast<double>(m2)) / m1);
+    };
+    if (!filled) {
+        for (float& slot : table) {
+            ix1 = (ia1 * ix1 + ic1) % m1;
+            ix2 = (ia2 * ix2 + ic2) % m2;
+            slot = value();
+        }
+        filled = true;
+    }
+    ix1 = (ia1 * ix1 + ic1) % m1;
+    ix2 = (ia2 * ix2 + ic2) % m2;
+    ix3 = (ia3 * ix3 + ic3) % m3;
+    j = 1 + (97 * ix3) / m3;
+    if (j > 97 || j < 1) FATALQUIT("f-uran/j not in interval [1,97]");
+    const float result = table[j - 1];
+    table[j - 1] = value();
+    return result;
+}

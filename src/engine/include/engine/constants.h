@@ -1,6 +1,7 @@
 // Engine-wide constants, the standard return periods, the Gauss-Legendre
-// rules, the probability-model table, the overflow-safe arithmetic, the two
-// Shell sorts and the dimension check.
+// rules, the probability-model table (constants.cpp), the overflow-safe
+// arithmetic (safe_arithmetic.cpp), the two Shell sorts and the dimension
+// check (shell_sorts.cpp).
 //
 // Data sheet
 //   tiny = 2^-511, huge = (2 - 2^-52) 2^511: the bounds of EXPO and LOGE, so

@@ -30,9 +30,6 @@ void GENNORMAL(const double* mean, int n, const double* l, double scale, double*
 void GETLOGDENSITY(const double* x, const double* mean, int n, const double* p, double c,
                    double scale, double& logd, double* w, int ld);
 double ZNORM(double mean, double sd);
-// A second, single-precision generator (three congruential generators and a
-// 97-entry shuffle table) that nothing in the program calls; j is the slot used.
-float URAN(int& j);
 
 namespace engine::detail {
 

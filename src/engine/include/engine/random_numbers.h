@@ -22,6 +22,12 @@
 // The next value of the stream, in (0, 1).
 double UNIRAN();
 
+// A second, single-precision generator (three congruential generators and a
+// 97-entry shuffle table) that nothing in the program calls; j is the slot
+// used. Its state is its own, never reseeded; a slot outside 1 to 97 ends
+// the program through FATALQUIT.
+float URAN(int& j);
+
 namespace engine {
 
 struct UniformStreamState {
