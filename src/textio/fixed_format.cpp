@@ -127,20 +127,25 @@ void appendFieldE(std::string& out, double v, int w, int d) {
         out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
         return;
     }
-    out.append(static_cast<std::size_t>(w - length), ' ');
-    if (negative) out += '-';
-    if (leadingZero) out += '0';
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(d));
+    // Built whole, then appended once.
+    char field[sizeof digits + 8];
+    int k = 0;
+    if (negative) field[k++] = '-';
+    if (leadingZero) field[k++] = '0';
+    field[k++] = '.';
+    std::copy(digits, digits + d, field + k);
+    k += d;
     if (ae <= 99) {
-        out += 'E';
-        out += e < 0 ? '-' : '+';
+        field[k++] = 'E';
+        field[k++] = e < 0 ? '-' : '+';
     } else {
-        out += e < 0 ? '-' : '+';
-        out += static_cast<char>('0' + ae / 100);
+        field[k++] = e < 0 ? '-' : '+';
+        field[k++] = static_cast<char>('0' + ae / 100);
     }
-    out += static_cast<char>('0' + ae / 10 % 10);
-    out += static_cast<char>('0' + ae % 10);
+    field[k++] = static_cast<char>('0' + ae / 10 % 10);
+    field[k++] = static_cast<char>('0' + ae % 10);
+    out.append(static_cast<std::size_t>(w - length), ' ');
+    out.append(field, static_cast<std::size_t>(k));
 }
 
 std::string fieldE(double v, int w, int d) {
