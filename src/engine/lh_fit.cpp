@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,43 +58,27 @@ const ModelReportText reportText[5] = {
 
 }  // namespace
 
-void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int replicateCount,
-                std::string_view title1, std::string_view title2, std::string_view reportFileName,
-                std::string_view sampleFileName, std::span<double> sorted,
-                std::span<double> probability, int& status, std::string& message) {
-    status = 0;
-    message = "OK";
-    if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
-    const bool logModel = model == 1 || model == 2;
+namespace {
 
-    // Samples the estimators cannot take are refused before anything is
-    // written: the log of a flow at or below zero, and a sample without spread.
+// Samples the estimators cannot take are refused before anything is written:
+// the log of a flow at or below zero, and a sample without spread. sorted
+// takes the flows (their log10 for the log models), ascending.
+std::optional<std::string> refusedSample(int n, std::span<const double> flows, bool logModel,
+                                         std::span<double> sorted) {
     if (logModel &&
-        std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; })) {
-        status = 1;
-        message =
-            "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
-        return;
-    }
+        std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; }))
+        return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
     for (int i = 0; i < n; ++i) sorted[i] = logModel ? std::log10(flows[i]) : flows[i];
     HEAPSORT(sorted.data(), n);
-    if (n >= 2 && sorted[0] == sorted[n - 1]) {
-        status = 1;
-        message = "LH moments: all gauged flows are equal, so no model can be fitted";
-        return;
-    }
+    if (n >= 2 && sorted[0] == sorted[n - 1])
+        return "LH moments: all gauged flows are equal, so no model can be fitted";
+    return std::nullopt;
+}
 
-    engine_run::ResultFile report(reportFileName, engine_run::ResultFile::AtFatalStop::Commit);
-    if (!report.good()) {
-        status = 1;
-        message =
-            "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
-        return;
-    }
-    std::ostream& out = report.stream();
-    textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
-    textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
-
+// The moments and parameters of the sample into state: L moments for every
+// model but the GEV, LH moments of the nominated shift for it, or of the
+// shift the scan chooses. Returns the line's text; state.shift the shift.
+const char* fitMoments(std::span<double> sorted, int n, int model, int shift) {
     int h = 0;
     const char* shiftText = "Nominated L momemt shift =";
     int stepStatus = 0;
@@ -124,8 +109,13 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         shiftText = "Optimized L moment shift =";
     }
     state.shift = h;
-    textio::writeRecord(out, "(A,I2)", {shiftText, h});
+    return shiftText;
+}
 
+// The ranked flows with their plotting positions (into probability) and the
+// sample's moments.
+void writeRankedFlows(std::ostream& out, std::span<const double> sorted,
+                      std::span<double> probability, int n) {
     textio::writeRecord(out, "(/,A,/,58('-'))",
                         {"Rank    Ranked flow   AEP 1 in yrs  Gumbel reduced variate"});
     for (int i = 1; i <= n; ++i) {
@@ -137,13 +127,11 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     textio::writeRecord(out, "(/,A)", {" L moment     Value"});
     textio::writeRecord(out, "(A)", {"-------------------"});
     for (int r = 1; r <= 4; ++r) textio::writeRecord(out, "(I9,F10.3)", {r, state.moments[r - 1]});
+}
 
-    BOOTSTRAP(n, h, replicateCount, model, state.parameters, sampleFileName, status, message);
-    if (status != 0) {
-        report.commit();  // the report so far, as after any failure
-        return;
-    }
-
+// The fitted parameters beside the bootstrap's means, standard deviations and
+// correlations.
+void writeParameters(std::ostream& out, int model, int& status, std::string& message) {
     const int npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
     std::array<double, 3> mean{}, sd{};
     std::array<std::array<double, 3>, 3> corr{};
@@ -156,7 +144,12 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         for (int k = 0; k <= i; ++k) items.emplace_back(corr[i][k]);
         textio::writeRecord(out, "(A,3F10.3,2X,3F7.3)", std::span<const textio::Item>(items));
     }
+}
 
+// The quantile table with its 90 % limits; status and message are the last
+// period's.
+void writeQuantiles(std::ostream& out, int model, bool logModel, int& status,
+                    std::string& message) {
     textio::writeRecord(out, "(/,/,A,/,62('-'))", {kLhQuantileHeader});
     // Each period's limits rank every replicate: they are worked out on the
     // engine's threads first. A period whose work met a fatal stop is worked
@@ -190,6 +183,48 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         textio::writeRecord(out, "(F8.2,3F10.1,F24.2)",
                             {y, q, lower, upper, std::log(-std::log(p))});
     }
+}
+
+}  // namespace
+
+void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int replicateCount,
+                std::string_view title1, std::string_view title2, std::string_view reportFileName,
+                std::string_view sampleFileName, std::span<double> sorted,
+                std::span<double> probability, int& status, std::string& message) {
+    status = 0;
+    message = "OK";
+    if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
+    const bool logModel = model == 1 || model == 2;
+    if (auto refusal = refusedSample(n, flows, logModel, sorted)) {
+        status = 1;
+        message = std::move(*refusal);
+        return;
+    }
+
+    engine_run::ResultFile report(reportFileName, engine_run::ResultFile::AtFatalStop::Commit);
+    if (!report.good()) {
+        status = 1;
+        message =
+            "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
+        return;
+    }
+    std::ostream& out = report.stream();
+    // The titles come first: a fatal stop in the fit commits them.
+    textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
+    textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
+    const char* shiftText = fitMoments(sorted, n, model, shift);
+    textio::writeRecord(out, "(A,I2)", {shiftText, state.shift});
+    writeRankedFlows(out, sorted, probability, n);
+
+    BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
+              message);
+    if (status != 0) {
+        report.commit();  // the report so far, as after any failure
+        return;
+    }
+    writeParameters(out, model, status, message);
+    writeQuantiles(out, model, logModel, status, message);
+
     const bool written = report.commit();
     state.replicates.clear();
     state.replicates.shrink_to_fit();

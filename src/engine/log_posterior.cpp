@@ -175,36 +175,19 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
     }
 }
 
-void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
-    const auto& data = NIVRAINCMOD::analysisData;
-    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
-    const double zeroThreshold = data.zeroFlowThreshold;
-    const int model = data.model;
-    auto& t = tables;
-    ok = true;
-    NIVRACONMOD::PenaltyFlag = false;
-    f = 0.0;
-    double penalty = 0.0;
-    bool infeasible = false;
-    SETPAR(npar, theta, infeasible, penalty);
-    auto giveUp = [&]() {
-        f = NIVRACONMOD::infeasibleObjective;
-        NIVRACONMOD::PenaltyFlag = true;
-    };
-    if (infeasible) {
-        giveUp();
-        return;
-    }
+namespace {
 
+// The quadrature nodes of every rating-error group and the node
+// combinations: combination r of group g + 1 is one node choice for every
+// earlier group; its offset is the true flow at the group's bound.
+void combineNodes(Tables& t) {
+    const auto& data = NIVRAINCMOD::analysisData;
     const int groupCount = data.groupCount;
     for (int g = 0; g < groupCount; ++g) {
         auto& gr = t.groups[g];
         GETERROR(data.groupCV[g], gr.nodes.data(), gr.count, gr.mean, gr.sd, gr.halfWidth,
                  data.logNormalErrorModel);
     }
-
-    // Node combinations: combination r of group g + 1 is one node choice for
-    // every earlier group; its offset is the true flow at the group's bound.
     t.groups[0].first = 0;
     t.groups[0].last = 0;
     t.offset[0] = 0.0;
@@ -222,10 +205,21 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
             }
         }
     }
+}
 
-    // Forward pass: the data terms of every group at every node path.
-    int j = -1;
-    for (int g = 0; g < groupCount; ++g) {
+// How the forward pass ended: every term summed, a vector outside the model's
+// support (the objective gives up), or a density that cannot be evaluated.
+enum class Terms { Summed, Infeasible, Failed };
+
+// The forward pass: the data terms of every group at every node path into
+// t.term[0..j]; j is left at the last term.
+Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
+    const double zeroThreshold = data.zeroFlowThreshold;
+    const int model = data.model;
+    j = -1;
+    for (int g = 0; g < data.groupCount; ++g) {
         const auto& gr = t.groups[g];
         const double bound = data.ratedLowerBound[g];
         for (int r = gr.first; r <= gr.last; ++r) {
@@ -236,18 +230,11 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
                 for (int q = 0; q < data.gaugedCount; ++q) {
                     if (data.gaugedGroup[q] != g + 1) continue;
                     const double x = (data.gauged[q] - bound) / e + t.offset[r];
-                    if (CHKPENALTY(x)) {
-                        giveUp();
-                        return;
-                    }
+                    if (CHKPENALTY(x)) return Terms::Infeasible;
                     double term = 0.0;
                     bool termOk = true;
                     LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zeroThreshold);
-                    if (!termOk) {
-                        f = 0.0;
-                        ok = false;
-                        return;
-                    }
+                    if (!termOk) return Terms::Failed;
                     sum = sum + term - logE;
                 }
                 for (int h = 0; h < data.censoredCount; ++h) {
@@ -259,18 +246,21 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
                     LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term,
                             termOk, recordInfeasible, false, data.searchMethod, zeroFlow,
                             zeroThreshold);
-                    if (recordInfeasible) {
-                        giveUp();
-                        return;
-                    }
+                    if (recordInfeasible) return Terms::Infeasible;
                     sum += term;
                 }
                 t.term[++j] = sum;
             }
         }
     }
+    return Terms::Summed;
+}
 
-    // Reverse pass: fold the quadratures from the last group back.
+// The reverse pass: the quadratures folded from the last group back, from
+// the term at j down; the log-likelihood is left in t.value[0].
+void foldQuadratures(Tables& t, int j) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int groupCount = data.groupCount;
     for (int g = groupCount - 1; g >= 0; --g) {
         const auto& gr = t.groups[g];
         const bool last = g == groupCount - 1;
@@ -306,19 +296,52 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
             t.value[r] = vmax + LOGE(integral);
         }
     }
+}
 
-    f = t.value[0] + penalty;
-    if (data.usePrior) {
-        const int count = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
-        const auto& mean = data.priorMean[model - 1];
-        const auto& p = NIVRACONMOD::inversePriorCovariance;
-        double quadratic = 0.0;
-        for (int i = 0; i < count; ++i)
-            for (int k = 0; k < count; ++k)
-                quadratic +=
-                    (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
-        f = f - 0.5 * quadratic;
+// The prior's quadratic form (theta - mean)' P (theta - mean) over the
+// model's parameters.
+double priorQuadratic(const double* theta) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int count = NIVRAMODELMOD::ProbabilityModelTable[data.model - 1].parameterCount;
+    const auto& mean = data.priorMean[data.model - 1];
+    const auto& p = NIVRACONMOD::inversePriorCovariance;
+    double quadratic = 0.0;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < count; ++k)
+            quadratic += (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
+    return quadratic;
+}
+
+}  // namespace
+
+void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
+    ok = true;
+    NIVRACONMOD::PenaltyFlag = false;
+    f = 0.0;
+    double penalty = 0.0;
+    bool infeasible = false;
+    SETPAR(npar, theta, infeasible, penalty);
+    auto giveUp = [&]() {
+        f = NIVRACONMOD::infeasibleObjective;
+        NIVRACONMOD::PenaltyFlag = true;
+    };
+    if (infeasible) return giveUp();
+
+    combineNodes(tables);
+    int j = -1;
+    switch (sumDataTerms(tables, npar, theta, j)) {
+        case Terms::Infeasible:
+            return giveUp();
+        case Terms::Failed:
+            f = 0.0;
+            ok = false;
+            return;
+        case Terms::Summed:
+            break;
     }
+    foldQuadratures(tables, j);
+    f = tables.value[0] + penalty;
+    if (NIVRAINCMOD::analysisData.usePrior) f = f - 0.5 * priorQuadratic(theta);
     f = -f;
 }
 

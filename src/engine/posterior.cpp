@@ -59,6 +59,63 @@ struct Evaluator {
     }
 };
 
+// The Hessian's diagonal at the steps: the one-sided difference is taken on
+// the side on which f rises less. False when an evaluation failed.
+bool diagonalCurvature(Evaluator& eval, const double* step, double f0) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    double* h = pa.curvature.data();
+    const int n = eval.n;
+    for (int i = 0; i < n; ++i) {
+        const double hi = step[i];
+        const double fp = eval.at(i, hi), fm = eval.at(i, -hi);
+        if (eval.failed) return false;
+        const double lo = std::min(fp, fm), up = std::max(fp, fm);
+        if (std::fabs(lo - f0) > 0.7 * std::fabs(up - f0)) {
+            h[i + i * ld] = (fp + fm - 2.0 * f0) / (hi * hi);
+            pa.OneSidedFlag[i] = 0;
+        } else if (std::fabs(fm - f0) > std::fabs(fp - f0)) {
+            const double f2 = eval.at(i, 2.0 * hi);
+            h[i + i * ld] = (f0 + f2 - 2.0 * fp) / (hi * hi);
+            pa.OneSidedFlag[i] = 1;
+        } else {
+            const double f2 = eval.at(i, -2.0 * hi);
+            h[i + i * ld] = (f0 + f2 - 2.0 * fm) / (hi * hi);
+            pa.OneSidedFlag[i] = -1;
+        }
+        if (eval.failed) return false;
+    }
+    return true;
+}
+
+// The Hessian off its diagonal, central where both components were central on
+// it, else forward on their sides. False when an evaluation failed.
+bool crossCurvature(Evaluator& eval, const double* step) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    double* h = pa.curvature.data();
+    const int n = eval.n;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double hi = step[i], hj = step[j];
+            double hij;
+            if (pa.OneSidedFlag[i] == 0 && pa.OneSidedFlag[j] == 0) {
+                const double fpp = eval.at(i, hi, j, hj), fpm = eval.at(i, hi, j, -hj);
+                const double fmm = eval.at(i, -hi, j, -hj), fmp = eval.at(i, -hi, j, hj);
+                hij = (fpp + fmm - fpm - fmp) / (4.0 * hi * hj);
+            } else {
+                const double a = pa.OneSidedFlag[i] < 0 ? -hi : hi;
+                const double b = pa.OneSidedFlag[j] < 0 ? -hj : hj;
+                const double f22 = eval.at(i, 2 * a, j, 2 * b), f21 = eval.at(i, 2 * a, j, b);
+                const double f12 = eval.at(i, a, j, 2 * b), f11 = eval.at(i, a, j, b);
+                hij = (f22 - f12 - f21 + f11) / (a * b);
+            }
+            if (eval.failed) return false;
+            h[i + j * ld] = hij;
+            h[j + i * ld] = hij;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& status,
@@ -102,46 +159,8 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         double step[ld];
         for (int i = 0; i < n; ++i) step[i] = PARDEL(fromTheta, k, theta[i], sd[i]);
 
-        // Diagonal pass: the one-sided difference is taken on the side on which f rises less.
-        for (int i = 0; i < n; ++i) {
-            const double hi = step[i];
-            const double fp = eval.at(i, hi), fm = eval.at(i, -hi);
-            if (eval.failed) return evaluationFailed();
-            const double lo = std::min(fp, fm), up = std::max(fp, fm);
-            if (std::fabs(lo - f0) > 0.7 * std::fabs(up - f0)) {
-                h[i + i * ld] = (fp + fm - 2.0 * f0) / (hi * hi);
-                pa.OneSidedFlag[i] = 0;
-            } else if (std::fabs(fm - f0) > std::fabs(fp - f0)) {
-                const double f2 = eval.at(i, 2.0 * hi);
-                h[i + i * ld] = (f0 + f2 - 2.0 * fp) / (hi * hi);
-                pa.OneSidedFlag[i] = 1;
-            } else {
-                const double f2 = eval.at(i, -2.0 * hi);
-                h[i + i * ld] = (f0 + f2 - 2.0 * fm) / (hi * hi);
-                pa.OneSidedFlag[i] = -1;
-            }
-            if (eval.failed) return evaluationFailed();
-        }
-        for (int i = 0; i < n; ++i) {
-            for (int j = i + 1; j < n; ++j) {
-                const double hi = step[i], hj = step[j];
-                double hij;
-                if (pa.OneSidedFlag[i] == 0 && pa.OneSidedFlag[j] == 0) {
-                    const double fpp = eval.at(i, hi, j, hj), fpm = eval.at(i, hi, j, -hj);
-                    const double fmm = eval.at(i, -hi, j, -hj), fmp = eval.at(i, -hi, j, hj);
-                    hij = (fpp + fmm - fpm - fmp) / (4.0 * hi * hj);
-                } else {
-                    const double a = pa.OneSidedFlag[i] < 0 ? -hi : hi;
-                    const double b = pa.OneSidedFlag[j] < 0 ? -hj : hj;
-                    const double f22 = eval.at(i, 2 * a, j, 2 * b), f21 = eval.at(i, 2 * a, j, b);
-                    const double f12 = eval.at(i, a, j, 2 * b), f11 = eval.at(i, a, j, b);
-                    hij = (f22 - f12 - f21 + f11) / (a * b);
-                }
-                if (eval.failed) return evaluationFailed();
-                h[i + j * ld] = hij;
-                h[j + i * ld] = hij;
-            }
-        }
+        if (!diagonalCurvature(eval, step, f0) || !crossCurvature(eval, step))
+            return evaluationFailed();
 
         int flags[ld];
         INVRT(h, n, 'y', 0.001, 'n', sigma, e, flags, ld, pa.determinant);
