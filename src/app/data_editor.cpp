@@ -274,7 +274,9 @@ Next readGeneral(Editor& e) {
             detail::textToCheck(GETTEXT(3, f), textio::fieldF(shown.zeroThreshold, 8, 4),
                                 shown.zeroThreshold),
             "Zero threshold", d.zeroThreshold,
-            {.lowerInclusive = "0", .upperInclusive = "10", .counter = &f.firstField}))
+            {.lowerInclusive = "0",
+             .upperInclusive = detail::kLargestZeroThreshold,
+             .counter = &f.firstField}))
         return Next::ShowAgain;
     if (code > 3) return code == 4 ? Next::Cancel : Next::ToTab;
 

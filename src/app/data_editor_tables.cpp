@@ -26,10 +26,18 @@ using CONSTANTSMOD::nsx;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
 
-// The fit's reader takes values and year counts up to these sizes.
-constexpr std::string_view kLargestValue = "1E+15";
-constexpr std::string_view kLargestNegativeValue = "-1E+15";
+// The fit's reader takes flows, thresholds and bounds the report can print,
+// years of four columns and year counts up to these.
+const std::string kLargestValue = textio::fieldF(LargestReportedValue, 12, 2);
+const std::string kSmallestValue = textio::fieldF(SmallestReportedValue, 12, 2);
+const std::string kLargestYear = std::to_string(LargestYear);
 const std::string kLargestYearCount = std::to_string(LargestYearCount);
+constexpr std::string_view kLargestCvOne = "1.0";
+
+// CV(2) of the log-normal error model (0) and of the normal one.
+std::string_view largestCvTwo(int errorModel) {
+    return errorModel == 0 ? "0.3" : "0.2";
+}
 
 // Columns of a row, from first (1-based) to last, blanks past the row's end.
 std::string columns(std::string_view row, std::size_t first, std::size_t last) {
@@ -95,11 +103,19 @@ bool outputOptionsRefused(const FloodDataSet& d) {
                                      checkedSamples, {.upperInclusive = most});
 }
 
-std::string textToCheck(std::string_view cell, std::string_view written, double stored) {
-    if (trimmed(cell) != trimmed(written)) return std::string(cell);
+namespace {
+
+// A stored value in full, as a check reads it.
+std::string exactText(double stored) {
     char exact[32];
     std::snprintf(exact, sizeof exact, "%.17g", stored);
     return exact;
+}
+
+}  // namespace
+
+std::string textToCheck(std::string_view cell, std::string_view written, double stored) {
+    return trimmed(cell) != trimmed(written) ? std::string(cell) : exactText(stored);
 }
 
 std::string textToCheck(std::string_view cell, std::string_view written, int stored) {
@@ -134,9 +150,9 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
         int year = 0;
         if (STRINGCHECKFAILEDREAL8(
                 cellToCheck(row, written, 16, 30, shown.flow[r]), "Value", value,
-                {.lowerInclusive = kLargestNegativeValue, .upperInclusive = kLargestValue}) ||
+                {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue}) ||
             STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 32, 35, shown.year[r]), "Year",
-                                      year, {.lowerInclusive = "0"}))
+                                      year, {.lowerInclusive = "0", .upperInclusive = kLargestYear}))
             return false;
         read.flow[k] = value;
         read.year[k] = year;
@@ -235,11 +251,11 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
     const std::array<std::string, 3> written = ratingErrorFields(shown);
     if (STRINGCHECKFAILEDREAL8(
             textToCheck(fields[0], written[0], shown.groupCv[0]), "CV(1)", d.groupCv[0],
-            {.lowerInclusive = "0", .upperInclusive = "1.0", .counter = &firstField}) ||
+            {.lowerInclusive = "0", .upperInclusive = kLargestCvOne, .counter = &firstField}) ||
         STRINGCHECKFAILEDREAL8(textToCheck(fields[1], written[1], shown.groupCv[1]), "CV(2)",
                                d.groupCv[1],
                                {.lowerInclusive = "0",
-                                .upperInclusive = d.errorModel == 0 ? "0.3" : "0.2",
+                                .upperInclusive = largestCvTwo(d.errorModel),
                                 .counter = &firstField}))
         return false;
     if (d.groupCv[0] > d.groupCv[1]) {
@@ -250,6 +266,46 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
         textToCheck(fields[2], written[2], shown.groupLowerBound[1]), "Anchor flow",
         d.groupLowerBound[1],
         {.lowerInclusive = "0", .upperInclusive = kLargestValue, .counter = &firstField});
+}
+
+bool editorRangesAccept(const FloodDataSet& d) {
+    double real = 0;
+    int whole = 0;
+    const auto refusesReal = [&](double value, std::string_view name,
+                                 const IOTOOLSLIB::CheckOptions& limits) {
+        return STRINGCHECKFAILEDREAL8(exactText(value), name, real, limits);
+    };
+    const auto refusesInteger = [&](int value, std::string_view name,
+                                    const IOTOOLSLIB::CheckOptions& limits) {
+        return STRINGCHECKFAILEDINTEGER4(std::to_string(value), name, whole, limits);
+    };
+    if (refusesReal(d.zeroThreshold, "Zero threshold",
+                    {.lowerInclusive = "0", .upperInclusive = kLargestZeroThreshold}))
+        return false;
+    for (int i = 0; i < d.gaugedCount(); ++i) {
+        if (refusesReal(d.flow[i], "Value",
+                        {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue}) ||
+            refusesInteger(d.year[i], "Year",
+                           {.lowerInclusive = "0", .upperInclusive = kLargestYear}))
+            return false;
+    }
+    for (int j = 0; j < d.censoredCount(); ++j) {
+        if (refusesReal(d.censoredThreshold[j], "Value",
+                        {.lowerInclusive = "0", .upperInclusive = kLargestValue}) ||
+            refusesInteger(d.yearsAbove[j], "Years above threshold",
+                           {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
+            refusesInteger(d.yearsBelow[j], "Years below threshold",
+                           {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}))
+            return false;
+    }
+    if (d.ratingOption == 0) return true;
+    if (refusesReal(d.groupCv[0], "CV(1)", {.lowerInclusive = "0", .upperInclusive = kLargestCvOne}))
+        return false;
+    if (d.nGroups < 2) return true;
+    return !refusesReal(d.groupCv[1], "CV(2)",
+                        {.lowerInclusive = "0", .upperInclusive = largestCvTwo(d.errorModel)}) &&
+           !refusesReal(d.groupLowerBound[1], "Anchor flow",
+                        {.lowerInclusive = "0", .upperInclusive = kLargestValue});
 }
 
 void sortGaugedValues(FloodDataSet& d, int choice) {

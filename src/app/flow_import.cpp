@@ -112,10 +112,11 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
         Imported next;
         const double value = numbers[valueAt];
         if (std::isnan(value)) return refuse();
-        if (!(std::fabs(value) <= LargestDataValue)) {
+        if (!(value >= SmallestReportedValue && value <= LargestReportedValue)) {
             message = "The value " + shown(value) + " in record number" + textio::fieldI(at, 5) +
-                      " is too large: the fit takes values up to " + shown(LargestDataValue) +
-                      " in size";
+                      " is out of range: the report prints values from " +
+                      textio::fieldF(SmallestReportedValue, 12, 2) + " to " +
+                      textio::fieldF(LargestReportedValue, 12, 2);
             return 1;
         }
         next.value = value;

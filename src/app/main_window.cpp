@@ -23,6 +23,7 @@
 #include "engine/run_bayes_nivra.h"
 #include "forms/form_events.h"
 #include "menu_loop.h"
+#include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/colours.h"
@@ -96,21 +97,34 @@ std::string valueTheFitRefuses(const FloodDataSet& d) {
     };
     if ((d.model == 1 || d.model == 2) && tooLarge(d.zeroThreshold))
         return refused("The zero threshold", d.zeroThreshold);
+    // Flows, thresholds and bounds are printed in the report's 12 columns.
+    const auto unprintable = [](double value) {
+        return !(value >= SmallestReportedValue && value <= LargestReportedValue);
+    };
+    const auto notPrinted = [](const std::string& what, double value) {
+        return what + " is " + shown(value) + ": the report prints values from " +
+               textio::fieldF(SmallestReportedValue, 12, 2) + " to " +
+               textio::fieldF(LargestReportedValue, 12, 2) + ".&Correct it in the data editor.";
+    };
     if (d.ratingOption == 2) {
         for (int g = 0; g < std::clamp(d.nGroups, 1, 2); ++g)
-            if (tooLarge(d.groupLowerBound[g]))
-                return refused("The rated lower bound of error group " + std::to_string(g + 1),
-                               d.groupLowerBound[g]);
+            if (unprintable(d.groupLowerBound[g]))
+                return notPrinted("The rated lower bound of error group " + std::to_string(g + 1),
+                                  d.groupLowerBound[g]);
     }
-    for (int i = 0; i < d.gaugedCount(); ++i)
-        if (tooLarge(d.flow[i]))
-            return refused("Gauged value " + std::to_string(i + 1) + " (year " +
-                               std::to_string(d.year[i]) + ")",
-                           d.flow[i]);
+    for (int i = 0; i < d.gaugedCount(); ++i) {
+        const std::string value = "Gauged value " + std::to_string(i + 1);
+        if (unprintable(d.flow[i]))
+            return notPrinted(value + " (year " + std::to_string(d.year[i]) + ")", d.flow[i]);
+        if (d.year[i] < 0 || d.year[i] > LargestYear)
+            return "The year of " + value + " is " + std::to_string(d.year[i]) +
+                   ": years run from 0 to " + std::to_string(LargestYear) +
+                   ".&Correct it in the data editor.";
+    }
     for (int j = 0; j < d.censoredCount(); ++j) {
         const std::string record = "censored record " + std::to_string(j + 1);
-        if (tooLarge(d.censoredThreshold[j]))
-            return refused("The threshold of " + record, d.censoredThreshold[j]);
+        if (unprintable(d.censoredThreshold[j]))
+            return notPrinted("The threshold of " + record, d.censoredThreshold[j]);
         for (const auto& [years, side] :
              {std::pair{d.yearsAbove[j], "above"}, std::pair{d.yearsBelow[j], "below"}}) {
             if (years > LargestYearCount)

@@ -1,6 +1,7 @@
 // The Bayesian path of RUNBAYESNIVRA.
 #include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
+#include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
@@ -33,6 +34,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     resetBayesianState();
     ResultFile report(request.reportFileName, ResultFile::AtFatalStop::Commit);
     if (!report.good()) FATALQUIT("Cannot create report file " + report.path());
+    startReportChecks();
     MostProbableSearch search;
     if (searchMostProbableParameters(request.dataFileNameAsGiven, report.stream(), search,
                                      errorStatus, message))
@@ -42,6 +44,8 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // echo alone after a failed search). One that could not be written whole (a
     // full disk) ends the run as a report that cannot be created does: never as
     // a success.
+    if (errorStatus > 0) writeRunStopped(report.stream(), message);
+    closeReportChecks(report.stream());
     if (!report.commit()) FATALQUIT("Cannot write report file " + report.path());
 }
 

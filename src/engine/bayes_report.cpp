@@ -10,6 +10,7 @@
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
+#include "engine/report_checks.h"
 #include "engine/search_setup.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
@@ -91,6 +92,7 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
     line(out, " " + dashes(69));
     for (int k = 0; k < npar; ++k)
         line(out, parameterRowStart(k, npar) + fieldF(initial[k], 17, 5) + fieldF(mode[k], 23, 5));
+    engine_run::checkReportTable("most probable parameters");
 }
 
 }  // namespace
@@ -208,6 +210,7 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
             row += fieldF(1.0, 7, 3);
             line(out, row);
         }
+        engine_run::checkReportTable("Summary of Posterior Moments from Importance Sampling");
         line(out, dashes(78));
         line(out,
              " Note: Posterior expected parameters are the most accurate in the mean-squared-error "
@@ -249,7 +252,8 @@ void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportT
         const double lower = row.lower, upper = row.upper;
         const double standardError = row.standardError;
         if (r.samplingDone) {
-            if (lower > -1e19 && upper > -1e19) {
+            const double marker = POSTERIORMOD::limitOfNoPositiveQuantile;
+            if (lower > -1e19 && upper > -1e19 && !(lower == -marker && upper == marker)) {
                 line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(lower, 15, 2) +
                               fieldF(upper, 15, 1) + fieldF(col.MeanLog10Quantile[i], 15, 4) +
                               fieldF(col.SdLog10Quantile[i], 15, 4));
@@ -264,6 +268,7 @@ void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportT
                           fieldF(lower, 15, 0) + fieldG(upper, 15, 5));
         }
     }
+    engine_run::checkReportTable("quantile table");
     if (!r.samplingDone && t.limitsAvailable) {
         line(out, " " + dashes(67));
         line(out, " Note: Probability limits were computed using first-order theory and");
@@ -295,6 +300,7 @@ void writeExpectedQuantiles(std::ostream& out, const ReportRequest& r) {
         line(out, fieldF(periods[i], 10, 3) + fieldF(eq, 16, 2) + fieldF(err, 16, 2) +
                       fieldF(err / eq, 9, 5));
     }
+    engine_run::checkReportTable("Expected Flood Quantiles");
     line(out, " " + dashes(50));
     line(out, " NOTE: For some kurtotic probability models the expected");
     line(out, "       value may not exist. In such cases the expected value");
@@ -325,6 +331,7 @@ void writeExpectedProbabilities(std::ostream& out, const ReportRequest& r) {
                           fieldG(y2, 10, 2));
         }
     }
+    engine_run::checkReportTable("expected probability table");
 }
 
 void writeDesignFloods(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
@@ -334,6 +341,7 @@ void writeDesignFloods(std::ostream& out, const ReportRequest& r, const ReportTa
     line(out, " " + dashes(34));
     for (const auto& row : t.designFloods)
         line(out, fieldF(row.period, 8, 1) + fieldF(row.flood, 26, 0));
+    engine_run::checkReportTable("Expected prob flood");
     line(out, " " + dashes(51));
     line(out, " Note: Accuracy of expected flood distribution depends");
     line(out, "       on adequacy of multinormal approximation for");

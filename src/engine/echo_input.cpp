@@ -10,6 +10,7 @@
 #include "engine/matrix_routines.h"
 #include "engine/pellix_client.h"
 #include "engine/plot_positions.h"
+#include "engine/report_checks.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"
@@ -69,6 +70,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
         for (int g = 0; g < data.groupCount; ++g)
             line(report, fieldI(g + 1, 6) + fieldF(data.groupCV[g], 19, 3) +
                              fieldF(data.ratedLowerBound[g], 14, 2));
+        engine_run::checkReportTable("Measurement Error Data");
     }
 
     const int n = data.gaugedCount;
@@ -99,6 +101,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
         row += fieldF(p, 9, 5) + fieldF(1.0 / (1.0 - p), 11, 2);
         line(report, row);
     }
+    engine_run::checkReportTable("Gauged Annual Maximum Discharge Data");
 
     bool anyCensored = false;
     for (int j = 0; j < data.valueCount; ++j) anyCensored = anyCensored || data.censorFlag[j] == 1;
@@ -111,6 +114,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
             if (data.censorFlag[j] != 1) continue;
             line(report, fieldI(j + 1, 4) + fieldF(data.value[j], 12, 2) + fieldI(data.year[j], 5));
         }
+        engine_run::checkReportTable("censored gauged flows");
     }
 
     if (nh > 0) {
@@ -131,6 +135,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
                              fieldI(g, 14) + fieldF(data.groupCV[g - 1], 19, 3) + fieldF(p, 9, 5) +
                              fieldF(1.0 / (1.0 - p), 11, 2));
         }
+        engine_run::checkReportTable("Censored Data");
     }
 
     if (!data.usePrior) return;
@@ -149,6 +154,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
         row += fieldF(1.0, 8, 3);
         line(report, row);
     }
+    engine_run::checkReportTable("Summary of Prior Parameter Information");
 
     // The prior matrix becomes the covariance, in place: off-diagonal first,
     // while the diagonal still holds the standard deviations.

@@ -178,8 +178,8 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
         }
     }
     if (s == 0) {
-        col.LowerQuantileLimit[k] = -1e10;
-        col.UpperQuantileLimit[k] = 1e10;
+        col.LowerQuantileLimit[k] = -POSTERIORMOD::limitOfNoPositiveQuantile;
+        col.UpperQuantileLimit[k] = POSTERIORMOD::limitOfNoPositiveQuantile;
         col.MeanLog10Quantile[k] = 0;
         return false;
     }

@@ -23,6 +23,7 @@
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"
+#include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
@@ -124,9 +125,11 @@ void writeRankedFlows(std::ostream& out, std::span<const double> sorted,
         textio::writeRecord(out, "(I4,F15.2,F15.3,F24.2)",
                             {i, sorted[i - 1], probability[i - 1], gumbel});
     }
+    engine_run::checkReportTable("ranked flows");
     textio::writeRecord(out, "(/,A)", {" L moment     Value"});
     textio::writeRecord(out, "(A)", {"-------------------"});
     for (int r = 1; r <= 4; ++r) textio::writeRecord(out, "(I9,F10.3)", {r, state.moments[r - 1]});
+    engine_run::checkReportTable("L moments");
 }
 
 // The fitted parameters beside the bootstrap's means, standard deviations and
@@ -144,6 +147,7 @@ void writeParameters(std::ostream& out, int model, int& status, std::string& mes
         for (int k = 0; k <= i; ++k) items.emplace_back(corr[i][k]);
         textio::writeRecord(out, "(A,3F10.3,2X,3F7.3)", std::span<const textio::Item>(items));
     }
+    engine_run::checkReportTable("parameters");
 }
 
 // The quantile table with its 90 % limits; status and message are the last
@@ -183,6 +187,7 @@ void writeQuantiles(std::ostream& out, int model, bool logModel, int& status,
         textio::writeRecord(out, "(F8.2,3F10.1,F24.2)",
                             {y, q, lower, upper, std::log(-std::log(p))});
     }
+    engine_run::checkReportTable("quantiles");
 }
 
 }  // namespace
@@ -209,6 +214,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         return;
     }
     std::ostream& out = report.stream();
+    engine_run::startReportChecks();
     // The titles come first: a fatal stop in the fit commits them.
     textio::writeRecord(out, "(A,A)", {"Title: ", textio::padTo(title1, 70)});
     textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
@@ -219,12 +225,16 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
               message);
     if (status != 0) {
-        report.commit();  // the report so far, as after any failure
+        // The report so far, as after any failure, saying why it stops there.
+        engine_run::writeRunStopped(out, message);
+        engine_run::closeReportChecks(out);
+        (void)report.commit();
         return;
     }
     writeParameters(out, model, status, message);
     writeQuantiles(out, model, logModel, status, message);
 
+    engine_run::closeReportChecks(out);
     const bool written = report.commit();
     state.replicates.clear();
     state.replicates.shrink_to_fit();

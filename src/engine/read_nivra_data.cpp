@@ -21,7 +21,7 @@ using textio::FreeTarget;
 // damaged file ends with a message instead of a crash.
 class DataFileReader {
   public:
-    explicit DataFileReader(std::istream& in) : reader_(in) {}
+    DataFileReader(std::istream& in, std::string_view fileName) : reader_(in), fileName_(fileName) {}
 
     std::string wholeRecord() {
         std::string record;
@@ -37,14 +37,27 @@ class DataFileReader {
         if (std::fabs(value) <= LargestDataValue) return;
         char text[64];
         std::snprintf(text, sizeof text, "%.7g (largest size %g)", value, LargestDataValue);
-        FATALQUIT("f-readNivraData/Value out of range in record " +
-                  std::to_string(reader_.recordNumber()) + ": " + text);
+        FATALQUIT("f-readNivraData/Value out of range in " + record() + ": " + text);
+    }
+    // A flow, threshold or bound just read, within what the report prints.
+    void checkReportedValue(double value) {
+        checkValue(value);
+        if (value >= SmallestReportedValue && value <= LargestReportedValue) return;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.7g (the report prints from %.2f to %.2f)", value,
+                      SmallestReportedValue, LargestReportedValue);
+        FATALQUIT("f-readNivraData/Value out of range in " + record() + ": " + text);
     }
     void checkYearCount(int years) {
         if (years <= LargestYearCount) return;
-        FATALQUIT("f-readNivraData/Year count out of range in record " +
-                  std::to_string(reader_.recordNumber()) + ": " + std::to_string(years) +
-                  " (largest " + std::to_string(LargestYearCount) + ")");
+        FATALQUIT("f-readNivraData/Year count out of range in " + record() + ": " +
+                  std::to_string(years) + " (largest " + std::to_string(LargestYearCount) + ")");
+    }
+    void checkYear(int year) {
+        if (year >= 0 && year <= LargestYear) return;
+        FATALQUIT("f-readNivraData/Year out of range in " + record() + ": " +
+                  std::to_string(year) + " (years run from 0 to " + std::to_string(LargestYear) +
+                  ")");
     }
 
     void items(std::initializer_list<FreeTarget> targets) {
@@ -61,17 +74,26 @@ class DataFileReader {
         }
     }
 
-    [[noreturn]] void unreadable(int record) {
-        FATALQUIT("f-readNivraData/Cannot read record " + std::to_string(record));
+    [[noreturn]] void unreadable(int number) {
+        FATALQUIT("f-readNivraData/Cannot read " + record(number));
     }
 
   private:
     [[noreturn]] void endOfFile() {
-        FATALQUIT("f-readNivraData/File ends before record " +
-                  std::to_string(reader_.recordNumber() + 1));
+        FATALQUIT("f-readNivraData/File ends before " + record(reader_.recordNumber() + 1));
     }
 
+    // "record N", and the file's name when the caller gave it.
+    std::string record(int number) const {
+        std::string text = "record " + std::to_string(number);
+        if (!fileName_.empty())
+            text += " of NIVRA data file \"" + std::string(textio::trimRight(fileName_)) + "\"";
+        return text;
+    }
+    std::string record() const { return record(reader_.recordNumber()); }
+
     FreeFormatReader reader_;
+    std::string_view fileName_;
 };
 
 // The header's version field, columns 16 to 20, read as an I5 field.
@@ -82,11 +104,12 @@ bool readVersionField(const std::string& header, int& version) {
 
 }  // namespace
 
-void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
+void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
+                   std::string_view fileName) {
     using CONSTANTSMOD::nhx;
     using CONSTANTSMOD::nsx;
     auto& d = NIVRAINCMOD::analysisData;
-    DataFileReader file(dataFile);
+    DataFileReader file(dataFile, fileName);
 
     int version = 0;
     if (!readVersionField(file.wholeRecord(), version)) file.unreadable(1);
@@ -126,7 +149,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         for (int g = 0; g < d.groupCount; ++g) {
             if (ratingOption == 2) {
                 file.items({&d.groupCV[g], &d.ratedLowerBound[g]});
-                file.checkValue(d.ratedLowerBound[g]);
+                file.checkReportedValue(d.ratedLowerBound[g]);
             } else {
                 file.items({&d.groupCV[g]});
                 d.ratedLowerBound[g] = 0.0;
@@ -153,7 +176,8 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
         } else {
             file.items({&d.value[i], &d.valueGroup[i], &d.censorFlag[i], &d.year[i]});
         }
-        file.checkValue(d.value[i]);
+        file.checkReportedValue(d.value[i]);
+        file.checkYear(d.year[i]);
     }
     SISORTINT(d.value.data(), d.censorFlag.data(), d.valueGroup.data(), d.year.data(), 1,
               d.valueCount, 1);
@@ -183,7 +207,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message) {
             file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j], &startYear,
                         &endYear, &d.censoredGroup[j]});
         }
-        file.checkValue(d.censoredThreshold[j]);
+        file.checkReportedValue(d.censoredThreshold[j]);
         if (d.yearsAbove[j] < 0) FATALQUIT("Above thresholds must be > 0");
         if (d.yearsBelow[j] < 0) FATALQUIT("Below thresholds must be > 0");
         file.checkYearCount(d.yearsAbove[j]);

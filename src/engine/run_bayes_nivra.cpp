@@ -9,6 +9,7 @@
 #include "engine/nivra_file_names.h"
 #include "engine/probability_models.h"
 #include "engine/read_nivra_data.h"
+#include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "textio/host_path.h"
 
@@ -83,6 +84,7 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     // fit left in the module records can reach this one.
     NIVRAINCMOD::resetAnalysisData();
     resetModelParameters();
+    engine_run::startReportChecks();
     errorStatus = 0;
     message = "OK";
 
@@ -103,7 +105,7 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
             message.resize(std::min(message.size(), MessageLength));
             return;
         }
-        READNIVRADATA(dataFile, errorStatus, message);
+        READNIVRADATA(dataFile, errorStatus, message, dataFileName);
         if (errorStatus != 0) return;
     }
 

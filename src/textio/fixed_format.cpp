@@ -1,6 +1,7 @@
 #include "textio/fixed_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -15,7 +16,10 @@ namespace textio {
 
 namespace {
 
+std::atomic<int> overflowCount{0};
+
 std::string stars(int w) {
+    overflowCount.fetch_add(1, std::memory_order_relaxed);
     return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
 }
 
@@ -58,6 +62,14 @@ void significantDigits(double v, int n, std::string& digits, int& exp10) {
 }
 
 }  // namespace
+
+int overflowedFields() {
+    return overflowCount.load(std::memory_order_relaxed);
+}
+
+void resetOverflowedFields() {
+    overflowCount.store(0, std::memory_order_relaxed);
+}
 
 std::string fieldI(std::int64_t v, int w, int m) {
     std::string digits = v == 0 && m == 0 ? "" : std::to_string(v < 0 ? -(v + 1) + 1ULL : v + 0ULL);

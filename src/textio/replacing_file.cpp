@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace textio {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Mode for a new file as open(2) would give it: 0666 less the umask.
 mode_t newFileMode() {
@@ -19,16 +23,54 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// The file a path names once its symbolic links are followed (it need not
+// exist yet); empty, with error set, for a loop of links.
+std::string followLinks(const std::string& path, int& error) {
+    fs::path p(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) {
+            error = ec.value();
+            return {};
+        }
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    error = ELOOP;
+    return {};
+}
+
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A short hidden name in the folder, never longer than the file system's
+// 255 characters whatever the target's own length.
+std::string shortName(const fs::path& folder) {
+    static std::mt19937 random{std::random_device{}()};
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".nivra.";
+    for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
+    return (folder / name).string();
+}
+
 }  // namespace
 
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
-    const std::filesystem::path target(path_);
-    if (path_.empty() || !target.has_filename()) {
+    if (path_.empty() || !fs::path(path_).has_filename()) {
         error_ = EISDIR;
         return;
     }
+    target_ = followLinks(path_, error_);
+    if (error_ != 0) return;
     struct stat existing {};
-    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         error_ = EISDIR;
         return;
@@ -38,26 +80,47 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
         // is a fair place for a report): the records go straight to it.
         direct_ = true;
         open_ = true;
-        out_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary);
+        out_.open(target_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out_) error_ = errno != 0 ? errno : EIO;
         return;
     }
-    // A hidden name in the same folder, so the rename never crosses file systems.
-    const std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        error_ = errno;
-        return;
+    // In the same folder, so the rename never crosses file systems.
+    fs::path folder = fs::path(target_).parent_path();
+    if (folder.empty()) folder = ".";
+    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ < 0) {
+        // A file system without unnamed files: a named one, removed unless committed.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error_ = errno;
+            return;
+        }
+        if (!openNamedTemporary(folder.string(), mode)) return;
+    } else {
+        ::fchmod(fd_, mode);  // the mode given to open() passed through the umask
+        out_.open(procPath(fd_), std::ios::out | std::ios::trunc | std::ios::binary);
     }
-    temporary_ = pattern;
     open_ = true;
-    const mode_t mode =
-        ::stat(path_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    ::fchmod(fd, mode);
-    ::close(fd);
-    out_.open(temporary_, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out_) error_ = errno != 0 ? errno : EIO;
+}
+
+bool ReplacingFile::openNamedTemporary(const std::string& folder, unsigned mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = shortName(folder);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error_ = errno;
+            return false;
+        }
+        temporary_ = std::move(name);
+        ::fchmod(fd, mode);
+        ::close(fd);
+        out_.open(temporary_, std::ios::out | std::ios::trunc | std::ios::binary);
+        return true;
+    }
+    error_ = EEXIST;
+    return false;
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -65,9 +128,11 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::discard() {
-    if (!open_) return;
     if (out_.is_open()) out_.close();
-    if (!direct_) ::unlink(temporary_.c_str());
+    if (fd_ >= 0) ::close(fd_);  // an unnamed file goes with its last descriptor
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
     open_ = false;
 }
 
@@ -88,20 +153,43 @@ bool ReplacingFile::commit() {
         return true;
     }
     // The data must be on disk before the name points at it.
-    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fd_ >= 0 ? fd_ : ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         error_ = errno != 0 ? errno : EIO;
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0 && fd != fd_) ::close(fd);
         discard();
         return false;
     }
-    ::close(fd);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (fd != fd_) ::close(fd);
+    if (fd_ >= 0) {
+        // An unnamed file takes a name only now, whole; the rename then puts
+        // it in the target's place in one step.
+        fs::path folder = fs::path(target_).parent_path();
+        if (folder.empty()) folder = ".";
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            std::string name = shortName(folder);
+            if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = std::move(name);
+            } else if (errno != EEXIST) {
+                error_ = errno;
+                discard();
+                return false;
+            }
+        }
+        if (temporary_.empty()) {
+            error_ = EEXIST;
+            discard();
+            return false;
+        }
+    }
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error_ = errno;
         discard();
         return false;
     }
-    open_ = false;
+    temporary_.clear();
+    discard();
     return true;
 }
 

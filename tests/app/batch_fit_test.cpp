@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <random>
 
 #include "engine/nivra_file_names.h"
@@ -75,6 +78,71 @@ TEST_F(BatchFitTest, FailedFitReportsTheEngineMessageAndFails) {
     ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
     EXPECT_EQ(platform::headless::modalTexts()[0], "Failed to open NIVRA file: no_such_file.nvd");
     EXPECT_FALSE(fs::exists("report.txt"));
+}
+
+std::string lastLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+// A fit whose values do not fit the report's columns (an LH Gumbel fit of
+// flows of a few 1E+08: moments, parameters and quantiles in 10 columns)
+// says so at the end of the report and on standard error, and the batch fit
+// does not end as a success.
+TEST_F(BatchFitTest, AsterisksInTheReportFailTheBatchFit) {
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/app/data/lh_gumbel_wide_flows.nvd", "data.nvd");
+    ::testing::internal::CaptureStderr();
+    const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string note = "Values too wide for their columns were printed as asterisks in: "
+                             "L moments; parameters; quantiles";
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lastLine("report.txt"), " " + note);
+    EXPECT_NE(said.find(note + "\n"), std::string::npos) << said;
+}
+
+// A file no editor has seen meets the editor's range checks, with its texts,
+// before the fit: a zero threshold of 1000 would reach the fit's binomial
+// transformation and stop it there; nothing is written.
+TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
+    struct Case {
+        int record;
+        const char* text;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {4, "    1    2  0.1000000E+04    1    0    0  0.1000000E+03",
+         "The value \"Zero threshold\" > upper limit of 10"},
+        {4, "    1    2 -0.1000000E+01    1    0    0  0.1000000E+03",
+         "The value \"Zero threshold\" < lower limit of 0"},
+        {9, " 0.1320000E+04    0 -1", "The value \"Year\" < lower limit of 0"},
+        {9, " -0.1320000E+04    0 1981", ""},  // the editor takes negative values
+    };
+    std::ifstream fixture(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(fixture, line);) lines.push_back(line);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::headless::reset();
+        std::vector<std::string> edited = lines;
+        edited[c.record - 1] = c.text;
+        std::ofstream data("data.nvd", std::ios::trunc);
+        for (const std::string& line : edited) data << line << '\n';
+        data.close();
+        fs::remove("report.txt");
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        if (*c.alert == '\0') {
+            EXPECT_TRUE(fs::exists("report.txt"));
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
+        EXPECT_EQ(platform::headless::modalTexts()[0], c.alert);
+        EXPECT_FALSE(fs::exists("report.txt"));
+    }
 }
 
 TEST_F(BatchFitTest, OutputFilesAreAnchoredToTheProgramFolder) {

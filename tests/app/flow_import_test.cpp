@@ -152,8 +152,15 @@ TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
          {.valueColumn = 2},
          4,
          {},
-         "The value 3E+16 in record number    2 is too large: the fit takes values up to 1E+15 "
-         "in size"},
+         "The value 3E+16 in record number    2 is out of range: the report prints values from "
+         "-99999999.99 to 999999999.99"},
+        {"a value the report cannot print",
+         "1 2\n2 1.5e9\n",
+         {.valueColumn = 2},
+         4,
+         {},
+         "The value 1.5E+09 in record number    2 is out of range: the report prints values from "
+         "-99999999.99 to 999999999.99"},
         {"skipping past the end",
          "1\n2\n",
          {.skip = 3, .valueColumn = 1},

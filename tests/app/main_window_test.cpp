@@ -85,6 +85,11 @@ FloodDataSet withPrior(FloodDataSet d, int model, std::vector<double> sd) {
     return d;
 }
 
+std::string notPrinted(const std::string& what) {
+    return what + ": the report prints values from -99999999.99 to 999999999.99.&Correct it in "
+                  "the data editor.";
+}
+
 std::string refusal(const std::string& what) {
     return what + ": the fit takes values up to 1E+15 in size.&Correct it in the data editor.";
 }
@@ -111,6 +116,14 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     const auto gev = [](FloodDataSet d) { return withPrior(d, 4, {10000, 2, 2}); };
     FloodDataSet hugeFlow = dataSet(10);
     hugeFlow.flow[1] = 2e15;
+    FloodDataSet bigFlow = dataSet(10);
+    bigFlow.flow[2] = 1.5e9;
+    FloodDataSet lowThreshold = dataSet(10);
+    lowThreshold.nCensored = 1;
+    lowThreshold.censoredThreshold[0] = -1e10;
+    lowThreshold.yearsBelow[0] = 20;
+    FloodDataSet oddYear = dataSet(10);
+    oddYear.year[3] = -2147483647 - 1;
     FloodDataSet hugePrior = dataSet(10);
     hugePrior.priorMean[4][2] = -1e16;
     FloodDataSet longRecord = dataSet(10);
@@ -196,7 +209,24 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          hugeFlow,
          ".",
          false,
-         {alert(refusal("Gauged value 2 (year 1902) is 2E+15"))}},
+         {alert(notPrinted("Gauged value 2 (year 1902) is 2E+15"))}},
+        // Values the report cannot print: asterisks in place of a number.
+        {"a flow of 1.5E+09",
+         bigFlow,
+         ".",
+         false,
+         {alert(notPrinted("Gauged value 3 (year 1903) is 1.5E+09"))}},
+        {"a threshold of -1E+10",
+         lowThreshold,
+         ".",
+         false,
+         {alert(notPrinted("The threshold of censored record 1 is -1E+10"))}},
+        {"a year of -2147483648",
+         oddYear,
+         ".",
+         false,
+         {alert("The year of Gauged value 4 is -2147483648: years run from 0 to 9999.&Correct it "
+                "in the data editor.")}},
         {"a prior value of -1E+16",
          hugePrior,
          ".",

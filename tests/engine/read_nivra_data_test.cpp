@@ -268,6 +268,15 @@ TEST(ReadNivraData, RunBayesNivraReadsFullDimensionsAndAMisspelledLabel) {
     }
 }
 
+// A fault that names a record, as a run names it: with the data file.
+std::string namingTheFile(std::string fault, const std::string& path) {
+    const std::size_t at = fault.find("record ");
+    if (at == std::string::npos) return fault;
+    const std::size_t end = fault.find_first_not_of("0123456789", at + 7);
+    return fault.insert(end == std::string::npos ? fault.size() : end,
+                        " of NIVRA data file \"" + path + "\"");
+}
+
 // Each row: the fixture, its records replaced (1-based; a replacement may
 // hold several records), the file cut after a record, and the fault shown.
 struct Replacement {
@@ -363,6 +372,37 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
          {{18, " 0.4000000E+03 2 100001 1900 1949 2"}},
          0,
          "f-readNivraData/Year count out of range in record 18: 100001 (largest 100000)"},
+        // Values and years the report cannot print: a flow of 1.5e9 would print
+        // as asterisks in the 12 columns of the echo, a year of -2147483648
+        // likewise in its five; the editor's four columns take 0 to 9999.
+        {"option0.nvd",
+         {{10, " 0.1500000E+10    0 1991"}},
+         0,
+         "f-readNivraData/Value out of range in record 10: 1.5e+09 (the report prints from "
+         "-99999999.99 to 999999999.99)"},
+        {"option0.nvd",
+         {{12, " -0.1000000E+09    0 1993"}},
+         0,
+         "f-readNivraData/Value out of range in record 12: -1e+08 (the report prints from "
+         "-99999999.99 to 999999999.99)"},
+        {"option0.nvd",
+         {{16, " -0.1000000E+11           1          99"}},
+         0,
+         "f-readNivraData/Value out of range in record 16: -1e+10 (the report prints from "
+         "-99999999.99 to 999999999.99)"},
+        {"option2.nvd",
+         {{10, " 0.2500000E+00 0.1000000E+11"}},
+         0,
+         "f-readNivraData/Value out of range in record 10: 1e+10 (the report prints from "
+         "-99999999.99 to 999999999.99)"},
+        {"option0.nvd",
+         {{10, " 0.4500000E+02    0 -2147483648"}},
+         0,
+         "f-readNivraData/Year out of range in record 10: -2147483648 (years run from 0 to 9999)"},
+        {"option0.nvd",
+         {{10, " 0.4500000E+02    0 10000"}},
+         0,
+         "f-readNivraData/Year out of range in record 10: 10000 (years run from 0 to 9999)"},
         // Records that cannot be read, and files that end early.
         {"option0.nvd", {{1, "NIVRA data file  3l0"}}, 0, "f-readNivraData/Cannot read record 1"},
         {"option0.nvd",
@@ -425,21 +465,23 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
         std::string message;
         SCOPED_TRACE(c.fault);
         EXPECT_FATAL(RUNBAYESNIVRA(path, 100000.0, status, reportDone, samplingDone, message),
-                     c.fault);
+                     namingTheFile(c.fault, path));
         EXPECT_EQ(folder.listing(), "fault.nvd\n") << "no output file";
     }
 }
 
-// The largest values and year counts that can be real are read as they are.
+// The largest values, years and year counts that can be real are read as they are.
 TEST(ReadNivraData, ValuesAtTheirLimitsAreRead) {
     ScopedEngineSeam seam;
     auto lines = fixtureLines("option0.nvd");
-    lines[9] = " 0.1000000E+16    0 1991";
-    lines[11] = " -0.1000000E+16    0 1993";
+    lines[9] = " 999999999.99    0 9999";
+    lines[11] = " -99999999.99    0 0";
     lines[15] = " 0.5000000E+03      100000      100000";
     readText(joined(lines));
-    EXPECT_EQ(analysisData.value[0], 1e15);
-    EXPECT_EQ(analysisData.value[5], -1e15);
+    EXPECT_EQ(analysisData.value[0], 999999999.99);
+    EXPECT_EQ(analysisData.value[5], -99999999.99);
+    EXPECT_EQ(analysisData.year[0], 9999);
+    EXPECT_EQ(analysisData.year[5], 0);
     EXPECT_EQ(analysisData.yearsAbove[0], 100000);
     EXPECT_EQ(analysisData.yearsBelow[0], 100000);
 }
@@ -456,7 +498,7 @@ TEST(ReadNivraData, EndlessRecordIsUnreadable) {
     if (std::filesystem::exists("/dev/zero")) {
         EXPECT_FATAL(
             RUNBAYESNIVRA("/dev/zero", 100000.0, status, reportDone, samplingDone, message),
-            "f-readNivraData/Cannot read record 1");
+            "f-readNivraData/Cannot read record 1 of NIVRA data file \"/dev/zero\"");
     }
     auto lines = fixtureLines("option0.nvd");
     lines[8] = std::string(textio::FreeFormatReader::MaxRecordLength + 1, '1');

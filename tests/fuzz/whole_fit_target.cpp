@@ -6,6 +6,10 @@
 // With NIVRA_FUZZ_STATS naming a file, each process adds one line to it at its
 // end: how many inputs the reader took whole and so were fitted, by method and
 // model, and how those fits ended.
+//
+// A fit that ends well must not hide a number: a report holding a field filled
+// with asterisks (outside the titles, which are the file's own text) is a
+// finding unless the run said so, as a batch fit then fails.
 #include <unistd.h>
 
 #include <array>
@@ -19,8 +23,10 @@
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/read_nivra_data.h"
+#include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"
 #include "fuzz/fuzz_target.h"
+#include "textio/host_path.h"
 
 namespace {
 
@@ -52,7 +58,7 @@ class ScratchFolder {
 // Bayesian with no valid search) and model, and how they ended.
 struct FitStatistics {
     std::array<std::array<long, 5>, 4> fits{};
-    long results = 0, messages = 0, stops = 0;
+    long results = 0, messages = 0, stops = 0, overflows = 0;
 
     ~FitStatistics() {
         const char* path = std::getenv("NIVRA_FUZZ_STATS");
@@ -64,12 +70,29 @@ struct FitStatistics {
             line << ' ' << methods[m] << '=';
             for (int model = 0; model < 5; ++model) line << (model ? "," : "") << fits[m][model];
         }
-        line << " results=" << results << " messages=" << messages << " stops=" << stops << '\n';
+        line << " results=" << results << " messages=" << messages << " stops=" << stops
+             << " overflows=" << overflows << '\n';
         std::ofstream(path, std::ios::app) << line.str();
     }
 };
 
 FitStatistics statistics;
+
+// Whether a line of the report, other than one showing a title, holds a run
+// of asterisks (a field of two columns or more that overflowed).
+bool reportHidesANumber(const std::string& reportPath) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const std::string titles[] = {std::string(textio::trimRight(data.title1)),
+                                  std::string(textio::trimRight(data.title2))};
+    std::ifstream report(reportPath);
+    for (std::string line; std::getline(report, line);) {
+        if (line.find("**") == std::string::npos) continue;
+        bool title = false;
+        for (const std::string& t : titles) title = title || (!t.empty() && line.find(t) != std::string::npos);
+        if (!title) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -109,5 +132,13 @@ NIVRA_FUZZ_TARGET(whole_fit) {
         throw;
     }
     if (fitted) ++(outcome.status == 0 ? statistics.results : statistics.messages);
+    if (outcome.status == 0) {
+        if (!engine_run::overflowedTables().empty()) {
+            ++statistics.overflows;
+        } else if (reportHidesANumber(folder.file("report.txt"))) {
+            std::fprintf(stderr, "A report of a fit that ended well holds asterisks\n");
+            std::abort();
+        }
+    }
     return outcome;
 }

@@ -99,6 +99,19 @@ TEST(FixedFormat, RepeatsGroupsRecordsAndReversion) {
               "      1.010           123.         Not computed");
 }
 
+// Every field filled with asterisks is counted, whichever descriptor; a value
+// that fits, however near the edge, is not.
+TEST(FixedFormat, CountsFieldsFilledWithAsterisks) {
+    textio::resetOverflowedFields();
+    EXPECT_EQ(textio::format("(F12.2,I5)", {999999999.99, 99999}), "999999999.99" "99999");
+    EXPECT_EQ(textio::overflowedFields(), 0);
+    EXPECT_EQ(textio::format("(F12.2,I5,E6.2)", {1.5e9, -2147483648LL, 1.0}),
+              "************" "*****" "******");
+    EXPECT_EQ(textio::overflowedFields(), 3);
+    textio::resetOverflowedFields();
+    EXPECT_EQ(textio::overflowedFields(), 0);
+}
+
 TEST(FixedFormat, WriteRecordEndsTheRecord) {
     std::ostringstream out;
     textio::writeRecord(out, "(10E15.7)", {1.0, 2.0});

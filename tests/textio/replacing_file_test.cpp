@@ -1,7 +1,10 @@
 #include "textio/replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +103,51 @@ TEST_F(ReplacingFileTest, DeviceIsWrittenStraightThrough) {
         }
         EXPECT_TRUE(fs::is_character_file(device)) << device << " is still the device";
     }
+}
+
+// A run killed in the middle of writing (signal 9: nothing unwinds) leaves
+// no temporary file behind, only the old target.
+TEST_F(ReplacingFileTest, KilledWriterLeavesNothing) {
+    std::ofstream(target) << "old\n";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        textio::ReplacingFile file(target.string());
+        file.stream() << std::string(100000, 'x') << std::flush;
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(slurp(target), "old\n");
+    EXPECT_EQ(entries(), 1) << "a killed writer leaves a temporary file";
+}
+
+// Names the file system takes: one of 255 characters, and a symbolic link,
+// which stays a link while the file it leads to is replaced.
+TEST_F(ReplacingFileTest, LongNamesAndLinksAreWritten) {
+    const fs::path longName = folder / std::string(255, 'r');
+    {
+        textio::ReplacingFile file(longName.string());
+        ASSERT_TRUE(file.good()) << file.error();
+        file.stream() << "report\n";
+        ASSERT_TRUE(file.commit()) << file.error();
+    }
+    EXPECT_EQ(slurp(longName), "report\n");
+
+    fs::create_directories(folder / "real");
+    const fs::path real = folder / "real" / "report.txt";
+    std::ofstream(real) << "old\n";
+    const fs::path link = folder / "link.txt";
+    fs::create_symlink(fs::path("real") / "report.txt", link);
+    for (const char* text : {"new\n", "newer\n"}) {
+        textio::ReplacingFile file(link.string());
+        file.stream() << text;
+        ASSERT_TRUE(file.commit()) << file.error();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(slurp(real), text);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), {}), 1);
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ struct ReturnPeriodColumns {
     PeriodColumn designFlood{};
 };
 
+// The limits of a period none of whose samples had a positive quantile:
+// -limitOfNoPositiveQuantile and +limitOfNoPositiveQuantile mark it, they are
+// no limits (the report says "Not computed").
+inline constexpr double limitOfNoPositiveQuantile = 1e10;
+
 extern ReturnPeriodColumns& returnPeriodColumns;
 extern std::array<double, CONSTANTSMOD::npx>& PosteriorMean;
 

@@ -10,7 +10,8 @@
 //              longer); A alone writes the text at its full length
 //   nX         n blanks;  'text'  a literal;  /  ends a record
 //   n(...)     a group repeated n times; nI5 and the like repeat one field
-// A value too wide for its field fills the field with asterisks.
+// A value too wide for its field fills the field with asterisks, and is
+// counted: overflowedFields() says how many since resetOverflowedFields().
 //
 // Rounding: every decimal form is the exact binary value rounded to the
 // nearest decimal, ties to even. A value that rounds to zero is written
@@ -66,6 +67,11 @@ std::string fieldE(double v, int w, int d);
 void appendFieldE(std::string& out, double v, int w, int d);
 std::string fieldG(double v, int w, int d);
 std::string fieldA(std::string_view text, int w);
+
+// Fields filled with asterisks, on every thread, since the last reset: a
+// report learns from it that a value did not fit its columns.
+int overflowedFields();
+void resetOverflowedFields();
 
 // Reading one Iw field: columns start to start + w - 1 (0-based) of a record,
 // those past its end counting as blanks. Blanks are ignored and a blank field

@@ -1,11 +1,13 @@
 // Writing a file whole or not at all.
 //
-// The records go to a new temporary file in the target's own folder; commit()
-// flushes it to disk and renames it over the target in one step, so a reader
-// only ever sees the previous file or the complete new one, never a truncated
-// or spliced one. A file that is never committed (a failed write, an early
-// return, an exception) is removed and the target stays as it was. A target
-// that is a device or a pipe is written straight through.
+// The records go to an unnamed file (O_TMPFILE) in the target's own folder;
+// commit() flushes it to disk, gives it a name and renames that over the
+// target in one step, so a reader only ever sees the previous file or the
+// complete new one, never a truncated or spliced one. A file that is never
+// committed (a failed write, an early return, an exception, a kill) leaves
+// nothing behind and the target stays as it was. A target that is a symbolic
+// link is written through the link: the file it points to is replaced and the
+// link stays. A target that is a device or a pipe is written straight through.
 #pragma once
 
 #include <fstream>
@@ -15,8 +17,8 @@ namespace textio {
 
 class ReplacingFile {
   public:
-    // path is a host path (already through hostPath()). Opens the temporary
-    // file at once; good() says whether that worked, error() why not.
+    // path is a host path (already through hostPath()). Opens the new file at
+    // once; good() says whether that worked, error() why not.
     explicit ReplacingFile(std::string path);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -28,7 +30,7 @@ class ReplacingFile {
     // Everything written reaches the disk, then the file takes the target's
     // name (keeping the permissions of a target it replaces). False, with
     // error() set and the target untouched, when any step failed.
-    bool commit();
+    [[nodiscard]] bool commit();
 
     // The system error number of the first failure (0 while none).
     int error() const { return error_; }
@@ -36,13 +38,19 @@ class ReplacingFile {
 
   private:
     void discard();
+    bool openNamedTemporary(const std::string& folder, unsigned mode);
 
     std::string path_;
-    std::string temporary_;
+    std::string target_;     // the file replaced: path_, or where its links lead
+    std::string temporary_;  // a named temporary file, where O_TMPFILE is not offered
     std::ofstream out_;
+    int fd_ = -1;            // the unnamed file
     int error_ = 0;
     bool open_ = false;
     bool direct_ = false;  // writing to the target itself
 };
+
+// The system's own text for an error number ("No such file or directory").
+std::string systemReason(int error);
 
 }  // namespace textio

@@ -1,0 +1,30 @@
+// What a run's report must say about itself at its end: the tables holding a
+// value too wide for its columns (textio fills such a field with asterisks),
+// and why a run stopped before its results.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine_run {
+
+// At the start of a run: no table has overflowed yet.
+void startReportChecks();
+
+// After a table is written: the table is noted when a field since the last
+// check (or the start) was filled with asterisks.
+void checkReportTable(std::string_view table);
+
+// At the end of the report: a closing record naming every overflowed table,
+// said also on standard error. Whether there was any.
+bool closeReportChecks(std::ostream& report);
+
+// The tables of the last run's report that overflowed, in report order.
+const std::vector<std::string>& overflowedTables();
+
+// The closing record of a report whose run stopped before its results.
+void writeRunStopped(std::ostream& report, std::string_view reason);
+
+}  // namespace engine_run
