@@ -14,6 +14,7 @@
 #include "forms/form_records.h"
 #include "platform/process.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/modal_loop.h"
@@ -144,16 +145,21 @@ void SAVEFILE(std::string_view fileName) {
         if (named || !fs::exists(textio::hostPath(path), error)) break;
         ALERTDIALOG("File already exists");
     }
+    const std::string refused = "Unable to save the copy: \"" + path + "\"";
     std::ifstream in(textio::hostPath(fileName), std::ios::binary);
-    std::ofstream out(textio::hostPath(path), std::ios::binary);
+    if (!in) {
+        ALERTDIALOG(refused);
+        return;
+    }
+    // Whole or not at all: a failed write leaves no partial copy.
+    textio::ReplacingFile out(textio::hostPath(path));
     // Each record whole, without its trailing blanks: a copy keeps every
     // character of the file however long its lines.
-    for (std::string record; std::getline(in, record);) {
+    for (std::string record; out.good() && std::getline(in, record);) {
         if (!record.empty() && record.back() == '\r') record.pop_back();
-        out << textio::trimRight(record) << '\n';
+        out.stream() << textio::trimRight(record) << '\n';
     }
-    out.close();
-    if (!out) ALERTDIALOG("Unable to save the copy: \"" + path + "\"");
+    if (in.bad() || !out.commit()) ALERTDIALOG(refused);
 }
 
 }  // namespace NIVRAGUIMOD

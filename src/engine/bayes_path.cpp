@@ -1,4 +1,6 @@
 // The Bayesian path of RUNBAYESNIVRA.
+#include <cerrno>
+
 #include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
 #include "engine/report_checks.h"
@@ -33,7 +35,9 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
                      int& errorStatus, std::string& message) {
     resetBayesianState();
     ResultFile report(request.reportFileName, ResultFile::AtFatalStop::Commit);
-    if (!report.good()) FATALQUIT("Cannot create report file " + report.path());
+    if (!report.good())
+        FATALQUIT("Cannot create report file " + report.path() + ": " +
+                  textio::systemReason(report.error() != 0 ? report.error() : EIO));
     startReportChecks();
     MostProbableSearch search;
     if (searchMostProbableParameters(request.dataFileNameAsGiven, report.stream(), search,
@@ -46,7 +50,9 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // a success.
     if (errorStatus > 0) writeRunStopped(report.stream(), message);
     closeReportChecks(report.stream());
-    if (!report.commit()) FATALQUIT("Cannot write report file " + report.path());
+    if (!report.commit())
+        FATALQUIT("Cannot write report file " + report.path() + ": " +
+                  textio::systemReason(report.error() != 0 ? report.error() : EIO));
 }
 
 }  // namespace engine_run

@@ -328,9 +328,8 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
     if (textio::trimRight(name).empty()) return std::nullopt;
     file.emplace(name, engine_run::ResultFile::AtFatalStop::Drop);
     if (!file->good()) {
-        const int code = file->error() != 0 ? file->error() : 1;
-        return "Error opening " + std::string(textio::trimRight(name)) + " with io error" +
-               textio::fieldI(code, 5);
+        const int code = file->error() != 0 ? file->error() : EIO;
+        return "Error opening " + file->path() + ": " + textio::systemReason(code);
     }
     file->stream() << textio::fieldI(run.n, 12) << textio::fieldI(run.nsample, 12) << '\n';
     return std::nullopt;
@@ -448,12 +447,11 @@ void sumQuantiles(SamplingRun& run) {
 // The sample file committed; a write that failed (a full disk) must not pass
 // as success. A short file still sits in the stream's buffer: only the
 // commit shows it.
-std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, std::string_view name,
-                                           int writeError) {
-    if (!file.commit() && writeError == 0) writeError = file.error() != 0 ? file.error() : 1;
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file,
+                                           std::string_view /*name*/, int writeError) {
+    if (!file.commit() && writeError == 0) writeError = file.error() != 0 ? file.error() : EIO;
     if (writeError == 0) return std::nullopt;
-    return "Error writing " + std::string(textio::trimRight(name)) + " with io error" +
-           textio::fieldI(writeError, 5);
+    return "Error writing " + file.path() + ": " + textio::systemReason(writeError);
 }
 
 // The posterior mean and covariance of the weighted sample, and the quantiles

@@ -14,6 +14,8 @@
 //   weight 1.0 and the replicate's parameters.
 #include <cmath>
 
+#include <cerrno>
+
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/lh_moments.h"
@@ -90,8 +92,8 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     std::ostream& out = file.stream();
     if (!file.good()) {
         status = 1;
-        message =
-            "Failed to open LH sample file: " + std::string(textio::trimRight(sampleFileName));
+        message = "Failed to open LH sample file " + file.path() + ": " +
+                  textio::systemReason(file.error() != 0 ? file.error() : EIO);
         return;
     }
     const int npar = parameterCount(model);
@@ -104,8 +106,8 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     // write that failed.
     if (!file.commit()) {
         status = 1;
-        message =
-            "Failed to write LH sample file: " + std::string(textio::trimRight(sampleFileName));
+        message = "Failed to write LH sample file " + file.path() + ": " +
+                  textio::systemReason(file.error() != 0 ? file.error() : EIO);
     }
 }
 

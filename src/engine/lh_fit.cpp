@@ -13,6 +13,7 @@
 //   fewer than 2 replicates), and so does an output file that cannot be
 //   opened; the method's internal failures are fatal with their "f-" texts.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -209,8 +210,8 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     engine_run::ResultFile report(reportFileName, engine_run::ResultFile::AtFatalStop::Commit);
     if (!report.good()) {
         status = 1;
-        message =
-            "Failed to open LH report file: " + std::string(textio::trimRight(reportFileName));
+        message = "Failed to open LH report file " + report.path() + ": " +
+                  textio::systemReason(report.error() != 0 ? report.error() : EIO);
         return;
     }
     std::ostream& out = report.stream();
@@ -242,8 +243,8 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     // A report that could not be written whole (a full disk) is no success.
     if (!written) {
         status = 1;
-        message =
-            "Failed to write LH report file: " + std::string(textio::trimRight(reportFileName));
+        message = "Failed to write LH report file " + report.path() + ": " +
+                  textio::systemReason(report.error() != 0 ? report.error() : EIO);
         return;
     }
     status = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/report_checks.h"
 #include "textio/host_path.h"
 
 namespace engine_run {
@@ -36,11 +37,12 @@ bool ResultFile::commit() {
     return committed_;
 }
 
-void ResultFile::settleForFatalStop() {
+void ResultFile::settleForFatalStop(std::string_view reason) {
     for (ResultFile* file : openFiles()) {
         if (file->settled_) continue;
         if (file->atFatalStop_ == AtFatalStop::Commit) {
-            file->commit();
+            if (file->good()) writeRunStopped(file->stream(), reason);
+            (void)file->commit();  // nothing more can be done at a stop
         } else {
             file->settled_ = true;
             file->file_.reset();  // removes the temporary file

@@ -12,6 +12,7 @@
 #include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 
 namespace {
 
@@ -46,6 +47,22 @@ std::string clashingNames(const std::string& dataFileName, const engine_run::Run
         return "Sample file is the data file: " + sample;
     if (sameFile(request.reportFileName, request.sampleFileName))
         return "Report file and sample file are the same file: " + report;
+    return {};
+}
+
+// A run that could not write its results must fail before it fits, leaving
+// the earlier report and sample file as they were. Empty when both can be
+// written.
+std::string unwritableOutput(const engine_run::RunRequest& request) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"report", &request.reportFileName}, {"sample", &request.sampleFileName}};
+    for (const auto& [what, name] : outputs) {
+        if (textio::trimRight(*name).empty()) continue;
+        const std::string path = textio::hostPath(*name);
+        if (const int error = textio::ReplacingFile::checkWritable(path); error != 0)
+            return std::string("Cannot write ") + what + " file " + path + ": " +
+                   textio::systemReason(error);
+    }
     return {};
 }
 
@@ -112,9 +129,11 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     const int inferenceMethod = NIVRAINCMOD::analysisData.inferenceMethod;
     const auto request = engine_run::makeRunRequest(inferenceMethod, dataFileName, maxReturnPeriod,
                                                     reportFileName, sampleFileName, sampleCount);
-    if (std::string clash = clashingNames(dataFileName, request); !clash.empty()) {
+    std::string refusal = clashingNames(dataFileName, request);
+    if (refusal.empty()) refusal = unwritableOutput(request);
+    if (!refusal.empty()) {
         errorStatus = 1;
-        message = std::move(clash);
+        message = std::move(refusal);
         message.resize(std::min(message.size(), MessageLength));
         return;
     }

@@ -46,7 +46,7 @@ void FATALQUIT(std::string_view text) {
     // Inside shared work the stop is the calling thread's to make.
     engine::detail::holdFatalStopIfAsked(text);
     // The stop does not unwind: the open report keeps what was written so far.
-    engine_run::ResultFile::settleForFatalStop();
+    engine_run::ResultFile::settleForFatalStop(text);
     if (auto handler = engine_seam::currentFatalHandler()) handler(text);
     // A handler that returns, or none: the program still ends, with a failure status.
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());

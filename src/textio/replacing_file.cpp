@@ -123,6 +123,27 @@ bool ReplacingFile::openNamedTemporary(const std::string& folder, unsigned mode)
     return false;
 }
 
+int ReplacingFile::checkWritable(const std::string& path) {
+    if (path.empty() || !fs::path(path).has_filename()) return EISDIR;
+    int error = 0;
+    const std::string target = followLinks(path, error);
+    if (error != 0) return error;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!S_ISREG(existing.st_mode)) return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 ReplacingFile::~ReplacingFile() {
     discard();
 }

@@ -5,9 +5,11 @@
 // are the PostScript ones, so that layouts computed from them fit the page.
 #include "toolkit/postscript_output.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "textio/host_path.h"
+#include "toolkit/alerts.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/widget_services.h"
 
@@ -185,8 +187,14 @@ void PCLOSE() {
     if (ps.file) {
         writeLine(" stroke");
         writeLine(" showpage");
-        std::fclose(ps.file);
+        // A write that failed (a full disk) shows only here: the stream's
+        // error flag and the close, which writes what the buffer held.
+        const bool written = std::fflush(ps.file) == 0 && std::ferror(ps.file) == 0;
+        const bool closed = std::fclose(ps.file) == 0;
         ps.file = nullptr;
+        if (!written || !closed)
+            ALERTDIALOG("Unable to create the PostScript file " +
+                        std::string(textio::trimRight(ps.fileName)));
     }
     if (ps.active) useMetrics(ps.savedSmall, ps.savedLarge, ps.savedSize);
     ps.active = false;

@@ -2,6 +2,7 @@
 #include "toolkit/record_playback.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/modal_loop.h"
@@ -96,10 +98,23 @@ bool endingRecording = false;
 // Player state: where the last replayed event was.
 ScreenPoint lastReplayed{0, 0};
 
+// The recording stops at a write that failed (a full disk), and says so.
+void stopRecording(std::string_view failure) {
+    const int error = errno != 0 ? errno : EIO;
+    recordFile.reset();
+    RecordPlaybackMode = 0;
+    int choice = 0;
+    GETDIALOG(std::string(failure) + fileName + "&" + textio::systemReason(error), ";", 0.2f, 0.2f,
+              choice);
+}
+
 void writeLine(const std::string& line) {
+    if (!recordFile) return;
+    errno = 0;
     *recordFile << line << '\n';
     // The program ends without clean-up: every line must already be on disk.
     recordFile->flush();
+    if (!*recordFile) stopRecording("Recording stopped: cannot write to file&");
 }
 
 void writeEvent(int type, const ScreenPoint& at, int key) {
@@ -229,8 +244,14 @@ void CHECK_PLAYBACK() {
     if (!header.empty() && header.back() == '\r') header.pop_back();
     header = std::string(trimmed(std::string_view(header).substr(0, 20)));
     if (header == "Record") {
+        errno = 0;
         recordFile = std::make_unique<std::ofstream>(textio::hostPath(fileName), std::ios::trunc);
+        if (!*recordFile) {
+            stopRecording("Cannot record onto file&");
+            return;
+        }
         writeLine("Playback");
+        if (!recordFile) return;
         GETDIALOG("Start recording onto file&" + fileName, ";", 0.2f, 0.2f, choice);
         RecordPlaybackMode = -1;
     } else if (header == "Playback") {

@@ -119,7 +119,7 @@ TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
         {4, "    1    2 -0.1000000E+01    1    0    0  0.1000000E+03",
          "The value \"Zero threshold\" < lower limit of 0"},
         {9, " 0.1320000E+04    0 -1", "The value \"Year\" < lower limit of 0"},
-        {9, " -0.1320000E+04    0 1981", ""},  // the editor takes negative values
+        {9, " 0.1320000E+04    0 9999", ""},  // the largest year the editor takes
     };
     std::ifstream fixture(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
     std::vector<std::string> lines;
@@ -127,6 +127,7 @@ TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         platform::headless::reset();
+        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
         std::vector<std::string> edited = lines;
         edited[c.record - 1] = c.text;
         std::ofstream data("data.nvd", std::ios::trunc);
@@ -135,6 +136,9 @@ TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
         fs::remove("report.txt");
         const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
         if (*c.alert == '\0') {
+            EXPECT_EQ(status, 0) << (platform::headless::modalTexts().empty()
+                                         ? std::string()
+                                         : platform::headless::modalTexts()[0]);
             EXPECT_TRUE(fs::exists("report.txt"));
             continue;
         }

@@ -17,6 +17,7 @@
 #include "common/scoped_value.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
+#include "toolkit/alerts.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 
@@ -68,6 +69,27 @@ TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheStartPageFollows) {
     EXPECT_EQ(floodDataSet.title1, "kept");
     EXPECT_EQ(floodDataSet.currentFileName, "") << "nothing can be saved over it";
     EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 2) << "the start page's menus";
+}
+
+// Started from another folder, the program finds none of its files: it names
+// the folder it looked in and where to start it, instead of a form file
+// "Null" at the first form.
+class StartedElsewhere : public testing_support::HeadlessScreen {};
+
+TEST_F(StartedElsewhere, SaysWhereItLookedAndStops) {
+    toolkit_testing::TemporaryCurrentFolder folder;
+    std::vector<std::string> arguments{"VombraNivra"};
+    std::vector<char*> argv{arguments[0].data()};
+    setCommandLine(1, argv.data());
+    EXPECT_EQ(front_end_testing::statusOf(MYAPPLICATION), 1);
+    setCommandLine(0, nullptr);
+    ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
+    EXPECT_EQ(platform::headless::modalTexts()[0],
+              toolkit::detail::formatAlertText(
+                  "The program's file Tools/nivraForms.frm is not in the current folder " +
+                  std::filesystem::current_path().string() +
+                  ": No such file or directory.&Start the program from its own folder, or by "
+                  "its run.sh."));
 }
 
 }  // namespace

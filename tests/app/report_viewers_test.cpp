@@ -13,6 +13,7 @@
 
 #include "app/application_setup.h"
 #include "app/support/front_end.h"
+#include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "common/scoped_value.h"
 #include "forms/form_manager.h"
@@ -209,6 +210,28 @@ TEST_F(ReportViewers, SaveFileNeverReplacesAFileAndACancelWritesNothing) {
     EXPECT_EQ(readWholeFile("kept.txt"), "mine\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
         << "Tools and kept.txt only";
+}
+
+// A copy that cannot be made is said, and leaves no file: from a report that
+// is not there (no empty copy), and through a write that fails part way (a
+// disk that fills).
+TEST_F(ReportViewers, ACopyThatFailsIsSaidAndLeavesNothing) {
+    headless::answerNextFileDialog(path("copy"));
+    answerDialog();
+    NIVRAGUIMOD::SAVEFILE("Tools\\missing.txt");
+    headless::answerNextFileDialog(path("copy2"));
+    answerDialog();
+    {
+        testing_support::FileSizeLimit fullDisk(100);  // the report is 610 bytes
+        NIVRAGUIMOD::SAVEFILE("Tools\\report.txt");
+    }
+    EXPECT_EQ(dialogMessages(),
+              (std::vector<std::string>{"Unable to save the copy: \"" + path("copy.txt") + "\"",
+                                        "Unable to save the copy: \"" + path("copy2.txt") + "\""}));
+    EXPECT_FALSE(fs::exists("copy.txt"));
+    EXPECT_FALSE(fs::exists("copy2.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+        << "Tools only";
 }
 
 }  // namespace

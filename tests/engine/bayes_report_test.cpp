@@ -429,6 +429,28 @@ TEST_F(ReportOnly, ProbabilityOfOneHasNoFiniteReturnPeriod) {
         << text;
 }
 
+// A period none of whose samples had a positive quantile has no limits: the
+// markers -1e10 and 1e10 it carries are not printed as limits, the row says
+// "Not computed" as a row without limits does.
+TEST_F(ReportOnly, MarkersOfNoPositiveQuantileAreNotPrinted) {
+    ScopedEngineSeam seam;
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    for (int i = 0; i < 24; ++i) {
+        col.LowerQuantileLimit[i] = 1.0;
+        col.UpperQuantileLimit[i] = 1000.0;
+    }
+    col.LowerQuantileLimit[2] = -POSTERIORMOD::limitOfNoPositiveQuantile;
+    col.UpperQuantileLimit[2] = POSTERIORMOD::limitOfNoPositiveQuantile;
+    write(false, 0, true, 0.4);
+    const std::string text = readWholeFile(path_);
+    EXPECT_EQ(text.find("10000000000"), std::string::npos) << text;
+    std::size_t rows = 0;
+    for (std::size_t at = text.find("   Not computed"); at != std::string::npos;
+         at = text.find("   Not computed", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 1u) << text;
+}
+
 // Sampling level 4, which the run sequence never asks for: design floods by
 // plain Monte Carlo from the approximation (standard deviations on the
 // diagonal of the curvature matrix, correlations off it).
@@ -521,7 +543,7 @@ TEST(WholeRunFailures, SampleFileThatCannotBeWrittenFails) {
     RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, status, reportDone,
                   samplingDone, message, report, std::string("/dev/full"), 200);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(message, "Error writing /dev/full with io error   28");
+    EXPECT_EQ(message, "Error writing /dev/full: No space left on device");
 }
 
 }  // namespace

@@ -437,7 +437,7 @@ TEST(ImportanceSampling, Failures) {
     setApproximation(mode, {0.01, 0.01});
     o = sample(mode, 10, 0.0, "no_such_folder/samples.txt");
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.message, "Error opening no_such_folder/samples.txt with io error    2");
+    EXPECT_EQ(o.message, "Error opening no_such_folder/samples.txt: No such file or directory");
 
     // A log-posterior at the mode far below the samples' makes every weight huge.
     EXPECT_FATAL(sample(mode, 10, -1e6), "Importance weight exceeds 1e30");

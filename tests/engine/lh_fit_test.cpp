@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "common/golden.h"
@@ -263,19 +264,34 @@ TEST(LhFit, UnwritableOutputFilesReturnAStatus) {
     writeDataFile(data, 3, 0);
     FitResult r = runFile(data, folder.file("no/such/r.txt"), folder.file("p.txt"), 5);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.message, "Failed to open LH report file: " + folder.file("no/such/r.txt"));
+    EXPECT_EQ(r.message, "Cannot write report file " + folder.file("no/such/r.txt") +
+                             ": No such file or directory");
     r = runFile(data, folder.file("r.txt"), folder.file("no/such/p.txt"), 5);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.message, "Failed to open LH sample file: " + folder.file("no/such/p.txt"));
+    EXPECT_EQ(r.message, "Cannot write sample file " + folder.file("no/such/p.txt") +
+                             ": No such file or directory");
+    // The fit called on its own (no run has checked the names first) says the same.
+    const std::vector<double> flows = {900, 700, 650, 500, 420, 400, 310, 250, 200, 150};
+    for (const auto& [reportName, sampleName, text] :
+         {std::tuple{folder.file("no/such/r.txt"), folder.file("p.txt"),
+                     "Failed to open LH report file " + folder.file("no/such/r.txt")},
+          std::tuple{folder.file("r.txt"), folder.file("no/such/p.txt"),
+                     "Failed to open LH sample file " + folder.file("no/such/p.txt")}}) {
+        int status = 0;
+        std::string message;
+        FITLHMOMENTS(3, flows, 10, 0, "title", "", 5, reportName, sampleName, status, message);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(message, text + ": No such file or directory");
+    }
     // A sample file that opens but cannot be written (a full disk), however
     // short it is.
     if (std::filesystem::exists("/dev/full")) {
         r = runFile(data, folder.file("r.txt"), "/dev/full", 5);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.message, "Failed to write LH sample file: /dev/full");
+        EXPECT_EQ(r.message, "Failed to write LH sample file /dev/full: No space left on device");
         r = runFile(data, "/dev/full", folder.file("r.txt"), 5);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.message, "Failed to write LH report file: /dev/full");
+        EXPECT_EQ(r.message, "Failed to write LH report file /dev/full: No space left on device");
     }
     // A blank sample-file name writes no sample file; the fit runs as before.
     r = runFile(data, folder.file("r.txt"), std::string(20, ' '), 5);

@@ -15,7 +15,8 @@ using testing_support::ScopedTempDir;
 using testing_support::writeTextFile;
 
 // A run that stops on a fault while its report and sample file are open: the
-// report takes its name holding what was written, the sample file is dropped
+// report takes its name holding what was written and ending with the stop's
+// text, the sample file is dropped
 // and the earlier one stays, and no temporary file is left behind.
 void writeAndStop(const ScopedTempDir& folder) {
     ResultFile report(folder.file("r.txt"), ResultFile::AtFatalStop::Commit);
@@ -26,7 +27,8 @@ void writeAndStop(const ScopedTempDir& folder) {
 }
 
 void expectSettled(const ScopedTempDir& folder) {
-    EXPECT_EQ(readWholeFile(folder.file("r.txt")), "input echo\n");
+    EXPECT_EQ(readWholeFile(folder.file("r.txt")),
+              "input echo\n\n Run stopped before its results: f-test/Stop\n");
     EXPECT_EQ(readWholeFile(folder.file("s.txt")), "earlier samples\n");
     EXPECT_EQ(folder.listing(), "r.txt\ns.txt\n");
 }

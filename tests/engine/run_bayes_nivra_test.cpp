@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
@@ -169,19 +170,63 @@ TEST(RunBayesNivra, DefaultOutputNamesOpenUnderTools) {
     EXPECT_EQ(folder.listing(), "Tools\nTools/nivra_Bayes_Out.txt\nTools/nivra_Bayes_Pars.txt\n");
 }
 
-// A Bayesian report that cannot be created stops the run before anything is
-// fitted; the name is shown as it was opened ("\" read as "/").
-TEST(RunBayesNivra, ReportFileThatCannotBeCreatedStopsTheRun) {
+// A report or sample file that cannot be created fails the run before
+// anything is fitted or written, whichever method; the name is shown as it is
+// opened ("\" read as "/") with the system's reason, and an earlier report of
+// the same name is kept whole.
+TEST(RunBayesNivra, OutputThatCannotBeCreatedFailsTheRunFirst) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
-    const std::string report = folder.path().string() + "/no_such_folder\\report.txt";
+    const std::string base = folder.path().string();
+    std::filesystem::create_directory(base + "/folder");
+    struct Case {
+        const char* fixture;
+        std::string report, sample, message;
+    };
+    const Case cases[] = {
+        {"bayes_lognormal.nvd", base + "/no_such_folder\\report.txt", folder.file("pars.txt"),
+         "Cannot write report file " + base + "/no_such_folder/report.txt: No such file or "
+         "directory"},
+        {"bayes_lognormal.nvd", folder.file("report.txt"), base + "/Tools\\nivra_Bayes_Pars.txt",
+         "Cannot write sample file " + base + "/Tools/nivra_Bayes_Pars.txt: No such file or "
+         "directory"},
+        {"lh_fixture.nvd", folder.file("report.txt"), base + "/folder",
+         "Cannot write sample file " + base + "/folder: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testing_support::writeTextFile(folder.file("report.txt"), "an earlier complete report\n");
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, c.report, c.sample);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(r.reportDone);
+        EXPECT_EQ(testing_support::readWholeFile(folder.file("report.txt")),
+                  "an earlier complete report\n");
+        EXPECT_EQ(folder.listing(), "folder\nreport.txt\n") << "nothing else written";
+    }
+}
+
+// A run that fails after it started (the disk fills while the sample file is
+// written) leaves a report that ends saying why it stopped.
+TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
     RunResult r;
-    EXPECT_FATAL(
+    {
+        testing_support::FileSizeLimit fullDisk(16384);  // the echo fits, 2000 samples do not
         RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, r.status,
-                      r.reportDone, r.samplingDone, r.message, report, folder.file("pars.txt")),
-        "Cannot create report file " + folder.path().string() + "/no_such_folder/report.txt");
-    EXPECT_FALSE(r.reportDone);
-    EXPECT_EQ(folder.listing(), "") << "no sample file";
+                      r.reportDone, r.samplingDone, r.message, folder.file("report.txt"),
+                      folder.file("pars.txt"), 2000);
+    }
+    const std::string failure = "Error writing " + folder.file("pars.txt") + ": File too large";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, failure);
+    const std::string report = testing_support::readWholeFile(folder.file("report.txt"));
+    EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + failure + "\n"))
+        << report;
+    EXPECT_EQ(folder.listing(), "report.txt\n") << "no sample file";
 }
 
 // A report that opens but cannot be written (a full disk) stops the run as
@@ -194,7 +239,7 @@ TEST(RunBayesNivra, ReportFileThatCannotBeWrittenStopsTheRun) {
     EXPECT_FATAL(RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
                                r.status, r.reportDone, r.samplingDone, r.message,
                                std::string("/dev/full"), folder.file("pars.txt"), 200),
-                 "Cannot write report file /dev/full");
+                 "Cannot write report file /dev/full: No space left on device");
 }
 
 // An output that would overwrite the data file, or a report and a sample file

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
@@ -91,6 +92,18 @@ TEST_F(PostScriptFile, NoNameIsFreeAfter999) {
     POPEN();
     EXPECT_FALSE(postScriptOutput.active) << "no file is opened";
     PCLOSE();
+}
+
+// A plot file the disk cannot take whole is said, not left as if written.
+TEST_F(PostScriptFile, AWriteThatFailsIsSaid) {
+    {
+        FileSizeLimit fullDisk(100);  // the prologue alone is longer
+        POPEN();
+        PCLOSE();
+    }
+    ASSERT_FALSE(modalTexts().empty());
+    EXPECT_EQ(modalTexts().back(),
+              toolkit::detail::formatAlertText("Unable to create the PostScript file Postfile.000"));
 }
 
 TEST_F(PostScriptFile, LandscapeTurnsThePage) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_size_limit.h"
 #include "toolkit/dialog.h"
 #include "toolkit/status_line.h"
 #include "toolkit/support/headless_screen.h"
@@ -200,6 +201,24 @@ TEST_F(RecordPlaybackTest, MovesAfterAPressInTheTopStripAreAllWritten) {
     EXPECT_EQ(lines[2], formatEventLine(0, f.h + 4, 51, 0));
     EXPECT_EQ(lines[3], formatEventLine(0, f.h + 5, 51, 0));
     EXPECT_EQ(lines[4], formatEventLine(3, f.h + 5, 51, 0));
+}
+
+// A recording the disk cannot take stops and says so, instead of a playback
+// file cut short without a word; the events go on live.
+TEST_F(RecordPlaybackTest, ARecordingThatCannotBeWrittenStopsAndSaysSo) {
+    writeFile("Demo00.pbk", "Record\n");
+    key(150);  // answers "Start recording onto file"
+    {
+        testing_support::FileSizeLimit fullDisk(9);  // "Playback" and its line end, no event
+        CHECK_PLAYBACK();
+        press(100, 100);
+        const Event e = nextEvent();
+        EXPECT_EQ(e.type, 1);
+    }
+    EXPECT_EQ(RecordPlaybackMode, 0);
+    EXPECT_EQ(dialogHistory().back().message,
+              "Recording stopped: cannot write to file&Demo00.pbk&File too large");
+    EXPECT_EQ(readLines("Demo00.pbk"), std::vector<std::string>{"Playback"});
 }
 
 TEST_F(RecordPlaybackTest, ArrowKeysChangeThePlaybackDelay) {

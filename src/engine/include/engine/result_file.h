@@ -7,7 +7,8 @@
 // A fatal stop ends the process without unwinding, so FATALQUIT settles the
 // open result files first: a report is committed as it stands, keeping what the
 // run wrote up to the stop (its titles or input echo, for the person who reads
-// the fault), while a sample file, useless unless complete, is dropped.
+// the fault) and ending with the stop's text, while a sample file, useless
+// unless complete, is dropped.
 #pragma once
 
 #include <optional>
@@ -33,14 +34,14 @@ class ResultFile {
     std::ostream& stream() { return file_->stream(); }
     // The file takes its name; false (error() set, the old file kept) when a
     // write or the replacement failed. Only the first call does anything.
-    bool commit();
+    [[nodiscard]] bool commit();
     // The system error number of the first failure (0 while none).
     int error() const { return file_ ? file_->error() : 0; }
     // The host path the file is written to.
     const std::string& path() const { return path_; }
 
     // Called by FATALQUIT before the program stops.
-    static void settleForFatalStop();
+    static void settleForFatalStop(std::string_view reason);
 
   private:
     std::string path_;

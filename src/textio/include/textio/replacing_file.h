@@ -36,6 +36,11 @@ class ReplacingFile {
     int error() const { return error_; }
     const std::string& path() const { return path_; }
 
+    // Whether a ReplacingFile of path could be opened now, leaving nothing
+    // behind (a device or a pipe is only checked, never opened): 0, or the
+    // system error number of what stands in the way.
+    static int checkWritable(const std::string& path);
+
   private:
     void discard();
     bool openNamedTemporary(const std::string& folder, unsigned mode);
