@@ -1,17 +1,12 @@
 // The set-up file "winSetup" and the application entry's small helpers.
 #include "app/application_setup.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <string_view>
 
 #include "textio/free_format.h"
 #include "textio/host_path.h"
-#include "textio/replacing_file.h"
 
 namespace NIVRAGUIMOD {
 
@@ -32,18 +27,6 @@ std::string browserPath = detail::desktopOpener;
 
 bool editorIsTheDefault() {
     return textio::trimRight(editorPath) == detail::desktopOpener;
-}
-
-std::string missingProgramFiles() {
-    const std::string path = textio::hostPath(kFormFile);
-    struct stat found {};
-    if (::stat(path.c_str(), &found) == 0) return {};
-    const int error = errno;
-    std::error_code ignored;
-    const std::string folder = std::filesystem::current_path(ignored).string();
-    return "The program's file " + path + " is not in the current folder " + folder + ": " +
-           textio::systemReason(error) +
-           ".&Start the program from its own folder, or by its run.sh.";
 }
 
 void GETOSINFO() {

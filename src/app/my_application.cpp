@@ -18,9 +18,6 @@ void MYAPPLICATION() {
         if (status != 0) toolkit::detail::endProgram(status);
         return;
     }
-    // The screens need the program's own files, found in the current folder.
-    if (const std::string missing = NIVRAGUIMOD::missingProgramFiles(); !missing.empty())
-        FATAL_ERROR(missing);
     if (!textio::trimRight(dataFile).empty()) {
         NIVRAGUIMOD::GETOSINFO();
         NIVRAGUIMOD::detail::setUpLogo(NIVRAGUIMOD::detail::logoFile);

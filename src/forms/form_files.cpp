@@ -204,8 +204,8 @@ FormManagerFile::FormManagerFile(std::string_view name) : name_(trimRight(name))
     file_.reset(std::fopen(path.c_str(), "r+b"));
     if (!file_) {
         const int error = errno;
-        FATAL_ERROR("f-formManager/Failed to open form file: \"" + name_ +
-                    "\" - error number =" + textio::fieldI(error, 4));
+        FATAL_ERROR("f-formManager/Failed to open form file: \"" + path +
+                    "\": " + textio::systemReason(error));
     }
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -278,7 +278,19 @@ void FormManagerFile::writeBackPage(int page, const PageScan& scan, const PageVa
 
 FormManagerFile openFormManagerFile(std::string_view formFile, std::string_view textFormFile) {
     std::error_code ec;
-    if (!std::filesystem::exists(hostPath(formFile), ec)) MAKEFORMFILE(textFormFile, formFile);
+    if (!std::filesystem::exists(hostPath(formFile), ec)) {
+        // No source to compile it from: the program was started away from its
+        // own folder, where its files are looked for.
+        if (trimRight(textFormFile) == "Null") {
+            const int error = ec ? ec.value() : ENOENT;
+            std::error_code ignored;
+            FATAL_ERROR("f-makeFormFile/Unable to open form file: " + hostPath(formFile) + ": " +
+                        textio::systemReason(error) + "&It is looked for in the current folder " +
+                        std::filesystem::current_path(ignored).string() +
+                        ": start the program from its own folder, or by its run.sh.");
+        }
+        MAKEFORMFILE(textFormFile, formFile);
+    }
     return FormManagerFile(formFile);
 }
 

@@ -71,25 +71,27 @@ TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheStartPageFollows) {
     EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 2) << "the start page's menus";
 }
 
-// Started from another folder, the program finds none of its files: it names
-// the folder it looked in and where to start it, instead of a form file
-// "Null" at the first form.
+// Started from another folder, the program finds none of its files: at the
+// first form (the data editor, opened by itself on a new data file) it names
+// the folder it looked in and where to start it, instead of a form file "Null".
 class StartedElsewhere : public testing_support::HeadlessScreen {};
 
 TEST_F(StartedElsewhere, SaysWhereItLookedAndStops) {
     toolkit_testing::TemporaryCurrentFolder folder;
-    std::vector<std::string> arguments{"VombraNivra"};
-    std::vector<char*> argv{arguments[0].data()};
-    setCommandLine(1, argv.data());
+    const std::string example = NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd";
+    std::vector<std::string> arguments{"VombraNivra", example};
+    std::vector<char*> argv{arguments[0].data(), arguments[1].data()};
+    setCommandLine(2, argv.data());
     EXPECT_EQ(front_end_testing::statusOf(MYAPPLICATION), 1);
     setCommandLine(0, nullptr);
-    ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
-    EXPECT_EQ(platform::headless::modalTexts()[0],
+    floodDataSet = NIVRAGUIMOD::FloodDataSet{};
+    ASSERT_FALSE(platform::headless::modalTexts().empty());
+    EXPECT_EQ(platform::headless::modalTexts().back(),
               toolkit::detail::formatAlertText(
-                  "The program's file Tools/nivraForms.frm is not in the current folder " +
+                  "f-makeFormFile/Unable to open form file: Tools/nivraForms.frm: No such file or "
+                  "directory&It is looked for in the current folder " +
                   std::filesystem::current_path().string() +
-                  ": No such file or directory.&Start the program from its own folder, or by "
-                  "its run.sh."));
+                  ": start the program from its own folder, or by its run.sh."));
 }
 
 }  // namespace

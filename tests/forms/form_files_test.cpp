@@ -141,8 +141,14 @@ TEST_F(FormFiles, CompileFailures) {
 }
 
 TEST_F(FormFiles, AMissingCompiledFileIsCompiledFromItsSource) {
+    // Without a source (started away from the program's folder): where it was
+    // looked for, the system's reason and where to start the program, in
+    // place of a source file named "Null".
     EXPECT_FATAL(openFormManagerFile(padTo("Tools\\nivraForms.frm", 512), padTo("Null", 512)),
-                 "f-makeFormFile/Unable to open text form file: Null");
+                 "f-makeFormFile/Unable to open form file: Tools/nivraForms.frm: No such file or "
+                 "directory&It is looked for in the current folder " +
+                     std::filesystem::current_path().string() +
+                     ": start the program from its own folder, or by its run.sh.");
 
     const std::size_t shown = platform::headless::modalTexts().size();
     std::filesystem::create_directory("Tools");
@@ -156,7 +162,7 @@ TEST_F(FormFiles, AMissingCompiledFileIsCompiledFromItsSource) {
 
 TEST_F(FormFiles, OpenFailures) {
     EXPECT_FATAL(FormManagerFile("gone.frm"),
-                 "f-formManager/Failed to open form file: \"gone.frm\" - error number =   2");
+                 "f-formManager/Failed to open form file: \"gone.frm\": No such file or directory");
 
     writeFile("bad.frm", padTo("Form manager fil", 300) + "\n");
     EXPECT_FATAL(FormManagerFile("bad.frm"), "f-pageScan/Invalid header for form manager file");

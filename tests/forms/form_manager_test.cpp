@@ -446,7 +446,11 @@ TEST_F(FormManager, FaultsOfTheRecordStopTheProgram) {
     FormRecord missing = pageForm(1, {.nText = 1, .nControls = 1});
     missing.formFile = padTo("none.frm", FileNameWidth);
     missing.textFormFile = padTo("Null", FileNameWidth);
-    EXPECT_FATAL(FORMMANAGER(missing), "f-makeFormFile/Unable to open text form file: Null");
+    EXPECT_FATAL(FORMMANAGER(missing),
+                 "f-makeFormFile/Unable to open form file: none.frm: No such file or directory&It "
+                 "is looked for in the current folder " +
+                     std::filesystem::current_path().string() +
+                     ": start the program from its own folder, or by its run.sh.");
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ bool editorIsTheDefault();
 // Tools folder; every form of the Front end opens it.
 inline constexpr std::string_view kFormFile = "Tools/nivraForms.frm";
 
-// The stop's text when the form file is not in the current folder (the
-// program was started from another folder): the path looked at, the system's
-// reason and where to start the program. Empty when the file is there.
-std::string missingProgramFiles();
-
 // Sets editorPath and browserPath to their defaults, then reads "winSetup" in
 // the current folder: any lines up to one whose first 64 characters are
 // "START NIVRA_INFO" (trailing blanks do not count, leading ones do), then
