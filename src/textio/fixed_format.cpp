@@ -123,7 +123,7 @@ void appendFieldE(std::string& out, double v, int w, int d) {
     }
     const int ae = std::abs(e);
     if (ae > 999) {
-        out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
+        out += stars(w);
         return;
     }
     // A nonzero value never rounds to all-zero digits, so only its sign matters.
@@ -136,7 +136,7 @@ void appendFieldE(std::string& out, double v, int w, int d) {
         --length;
     }
     if (length > w) {
-        out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
+        out += stars(w);
         return;
     }
     // Built whole, then appended once.
