@@ -187,6 +187,15 @@ std::string readAnnotation() {
     endProgram(0);
 }
 
+// Five ticks, or what a test that replays a recorded path asks for in
+// NIVRA_PLAYBACK_DELAY: 0 replays as fast as the program takes the events.
+int startingPlaybackDelay() {
+    const char* asked = std::getenv("NIVRA_PLAYBACK_DELAY");
+    int delay = 0;
+    if (asked && readIntegerField(asked, delay) && delay >= 0) return delay;
+    return 5;
+}
+
 }  // namespace
 
 void recordEventAlways(int& type, ScreenPoint& position, int& key) {
@@ -267,7 +276,7 @@ void CHECK_PLAYBACK() {
                       "Bell rings when mouse button is pressed.",
                   ";", 0.2f, 0.2f, choice);
         RecordPlaybackMode = 1;
-        PlaybackDelay = 5;
+        PlaybackDelay = startingPlaybackDelay();
     } else {
         GETDIALOG("Illegal header in playback file", ";", 0.2f, 0.2f, choice);
         endProgram(1);
@@ -344,7 +353,7 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
             PlaybackDelay = PlaybackDelay >= 3 ? PlaybackDelay - 2 : 1;
         }
     }
-    WAIT(PlaybackDelay);
+    if (PlaybackDelay > 0) WAIT(PlaybackDelay);
 
     std::string line;
     int t = 0, y = 0, x = 0, k = 0;
@@ -365,7 +374,7 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
     type = t;
     position = {y, x};
     key = k;
-    if (t == EventCode::Key) WAIT(5 * PlaybackDelay);
+    if (t == EventCode::Key && PlaybackDelay > 0) WAIT(5 * PlaybackDelay);
     if (t == EventCode::Click) BELL();
     lastReplayed = position;
     MOVEMOUSE(position);

@@ -12,7 +12,7 @@
 #include <random>
 #include <regex>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 
 namespace {
 
@@ -103,14 +103,17 @@ TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {
 
 TEST_F(BatchRun, OnADisplayAFailedFitWaitsForOkAndFails) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
-    child_ = ds::start({program().string(), "missing.nvd", "report.txt"}, work().string());
-    const std::string window = ds::windowOf(child_.pid);
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    // The alert waits: the program is still there a second later.
-    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(1)), -1);
-    // Keys go to the window under the pointer (there is no window manager).
-    EXPECT_EQ(ds::run({"xdotool", "mousemove", "--window", window, "5", "5"}).status, 0);
-    EXPECT_EQ(ds::run({"xdotool", "key", "Return"}).status, 0);
+    const std::string marks = (work() / "idle_marks.txt").string();
+    child_ = ds::start({program().string(), "missing.nvd", "report.txt"}, work().string(), false,
+                       marks);
+    ds::Driver x;
+    const ds::WindowId window = x.windowOf(child_.pid);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    // The alert waits: the program comes to wait for input, and is there.
+    ASSERT_TRUE(x.settle(window, marks));
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(0)), -1);
+    x.focus(window);
+    x.key("Return");
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 1);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 #include "platform/picture.h"
 
 // Xlib last: its macros (None, Status) would clash with the headers above.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 
 namespace {
 
@@ -22,19 +22,23 @@ TEST(DataFileArgument, AFileThatCannotBeReadIsShownAndTheProgramStays) {
     const fs::path screens = NIVRA_SCREENS_DIR;
     fs::create_directories(screens);
 
-    ds::Child program = ds::start({NIVRA_PROGRAM, "site.nvd"}, folder.string());
-    const std::string window = ds::windowOf(program.pid);
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    EXPECT_EQ(ds::waitForExit(program, std::chrono::seconds(1)), -1) << "the alert waits";
-    EXPECT_TRUE(ds::screenshot(window, (screens / "data_file_argument_alert.png").string()));
+    const std::string marks = (folder / "idle_marks.txt").string();
+    ds::Child program = ds::start({NIVRA_PROGRAM, "site.nvd"}, folder.string(), false, marks);
+    ds::Driver x;
+    const ds::WindowId window = x.windowOf(program.pid);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    // The alert waits: the program comes to wait for input, and is there.
+    ASSERT_TRUE(x.settle(window, marks));
+    EXPECT_EQ(ds::waitForExit(program, std::chrono::seconds(0)), -1) << "the alert waits";
+    EXPECT_TRUE(x.screenshot(window, (screens / "data_file_argument_alert.png").string()));
 
-    // Keys go to the window under the pointer (there is no window manager).
-    EXPECT_EQ(ds::run({"xdotool", "mousemove", "--window", window, "5", "5"}).status, 0);
-    EXPECT_EQ(ds::run({"xdotool", "key", "Return"}).status, 0);
-    EXPECT_EQ(ds::waitForExit(program, std::chrono::seconds(1)), -1) << "the program stays";
-    EXPECT_TRUE(ds::screenshot(window, (screens / "data_file_argument_after.png").string()));
+    x.focus(window);
+    x.key("Return");
+    ASSERT_TRUE(x.settle(window, marks));
+    EXPECT_EQ(ds::waitForExit(program, std::chrono::seconds(0)), -1) << "the program stays";
+    EXPECT_TRUE(x.screenshot(window, (screens / "data_file_argument_after.png").string()));
 
-    ds::run({"xdotool", "key", "F12"});
+    x.key("F12");
     const int status = ds::waitForExit(program);
     if (status < 0) ds::kill(program);
     EXPECT_EQ(status, 0);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 #include "app/support/shipped_pages.h"
 #include "forms/form_manager.h"
 #include "platform/picture.h"

@@ -1,4 +1,4 @@
-// The probability-plot window under Xvfb, driven by xdotool: a small result
+// The probability-plot window under Xvfb, driven by the test's driver: a small result
 // set built by hand, whose window is compared with a committed reference
 // picture; then a shipped file with censored records fitted by Bayesian
 // inference (the plot scale dialog, the legend and title drags, Rescale, Copy
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 #include "common/golden.h"
 #include "toolkit/screen_types.h"
 
@@ -128,25 +128,18 @@ class ProbabilityPlotOnDisplay : public ::testing::Test {
         return message;
     }
 
-    void xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        EXPECT_EQ(ds::run(command, "", std::chrono::seconds(20)).status, 0);
-    }
-    void moveTo(const ScreenPoint& p) {
-        xdotool({"mousemove", "--window", window_, std::to_string(p.x), std::to_string(p.y)});
-    }
+    void moveTo(const ScreenPoint& p) { x_.moveTo(window_, p.x, p.y); }
     void clickAt(const ScreenPoint& p) {
         moveTo(p);
-        xdotool({"click", "1"});
+        x_.click();
         sent_ += 2;
     }
     void key(const std::string& name) {
-        xdotool({"key", name});
+        x_.key(name);
         sent_ += 1;
     }
     void type(const std::string& text) {
-        xdotool({"type", "--delay", "30", text});
+        x_.type(text);
         sent_ += static_cast<int>(text.size());
     }
     // Replaces the text of the field being edited and ends the edit.
@@ -158,10 +151,10 @@ class ProbabilityPlotOnDisplay : public ::testing::Test {
     }
     void drag(const ScreenPoint& from, int dy, int dx) {
         moveTo(from);
-        xdotool({"mousedown", "1"});
+        x_.buttonDown();
         for (int step = 1; step <= 4; ++step)
             moveTo(ScreenPoint{from.y + dy * step / 4, from.x + dx * step / 4});
-        xdotool({"mouseup", "1"});
+        x_.buttonUp();
         sent_ += 2;
     }
 
@@ -171,7 +164,7 @@ class ProbabilityPlotOnDisplay : public ::testing::Test {
         const fs::path path = screens_ / (name + ".png");
         std::string previous;
         ds::waitUntil([&] {
-            if (!ds::screenshot(window_, path.string())) return false;
+            if (!x_.screenshot(window_, path.string())) return false;
             const std::string now = readWholeFile(path);
             const bool same = now == previous;
             previous = now;
@@ -183,7 +176,8 @@ class ProbabilityPlotOnDisplay : public ::testing::Test {
     fs::path folder_, log_;
     const fs::path screens_ = NIVRA_SCREENS_DIR;
     ds::Child demo_;
-    std::string window_;
+    ds::Driver x_;
+    ds::WindowId window_ = 0;
     int sent_ = 0;
 };
 
@@ -194,8 +188,9 @@ TEST_F(ProbabilityPlotOnDisplay, WindowsOfAHandBuiltResultAndOfBothFits) {
                        NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd"},
                       folder_.string());
     ASSERT_TRUE(waitForLine("window 1"));
-    window_ = ds::windowOf(demo_.pid);
-    ASSERT_FALSE(window_.empty());
+    window_ = x_.windowOf(demo_.pid);
+    ASSERT_NE(window_, 0u);
+    x_.focus(window_);
     Idle state = idle();
 
     // The hand-built result against the reference picture.

@@ -2,15 +2,16 @@
 // on a real display (this test program's own Xvfb): null events of the timer,
 // no redraw for an uncovered or unfocused window, drawing presented by the
 // event functions and by the drawing calls, the clipboard through xclip, the
-// dialog driven by xdotool.
+// dialog answered by the test's driver from a thread of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 #include "platform/session.h"
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
@@ -30,6 +31,11 @@ void pump() {
     int type = 0, key = 0;
     ScreenPoint position;
     PEEKNEXTEVENT(type, position, key);
+}
+
+// The test's window, as the server knows it.
+Window ourWindow() {
+    return ds::Driver().windowNamed("Display services");
 }
 
 class DisplayServices : public ::testing::Test {
@@ -76,12 +82,8 @@ TEST_F(DisplayServices, UncoveringAndFocusChangesAskForNoRedraw) {
     platform::backBuffer().fill(platform::PixelRect{0, 0, 299, 399}, teal);
     eventsFor(std::chrono::milliseconds(200));
 
-    const std::string ours =
-        ds::run({"xdotool", "search", "--onlyvisible", "--name", "^Display services$"}, "",
-                std::chrono::seconds(60), pump)
-            .output;
-    ASSERT_FALSE(ours.empty());
-    const Window window = std::stoul(ours);
+    const Window window = ourWindow();
+    ASSERT_NE(window, 0u);
     Display* x = XOpenDisplay(ds::displayName().c_str());
     ASSERT_NE(x, nullptr);
     // Another window over the whole screen takes the focus, then goes away.
@@ -127,12 +129,8 @@ unsigned long windowPixel(Display* x, Window window, int y, int xPos) {
 }
 
 TEST_F(DisplayServices, DrawingReachesTheWindowWithoutAnEventBeingRead) {
-    const std::string ours =
-        ds::run({"xdotool", "search", "--onlyvisible", "--name", "^Display services$"}, "",
-                std::chrono::seconds(60), pump)
-            .output;
-    ASSERT_FALSE(ours.empty());
-    const Window window = std::stoul(ours);
+    const Window window = ourWindow();
+    ASSERT_NE(window, 0u);
     Display* x = XOpenDisplay(ds::displayName().c_str());
     ASSERT_NE(x, nullptr);
     auto shows = [&](int y, int xPos, platform::Rgb colour) {
@@ -152,10 +150,14 @@ TEST_F(DisplayServices, DrawingReachesTheWindowWithoutAnEventBeingRead) {
 
     // A long computation draws (the status line) and reads no event: the
     // drawing calls present it themselves, at most every 50 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     platform::backBuffer().fill(platform::PixelRect{100, 10, 130, 60}, blue);
-    platform::drawingDone();
-    EXPECT_TRUE(shows(110, 20, blue)) << std::hex << windowPixel(x, window, 110, 20);
+    EXPECT_TRUE(ds::waitUntil(
+        [&] {
+            platform::drawingDone();
+            return windowPixel(x, window, 110, 20) == blue;
+        },
+        std::chrono::seconds(10)))
+        << std::hex << windowPixel(x, window, 110, 20);
     XCloseDisplay(x);
 }
 
@@ -190,38 +192,44 @@ TEST_F(DisplayServices, FileDialogReturnsTheFileTypedIntoIt) {
     std::ofstream(folder / "site1.nvd") << "NIVRA data file  310\n";
     const std::string path = (folder / "site1.nvd").string();
 
-    // A helper types the path into the dialog once it shows.
-    ds::Child driver =
-        ds::start({"timeout", "120", "sh", "-c",
-                   "w=$(xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && "
-                   "xdotool windowfocus --sync \"$w\" && xdotool key --clearmodifiers ctrl+l && "
-                   "xdotool type --delay 20 \"$0\" && n=0 && "
-                   // The first Return may go to the entry's completion: press until it closes.
-                   // A slow run may lose the first keys before the location field has come
-                   // (see the user path test): every fourth press types the path anew.
-                   "while xdotool search --onlyvisible --name '^Open$' >/dev/null; do "
-                   "n=$((n + 1)); if [ $((n % 4)) -eq 0 ]; then "
-                   "xdotool key --clearmodifiers ctrl+a; xdotool type --delay 20 \"$0\"; fi; "
-                   "xdotool key Return; sleep 0.5; done",
-                   path});
+    // A thread of the test answers the dialog while the call waits in it.
+    const Window ours = ourWindow();
+    bool answered = false;
+    std::thread answer([&] {
+        ds::Driver x;
+        const ds::WindowId dialog = x.windowNamed("Open");
+        if (dialog == 0) return;
+        answered = x.typeIntoFileDialog(dialog, path, true) &&
+                   x.confirmFileDialog(dialog, getpid(), ours);
+    });
     std::string file(40, ' '), chosenFolder(200, ' ');
     MYOPENFILEDIALOG("NIVRA data files", "*.nvd", file, chosenFolder, "Old");
-    EXPECT_EQ(ds::waitForExit(driver), 0);
+    answer.join();
+    EXPECT_TRUE(answered) << "the dialog stayed";
     EXPECT_EQ(file, "site1.nvd" + std::string(31, ' '));
     EXPECT_EQ(chosenFolder,
               folder.string() + "/" + std::string(200 - folder.string().size() - 1, ' '));
 }
 
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
-    ds::Child driver =
-        ds::start({"timeout", "120", "sh", "-c",
-                   "w=$(xdotool search --sync --onlyvisible --name '^Save As$' | head -n 1) && "
-                   "xdotool windowfocus --sync \"$w\" && "
-                   "while xdotool search --onlyvisible --name '^Save As$' >/dev/null; do "
-                   "xdotool key Escape; sleep 0.5; done"});
+    // A thread of the test presses Escape in the dialog while the call waits
+    // in it, again should a press come before the dialog takes keys.
+    bool cancelled = false;
+    std::thread answer([&] {
+        ds::Driver x;
+        const ds::WindowId dialog = x.windowNamed("Save As");
+        if (dialog == 0) return;
+        cancelled = ds::waitUntil([&] {
+            if (!x.shown(dialog)) return true;
+            x.focus(dialog);
+            x.key("Escape");
+            return ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(5));
+        });
+    });
     std::string file(40, 'x'), folder(200, 'x');
     MYSAVEFILEDIALOG("Text", "*.txt", file, folder);
-    EXPECT_EQ(ds::waitForExit(driver), 0);
+    answer.join();
+    EXPECT_TRUE(cancelled) << "the dialog stayed";
     EXPECT_EQ(file, std::string(40, ' '));
     EXPECT_EQ(folder, std::string(200, ' '));
 }

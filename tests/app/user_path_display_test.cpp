@@ -1,5 +1,5 @@
 // The whole user path on a display, from a playback file. A first run is
-// recorded into "Demo01.pbk" by keys and clicks from xdotool: the start page,
+// recorded into "Demo01.pbk" by keys and clicks the test sends: the start page,
 // File Open (the file dialog) on an example, the data editor that opens by
 // itself the first time, closed with OK, Fit model with its progress
 // line and the probability plot it opens, the fitted Option menu, View
@@ -26,11 +26,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/data_file.h"
-#include "app/support/display.h"
+#include "common/display_driver.h"
 #include "app/support/editor_places.h"
 #include "common/golden.h"
 #include "toolkit/support/headless_screen.h"
@@ -153,10 +152,7 @@ std::string withoutTrailingBlanks(const std::string& text) {
 
 class UserPath : public ::testing::Test {
   protected:
-    void TearDown() override {
-        ds::kill(program_);
-        ds::kill(driver_);
-    }
+    void TearDown() override { ds::kill(program_); }
 
     // A folder laid out as the program's own, with the example, the run-time
     // files a run reads, and a set-up naming an editor that cannot start.
@@ -179,49 +175,38 @@ class UserPath : public ::testing::Test {
     }
 
     void startProgram(const fs::path& folder) {
-        program_ = ds::start({NIVRA_PROGRAM}, folder.string());
-        window_ = ds::windowOf(program_.pid);
-        ASSERT_FALSE(window_.empty()) << "no window appeared";
-    }
-
-    static void xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        EXPECT_EQ(ds::run(command, "", std::chrono::seconds(20)).status, 0);
+        ASSERT_TRUE(x_.connected());
+        marks_ = (folder / "idle_marks.txt").string();
+        program_ = ds::start({NIVRA_PROGRAM}, folder.string(), false, marks_);
+        window_ = x_.windowOf(program_.pid);
+        ASSERT_NE(window_, 0u) << "no window appeared";
     }
 
     // Keys go to the focused window; the pointer rests in an empty corner.
     void key(const std::string& keys) {
-        xdotool({"mousemove", "--window", window_, std::to_string(kWidth - 20),
-                 std::to_string(kHeight - 40)});
-        xdotool({"windowfocus", "--sync", window_});
-        xdotool({"key", "--clearmodifiers", keys});
+        x_.moveTo(window_, kWidth - 20, kHeight - 40);
+        x_.focus(window_);
+        x_.key(keys);
     }
 
     void click(const Spot& spot) {
-        xdotool({"mousemove", "--window", window_, std::to_string(spot.x), std::to_string(spot.y)});
-        xdotool({"click", "1"});
+        x_.moveTo(window_, spot.x, spot.y);
+        x_.click();
     }
 
-    // The window once it shows what the condition asks and has stayed so for
-    // a fifth of a second; empty after a minute without it.
+    // The window once the program has taken everything sent so far, drawn
+    // it and waits, and it shows what the condition asks; empty when that
+    // does not come within two minutes.
     ds::WindowPixels waitForScreen(const std::function<bool(const ds::WindowPixels&)>& shows) {
-        ds::WindowPixels last;
-        auto since = Clock::now();
-        const bool came = ds::waitUntil([&] {
-            ds::WindowPixels now = ds::grabWindow(window_);
-            if (!wholeWindow(now) || !shows(now)) {
-                last = {};
-                return false;
-            }
-            if (now != last) {
-                last = std::move(now);
-                since = Clock::now();
-                return false;
-            }
-            return Clock::now() - since >= std::chrono::milliseconds(200);
-        });
-        return came ? last : ds::WindowPixels{};
+        ds::WindowPixels now;
+        const bool came = ds::waitUntil(
+            [&] {
+                if (!x_.settle(window_, marks_, std::chrono::seconds(30))) return false;
+                now = x_.grab(window_);
+                return wholeWindow(now) && shows(now);
+            },
+            std::chrono::seconds(120));
+        return came ? now : ds::WindowPixels{};
     }
 
     static void keep(const ds::WindowPixels& screen, const std::string& name) {
@@ -230,70 +215,24 @@ class UserPath : public ::testing::Test {
             << name;
     }
 
-    // Answers the system's file dialog of the title with a path typed into its
-    // location field; with keep given, its screen is kept before the answer.
+    // Answers the system's file dialog of the title with a path typed into
+    // its location field; with keepAs given, its screen is kept before the
+    // answer.
     void answerFileDialog(const std::string& title, const std::string& path,
                           const std::string& keepAs = "") {
-        const std::string pattern = "^" + title + "$";
-        const auto shown = [&] {
-            return ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).status == 0;
-        };
-        std::string dialog;
-        ASSERT_TRUE(ds::waitUntil([&] {
-            const auto r = ds::run({"xdotool", "search", "--onlyvisible", "--name", pattern});
-            if (r.status != 0 || r.output.empty()) return false;
-            dialog = r.output.substr(0, r.output.find('\n'));
-            return true;
-        })) << "no \""
-            << title << "\" dialog";
-        const auto typePath = [&] {
-            xdotool({"key", "--clearmodifiers", "ctrl+a"});
-            xdotool({"type", "--delay", "20", path});
-        };
-        xdotool({"windowfocus", "--sync", dialog});
-        if (title == "Open") xdotool({"key", "--clearmodifiers", "ctrl+l"});
-        typePath();
-        if (!keepAs.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            EXPECT_TRUE(
-                ds::screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/" + keepAs + ".png"));
-        }
-        // The first Return may go to the entry's completion: pressed until it
-        // closes, each press given two seconds to close it. A new file's name
-        // brings the system's question whether to create it, answered Yes.
-        // A slow program may take the first keys of the path before its
-        // location field has come ("work/..." with no "/", a name it cannot
-        // place, so Open stays greyed): after every third press with the
-        // dialog still there, the path is typed anew into the field that is
-        // there by now. The dialog may close between the search and the
-        // focus; it is looked for again before each press.
-        int presses = 0;
-        EXPECT_TRUE(ds::waitUntil([&] {
-            if (!shown()) return true;
-            const std::string question = otherWindow({window_, dialog});
-            const std::string target = question.empty() ? dialog : question;
-            if (ds::run({"xdotool", "windowfocus", "--sync", target}).status != 0) return false;
-            if (question.empty() && presses > 0 && presses % 3 == 0) typePath();
-            ds::run({"xdotool", "key", question.empty() ? "Return" : "alt+y"});
-            ++presses;
-            ds::waitUntil([&] { return !shown(); }, std::chrono::seconds(2));
-            return false;
-        })) << "the \""
-            << title << "\" dialog stayed";
+        const ds::WindowId dialog = x_.windowNamed(title);
+        ASSERT_NE(dialog, 0u) << "no \"" << title << "\" dialog";
+        const bool location = title == "Open";
+        ASSERT_TRUE(x_.typeIntoFileDialog(dialog, path, location)) << title;
+        if (!keepAs.empty()) keep(x_.grab(dialog), keepAs);
+        EXPECT_TRUE(x_.confirmFileDialog(dialog, program_.pid, window_))
+            << "the \"" << title << "\" dialog stayed";
     }
 
-    // A visible window of the program that is none of these; "" when none.
-    std::string otherWindow(const std::vector<std::string>& known) const {
-        const auto r =
-            ds::run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_.pid)});
-        std::istringstream ids(r.output);
-        for (std::string id; std::getline(ids, id);)
-            if (std::find(known.begin(), known.end(), id) == known.end()) return id;
-        return {};
-    }
-
-    ds::Child program_, driver_;
-    std::string window_;
+    ds::Driver x_;
+    ds::Child program_;
+    ds::WindowId window_ = 0;
+    std::string marks_;
 };
 
 TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
@@ -331,7 +270,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
     ds::WindowPixels progress;
     ASSERT_TRUE(ds::waitUntil(
         [&] {
-            ds::WindowPixels now = ds::grabWindow(window_);
+            ds::WindowPixels now = x_.grab(window_);
             if (wholeWindow(now) && statusLineShown(now)) progress = std::move(now);
             return fs::exists(report) && !progress.pixels.empty();
         },
@@ -455,26 +394,29 @@ class DataEditorPath : public UserPath {
     // A null event before keys: a form that has just opened drops what came
     // before the first null event it reads, and a playback has only the
     // recorded ones, the pointer's moves of more than 2 pixels.
+    // Each move is taken before the next, so that none is folded into the
+    // next one.
     void nudge() {
-        xdotool({"windowfocus", "--sync", window_});
-        xdotool({"mousemove_relative", "--", "5", "0"});
-        xdotool({"mousemove_relative", "--", "-5", "0"});
+        x_.focus(window_);
+        x_.moveBy(5, 0);
+        x_.settle(window_, marks_);
+        x_.moveBy(-5, 0);
+        x_.settle(window_, marks_);
     }
     // Keys in one go.
     void keys(const std::vector<std::string>& names) {
         nudge();
-        std::vector<std::string> command = {"key", "--clearmodifiers"};
-        command.insert(command.end(), names.begin(), names.end());
-        xdotool(command);
+        x_.keys(names);
     }
     void type(const std::string& text) {
         nudge();
-        xdotool({"type", "--delay", "20", text});
+        x_.type(text);
     }
     // A press that a playback sees after a null event too: the pointer comes
     // from 5 pixels aside even when it rests on the spot already.
     void press(ScreenPoint p) {
-        xdotool({"mousemove", "--window", window_, std::to_string(p.x + 5), std::to_string(p.y)});
+        x_.moveTo(window_, p.x + 5, p.y);
+        x_.settle(window_, marks_);
         click(spotOf(p));
     }
     // A field or cell pressed, its old text deleted and the new one typed.
@@ -485,12 +427,12 @@ class DataEditorPath : public UserPath {
         keys(names);
         type(text);
     }
-    // The screen once it differs from the one before the last action and has
-    // stayed so.
+    // The screen once it differs from the one before the last action.
     ds::WindowPixels changedFrom(const ds::WindowPixels& before) {
         return waitForScreen([&](const auto& p) { return p != before; });
     }
-    ds::WindowPixels now() { return ds::grabWindow(window_); }
+    // The screen once the program has done with what it was sent.
+    ds::WindowPixels now() { return waitForScreen([](const auto&) { return true; }); }
     // Presses at p and waits for what the condition asks.
     ds::WindowPixels pressAndWait(ScreenPoint p,
                                   const std::function<bool(const ds::WindowPixels&)>& shows) {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <regex>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 
 namespace {
 
@@ -27,14 +27,10 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
     const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "window_run";
     fs::create_directories(folder);
     ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string());
-
-    std::string window;
-    ASSERT_TRUE(ds::waitUntil([&] {
-        window =
-            grep(ds::run({"xdotool", "search", "--onlyvisible", "--name", "^VOMBRA Nivra"}).output,
-                 std::regex("^(\\d+)"));
-        return !window.empty();
-    })) << "no window appeared";
+    ds::Driver x;
+    const ds::WindowId id = x.windowOf(program.pid);
+    ASSERT_NE(id, 0u) << "no window appeared";
+    const std::string window = std::to_string(id);
 
     const std::string title = grep(ds::run({"xprop", "-id", window, "WM_NAME"}).output,
                                    std::regex("WM_NAME\\(\\w+\\) = \"([^\"]*)\""));
@@ -58,11 +54,11 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
         EXPECT_NE(mapped.find(library), std::string::npos) << library;
 
     const std::string png = std::string(NIVRA_ARTEFACT_DIR) + "/VombraNivra_window.png";
-    EXPECT_TRUE(ds::screenshot(window, png)) << png;
+    EXPECT_TRUE(x.screenshot(id, png)) << png;
 
     // F12 ends the program at once, with status 0.
-    ds::run({"xdotool", "windowfocus", "--sync", window});
-    ds::run({"xdotool", "key", "F12"});
+    x.focus(id);
+    x.key("F12");
     const int status = ds::waitForExit(program);
     if (status < 0) ds::kill(program);
     EXPECT_EQ(status, 0);

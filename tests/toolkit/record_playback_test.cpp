@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "common/file_size_limit.h"
 #include "toolkit/dialog.h"
 #include "toolkit/status_line.h"
+#include "toolkit/system_services.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/widget_groundwork.h"
@@ -234,6 +236,42 @@ TEST_F(RecordPlaybackTest, ArrowKeysChangeThePlaybackDelay) {
         key(keys[i]);
         nextEvent();
         EXPECT_EQ(PlaybackDelay, expected[i]) << i;
+    }
+}
+
+// A test that replays a recorded path names the starting delay; at 0 the
+// replay waits for nothing between the events (the keys' five-fold wait
+// included), where the usual 5 ticks make every key wait 30.
+TEST_F(RecordPlaybackTest, StartingDelayNamedByTheEnvironment) {
+    std::string file = "Playback\n";
+    for (int i = 0; i < 4; ++i) file += formatEventLine(2, 10, 10, 'a') + "\n";
+    const struct {
+        const char* asked;  // nullptr: not set
+        int delay;
+        int mostTicks;  // for the four keys
+    } cases[] = {
+        {nullptr, 5, 1000}, {"0", 0, 10}, {"2", 2, 1000}, {"-1", 5, 1000}, {"fast", 5, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked ? c.asked : "not set");
+        writeFile("Demo07.pbk", file);
+        if (c.asked)
+            setenv("NIVRA_PLAYBACK_DELAY", c.asked, 1);
+        else
+            unsetenv("NIVRA_PLAYBACK_DELAY");
+        key(150);
+        CHECK_PLAYBACK();
+        unsetenv("NIVRA_PLAYBACK_DELAY");
+        EXPECT_EQ(PlaybackDelay, c.delay);
+        int before = 0, after = 0;
+        CLOCK(before);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(nextEvent().key, 'a');
+        CLOCK(after);
+        EXPECT_LE(after - before, c.mostTicks);
+        if (c.delay > 0) {
+            EXPECT_GE(after - before, 4 * 6 * c.delay);
+        }
+        toolkit::detail::resetRecordPlayback();
     }
 }
 

@@ -3,6 +3,7 @@
 // Index
 //   state          Window
 //   handlers       draw, pointer, keys, close, moves, size, state, the 10 ms timer
+//   idle marks     for the tests that drive the program
 //   mode           openDisplay
 //   window         createWindow, placeWindow, showWindow, clientToScreen
 //   presentation   present, waitForEvent
@@ -11,6 +12,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "gtk/part.h"
@@ -38,9 +40,55 @@ void push(const RawEvent& e) {
     win().host.push(e);
 }
 
+// --- idle marks --------------------------------------------------------------------
+
+// A test that drives the program names a file in NIVRA_IDLE_MARKS and, after
+// the input it sends, changes the window's property NIVRA_IDLE_ASK. Once the
+// program has taken everything that came before the change, its drawing has
+// reached the display and it waits for input, it appends "idle N" (N the
+// changes seen so far): the test knows the program is done without guessing a
+// time. Without the variable nothing of this runs.
+struct IdleMarks {
+    std::FILE* file = nullptr;
+    GdkAtom ask = GDK_NONE;
+    long asked = 0, marked = 0;
+    bool drawPending = false;
+};
+
+IdleMarks& idleMarks() {
+    static IdleMarks m;
+    return m;
+}
+
+gboolean onProperty(GtkWidget*, GdkEventProperty* event, gpointer) {
+    if (event->atom == idleMarks().ask) ++idleMarks().asked;
+    return FALSE;
+}
+
+void startIdleMarks(GtkWidget* window) {
+    const char* path = std::getenv("NIVRA_IDLE_MARKS");
+    if (!path || !*path) return;
+    IdleMarks& m = idleMarks();
+    m.file = std::fopen(path, "a");
+    if (!m.file) return;
+    m.ask = gdk_atom_intern_static_string("NIVRA_IDLE_ASK");
+    gtk_widget_add_events(window, GDK_PROPERTY_CHANGE_MASK);
+    g_signal_connect(window, "property-notify-event", G_CALLBACK(onProperty), nullptr);
+}
+
+void markIfIdle() {
+    IdleMarks& m = idleMarks();
+    if (!m.file || m.asked == m.marked || m.drawPending) return;
+    gdk_display_sync(gdk_display_get_default());  // the drawing is on the server
+    std::fprintf(m.file, "idle %ld\n", m.asked);
+    std::fflush(m.file);
+    m.marked = m.asked;
+}
+
 // --- handlers ---------------------------------------------------------------------
 
 gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
+    idleMarks().drawPending = false;
     BackBuffer& b = win().host.buffer();
     if (b.width() == 0 || b.height() == 0) return TRUE;
     cairo_surface_t* surface =
@@ -227,6 +275,7 @@ bool Part::createWindow(std::string_view title, int clientWidth, int clientHeigh
     g_signal_connect(w.window, "window-state-event", G_CALLBACK(onWindowState), nullptr);
     gtk_window_set_default_size(GTK_WINDOW(w.window), clientWidth, clientHeight);
     g_timeout_add(static_cast<guint>(detail::kTimerMilliseconds), onTimer, nullptr);
+    startIdleMarks(w.window);
     return true;
 }
 
@@ -251,16 +300,25 @@ void Part::clientToScreen(int& y, int& x) {
 // --- presentation -----------------------------------------------------------------------
 
 void Part::present(const PixelRect& d) {
-    if (!win().area) return;
-    if (!d.empty())
-        gtk_widget_queue_draw_area(win().area, d.left, d.top, d.right - d.left + 1,
+    GtkWidget* area = win().area;
+    if (!area) return;
+    if (!d.empty()) {
+        gtk_widget_queue_draw_area(area, d.left, d.top, d.right - d.left + 1,
                                    d.bottom - d.top + 1);
+        // A draw comes only for a part of a window on the screen.
+        if (gtk_widget_is_drawable(area) && d.left < gtk_widget_get_allocated_width(area) &&
+            d.top < gtk_widget_get_allocated_height(area))
+            idleMarks().drawPending = true;
+    }
     runPendingIterations();
 }
 
 void Part::waitForEvent() {
     const QuietFloatingPoint quiet;
-    while (win().host.queueEmpty()) g_main_context_iteration(nullptr, TRUE);
+    while (win().host.queueEmpty()) {
+        markIfIdle();
+        g_main_context_iteration(nullptr, TRUE);
+    }
 }
 
 // --- services -------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // Under Xvfb: a run of dialogs is recorded into "Demo01.pbk" by keys and
-// clicks from xdotool, then the next start plays the file back; the replay
+// clicks sent by the test, then the next start plays the file back; the replay
 // must reach the same answers through the same screens. Only the opening
 // alert of each run is answered by the test.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/display.h"
+#include "common/display_driver.h"
 
 namespace {
 
@@ -51,24 +51,6 @@ bool waitForDialog(const fs::path& log, int n, int& y, int& x) {
     return true;
 }
 
-std::string windowOf(int pid) {
-    std::string id;
-    waitUntil([&] {
-        const auto r = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, "",
-                           std::chrono::seconds(10));
-        if (r.status != 0 || r.output.empty()) return false;
-        id = r.output.substr(0, r.output.find('\n'));
-        return true;
-    });
-    return id;
-}
-
-void xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    EXPECT_EQ(run(command, "", std::chrono::seconds(20)).status, 0);
-}
-
 class DialogPlayback : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -96,24 +78,24 @@ TEST_F(DialogPlayback, RecordsARunOfDialogsAndPlaysItBackToTheSameScreens) {
     Child& recording = recording_;
     int y = 0, x = 0;
     ASSERT_TRUE(waitForDialog(first, 1, y, x));  // "Start recording onto file"
-    const std::string window = windowOf(recording.pid);
-    ASSERT_FALSE(window.empty());
-    // Keys go to the window under the pointer (there is no window manager).
-    xdotool({"mousemove", "--window", window, "5", "5"});
-    xdotool({"key", "Return"});
+    Driver driver;
+    const WindowId window = driver.windowOf(recording.pid);
+    ASSERT_NE(window, 0u);
+    driver.moveTo(window, 5, 5);
+    driver.focus(window);
+    driver.key("Return");
 
     ASSERT_TRUE(waitForDialog(first, 2, y, x));  // Gumbel, GEV, Pareto
-    xdotool({"key", "p"});
-    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-    xdotool({"click", "1"});
+    driver.key("p");
+    driver.moveTo(window, x, y);
+    driver.click();
 
     ASSERT_TRUE(waitForDialog(first, 3, y, x));  // Yes, No
-    xdotool({"key", "n"});
-    xdotool({"key", "Return"});
+    driver.keys({"n", "Return"});
 
     ASSERT_TRUE(waitForDialog(first, 4, y, x));  // Done
-    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-    xdotool({"click", "1"});
+    driver.moveTo(window, x, y);
+    driver.click();
     ASSERT_EQ(waitForExit(recording), 0);
 
     const auto recordFile = linesOf(folder_ / "Demo01.pbk");
@@ -126,10 +108,10 @@ TEST_F(DialogPlayback, RecordsARunOfDialogsAndPlaysItBackToTheSameScreens) {
     replay_ = start({NIVRA_DIALOG_DEMO, second.string()}, folder_.string());
     Child& replay = replay_;
     ASSERT_TRUE(waitForDialog(second, 1, y, x));  // "Starting playback from file"
-    const std::string replayWindow = windowOf(replay.pid);
-    ASSERT_FALSE(replayWindow.empty());
-    xdotool({"mousemove", "--window", replayWindow, std::to_string(x), std::to_string(y)});
-    xdotool({"click", "1"});
+    const WindowId replayWindow = driver.windowOf(replay.pid);
+    ASSERT_NE(replayWindow, 0u);
+    driver.moveTo(replayWindow, x, y);
+    driver.click();
     ASSERT_EQ(waitForExit(replay, std::chrono::seconds(120)), 0);
 
     EXPECT_EQ(linesStarting(second, "answers"), std::vector<std::string>{"answers 3 2"});
