@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 
+#include "common/wait_until.h"
 #include "common/xvfb_server.h"
 
 // Xlib last: its macros (None, Status) would clash with the headers above.
@@ -48,10 +48,7 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The one wait of the display tests: a few milliseconds between two looks.
-void pollingStep() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
+using testing_support::pollingStep;
 
 class XvfbEnvironment : public ::testing::Environment {
   public:
@@ -112,15 +109,7 @@ const std::string& displayName() {
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline,
                const std::function<void()>& pump) {
-    const auto end = Clock::now() + deadline;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        if (pump)
-            pump();
-        else
-            pollingStep();
-    }
-    return condition();
+    return testing_support::waitUntil(condition, deadline, pump);
 }
 
 // --- processes ------------------------------------------------------------------------

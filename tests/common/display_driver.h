@@ -5,8 +5,7 @@
 // input through the XTEST extension on its own connection, and waits for a
 // condition with a deadline, never for a fixed time: a window shown or gone, a
 // file written, the program's idle mark (it has taken all input sent so far,
-// drawn it, and waits), a picture changed. waitUntil's polling step is the one
-// place that sleeps.
+// drawn it, and waits), a picture changed (waitUntil, common/wait_until.h).
 #pragma once
 
 #include <chrono>

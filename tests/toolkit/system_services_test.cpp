@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <tuple>
 
+#include "common/wait_until.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
 
@@ -133,9 +133,7 @@ TEST_F(SystemServices, ProgramStartsExactlyThatProgramWithExactlyThatArgument) {
     const std::string argument = "C:\\data\\my \"site\" 1.nvd";
     ASSERT_TRUE(EXECUTEPROG(script.string() + "  ", argument + "   ", true, folder.string()));
     // The program runs on its own; wait for its answer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testing_support::waitUntil([&] { return fs::exists(out); }, std::chrono::seconds(30));
     EXPECT_EQ(readFile(out), "1\n[" + argument + "]\n" + folder.string() + "\n");
 
     // Without a new console the call waits for the program.

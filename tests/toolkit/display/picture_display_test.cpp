@@ -1,6 +1,7 @@
 // Pictures and printing on a real display: the copied plot read back from the
 // X clipboard by another program, and pages printed through GTK's print
-// operation into PDF files.
+// operation into PDF files. The display is the test program's own Xvfb
+// (tests/common/display_driver.cpp).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_driver.h"
 #include "platform/picture.h"
 #include "platform/session.h"
 #include "toolkit/axes.h"
@@ -89,7 +91,8 @@ int pdfPages(const std::string& pdf) {
 class OnDisplay : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(platform::openDisplay()) << "no display: run under tools/run-under-xvfb.sh";
+        ASSERT_FALSE(display_support::displayName().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(platform::openDisplay());
         int status = -1;
         MYWINSTART(status);
         ASSERT_EQ(status, 0);
