@@ -65,22 +65,17 @@ class XvfbEnvironment : public ::testing::Environment {
         if (server()->name().empty()) return;
         setenv("DISPLAY", server()->name().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);            // no accessibility bus to wait for
+        setenv("GSETTINGS_BACKEND", "memory", 1);  // no settings daemon either
         unsetenv("WAYLAND_DISPLAY");
         // Recorded paths play back as fast as the programs take the events.
         setenv("NIVRA_PLAYBACK_DELAY", "0", 1);
         // The desktop's files of their own (recently used files, settings),
-        // so that test programs running side by side share none. The file
-        // dialogs open in the current folder, not on the recently used files,
-        // whose loading in the background would empty a path being typed.
+        // so that test programs running side by side share none.
         char folder[] = "/tmp/nivra_display_XXXXXX";
         if (mkdtemp(folder)) {
             home_ = folder;
             for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
                 setenv(name, home_.c_str(), 1);
-            std::filesystem::create_directories(home_ + "/glib-2.0/settings");
-            std::ofstream(home_ + "/glib-2.0/settings/keyfile")
-                << "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n";
-            setenv("GSETTINGS_BACKEND", "keyfile", 1);  // no settings daemon
         }
     }
     void TearDown() override {
