@@ -95,6 +95,13 @@ Display* dpy(_XDisplay* d) {
     return reinterpret_cast<Display*>(d);
 }
 
+// The questions for the idle mark asked of each run (its marks file) and
+// window: the program counts those on its window from its start.
+std::map<std::pair<std::string, WindowId>, long>& questionsAsked() {
+    static std::map<std::pair<std::string, WindowId>, long> asked;
+    return asked;
+}
+
 }  // namespace
 
 const std::string& displayName() {
@@ -111,6 +118,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds dead
 
 Child start(const std::vector<std::string>& arguments, const std::string& folder,
             bool withoutDisplay, const std::string& idleMarks) {
+    std::erase_if(questionsAsked(), [&](const auto& q) { return q.first.first == idleMarks; });
     std::vector<char*> argv = argvOf(arguments);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -493,10 +501,7 @@ bool Driver::settle(WindowId window, const std::string& idleMarks,
                     std::chrono::seconds deadline) {
     if (!display_) return false;
     Display* d = dpy(display_);
-    // The program counts the questions on its window; a window of a later
-    // run may take the number of one that has gone, but not its marks file.
-    static std::map<std::pair<std::string, WindowId>, long> asked;
-    const long question = ++asked[{idleMarks, window}];
+    const long question = ++questionsAsked()[{idleMarks, window}];
     XChangeProperty(d, window, XInternAtom(d, "NIVRA_IDLE_ASK", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&question), 1);
     sync();
