@@ -212,24 +212,32 @@ TEST_F(DisplayServices, FileDialogReturnsTheFileTypedIntoIt) {
 }
 
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
-    // A thread of the test presses Escape in the dialog while the call waits
-    // in it, again should a press come before the dialog takes keys.
+    // A thread of the test cancels the dialog while the call waits in it:
+    // Escape, and should that come before the dialog takes keys, a click on
+    // its Cancel button (left of Save at its bottom right), by turns.
     bool cancelled = false;
+    int tries = 0;
     std::thread answer([&] {
         ds::Driver x;
         const ds::WindowId dialog = x.windowNamed("Save As");
         if (dialog == 0) return;
         cancelled = ds::waitUntil([&] {
             if (!x.shown(dialog)) return true;
-            x.focus(dialog);
-            x.key("Escape");
+            if (tries++ % 2 == 0) {
+                x.focus(dialog);
+                x.key("Escape");
+            } else {
+                const ds::WindowPixels p = x.grab(dialog);
+                x.moveTo(dialog, p.width - 140, p.height - 24);
+                x.click();
+            }
             return ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(5));
         });
     });
     std::string file(40, 'x'), folder(200, 'x');
     MYSAVEFILEDIALOG("Text", "*.txt", file, folder);
     answer.join();
-    EXPECT_TRUE(cancelled) << "the dialog stayed";
+    EXPECT_TRUE(cancelled) << "the dialog stayed after " << tries << " tries";
     EXPECT_EQ(file, std::string(40, ' '));
     EXPECT_EQ(folder, std::string(200, ' '));
 }
