@@ -462,14 +462,22 @@ bool confirmable(const WindowPixels& p) {
 bool Driver::typeIntoFileDialog(WindowId dialog, const std::string& path, bool location) {
     // Keys before the dialog has drawn itself, or while its field is still
     // coming, are lost: typed again until the button shows they have come.
-    return waitUntil([&] {
-        if (!shown(dialog)) return false;
-        focus(dialog);
-        if (location) key("ctrl+l");
-        key("ctrl+a");
-        type(path);
-        return waitUntil([&] { return confirmable(grab(dialog)); }, std::chrono::seconds(2));
-    });
+    // A slow run (a loaded machine, the sanitizers) may take long to show
+    // them: each try waits twice as long as the one before, so that a
+    // retyping never cuts off a path on its way.
+    std::chrono::seconds patience(2);
+    return waitUntil(
+        [&] {
+            if (!shown(dialog)) return false;
+            focus(dialog);
+            if (location) key("ctrl+l");
+            key("ctrl+a");
+            type(path);
+            const bool came = waitUntil([&] { return confirmable(grab(dialog)); }, patience);
+            patience *= 2;
+            return came;
+        },
+        std::chrono::seconds(120));
 }
 
 bool Driver::confirmFileDialog(WindowId dialog, int pid, WindowId programWindow) {
