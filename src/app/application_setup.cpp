@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "front_end_state.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
 
@@ -15,11 +16,13 @@ namespace {
 constexpr std::string_view kStartLine = "START NIVRA_INFO";
 constexpr std::size_t kStartLineLength = 64;
 constexpr std::size_t kPathLength = 256;
+// The program that opens a file or a web page in the desktop's own application.
+constexpr const char* kDesktopOpener = "/usr/bin/xdg-open";
 
 }  // namespace
 
 namespace detail {
-std::string desktopOpener = "/usr/bin/xdg-open";
+std::string desktopOpener = kDesktopOpener;
 }  // namespace detail
 
 std::string editorPath = detail::desktopOpener;
@@ -51,6 +54,16 @@ void STRIPBLANK(std::string& text) {
     const auto end = std::remove(text.begin(), text.end(), ' ');
     std::fill(end, text.end(), ' ');
 }
+
+namespace detail {
+
+void resetApplicationSetup() {
+    desktopOpener = kDesktopOpener;
+    editorPath = desktopOpener;
+    browserPath = desktopOpener;
+}
+
+}  // namespace detail
 
 }  // namespace NIVRAGUIMOD
 

@@ -23,6 +23,7 @@
 #include "app/application_setup.h"
 #include "app/data_editor_tables.h"
 #include "app/flow_import.h"
+#include "app/form_pages.h"
 #include "app/main_window.h"
 #include "app/prior_editor.h"
 #include "engine/constants.h"
@@ -90,16 +91,23 @@ bool censorLowOutliers(FloodDataSet& d) {
 
 namespace {
 
+using IOTOOLSLIB::fieldText;
 using IOTOOLSLIB::FormRecord;
-using IOTOOLSLIB::GETTEXT;
 using IOTOOLSLIB::ListRecord;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
 
 constexpr std::array<std::string_view, 4> kTabNames = {
     "General", "Observed values", "Censoring of observed values", "Errors in observed values"};
+
+namespace general = form_pages::GeneralPage;
+namespace observed = form_pages::ObservedValuesPage;
+namespace censoring = form_pages::CensoringPage;
+namespace errors = form_pages::ErrorsPage;
+
 // The form page of each editor page (tab).
-constexpr std::array<int, 4> kFormPages = {1, 2, 3, 7};
+constexpr std::array<int, 4> kFormPages = {general::number, observed::number, censoring::number,
+                                           errors::number};
 
 // What the editor does after a page has been read back.
 enum class Next {
@@ -122,9 +130,13 @@ FloodDataSet& data() {
     return floodDataSet;
 }
 
-void setText(FormRecord& f, int k, int status, std::string_view text) {
-    f.textStatus[k] = status;
-    f.text[k] = textio::padTo(text, IOTOOLSLIB::FieldTextWidth);
+void setText(FormRecord& f, form_pages::FieldId field, int status, std::string_view text) {
+    f.textStatus[field] = status;
+    f.text[field] = textio::padTo(text, IOTOOLSLIB::FieldTextWidth);
+}
+
+ListRecord& listOf(Editor& e, form_pages::ListId list) {
+    return e.lists[static_cast<std::size_t>(list - 1)];
 }
 
 // The list's strings, one per row, for the table readers.
@@ -137,7 +149,7 @@ std::vector<std::string> rowsOf(const ListRecord& list) {
 // it each time the form is set up anew.
 void setUpForm(Editor& e) {
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
-    IOTOOLSLIB::INITFORM(e.form, kFormFile, 1,
+    IOTOOLSLIB::INITFORM(e.form, kFormFile, general::number,
                          {.formType = 1,
                           .nText = 12,
                           .nButtons = 17,
@@ -181,7 +193,7 @@ void setUpTablePage(Editor& e, int tab, int nText, int nControls, int rows,
     f.nLists = 1;
     for (int& rule : f.textRule) rule = 0;
     for (int& rule : f.activeCtlBut) rule = 0;
-    ListRecord& table = e.lists[0];
+    ListRecord& table = e.lists.front();
     IOTOOLSLIB::INITLIST(table, rows, options);
     for (int k = 0; k < rows; ++k)
         table.strings[k + 1] =
@@ -193,37 +205,44 @@ void setUpTablePage(Editor& e, int tab, int nText, int nControls, int rows,
 void setUpGeneral(Editor& e) {
     FormRecord& f = e.form;
     const FloodDataSet& d = data();
+    using namespace general::field;
+    using namespace general::button;
     showPage(e, 1);
-    f.nLists = 1;
-    f.nControls = 4;
-    f.nButtons = 15;
-    f.nText = 12;
-    f.activeCtlBut[1] = 301;  // the prior editor: Bayesian inference with a prior
-    f.activeCtlBut[2] = 1;    // the low-outlier test: Bayesian inference
+    f.nLists = general::lists;
+    f.nControls = general::controls;
+    f.nButtons = general::buttons;
+    f.nText = general::textFields;
+    // Active: the prior editor under Bayesian inference with a prior, the
+    // low-outlier test and the zero threshold under Bayesian inference.
+    f.activeCtlBut[general::control::editPrior] =
+        form_pages::whileBothOn(priorInformation, bayesianInference);
+    f.activeCtlBut[general::control::lowOutlierTest] = bayesianInference;
     for (int& rule : f.textRule) rule = 0;
-    f.textRule[5] = 1;  // the zero threshold: Bayesian inference
+    f.textRule[zeroThreshold] = bayesianInference;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i] == 1;
-    setText(f, 1, -4, "Title");
-    setText(f, 2, 1, d.title1.substr(0, 70));
-    setText(f, 3, 1, d.title2.substr(0, 70));
-    setText(f, 4, -4, "Inference method");
-    setText(f, 5, 1, textio::fieldF(d.zeroThreshold, 8, 4));
-    setText(f, 6, -4, "Probability model");
-    setText(f, 7, -3, textio::fieldI(d.nGauged, 4));
-    setText(f, 8, -3, textio::fieldI(d.nCensored, 3));
-    setText(f, 9, -3, textio::fieldI(excluded, 4));
-    setText(f, 10, -4, "Output options");
-    setText(f, 11, 1, textio::fieldF(d.maxPlotAep, 8, 1));
-    setText(f, 12, 1, textio::fieldI(d.parameterSamples, 6));
+    setText(f, titleHeading, -4, "Title");
+    setText(f, title1, 1, d.title1.substr(0, 70));
+    setText(f, title2, 1, d.title2.substr(0, 70));
+    setText(f, inferenceMethodHeading, -4, "Inference method");
+    setText(f, zeroThreshold, 1, textio::fieldF(d.zeroThreshold, 8, 4));
+    setText(f, probabilityModelHeading, -4, "Probability model");
+    setText(f, observedValues, -3, textio::fieldI(d.nGauged, 4));
+    setText(f, censoredRecords, -3, textio::fieldI(d.nCensored, 3));
+    setText(f, excludedValues, -3, textio::fieldI(excluded, 4));
+    setText(f, outputOptionsHeading, -4, "Output options");
+    setText(f, maxPlotAep1InY, 1, textio::fieldF(d.maxPlotAep, 8, 1));
+    setText(f, parameterSamples, 1, textio::fieldI(d.parameterSamples, 6));
 
     allButtonsOff(f);
-    f.buttonState[d.inferenceMethod == 1 ? 1 : 4] = true;
-    f.buttonState[d.priorModel > 0 ? 3 : 2] = true;
-    f.buttonState[6 + d.lhShift] = true;
-    f.buttonState[10 + d.model] = true;
+    f.buttonState[d.inferenceMethod == 1 ? bayesianInference : lhMoments] = true;
+    f.buttonState[d.priorModel > 0 ? priorInformation : noPriorInformation] = true;
+    // Shift -1 is "Best", the first of its group; models count from 1.
+    f.buttonState[general::group::shiftH.at(static_cast<std::size_t>(d.lhShift + 1))] = true;
+    f.buttonState[general::group::probabilityModel.at(static_cast<std::size_t>(d.model - 1))] =
+        true;
 
-    ListRecord& options = e.lists[0];
+    ListRecord& options = listOf(e, general::list::outputOptions);
     IOTOOLSLIB::INITLIST(options, 2, {.tableTemplate = "%|", .header = " |Report file options"});
     options.strings[1] =
         textio::padTo(std::string(AlwaysDisplayReport ? "X" : "x") + " Always display report file",
@@ -233,11 +252,13 @@ void setUpGeneral(Editor& e) {
                       IOTOOLSLIB::FieldTextWidth);
 }
 
-// The first of buttons first to last that is on, as its number; 0 for none.
-int firstOn(const FormRecord& f, int first, int last) {
-    for (int k = first; k <= last; ++k)
-        if (f.buttonState[k]) return k;
-    return 0;
+// The place in its group (from 0) of the group's first button that is on;
+// -1 for none.
+template <std::size_t N>
+int firstOn(const FormRecord& f, const std::array<int, N>& group) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (f.buttonState[group[k]]) return static_cast<int>(k);
+    return -1;
 }
 
 Next runLowOutlierTest() {
@@ -267,57 +288,62 @@ Next readGeneral(Editor& e) {
     FormRecord& f = e.form;
     FloodDataSet& d = data();
     const FloodDataSet& shown = e.shown;
+    using namespace general::field;
+    using namespace general::button;
+    namespace control = general::control;
     const int code = f.exitCode;
     // Checked before anything else, Cancel included.
-    f.firstField = 3;
+    f.firstField = IOTOOLSLIB::editableOrdinal(f, zeroThreshold);
     if (STRINGCHECKFAILEDREAL8(
-            detail::textToCheck(GETTEXT(3, f), textio::fieldF(shown.zeroThreshold, 8, 4),
-                                shown.zeroThreshold),
+            detail::textToCheck(fieldText(f, zeroThreshold),
+                                textio::fieldF(shown.zeroThreshold, 8, 4), shown.zeroThreshold),
             "Zero threshold", d.zeroThreshold,
             {.lowerInclusive = "0",
              .upperInclusive = detail::kLargestZeroThreshold,
              .counter = &f.firstField}))
         return Next::ShowAgain;
-    if (code > 3) return code == 4 ? Next::Cancel : Next::ToTab;
+    if (code == control::cancel) return Next::Cancel;
+    if (code > general::controls) return Next::ToTab;
 
-    d.title1 = textio::padTo(GETTEXT(1, f), 70);
-    d.title2 = textio::padTo(GETTEXT(2, f), 70);
-    if (!f.buttonState[1]) {
+    d.title1 = textio::padTo(fieldText(f, title1), 70);
+    d.title2 = textio::padTo(fieldText(f, title2), 70);
+    if (!f.buttonState[bayesianInference]) {
         d.inferenceMethod = 2;
     } else {
         d.inferenceMethod = 1;
-        if (code == 2) return runLowOutlierTest();
+        if (code == control::lowOutlierTest) return runLowOutlierTest();
     }
-    if (const int k = firstOn(f, 5, 10); k > 0) d.lhShift = k - 6;
-    if (const int k = firstOn(f, 11, 15); k > 0) d.model = k - 10;
+    if (const int k = firstOn(f, general::group::shiftH); k >= 0) d.lhShift = k - 1;
+    if (const int k = firstOn(f, general::group::probabilityModel); k >= 0) d.model = k + 1;
     if (d.model != 4 && d.inferenceMethod == 2 && d.lhShift != 0) {
         ALERTDIALOG("For L moments fitting H=0 for all models except GEV");
         d.lhShift = 0;
         // The buttons show the shift as it now is.
-        for (int k = 5; k <= 10; ++k) f.buttonState[k] = k == 6;
+        for (int k : general::group::shiftH) f.buttonState[k] = k == shiftH0;
         return Next::ShowAgain;
     }
-    if (f.buttonState[2]) {
+    if (f.buttonState[noPriorInformation]) {
         d.priorModel = 0;
         detail::resetPrior(d, d.model);
     } else {
         d.priorModel = d.model;
     }
-    AlwaysDisplayReport = e.lists[0].strings[1].starts_with('X');
-    VerboseReportFormat = e.lists[0].strings[2].starts_with('X');
+    const ListRecord& options = listOf(e, general::list::outputOptions);
+    AlwaysDisplayReport = options.strings[1].starts_with('X');
+    VerboseReportFormat = options.strings[2].starts_with('X');
 
     if (detail::maxPlotAepRefused(
-            detail::textToCheck(GETTEXT(4, f), textio::fieldF(shown.maxPlotAep, 8, 1),
-                                shown.maxPlotAep),
+            detail::textToCheck(fieldText(f, maxPlotAep1InY),
+                                textio::fieldF(shown.maxPlotAep, 8, 1), shown.maxPlotAep),
             d.maxPlotAep, &f.firstField) ||
         detail::parameterSamplesRefused(
-            detail::textToCheck(GETTEXT(5, f), textio::fieldI(shown.parameterSamples, 6),
-                                shown.parameterSamples),
+            detail::textToCheck(fieldText(f, parameterSamples),
+                                textio::fieldI(shown.parameterSamples, 6), shown.parameterSamples),
             d.parameterSamples))
         return Next::ShowAgain;
 
-    if (code == 3) return Next::Leave;
-    if (code == 1 && f.buttonState[3]) {
+    if (code == control::ok) return Next::Leave;
+    if (code == control::editPrior && f.buttonState[priorInformation]) {
         bool ok = true;
         EDITPRIOR(ok);
         if (!ok) {
@@ -334,12 +360,12 @@ Next readGeneral(Editor& e) {
 void setUpObservedValues(Editor& e) {
     const FloodDataSet& d = data();
     setUpTablePage(
-        e, 2, 2, 9, CONSTANTSMOD::nsx,
+        e, 2, observed::textFields, observed::controls, CONSTANTSMOD::nsx,
         {.tableTemplate = "#     |%      |               |    |",
          .header = "Number Exclude           Value Year"},
         d.nGauged, [&](int i) { return detail::observedRow(d, i); }, detail::kEmptyObservedRow);
-    setText(e.form, 1, 1, d.quantityName);
-    setText(e.form, 2, 1, d.quantityUnits);
+    setText(e.form, observed::field::quantity, 1, d.quantityName);
+    setText(e.form, observed::field::units, 1, d.quantityUnits);
 }
 
 // Asks with GETSTRING, from text, until the answer is blank (false) or
@@ -403,20 +429,22 @@ bool gaugedYearsOverlap() {
 Next readObservedValues(Editor& e) {
     FormRecord& f = e.form;
     FloodDataSet& d = data();
+    namespace control = observed::control;
     const int code = f.exitCode;
-    if (code >= 9) return Next::Cancel;
-    d.quantityName = textio::padTo(f.text[1], 20);
-    d.quantityUnits = textio::padTo(f.text[2], 10);
-    if (!detail::storeObservedRows(rowsOf(e.lists[0]), e.shown, d)) return Next::ShowAgain;
+    if (code >= control::cancel) return Next::Cancel;
+    d.quantityName = textio::padTo(f.text[observed::field::quantity], 20);
+    d.quantityUnits = textio::padTo(f.text[observed::field::units], 10);
+    if (!detail::storeObservedRows(rowsOf(listOf(e, observed::list::main)), e.shown, d))
+        return Next::ShowAgain;
     switch (code) {
-        case 0:
-        case 8:
+        case 0:  // a tab
+        case control::ok:
             if (gaugedYearsOverlap()) return Next::ShowAgain;
-            return code == 8 ? Next::Leave : Next::ToTab;
-        case 1:
+            return code == control::ok ? Next::Leave : Next::ToTab;
+        case control::importValues:
             IMPORTFLOW();
             return Next::NewForm;
-        case 2: {
+        case control::sort: {
             int choice = 0;
             GETDIALOG("Rank",
                       "Descending flow;Ascending flow;Descending year;Ascending year;Leave "
@@ -425,17 +453,17 @@ Next readObservedValues(Editor& e) {
             detail::sortGaugedValues(d, choice);
             return Next::SetUpAgain;
         }
-        case 3:
+        case control::numberYears:
             return numberYears();
-        case 4:
+        case control::excludeValuesBelow:
             return excludeBelow();
-        case 5:
+        case control::includeAllValues:
             for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = 0;
             return Next::SetUpAgain;
-        case 6:
+        case control::deleteAllValues:
             d.nGauged = 0;
             return Next::SetUpAgain;
-        default:  // 7: every edit since the editor opened undone, the editor left open
+        default:  // undo all edits: every edit since the editor opened undone, the editor left open
             d = e.backup;
             return Next::SetUpAgain;
     }
@@ -446,7 +474,7 @@ Next readObservedValues(Editor& e) {
 void setUpCensoring(Editor& e) {
     const FloodDataSet& d = data();
     setUpTablePage(
-        e, 3, 0, 3, CONSTANTSMOD::nhx,
+        e, 3, censoring::textFields, censoring::controls, CONSTANTSMOD::nhx,
         {.tableTemplate =
              "#     |               |               |                |          |          |",
          .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"},
@@ -454,19 +482,21 @@ void setUpCensoring(Editor& e) {
 }
 
 Next readCensoring(Editor& e) {
+    namespace control = censoring::control;
     FloodDataSet& d = data();
+    ListRecord& table = listOf(e, censoring::list::main);
     switch (e.form.exitCode) {
-        case 1:
+        case control::deleteAllRecords:
             d.nCensored = 0;
-            for (std::string& row : e.lists[0].strings)
+            for (std::string& row : table.strings)
                 row = std::string(IOTOOLSLIB::FieldTextWidth, ' ');
             return Next::ShowAgain;
-        case 3:
+        case control::cancel:
             return Next::Cancel;
-        case 0:
-        case 2:
-            if (!detail::storeCensoredRows(rowsOf(e.lists[0]), e.shown, d)) return Next::ShowAgain;
-            return e.form.exitCode == 2 ? Next::Leave : Next::ToTab;
+        case 0:  // a tab
+        case control::ok:
+            if (!detail::storeCensoredRows(rowsOf(table), e.shown, d)) return Next::ShowAgain;
+            return e.form.exitCode == control::ok ? Next::Leave : Next::ToTab;
         default:
             return Next::ToTab;
     }
@@ -477,32 +507,38 @@ Next readCensoring(Editor& e) {
 void setUpErrors(Editor& e) {
     FormRecord& f = e.form;
     const FloodDataSet& d = data();
+    using namespace errors::button;
     showPage(e, 4);
-    f.nLists = 0;
-    f.nText = 3;
-    f.nButtons = 4;
-    f.nControls = 2;
-    const std::array<std::string, 3> fields = detail::ratingErrorFields(d);
-    for (int k = 1; k <= 3; ++k) {
-        setText(f, k, 1, fields[k - 1]);
-        f.textRule[k] = 2;  // editable only with rating errors in two groups
+    f.nLists = errors::lists;
+    f.nText = errors::textFields;
+    f.nButtons = errors::buttons;
+    f.nControls = errors::controls;
+    const std::array<std::string, 3> texts = detail::ratingErrorFields(d);
+    const std::array fields = {errors::field::cvOfGroup1, errors::field::cvOfGroup2,
+                               errors::field::anchorFlow};
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        setText(f, fields[k], 1, texts[k]);
+        f.textRule[fields[k]] = ratingErrorsInTwoGroups;  // editable only with two groups
     }
     for (int& rule : f.activeCtlBut) rule = 0;
     allButtonsOff(f);
-    f.buttonState[d.ratingOption == 0 ? 1 : 2] = true;
-    f.buttonState[d.errorModel == 0 ? 3 : 4] = true;
+    f.buttonState[d.ratingOption == 0 ? noRatingErrors : ratingErrorsInTwoGroups] = true;
+    f.buttonState[d.errorModel == 0 ? errorModelLogNormal : errorModelNormal] = true;
 }
 
 Next readErrors(Editor& e) {
     FormRecord& f = e.form;
+    using namespace errors::field;
     const int code = f.exitCode;
-    if (code == 2) return Next::Cancel;
-    if (code > 2) return Next::ToTab;
-    if (!detail::storeRatingErrors(f.buttonState[1], f.buttonState[3],
-                                   {GETTEXT(1, f), GETTEXT(2, f), GETTEXT(3, f)}, e.shown, data(),
-                                   f.firstField))
+    if (code == errors::control::cancel) return Next::Cancel;
+    if (code > errors::controls) return Next::ToTab;
+    if (!detail::storeRatingErrors(
+            f.buttonState[errors::button::noRatingErrors],
+            f.buttonState[errors::button::errorModelLogNormal],
+            {fieldText(f, cvOfGroup1), fieldText(f, cvOfGroup2), fieldText(f, anchorFlow)}, e.shown,
+            data(), f.firstField))
         return Next::ShowAgain;
-    return code == 1 ? Next::Leave : Next::ToTab;
+    return code == errors::control::ok ? Next::Leave : Next::ToTab;
 }
 
 // --- frame -------------------------------------------------------------------------------

@@ -16,12 +16,14 @@
 
 #include "app/application_setup.h"
 #include "app/data_editor.h"
+#include "app/form_pages.h"
 #include "app/report_viewers.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
 #include "forms/input_validation.h"
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
@@ -157,8 +159,8 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
 
 namespace {
 
+using IOTOOLSLIB::fieldText;
 using IOTOOLSLIB::FormRecord;
-using IOTOOLSLIB::GETTEXT;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 
 constexpr std::size_t kNameLength = 512;
@@ -180,8 +182,10 @@ void chooseFile() {
             std::string(textio::trimRight(folder)) + std::string(textio::trimRight(file));
 }
 
+namespace page = form_pages::ImportGaugedValuesPage;
+
 void viewFile(const FormRecord& form) {
-    importFileName = textio::trimRight(GETTEXT(1, form));
+    importFileName = textio::trimRight(fieldText(form, page::field::file));
     if (importFileName.empty()) {
         BELL();
         return;
@@ -195,7 +199,8 @@ void viewFile(const FormRecord& form) {
 
 // The import with the page's entries; true when it read to its end.
 bool importFromPage(FormRecord& form) {
-    importFileName = textio::trimRight(GETTEXT(1, form));
+    using namespace page::field;
+    importFileName = textio::trimRight(fieldText(form, file));
     if (importFileName.empty()) {
         ALERTDIALOG("Import filename cannot be blank");
         return false;
@@ -205,22 +210,25 @@ bool importFromPage(FormRecord& form) {
         return false;
     }
     detail::FlowImportRequest request;
-    if (STRINGCHECKFAILEDINTEGER4(GETTEXT(2, form), "Skip", request.skip, {.lowerInclusive = "0"}))
+    if (STRINGCHECKFAILEDINTEGER4(fieldText(form, skip), "Skip", request.skip,
+                                  {.lowerInclusive = "0"}))
         return false;
-    if (!form.buttonState[1] &&
-        STRINGCHECKFAILEDINTEGER4(GETTEXT(3, form), "Read next", request.readCount,
+    if (!form.buttonState[page::button::readToTheEndOfTheFile] &&
+        STRINGCHECKFAILEDINTEGER4(fieldText(form, readTheNext), "Read next", request.readCount,
                                   {.lowerInclusive = "0"}))
         return false;
     // Column 0 names no number.
-    if (STRINGCHECKFAILEDINTEGER4(GETTEXT(4, form), "Value column number", request.valueColumn,
+    if (STRINGCHECKFAILEDINTEGER4(fieldText(form, valuesInColumn), "Value column number",
+                                  request.valueColumn,
                                   {.lowerInclusive = "1", .upperInclusive = kMostColumns}))
         return false;
     request.yearColumn = 0;
-    if (form.buttonState[3] &&
-        STRINGCHECKFAILEDINTEGER4(GETTEXT(5, form), "Year column number", request.yearColumn,
+    if (form.buttonState[page::button::yearsInColumn] &&
+        STRINGCHECKFAILEDINTEGER4(fieldText(form, yearsInColumn), "Year column number",
+                                  request.yearColumn,
                                   {.lowerInclusive = "0", .upperInclusive = kMostColumns}))
         return false;
-    request.replace = form.buttonState[4];
+    request.replace = form.buttonState[page::button::replaceThePresentValues];
 
     std::error_code ignored;
     std::ifstream file;
@@ -246,24 +254,28 @@ FormRecord flowImportForm() {
     // Placed as the data editor's form, in cells of the window's own font.
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
     FormRecord form;
-    IOTOOLSLIB::INITFORM(form, kFormFile, 5,
+    using namespace page::field;
+    IOTOOLSLIB::INITFORM(form, kFormFile, page::number,
                          {.formType = 1,
-                          .nText = 8,
-                          .nButtons = 5,
-                          .nControls = 4,
-                          .nLists = 0,
+                          .nText = page::textFields,
+                          .nButtons = page::buttons,
+                          .nControls = page::controls,
+                          .nLists = page::lists,
                           .nTabs = 0,
                           .title = "Import gauged values",
                           .top = 5 * font.charh,
                           .left = 20 * font.charw,
                           .n3DBoxes = 5});
-    const int status[] = {0, -4, 0, 0, -4, 0, 0, -4};
-    for (int k = 1; k <= 8; ++k) form.textStatus[k] = status[k - 1];
-    for (const auto& [k, caption] : {std::pair{2, "Records to read"}, std::pair{5, "Data columns"},
-                                     std::pair{8, "Write options"}})
-        form.text[k] = textio::padTo(caption, IOTOOLSLIB::FieldTextWidth);
-    form.textRule[4] = 2;          // read next: while "read the next" is on
-    form.textRule[7] = 3;          // year column: while "Years in column" is on
+    // Every field editable but the box headings, which show the captions.
+    for (int& status : form.textStatus) status = 0;
+    for (const auto& [heading, caption] : {std::pair{recordsToReadHeading, "Records to read"},
+                                           std::pair{dataColumnsHeading, "Data columns"},
+                                           std::pair{writeOptionsHeading, "Write options"}}) {
+        form.textStatus[heading] = -4;
+        form.text[heading] = textio::padTo(caption, IOTOOLSLIB::FieldTextWidth);
+    }
+    form.textRule[readTheNext] = page::button::readTheNext;
+    form.textRule[yearsInColumn] = page::button::yearsInColumn;
     form.useButtonStates = false;  // as the form file keeps them
     return form;
 }
@@ -283,25 +295,34 @@ void IMPORTFLOW() {
                 // Nobody to answer (a run without a display).
                 if (toolkit::nobodyCanAnswer()) return;
                 break;
-            case 1:
+            case page::control::chooseFile:
                 chooseFile();
                 // The field shows the chosen file from now on, not the one the
                 // form file keeps.
-                form.textStatus[1] = 1;
-                form.text[1] = textio::padTo(importFileName, IOTOOLSLIB::FieldTextWidth);
+                form.textStatus[page::field::file] = 1;
+                form.text[page::field::file] =
+                    textio::padTo(importFileName, IOTOOLSLIB::FieldTextWidth);
                 break;
-            case 2:
+            case page::control::viewFile:
                 viewFile(form);
                 break;
-            case 3:
+            case page::control::import:
                 if (importFromPage(form)) return;
                 break;
-            case 4:
+            case page::control::close:
                 return;
             default:
                 break;
         }
     }
 }
+
+namespace detail {
+
+void resetFlowImport() {
+    importFileName.clear();
+}
+
+}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

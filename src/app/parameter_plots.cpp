@@ -17,6 +17,7 @@
 
 #include "app/application_setup.h"
 #include "app/data_file.h"
+#include "app/form_pages.h"
 #include "app/main_window.h"
 #include "engine/bayes_report.h"
 #include "engine/constants.h"
@@ -29,6 +30,7 @@
 #include "forms/plot_curves.h"
 #include "forms/plot_panel.h"
 #include "forms/plot_window.h"
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
@@ -80,17 +82,20 @@ IOTOOLSLIB::FormRecord plotSettingsForm() {
     // The window's drawing left the small font selected.
     const auto& m = MYGRAPHDATA::graphicsState.current;
     IOTOOLSLIB::FormRecord form;
-    IOTOOLSLIB::INITFORM(form, kFormFile, 13,
-                         {.nText = 2,
-                          .nButtons = 0,
-                          .nControls = 2,
-                          .nLists = 0,
+    namespace page = form_pages::ParameterDistributionsPage;
+    IOTOOLSLIB::INITFORM(form, kFormFile, page::number,
+                         {.nText = page::textFields,
+                          .nButtons = page::buttons,
+                          .nControls = page::controls,
+                          .nLists = page::lists,
                           .title = "Parameter distributions",
                           .top = 7 * m.charh,
                           .left = 20 * m.charw});
     for (int& status : form.textStatus) status = 1;
-    form.text[1] = textio::padTo(textio::fieldI(nPlotCells, 3), IOTOOLSLIB::FieldTextWidth);
-    form.text[2] = textio::padTo(textio::fieldF(weightPercent, 8, 4), IOTOOLSLIB::FieldTextWidth);
+    form.text[page::field::numberOfPlotCells] =
+        textio::padTo(textio::fieldI(nPlotCells, 3), IOTOOLSLIB::FieldTextWidth);
+    form.text[page::field::weight] =
+        textio::padTo(textio::fieldF(weightPercent, 8, 4), IOTOOLSLIB::FieldTextWidth);
     return form;
 }
 
@@ -460,7 +465,8 @@ void PLOTPOSTERIOR(double weightCut, int cells, int& editRequested) {
 // ---- 4. The dialog -------------------------------------------------------
 
 void EDITPOSTERIORPLOT() {
-    using IOTOOLSLIB::GETTEXT;
+    using IOTOOLSLIB::fieldText;
+    namespace page = form_pages::ParameterDistributionsPage;
     for (;;) {
         int editRequested = 0;
         PLOTPOSTERIOR(weightPercent, nPlotCells, editRequested);
@@ -472,18 +478,29 @@ void EDITPOSTERIORPLOT() {
                 DRAWMAINWINDOW();
                 continue;
             }
-            if (form.exitCode != 1) return;
+            if (form.exitCode != page::control::plot) return;
             // The validators store each value as it passes.
             const std::string most = std::to_string(detail::kMostPlotCells);
             if (IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4(
-                    GETTEXT(1, form), "Number of plot cells", nPlotCells,
-                    {.lowerInclusive = "5", .upperInclusive = most}) ||
-                IOTOOLSLIB::STRINGCHECKFAILEDREAL8(GETTEXT(2, form), "Weight %", weightPercent,
+                    fieldText(form, page::field::numberOfPlotCells), "Number of plot cells",
+                    nPlotCells, {.lowerInclusive = "5", .upperInclusive = most}) ||
+                IOTOOLSLIB::STRINGCHECKFAILEDREAL8(fieldText(form, page::field::weight), "Weight %",
+                                                   weightPercent,
                                                    {.lowerInclusive = "0", .upperInclusive = "50"}))
                 continue;
             break;
         }
     }
 }
+
+namespace detail {
+
+void resetParameterPlots() {
+    nPlotCells = 50;
+    weightPercent = 0.0;
+    lastView = {};
+}
+
+}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

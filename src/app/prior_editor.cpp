@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "app/application_setup.h"
+#include "app/form_pages.h"
 #include "app/main_window.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
@@ -34,7 +35,51 @@ namespace {
 using IOTOOLSLIB::CheckOptions;
 using IOTOOLSLIB::FormRecord;
 
-constexpr int kFirstPage = 7;  // the page of model m is 7 + m
+// The prior page of each model (from 1): its form page and push controls,
+// import 0 where the page offers none.
+struct PriorPage {
+    int number, controls, import, ok, cancel;
+};
+namespace logNormal = form_pages::PriorInformationLogNormalModelPage;
+namespace logPearson = form_pages::PriorInformationLogPearsonIiiModelPage;
+namespace gumbel = form_pages::PriorInformationGumbelModelPage;
+namespace gev = form_pages::PriorInformationGevModelPage;
+namespace pareto = form_pages::PriorInformationGeneralisedParetoModelPage;
+constexpr std::array<PriorPage, 5> kPriorPages = {{
+    {logNormal::number, logNormal::controls, 0, logNormal::control::ok, logNormal::control::cancel},
+    {logPearson::number, logPearson::controls, logPearson::control::importFromArrRffe,
+     logPearson::control::ok, logPearson::control::cancel},
+    {gumbel::number, gumbel::controls, 0, gumbel::control::ok, gumbel::control::cancel},
+    {gev::number, gev::controls, gev::control::importFromArrRffe, gev::control::ok,
+     gev::control::cancel},
+    {pareto::number, pareto::controls, 0, pareto::control::ok, pareto::control::cancel},
+}};
+
+const PriorPage& priorPage(int model) {
+    return kPriorPages.at(static_cast<std::size_t>(model - 1));
+}
+
+// Each prior page lays parameter k (from 0) out on one line: its mean, its
+// standard deviation, then its correlations with parameters 0 to k - 1.
+constexpr int meanField(int k) {
+    return k * (k + 3) / 2 + 1;
+}
+constexpr int spreadField(int k) {
+    return meanField(k) + 1;
+}
+constexpr int correlationField(int k, int j) {
+    return meanField(k) + 2 + j;
+}
+static_assert(meanField(1) == logNormal::field::stdDevOfLnFlow &&
+              correlationField(1, 0) == logNormal::field::stdDevOfLnFlow3 &&
+              logNormal::textFields == meanField(2) - 1);
+static_assert(spreadField(2) == gev::field::shapeK2 &&
+              correlationField(2, 0) == gev::field::shapeK3 &&
+              correlationField(2, 1) == gev::field::shapeK4 && gev::textFields == meanField(3) - 1);
+static_assert(meanField(2) == pareto::field::locationThreshold &&
+              correlationField(2, 1) == pareto::field::locationThreshold4 &&
+              meanField(2) == logPearson::field::skewOfLnFlow &&
+              correlationField(1, 0) == gumbel::field::lnScaleA3);
 
 // Models whose parameter 2 is stored as the logarithm of its mean.
 bool logStored(int model) {
@@ -42,7 +87,7 @@ bool logStored(int model) {
 }
 
 bool importable(int model) {
-    return model == 2 || model == 4;
+    return priorPage(model).import != 0;
 }
 
 void setText(FormRecord& form, int k, const std::string& text) {
@@ -67,7 +112,7 @@ namespace detail {
 FormRecord priorEditorForm(const FloodDataSet& data) {
     const auto& m = MYGRAPHDATA::graphicsState.current;
     FormRecord form;
-    IOTOOLSLIB::INITFORM(form, kFormFile, 8,
+    IOTOOLSLIB::INITFORM(form, kFormFile, priorPage(1).number,
                          {.formType = 1,
                           .nText = 9,
                           .nButtons = 0,
@@ -86,29 +131,29 @@ FormRecord priorEditorForm(const FloodDataSet& data) {
 
 void setUpPriorPage(FormRecord& form, const FloodDataSet& data, int model) {
     const int n = parameterCount(model);
-    form.page = kFirstPage + model;
-    form.nText = n == 2 ? 5 : 9;
-    form.nControls = importable(model) ? 3 : 2;
+    form.page = priorPage(model).number;
+    form.nText = meanField(n) - 1;
+    form.nControls = priorPage(model).controls;
     for (int& status : form.textStatus) status = 1;
     const auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
     const auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
     // Natural units: EXPO keeps a mean that no flood has from overflowing.
     const double e = logStored(model) ? EXPO(mean[1]) : 1.0;
     const auto natural = [&](int k, double value) { return k == 1 ? value * e : value; };
-    int field = 0;
     for (int k = 0; k < n; ++k) {
-        setText(form, ++field, textio::fieldF(k == 1 && logStored(model) ? e : mean[k], 15, 3));
-        setText(form, ++field, textio::fieldF(natural(k, matrix[k][k]), 15, 3));
+        setText(form, meanField(k),
+                textio::fieldF(k == 1 && logStored(model) ? e : mean[k], 15, 3));
+        setText(form, spreadField(k), textio::fieldF(natural(k, matrix[k][k]), 15, 3));
         for (int j = 0; j < k; ++j)
             setText(
-                form, ++field,
+                form, correlationField(k, j),
                 textio::fieldF(k == 1 || j == 1 ? natural(1, matrix[k][j]) : matrix[k][j], 6, 3));
     }
 }
 
 bool storePriorFields(FormRecord& form, FloodDataSet& data, int model) {
-    using IOTOOLSLIB::GETTEXT;
     using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
+    auto text = [&form](int field) { return IOTOOLSLIB::fieldText(form, field); };
     auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
     auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
     form.firstField = 1;
@@ -119,20 +164,21 @@ bool storePriorFields(FormRecord& form, FloodDataSet& data, int model) {
         .lowerExclusive = "-1", .upperExclusive = "1", .counter = counter};
     // A mean stored as a logarithm must have one.
     const CheckOptions secondMean = logStored(model) ? spread : any;
-    if (STRINGCHECKFAILEDREAL8(GETTEXT(1, form), "Prior mean", mean[0], any) ||
-        STRINGCHECKFAILEDREAL8(GETTEXT(2, form), "Prior std dev", matrix[0][0], spread) ||
-        STRINGCHECKFAILEDREAL8(GETTEXT(3, form), "Prior mean", mean[1], secondMean) ||
-        STRINGCHECKFAILEDREAL8(GETTEXT(4, form), "Prior std dev", matrix[1][1], spread) ||
-        STRINGCHECKFAILEDREAL8(GETTEXT(5, form), "Prior correlation", matrix[1][0], correlation))
+    if (STRINGCHECKFAILEDREAL8(text(meanField(0)), "Prior mean", mean[0], any) ||
+        STRINGCHECKFAILEDREAL8(text(spreadField(0)), "Prior std dev", matrix[0][0], spread) ||
+        STRINGCHECKFAILEDREAL8(text(meanField(1)), "Prior mean", mean[1], secondMean) ||
+        STRINGCHECKFAILEDREAL8(text(spreadField(1)), "Prior std dev", matrix[1][1], spread) ||
+        STRINGCHECKFAILEDREAL8(text(correlationField(1, 0)), "Prior correlation", matrix[1][0],
+                               correlation))
         return false;
     if (parameterCount(model) == 3) {
-        if (STRINGCHECKFAILEDREAL8(GETTEXT(6, form), "Prior mean", mean[2], any)) return false;
+        if (STRINGCHECKFAILEDREAL8(text(meanField(2)), "Prior mean", mean[2], any)) return false;
         // A third parameter of 0 would be a special case of the model.
         if (std::fabs(mean[2]) < 0.001) mean[2] = -0.001;
-        if (STRINGCHECKFAILEDREAL8(GETTEXT(7, form), "Prior std dev", matrix[2][2], spread) ||
-            STRINGCHECKFAILEDREAL8(GETTEXT(8, form), "Prior correlation", matrix[2][0],
+        if (STRINGCHECKFAILEDREAL8(text(spreadField(2)), "Prior std dev", matrix[2][2], spread) ||
+            STRINGCHECKFAILEDREAL8(text(correlationField(2, 0)), "Prior correlation", matrix[2][0],
                                    correlation) ||
-            STRINGCHECKFAILEDREAL8(GETTEXT(9, form), "Prior correlation", matrix[2][1],
+            STRINGCHECKFAILEDREAL8(text(correlationField(2, 1)), "Prior correlation", matrix[2][1],
                                    correlation))
             return false;
     }
@@ -236,19 +282,18 @@ void EDITPRIOR(bool& ok) {
     dataSetBackup = floodDataSet;
     const int model = floodDataSet.priorModel;
     FormRecord form = detail::priorEditorForm(floodDataSet);
-    // Push controls: import (models 2 and 4), OK, Cancel.
-    const int first = importable(model) ? 2 : 1;
+    const PriorPage& page = priorPage(model);
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form);
         if (form.redraw) {
             DRAWMAINWINDOW();
             continue;
         }
-        if (form.exitCode == first + 1) {
+        if (form.exitCode == page.cancel) {
             floodDataSet = dataSetBackup;
             return;
         }
-        if (importable(model) && form.exitCode == 1) {
+        if (importable(model) && form.exitCode == page.import) {
             if (importRegionalPrior(model, ok)) detail::setUpPriorPage(form, floodDataSet, model);
             continue;
         }

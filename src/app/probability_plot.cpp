@@ -20,6 +20,7 @@
 #include "forms/form_events.h"
 #include "forms/input_validation.h"
 #include "forms/plot_window.h"
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "textio/replacing_file.h"
@@ -451,5 +452,15 @@ void SAVEPLOT() {
         return;
     }
 }
+
+namespace detail {
+
+void resetProbabilityPlot() {
+    probabilityPlotWindow = {};
+    exportFileName.assign(kExportNameLength, ' ');
+    exportFolder.assign(kExportNameLength, ' ');
+}
+
+}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/application_setup.h"
+#include "app/form_pages.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
 #include "platform/process.h"
@@ -29,8 +30,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kPathLength = 512;
 constexpr std::string_view kTextExtension = ".txt";
 constexpr std::size_t kLineLength = 200;
-constexpr int kViewerPage = 6;
-constexpr int kClose = 1, kSaveCopy = 2;
+namespace viewer = form_pages::TextViewerPage;
 
 // The ".txt" path chosen in the save dialog; empty on a cancel. named: the
 // dialog's own name, which it asked about replacing; false when the
@@ -77,12 +77,12 @@ void setWindowBehind(const std::function<void()>& draw) {
 void setUpViewer(std::string_view title, const std::vector<std::string>& lines,
                  IOTOOLSLIB::FormRecord& form, IOTOOLSLIB::ListRecord& list) {
     const auto& m = MYGRAPHDATA::graphicsState.current;
-    IOTOOLSLIB::INITFORM(form, kFormFile, kViewerPage,
+    IOTOOLSLIB::INITFORM(form, kFormFile, viewer::number,
                          {.formType = 1,
-                          .nText = 0,
-                          .nButtons = 0,
-                          .nControls = 2,
-                          .nLists = 1,
+                          .nText = viewer::textFields,
+                          .nButtons = viewer::buttons,
+                          .nControls = viewer::controls,
+                          .nLists = viewer::lists,
                           .nTabs = 0,
                           .title = title,
                           .top = 4 * m.charh,
@@ -127,8 +127,8 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optiona
             continue;
         }
         // With nobody to answer the viewer closes, as a Close would.
-        if (form.exitCode == kClose || toolkit::nobodyCanAnswer()) break;
-        if (form.exitCode == kSaveCopy) SAVEFILE(fileName);
+        if (form.exitCode == viewer::control::close || toolkit::nobodyCanAnswer()) break;
+        if (form.exitCode == viewer::control::saveCopy) SAVEFILE(fileName);
     }
     IOTOOLSLIB::KILLFORMPT(&form, list);
 }

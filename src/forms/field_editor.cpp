@@ -16,6 +16,8 @@
 
 #include "forms/dialog_helpers.h"
 #include "forms/form_files.h"
+#include "forms/test_interface.h"
+#include "forms_state.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/modal_loop.h"
@@ -50,10 +52,6 @@ bool isUndo(int key) {
 }
 
 }  // namespace
-
-FieldEditorMemory& fieldEditorMemory() {
-    return memory;
-}
 
 void resetFieldEditor() {
     memory = {};
@@ -641,3 +639,11 @@ void EDITTEXT(const ScreenPoint& position, ScreenPoint& eventPoint, std::string&
 }
 
 }  // namespace IOTOOLSLIB
+
+namespace IOTOOLSLIB::test_interface {
+
+detail::FieldEditorMemory& fieldEditorMemory() {
+    return detail::memory;
+}
+
+}  // namespace IOTOOLSLIB::test_interface

@@ -15,13 +15,14 @@
 // with restoreScreen false, leave the dialog and its area for CLOSEFORM).
 #include "forms/form_manager.h"
 
-
 #include "form_run.h"
 #include "forms/dialog_helpers.h"
 #include "forms/drop_boxes.h"
 #include "forms/field_editor.h"
 #include "forms/form_events.h"
 #include "forms/list_boxes.h"
+#include "forms/test_interface.h"
+#include "forms_state.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/colours.h"
@@ -76,8 +77,8 @@ std::optional<ScreenPoint> leftRelease() {
 
 }  // namespace
 
-const PageTables& lastPageTables() {
-    return pageTables();
+void resetPageTables() {
+    pageTables() = {};
 }
 
 FormManagerRun::FormManagerRun(FormRecord& form, std::span<ListRecord> lists, FormManagerFile& file)
@@ -446,3 +447,11 @@ void FORMMANAGER(FormRecord& form, std::span<ListRecord> lists) {
 }
 
 }  // namespace IOTOOLSLIB
+
+namespace IOTOOLSLIB::test_interface {
+
+const detail::PageTables& lastPageTables() {
+    return detail::pageTables();
+}
+
+}  // namespace IOTOOLSLIB::test_interface

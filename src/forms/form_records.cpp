@@ -114,6 +114,19 @@ std::string GETTEXT(int k, const FormRecord& form) {
     return padTo(form.text[form.fieldOrder[k]], FieldTextWidth);
 }
 
+std::string fieldText(const FormRecord& form, int j) {
+    if (j < 1 || j > form.text.size()) FATAL_ERROR("f-getText/Active text index is out of bounds");
+    return padTo(form.text[j], FieldTextWidth);
+}
+
+int editableOrdinal(const FormRecord& form, int j) {
+    auto editable = [&form](int k) { return form.textStatus[k] == 0 || form.textStatus[k] == 1; };
+    if (j < 1 || j > form.nText || !editable(j)) return 0;
+    int ordinal = 0;
+    for (int k = 1; k <= j; ++k) ordinal += editable(k);
+    return ordinal;
+}
+
 int FINDSELECTEDITEM(const ListRecord& list) {
     const int n = std::min(list.nStrings, list.selected.size());
     for (int k = 1; k <= n; ++k)

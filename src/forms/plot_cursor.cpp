@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "forms/plot_panel.h"
+#include "forms_state.h"
 #include "plot_drawing.h"
 #include "textio/fixed_format.h"
 #include "toolkit/drawing.h"
@@ -232,3 +233,13 @@ void MYPLOTTYPE::PROCESSRESTOREUPMOUSEEVENT(const ScreenPoint& point, int& chang
 }
 
 }  // namespace PLOTUTILSMOD
+
+namespace PLOTUTILSMOD::detail {
+
+void resetPlotCursor() {
+    cursorLine = {};
+    selectionMarker = {};
+    lastMonth = 1;
+}
+
+}  // namespace PLOTUTILSMOD::detail

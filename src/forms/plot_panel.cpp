@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "forms_state.h"
 #include "plot_drawing.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
@@ -190,7 +191,7 @@ void MYCURVTYPE::SETMYCURV(const Settings& s) {
 
 namespace PLOTUTILSMOD::detail {
 
-void forgetFirstSetUp() {
+void resetPlotSetUp() {
     firstSetUp = true;
 }
 

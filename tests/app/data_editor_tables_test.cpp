@@ -65,7 +65,7 @@ FloodDataSet gauged(std::vector<double> flows, int firstYear = 1961) {
     return d;
 }
 
-class DataEditorTables : public HeadlessScreen {};
+class DataEditorTables : public front_end_testing::FrontEndScreen {};
 
 TEST_F(DataEditorTables, RowsAsThePagesWriteThem) {
     FloodDataSet d = gauged({1250.4, 0.0125});

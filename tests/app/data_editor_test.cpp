@@ -153,8 +153,7 @@ TEST(DataEditor, LowOutliersCensoredInTheirOwnRecord) {
 
 // --- the editor on its pages ------------------------------------------------------------
 
-// Form pages of the editor's tabs and of the import dialog.
-constexpr int kGeneral = 1, kObserved = 2, kCensoring = 3, kImport = 5, kErrors = 7;
+using namespace editor_testing::pages;
 
 // The null event that lets each run of a page begin, then presses and keys.
 void pass() {
@@ -178,10 +177,10 @@ void answerAlert() {
     HeadlessScreen::key(KeyCode::Enter);
 }
 
-class Editor : public HeadlessScreen {
+class Editor : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         pages_testing::compileShippedPages();
         for (int page : {kGeneral, kObserved, kCensoring, kImport, kErrors}) places::places(page);
         floodDataSet = FloodDataSet{};
@@ -233,7 +232,7 @@ TEST_F(Editor, EveryPageShownThenOkLeavesEachExampleAsItWas) {
         pressAt(places::tab(kObserved, 3));
         pressAt(places::tab(kCensoring, 4));
         pressAt(places::tab(kErrors, 1));
-        pressAt(places::control(kGeneral, 3));
+        pressAt(places::control(general::control::ok));
         EXPECT_EQ(edit(), std::vector<std::string>{});
         EXPECT_EQ(saved(), before);
         EXPECT_TRUE(HeadlessScreen::modalTexts().empty());
@@ -251,12 +250,12 @@ TEST_F(Editor, NobodyToAnswerLeavesTheDataSetAsItWas) {
 TEST_F(Editor, CancelUndoesTheEditsOfEveryPage) {
     open("backcreek.nvd");
     const std::string before = saved();
-    retype(places::field(kGeneral, 2), "A new title");
+    retype(places::field(general::field::title1), "A new title");
     pressAt(places::tab(kGeneral, 2));
-    pressAt(places::control(kObserved, 6));  // delete all values
+    pressAt(places::control(observed::control::deleteAllValues));
     pressAt(places::tab(kObserved, 3));
-    pressAt(places::control(kCensoring, 1));  // delete all records
-    pressAt(places::control(kCensoring, 3));  // Cancel
+    pressAt(places::control(censoring::control::deleteAllRecords));
+    pressAt(places::control(censoring::control::cancel));
     edit();
     EXPECT_EQ(saved(), before);
 }
@@ -264,11 +263,11 @@ TEST_F(Editor, CancelUndoesTheEditsOfEveryPage) {
 TEST_F(Editor, ZeroThresholdIsCheckedEvenOnCancel) {
     open("backcreek.nvd");
     const std::string before = saved();
-    retype(places::field(kGeneral, 5), "20");
-    pressAt(places::control(kGeneral, 4));
+    retype(places::field(general::field::zeroThreshold), "20");
+    pressAt(places::control(general::control::cancel));
     answerAlert();
-    retype(places::field(kGeneral, 5), "5");
-    pressAt(places::control(kGeneral, 4));
+    retype(places::field(general::field::zeroThreshold), "5");
+    pressAt(places::control(general::control::cancel));
     EXPECT_EQ(edit(), std::vector<std::string>{"The value \"Zero threshold\" > upper limit of 10"});
     EXPECT_EQ(saved(), before);
 }
@@ -277,15 +276,15 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     open("backcreek.nvd");
     floodDataSet.priorModel = 2;
     floodDataSet.priorMean[1] = {5, 0.5, 0.1};
-    pressAt(places::button(kGeneral, 4));   // LH moments
-    pressAt(places::button(kGeneral, 8));   // shift 2
-    pressAt(places::button(kGeneral, 13));  // Gumbel
-    pressAt(places::button(kGeneral, 2));   // no prior information
-    pressAt(places::cell(kGeneral, 2, 1));  // verbose report format
-    retype(places::field(kGeneral, 11), "500");
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::button(general::button::lhMoments));
+    pressAt(places::button(general::button::shiftH2));  // shift 2
+    pressAt(places::button(general::button::gumbel));
+    pressAt(places::button(general::button::noPriorInformation));
+    pressAt(places::cell(general::list::outputOptions, 2, 1));  // verbose report format
+    retype(places::field(general::field::maxPlotAep1InY), "500");
+    pressAt(places::control(general::control::ok));
     answerAlert();  // a shift only for the GEV
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{
                           alertText("For L moments fitting H=0 for all models except GEV")});
     const FloodDataSet& d = floodDataSet;
@@ -299,14 +298,14 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     EXPECT_FALSE(NIVRAGUIMOD::AlwaysDisplayReport);
 
     // The GEV keeps any shift; with prior information the prior model is the model.
-    pressAt(places::button(kGeneral, 8));
-    pressAt(places::button(kGeneral, 14));
-    pressAt(places::button(kGeneral, 3));
-    retype(places::field(kGeneral, 12), "19999");
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::button(general::button::shiftH2));
+    pressAt(places::button(general::button::gev));
+    pressAt(places::button(general::button::priorInformation));
+    retype(places::field(general::field::parameterSamples), "19999");
+    pressAt(places::control(general::control::ok));
     answerAlert();
-    retype(places::field(kGeneral, 12), "25000");
-    pressAt(places::control(kGeneral, 3));
+    retype(places::field(general::field::parameterSamples), "25000");
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{
                           alertText("The value \"Parameter samples\" < lower limit of 20000")});
     EXPECT_EQ(d.lhShift, 2);
@@ -320,15 +319,15 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
 TEST_F(Editor, OutputOptionsHaveUpperLimits) {
     open("backcreek.nvd");
     const std::string most = std::to_string(largestParameterSamples());
-    retype(places::field(kGeneral, 12), "1000000");
-    pressAt(places::control(kGeneral, 3));
+    retype(places::field(general::field::parameterSamples), "1000000");
+    pressAt(places::control(general::control::ok));
     answerAlert();
-    retype(places::field(kGeneral, 12), "30000");
-    retype(places::field(kGeneral, 11), "1e300");
-    pressAt(places::control(kGeneral, 3));
+    retype(places::field(general::field::parameterSamples), "30000");
+    retype(places::field(general::field::maxPlotAep1InY), "1e300");
+    pressAt(places::control(general::control::ok));
     answerAlert();
-    retype(places::field(kGeneral, 11), "100000");
-    pressAt(places::control(kGeneral, 3));
+    retype(places::field(general::field::maxPlotAep1InY), "100000");
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), (std::vector<std::string>{
                           alertText("The value \"Parameter samples\" > upper limit of " + most),
                           alertText("The value \"Max plot AEP 1-in-Y\" > upper limit of 100000")}));
@@ -343,15 +342,15 @@ TEST_F(Editor, FieldsAndCellsHoldWhatTheyShow) {
     open("backcreek.nvd");
     const std::string typed =
         "0123456789012345678901234567890123456789012345678901234567890123456789abcde";
-    retype(places::field(kGeneral, 2), typed, 70);
+    retype(places::field(general::field::title1), typed, 70);
     pressAt(places::tab(kGeneral, 2));
     // Year 1929 of the first row with a 2 typed before it; the year of the
     // second row retyped with five digits.
-    pressAt(places::cell(kObserved, 1, 32));
+    pressAt(places::cell(observed::list::main, 1, 32));
     HeadlessScreen::key(KeyCode::Home);
     type("2");
-    retype(places::cell(kObserved, 2, 32), "12345", 4);
-    pressAt(places::control(kObserved, 8));  // OK
+    retype(places::cell(observed::list::main, 2, 32), "12345", 4);
+    pressAt(places::control(observed::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{});
     EXPECT_GT(HeadlessScreen::beeps(), 0);
     const FloodDataSet& d = floodDataSet;
@@ -365,10 +364,10 @@ TEST_F(Editor, AltWithALetterTypesNothing) {
     open("backcreek.nvd");
     resetPrior(floodDataSet, floodDataSet.model);  // as OK without prior information does
     const std::string before = saved();
-    pressAt(places::field(kGeneral, 3));
+    pressAt(places::field(general::field::title2));
     platform::headless::pressKey('f', platform::modifier::Alt);
     platform::headless::pressKey('F', platform::modifier::Alt | platform::modifier::Shift);
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{});
     EXPECT_EQ(saved(), before);
 }
@@ -379,17 +378,17 @@ TEST_F(Editor, AltWithALetterTypesNothing) {
 TEST_F(Editor, PriorEditorFromGeneralAndCancelBackToTheEditorsOwnCopy) {
     open("backcreek.nvd");  // log-Pearson III: its prior on form page 9
     const std::string before = saved();
-    pressAt(places::button(kGeneral, 3));  // prior information
-    pressAt(places::control(kGeneral, 1));
-    pressAt(places::control(9, 2));         // the prior editor's OK
-    pressAt(places::control(kGeneral, 4));  // the data editor's Cancel
+    pressAt(places::button(general::button::priorInformation));
+    pressAt(places::control(general::control::editPrior));
+    pressAt(places::control(logPearson::control::ok));   // the prior editor's OK
+    pressAt(places::control(general::control::cancel));  // the data editor's Cancel
     EXPECT_EQ(edit(), std::vector<std::string>{});
     EXPECT_EQ(saved(), before);
 
-    pressAt(places::button(kGeneral, 3));
-    pressAt(places::control(kGeneral, 1));
-    pressAt(places::control(9, 2));
-    pressAt(places::control(kGeneral, 3));  // OK
+    pressAt(places::button(general::button::priorInformation));
+    pressAt(places::control(general::control::editPrior));
+    pressAt(places::control(logPearson::control::ok));
+    pressAt(places::control(general::control::ok));
     edit();
     EXPECT_EQ(floodDataSet.priorModel, 2);
     // The prior editor took the mean it showed, e = 2.718, back as its logarithm.
@@ -404,7 +403,7 @@ TEST_F(Editor, CensoringAndErrorPagesOnlyUnderBayesianInference) {
     answerAlert();
     pressAt(places::tab(kGeneral, 4));
     answerAlert();
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(
         edit(),
         (std::vector<std::string>{
@@ -425,10 +424,10 @@ TEST_F(Editor, LowOutliersFoundAreCensoredInTheTestsOwnRecord) {
         " low outliers above zero threshold were detected. Do you wish to censor them?";
     // Twice: the second run replaces the test's record.
     for (int run = 0; run < 2; ++run) {
-        pressAt(places::control(kGeneral, 2));
+        pressAt(places::control(general::control::lowOutlierTest));
         HeadlessScreen::answerDialog('Y');
     }
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), (std::vector<std::string>{question, question}));
     EXPECT_EQ(d.nLowOutliers, count);
     EXPECT_EQ(d.lowOutlierThreshold, threshold);
@@ -441,9 +440,9 @@ TEST_F(Editor, LowOutliersFoundAreCensoredInTheTestsOwnRecord) {
 
     // Declined, nothing changes; under LH moments the control does nothing.
     const std::string before = saved();
-    pressAt(places::control(kGeneral, 2));
+    pressAt(places::control(general::control::lowOutlierTest));
     HeadlessScreen::answerDialog('N');
-    pressAt(places::control(kGeneral, 3));
+    pressAt(places::control(general::control::ok));
     edit();
     EXPECT_EQ(saved(), before);
 }
@@ -452,14 +451,14 @@ TEST_F(Editor, ObservedValuesSortedNumberedExcludedAndUndone) {
     open("santacruz.nvd");
     const FloodDataSet opened = floodDataSet;
     pressAt(places::tab(kGeneral, 2));
-    pressAt(places::control(kObserved, 2));
+    pressAt(places::control(observed::control::sort));
     HeadlessScreen::answerDialog();  // the first choice: descending flow
-    pressAt(places::control(kObserved, 3));
+    pressAt(places::control(observed::control::numberYears));
     HeadlessScreen::answerString("1950", 4);
-    pressAt(places::control(kObserved, 4));
+    pressAt(places::control(observed::control::excludeValuesBelow));
     HeadlessScreen::answerString("1000", 15);
-    retype(places::field(kObserved, 2), "ft3/s");
-    pressAt(places::control(kObserved, 8));
+    retype(places::field(observed::field::units), "ft3/s");
+    pressAt(places::control(observed::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{"Rank"});
     const FloodDataSet& d = floodDataSet;
     ASSERT_EQ(d.nGauged, opened.nGauged);
@@ -475,9 +474,9 @@ TEST_F(Editor, ObservedValuesSortedNumberedExcludedAndUndone) {
     // Deleted, then every edit since the editor opened undone.
     const std::string before = saved();
     pressAt(places::tab(kGeneral, 2));
-    pressAt(places::control(kObserved, 6));
-    pressAt(places::control(kObserved, 7));
-    pressAt(places::control(kObserved, 8));
+    pressAt(places::control(observed::control::deleteAllValues));
+    pressAt(places::control(observed::control::undoAllEdits));
+    pressAt(places::control(observed::control::ok));
     edit();
     EXPECT_EQ(saved(), before);
 }
@@ -486,11 +485,11 @@ TEST_F(Editor, IncludedGaugedYearsCannotLieInACensoredPeriod) {
     open("santacruz.nvd");  // censored 1927-1948
     const std::string before = saved();
     pressAt(places::tab(kGeneral, 2));
-    pressAt(places::control(kObserved, 3));
+    pressAt(places::control(observed::control::numberYears));
     HeadlessScreen::answerString("1940", 4);
-    pressAt(places::control(kObserved, 8));
+    pressAt(places::control(observed::control::ok));
     answerAlert();
-    pressAt(places::control(kObserved, 9));
+    pressAt(places::control(observed::control::cancel));
     EXPECT_EQ(edit(), std::vector<std::string>{alertText(
                           "Gauged year     1940 overlaps with censored record  1&with start year "
                           "     1927 and end year      1948")});
@@ -500,7 +499,7 @@ TEST_F(Editor, IncludedGaugedYearsCannotLieInACensoredPeriod) {
 TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
     open("santacruz.nvd");
     pressAt(places::tab(kGeneral, 3));
-    pressAt(places::cell(kCensoring, 2, 15));
+    pressAt(places::cell(censoring::list::main, 2, 15));
     type("25000");
     HeadlessScreen::key(KeyCode::Tab);
     type("1");
@@ -510,7 +509,7 @@ TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
     type("1900");
     HeadlessScreen::key(KeyCode::Tab);
     type("1902");
-    pressAt(places::control(kCensoring, 2));
+    pressAt(places::control(censoring::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{});
     const FloodDataSet& d = floodDataSet;
     ASSERT_EQ(d.nCensored, 2);
@@ -522,8 +521,8 @@ TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
     EXPECT_EQ(d.endYear[1], 1902);
 
     pressAt(places::tab(kGeneral, 3));
-    pressAt(places::control(kCensoring, 1));
-    pressAt(places::control(kCensoring, 2));
+    pressAt(places::control(censoring::control::deleteAllRecords));
+    pressAt(places::control(censoring::control::ok));
     edit();
     EXPECT_EQ(d.nCensored, 0);
 }
@@ -531,15 +530,15 @@ TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
 TEST_F(Editor, RatingErrorsInTwoGroups) {
     open("backcreek.nvd");
     pressAt(places::tab(kGeneral, 4));
-    pressAt(places::button(kErrors, 2));  // two groups
-    retype(places::field(kErrors, 1), "0.05", 5);
-    retype(places::field(kErrors, 2), "0.25", 5);
-    retype(places::field(kErrors, 3), "15000", 10);
-    pressAt(places::button(kErrors, 4));  // the normal error model
-    pressAt(places::control(kErrors, 1));
+    pressAt(places::button(errors::button::ratingErrorsInTwoGroups));  // two groups
+    retype(places::field(errors::field::cvOfGroup1), "0.05", 5);
+    retype(places::field(errors::field::cvOfGroup2), "0.25", 5);
+    retype(places::field(errors::field::anchorFlow), "15000", 10);
+    pressAt(places::button(errors::button::errorModelNormal));  // the normal error model
+    pressAt(places::control(errors::control::ok));
     answerAlert();
-    pressAt(places::button(kErrors, 3));  // log-normal
-    pressAt(places::control(kErrors, 1));
+    pressAt(places::button(errors::button::errorModelLogNormal));  // log-normal
+    pressAt(places::control(errors::control::ok));
     EXPECT_EQ(edit(),
               std::vector<std::string>{alertText("The value \"CV(2)\" > upper limit of 0.2")});
     const FloodDataSet& d = floodDataSet;
@@ -555,21 +554,21 @@ TEST_F(Editor, ImportReplacesThenAppends) {
     open("backcreek.nvd");
     std::ofstream("flows.txt") << "Year Flow\n1990 10.5\n1991 20\n1992 30\n";
     pressAt(places::tab(kGeneral, 2));
-    pressAt(places::control(kObserved, 1));
+    pressAt(places::control(observed::control::importValues));
     // The form file's choices: read to the end, years in column 1, values in
     // column 2, replace.
-    retype(places::field(kImport, 1), "flows.txt", 0);
-    pressAt(places::control(kImport, 3));
+    retype(places::field(importing::field::file), "flows.txt", 0);
+    pressAt(places::control(importing::control::import));
     answerAlert();  // the header is no number
-    retype(places::field(kImport, 3), "1", 8);
-    pressAt(places::control(kImport, 3));
+    retype(places::field(importing::field::skip), "1", 8);
+    pressAt(places::control(importing::control::import));
     // Again, appending the next two records after skipping the header.
-    pressAt(places::control(kObserved, 1));
-    pressAt(places::button(kImport, 5));
-    pressAt(places::button(kImport, 2));
-    retype(places::field(kImport, 4), "2", 8);
-    pressAt(places::control(kImport, 3));
-    pressAt(places::control(kObserved, 8));
+    pressAt(places::control(observed::control::importValues));
+    pressAt(places::button(importing::button::appendToThePresentValues));
+    pressAt(places::button(importing::button::readTheNext));
+    retype(places::field(importing::field::readTheNext), "2", 8);
+    pressAt(places::control(importing::control::import));
+    pressAt(places::control(observed::control::ok));
     EXPECT_EQ(edit(), std::vector<std::string>{
                           alertText("Error reading record number:   1 with text: \"Year Flow\"")});
     const FloodDataSet& d = floodDataSet;
@@ -604,11 +603,11 @@ TEST_F(Editor, PagesKeptForAPersonToLookAt) {
         HeadlessScreen::click(p.y, p.x);
     };
     show(1, places::tab(kGeneral, 2));
-    show(2, places::control(kObserved, 1));
-    show(5, places::control(kImport, 4));
+    show(2, places::control(observed::control::importValues));
+    show(5, places::control(importing::control::close));
     pressAt(places::tab(kObserved, 3));
     show(3, places::tab(kCensoring, 4));
-    show(4, places::control(kErrors, 2));
+    show(4, places::control(errors::control::cancel));
     edit();
     toolkit::detail::setEventObserver(nullptr);
     for (int k = 1; k <= 5; ++k)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/data_file.h"
+#include "app/support/front_end.h"
 #include "platform/headless.h"
 #include "toolkit/alerts.h"
 #include "toolkit/support/headless_screen.h"
@@ -57,10 +58,10 @@ const char* const kNewDataFile =
     "  0.0000000E+00  0.1000000E+09\n"
     "  0.0000000E+00  0.0000000E+00  0.1000000E+09\n";
 
-class DataFileDialogs : public testing_support::HeadlessScreen {
+class DataFileDialogs : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         floodDataSet = FloodDataSet{};
         folder_ = fs::path(::testing::TempDir()) /
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();

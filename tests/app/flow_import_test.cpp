@@ -235,23 +235,25 @@ TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
     }
 }
 
-class ImportDialog : public testing_support::HeadlessScreen {
+using namespace editor_testing::pages;
+
+class ImportDialog : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         pages_testing::compileShippedPages();
         editor_testing::places(kPage);
         NIVRAGUIMOD::floodDataSet = present(4);
     }
     void TearDown() override { NIVRAGUIMOD::floodDataSet = FloodDataSet{}; }
 
-    static constexpr int kPage = 5;
+    static constexpr int kPage = kImport;
     static void pressAt(ScreenPoint p) {
         move(1, 1);
         click(p.y, p.x);
     }
-    static void retype(int field, const std::string& text) {
-        pressAt(editor_testing::field(kPage, field));
+    static void retype(form_pages::FieldId field, const std::string& text) {
+        pressAt(editor_testing::field(field));
         key(toolkit::KeyCode::Home);
         for (int k = 0; k < 40; ++k) key(toolkit::KeyCode::Delete);
         for (char c : text) key(static_cast<unsigned char>(c));
@@ -264,19 +266,19 @@ TEST_F(ImportDialog, ChoosesViewsRefusesThenImports) {
     namespace headless = platform::headless;
     std::ofstream("flows.txt") << "1990 10.5\n1991 20\n";
     const std::string chosen = (std::filesystem::current_path() / "flows.txt").string();
-    pressAt(editor_testing::control(kPage, 3));  // nothing named yet
+    pressAt(editor_testing::control(importing::control::import));  // nothing named yet
     key(toolkit::KeyCode::Enter);
-    retype(1, "missing.txt");
-    pressAt(editor_testing::control(kPage, 3));
+    retype(importing::field::file, "missing.txt");
+    pressAt(editor_testing::control(importing::control::import));
     key(toolkit::KeyCode::Enter);
-    pressAt(editor_testing::control(kPage, 1));  // Choose file...
+    pressAt(editor_testing::control(importing::control::chooseFile));
     headless::answerNextFileDialog(chosen);
-    pressAt(editor_testing::control(kPage, 2));  // View file...
-    retype(6, "0");                              // the value column
-    pressAt(editor_testing::control(kPage, 3));
+    pressAt(editor_testing::control(importing::control::viewFile));
+    retype(importing::field::valuesInColumn, "0");
+    pressAt(editor_testing::control(importing::control::import));
     key(toolkit::KeyCode::Enter);
-    retype(6, "2");
-    pressAt(editor_testing::control(kPage, 3));
+    retype(importing::field::valuesInColumn, "2");
+    pressAt(editor_testing::control(importing::control::import));
     NIVRAGUIMOD::IMPORTFLOW();
     EXPECT_EQ(pending(), 0u);
 

@@ -94,10 +94,10 @@ std::string refusal(const std::string& what) {
     return what + ": the fit takes values up to 1E+15 in size.&Correct it in the data editor.";
 }
 
-class MainWindow : public HeadlessScreen {
+class MainWindow : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         fillEngineSeam();
         floodDataSet = FloodDataSet{};
         NIVRAGUIMOD::AlwaysDisplayReport = false;

@@ -25,10 +25,10 @@ namespace {
 
 using NIVRAGUIMOD::floodDataSet;
 
-class OneArgument : public testing_support::HeadlessScreen {
+class OneArgument : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
         front_end_testing::copyShippedFormFile();
     }

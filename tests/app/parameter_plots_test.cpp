@@ -151,10 +151,10 @@ void observe(int, const ScreenPoint&, int) {
     if (k < keepAs.size() && !keepAs[k].empty()) HeadlessScreen::saveScreen(keepAs[k]);
 }
 
-class ParameterPlots : public HeadlessScreen {
+class ParameterPlots : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         GETCONSTANTS();
         front_end_testing::copyShippedFormFile();
         fs::copy_file(kGolden + "bayes_gev_rating_prior_verbose_pars.txt",
@@ -310,7 +310,7 @@ TEST_F(ParameterPlots, EditChangesTheCellCountForTheRun) {
     dialog.display = 1;
     IOTOOLSLIB::FORMMANAGER(dialog);
     IOTOOLSLIB::CLOSEFORM();
-    const auto tables = IOTOOLSLIB::detail::lastPageTables();
+    const auto tables = IOTOOLSLIB::test_interface::lastPageTables();
     const auto enter = [&](int j, const std::string& text) {
         const auto& f = tables.fields.at(static_cast<std::size_t>(j - 1));
         click(f.y - 2, f.x + 4);

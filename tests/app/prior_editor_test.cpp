@@ -40,10 +40,10 @@ namespace KeyCode = toolkit::KeyCode;
 
 const std::string kFixture = NIVRA_TEST_SOURCE_DIR "/app/data/arr_rffe_report.txt";
 
-class PriorEditor : public HeadlessScreen {
+class PriorEditor : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         front_end_testing::copyShippedFormFile();
         floodDataSet = FloodDataSet{};
         NIVRAGUIMOD::detail::setDefaultPrior(floodDataSet);
@@ -64,12 +64,13 @@ class PriorEditor : public HeadlessScreen {
     // The page runs again after a dialog: the null event of its next pass.
     static void nextPass() { move(1, 1); }
     static void clickControl(int k) {
-        const ScreenPoint p = centre(IOTOOLSLIB::detail::lastPageTables().controls.at(k - 1).rect);
+        const ScreenPoint p =
+            centre(IOTOOLSLIB::test_interface::lastPageTables().controls.at(k - 1).rect);
         click(p.y, p.x);
     }
     // Clears field j and types text into it.
     static void enter(int j, const std::string& text) {
-        const auto& f = IOTOOLSLIB::detail::lastPageTables().fields.at(j - 1);
+        const auto& f = IOTOOLSLIB::test_interface::lastPageTables().fields.at(j - 1);
         click(f.y - 2, f.x + 4);
         key(KeyCode::Escape);
         for (char c : text) key(static_cast<unsigned char>(c));

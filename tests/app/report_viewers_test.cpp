@@ -34,10 +34,10 @@ struct Spot {
 using namespace front_end_testing;
 using testing_support::readWholeFile;
 
-class ReportViewers : public testing_support::HeadlessScreen {
+class ReportViewers : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         NIVRAGUIMOD::GETOSINFO();
         front_end_testing::copyShippedFormFile();
         std::ofstream("Tools/report.txt") << "Title   \n\n" << std::string(600, 'q') << "  \nend\n";
@@ -66,7 +66,8 @@ TEST_F(ReportViewers, AnEditorThatCannotStartIsReportedAndTheViewerShowsTheFile)
     NIVRAGUIMOD::DISPLAYINNOTEPADWINDOW("Tools\\report.txt", "Report");
     EXPECT_EQ(dialogMessages(),
               std::vector<std::string>{"f-executeProg/Could not execute /no/such/editor"});
-    EXPECT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u) << "the viewer was shown";
+    EXPECT_EQ(IOTOOLSLIB::test_interface::lastPageTables().controls.size(), 2u)
+        << "the viewer was shown";
 }
 
 // No opener installed on the desktop: the built-in viewer at once, with no
@@ -78,7 +79,7 @@ TEST_F(ReportViewers, TheDefaultOpenerMissingShowsTheViewerWithoutAnAlert) {
     headless::setRunPrograms(true);
     NIVRAGUIMOD::DISPLAYINNOTEPADWINDOW("Tools\\report.txt", "Report");
     EXPECT_TRUE(dialogMessages().empty());
-    EXPECT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u) << "the viewer was shown";
+    EXPECT_EQ(IOTOOLSLIB::test_interface::lastPageTables().controls.size(), 2u) << "the viewer was shown";
 }
 
 TEST_F(ReportViewers, ViewerLines) {
@@ -120,7 +121,7 @@ void showing() {
 
 // The viewer's push controls where the page put them at its last showing.
 Spot controlSpot(int k) {
-    const auto& controls = IOTOOLSLIB::detail::lastPageTables().controls;
+    const auto& controls = IOTOOLSLIB::test_interface::lastPageTables().controls;
     const ScreenRect r = controls.at(static_cast<std::size_t>(k - 1)).rect;
     return {(r.top + r.bottom) / 2, (r.left + r.right) / 2};
 }
@@ -128,7 +129,7 @@ Spot controlSpot(int k) {
 TEST_F(ReportViewers, TheViewerSavesACopyAndClosesOnClose) {
     // A first showing, which nobody answers, lays the page out.
     NIVRAGUIMOD::DISPLAYFILE("Tools\\report.txt", "Report");
-    ASSERT_EQ(IOTOOLSLIB::detail::lastPageTables().controls.size(), 2u);
+    ASSERT_EQ(IOTOOLSLIB::test_interface::lastPageTables().controls.size(), 2u);
     const Spot close = controlSpot(1), save = controlSpot(2);
 
     const std::size_t unanswered = headless::modalTexts().size();

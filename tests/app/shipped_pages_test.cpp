@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "app/support/front_end.h"
 #include "common/scoped_value.h"
 #include "forms/form_files.h"
 #include "forms/form_manager.h"
@@ -27,10 +28,10 @@ namespace {
 using namespace IOTOOLSLIB;
 using pages_testing::Lists;
 
-class ShippedPages : public testing_support::HeadlessScreen {
+class ShippedPages : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         pages_testing::compileShippedPages();
         ASSERT_EQ(pages_testing::readExampleDataSet(), 0);
     }
@@ -54,7 +55,7 @@ LaidOut layOut(int page) {
 // The button groups of the page, each as its buttons' numbers.
 std::set<std::set<int>> buttonGroups() {
     std::map<int, std::set<int>> byGroup;
-    const auto& buttons = detail::lastPageTables().buttons;
+    const auto& buttons = test_interface::lastPageTables().buttons;
     for (std::size_t k = 0; k < buttons.size(); ++k)
         byGroup[buttons[k].group].insert(static_cast<int>(k) + 1);
     std::set<std::set<int>> groups;
@@ -63,7 +64,7 @@ std::set<std::set<int>> buttonGroups() {
 }
 
 int fieldWidth(int index) {
-    for (const auto& field : detail::lastPageTables().fields)
+    for (const auto& field : test_interface::lastPageTables().fields)
         if (field.index == index) return field.width;
     return 0;
 }
@@ -84,7 +85,7 @@ TEST_F(ShippedPages, EveryPageLaysOutWithItsCallersCountsInsideTheWindow) {
         EXPECT_LT(form.dialogRect.right, gs.W);
         // Whatever the caller writes into a boxed field fits its box: an edit
         // hands back only the box's width.
-        for (const auto& field : detail::lastPageTables().fields) {
+        for (const auto& field : test_interface::lastPageTables().fields) {
             EXPECT_GE(field.width, NCHAR(form.text[field.index])) << "field " << field.index;
         }
         for (int n = 0; n < form.nLists; ++n) {

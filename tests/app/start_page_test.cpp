@@ -38,10 +38,10 @@ void writeSetUp(const std::string& editor, const std::string& browser) {
     std::ofstream("winSetup") << "START NIVRA_INFO\n" << editor << "\n" << browser << "\n";
 }
 
-class StartPage : public testing_support::HeadlessScreen {
+class StartPage : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
         fs::create_directories("Tools");
         fs::copy_file(NIVRA_SOURCE_DIR "/data/Tools/VombraNivraIcon.bmp",

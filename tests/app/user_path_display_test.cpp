@@ -364,8 +364,7 @@ TEST_F(UserPath, RecordedThenPlayedBackToTheSameEnd) {
 
 namespace places = editor_testing;
 
-// Form pages of the editor's tabs and of the import dialog.
-constexpr int kGeneral = 1, kObserved = 2, kCensoring = 3, kImport = 5, kErrors = 7;
+using namespace editor_testing::pages;
 
 // The editor's pages laid out once on the headless twin.
 void layOutTheEditorsPages() {
@@ -476,36 +475,41 @@ TEST_F(DataEditorPath, RecordedThenPlayedBackToTheSameData) {
     // Import: the first 40 peaks after the header in place of the present
     // values, years from column 1, peaks from column 2.
     keep(pressAndWait(places::tab(kGeneral, 2), inFront(2)), "editor_path_observed_values");
-    ASSERT_FALSE(pressAndWait(places::control(kObserved, 1), importShown).pixels.empty());
+    ASSERT_FALSE(
+        pressAndWait(places::control(observed::control::importValues), importShown).pixels.empty());
     type("peaks.csv");  // the file field has the focus
-    retype(places::field(kImport, 3), "1", 8);
-    pressAndWaitForChange(places::button(kImport, 2));  // read the next ...
-    retype(places::field(kImport, 4), "40", 8);
+    retype(places::field(importing::field::skip), "1", 8);
+    pressAndWaitForChange(places::button(importing::button::readTheNext));
+    retype(places::field(importing::field::readTheNext), "40", 8);
     keep(waitForScreen(importShown), "editor_path_import");
-    keep(pressAndWait(places::control(kImport, 3), inFront(2)), "editor_path_imported");
+    keep(pressAndWait(places::control(importing::control::import), inFront(2)),
+         "editor_path_imported");
     // ... then the rest appended.
-    ASSERT_FALSE(pressAndWait(places::control(kObserved, 1), importShown).pixels.empty());
-    retype(places::field(kImport, 3), "41", 8);
-    pressAndWaitForChange(places::button(kImport, 1));  // read to the end
-    pressAndWaitForChange(places::button(kImport, 5));  // append
-    ASSERT_FALSE(pressAndWait(places::control(kImport, 3), inFront(2)).pixels.empty());
+    ASSERT_FALSE(
+        pressAndWait(places::control(observed::control::importValues), importShown).pixels.empty());
+    retype(places::field(importing::field::skip), "41", 8);
+    pressAndWaitForChange(
+        places::button(importing::button::readToTheEndOfTheFile));  // read to the end
+    pressAndWaitForChange(places::button(importing::button::appendToThePresentValues));  // append
+    ASSERT_FALSE(
+        pressAndWait(places::control(importing::control::import), inFront(2)).pixels.empty());
 
     // Sorted by descending flow, back by ascending year, numbered from 1949,
     // the peaks below 20 ft3/s excluded.
-    pressAndWaitForChange(places::control(kObserved, 2));
+    pressAndWaitForChange(places::control(observed::control::sort));
     keep(keysAndWaitForChange({"Return"}), "editor_path_sorted");
-    pressAndWaitForChange(places::control(kObserved, 2));
+    pressAndWaitForChange(places::control(observed::control::sort));
     keysAndWaitForChange({"a", "Return"});
-    pressAndWaitForChange(places::control(kObserved, 3));
+    pressAndWaitForChange(places::control(observed::control::numberYears));
     keysAndWaitForChange(
         {"Home", "Delete", "Delete", "Delete", "Delete", "1", "9", "4", "9", "Return"});
-    pressAndWaitForChange(places::control(kObserved, 4));
+    pressAndWaitForChange(places::control(observed::control::excludeValuesBelow));
     keep(keysAndWaitForChange({"2", "0", "Return"}), "editor_path_excluded");
 
     // Two censored records typed in, the second then deleted by blanking it.
     ASSERT_FALSE(pressAndWait(places::tab(kObserved, 3), inFront(3)).pixels.empty());
     const auto record = [&](int row, const std::vector<std::string>& cells) {
-        press(places::cell(kCensoring, row, 15));
+        press(places::cell(censoring::list::main, row, 15));
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (c > 0) keys({"Tab"});
             type(cells[c]);
@@ -515,21 +519,22 @@ TEST_F(DataEditorPath, RecordedThenPlayedBackToTheSameData) {
     record(2, {"50000", "0", "5", "1900", "1904"});
     ASSERT_FALSE(pressAndWait(places::tab(kCensoring, 1), inFront(1)).pixels.empty());
     keep(pressAndWait(places::tab(kGeneral, 3), inFront(3)), "editor_path_censored_records");
-    retype(places::cell(kCensoring, 2, 15), "", 15);
+    retype(places::cell(censoring::list::main, 2, 15), "", 15);
 
     // Rating errors in two groups, log-normal.
     ASSERT_FALSE(pressAndWait(places::tab(kCensoring, 4), inFront(4)).pixels.empty());
-    pressAndWaitForChange(places::button(kErrors, 2));
-    retype(places::field(kErrors, 1), "0.05", 5);
-    retype(places::field(kErrors, 2), "0.15", 5);
-    retype(places::field(kErrors, 3), "5000", 10);
+    pressAndWaitForChange(places::button(errors::button::ratingErrorsInTwoGroups));
+    retype(places::field(errors::field::cvOfGroup1), "0.05", 5);
+    retype(places::field(errors::field::cvOfGroup2), "0.15", 5);
+    retype(places::field(errors::field::anchorFlow), "5000", 10);
     keep(waitForScreen(inFront(4)), "editor_path_rating_errors");
 
     // The low-outlier test, its censoring accepted, then OK.
     ASSERT_FALSE(pressAndWait(places::tab(kErrors, 1), inFront(1)).pixels.empty());
-    keep(pressAndWaitForChange(places::control(kGeneral, 2)), "editor_path_low_outliers");
+    keep(pressAndWaitForChange(places::control(general::control::lowOutlierTest)),
+         "editor_path_low_outliers");
     keep(keysAndWaitForChange({"y", "Return"}), "editor_path_low_outliers_censored");
-    const auto mainWindow = pressAndWait(places::control(kGeneral, 3), [](const auto& p) {
+    const auto mainWindow = pressAndWait(places::control(general::control::ok), [](const auto& p) {
         return captionShown(p) && menuBarShown(p) && !editorShown(p);
     });
     ASSERT_FALSE(mainWindow.pixels.empty()) << "the editor did not close";

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
@@ -16,7 +17,7 @@ using namespace IOTOOLSLIB;
 using testing_support::kBlack;
 using testing_support::kWhite;
 
-class DialogHelpers : public testing_support::HeadlessScreen {
+class DialogHelpers : public forms_testing::FormsScreen {
   protected:
     // The inked columns of each inked row, as (row, first, last).
     static std::vector<std::array<int, 3>> rows() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
@@ -20,9 +21,9 @@ namespace {
 
 using namespace IOTOOLSLIB;
 using namespace testing_support;
-using detail::fieldEditorMemory;
 using detail::FieldText;
 using detail::KeyExit;
+using test_interface::fieldEditorMemory;
 namespace KeyCode = toolkit::KeyCode;
 namespace EventCode = toolkit::EventCode;
 using KeyCode::ctrl;
@@ -31,11 +32,10 @@ std::string trimmed(const std::string& s) {
     return std::string(textio::trimRight(s));
 }
 
-class FieldEditor : public HeadlessScreen {
+class FieldEditor : public forms_testing::FormsScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
-        detail::resetFieldEditor();
+        forms_testing::FormsScreen::SetUp();
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
     }
 };
@@ -228,7 +228,7 @@ TEST_F(FieldEditor, KeyRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        detail::resetFieldEditor();
+        test_interface::resetFormsState();
         platform::headless::setClipboard(std::string(c.clipboard));
         const int beepsBefore = beeps();
         FieldText field(textio::padTo(c.text, static_cast<std::size_t>(c.length)), 5);

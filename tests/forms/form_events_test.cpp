@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
@@ -23,7 +24,7 @@ const char* const kMainBar =
     "data$E"
     "|?Help;Help$H;About";
 
-class FormEvents : public testing_support::HeadlessScreen {
+class FormEvents : public forms_testing::FormsScreen {
   protected:
     // Draws a bar and returns its height.
     static int draw(std::string_view menuString, std::string_view title = "") {

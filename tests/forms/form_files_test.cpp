@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/support/forms_screen.h"
 #include "platform/headless.h"
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
@@ -49,7 +50,7 @@ std::string source(const std::vector<std::string>& lines) {
     return text;
 }
 
-class FormFiles : public testing_support::HeadlessScreen {
+class FormFiles : public forms_testing::FormsScreen {
   protected:
     toolkit_testing::TemporaryCurrentFolder folder;
 };

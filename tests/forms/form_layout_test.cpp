@@ -8,6 +8,7 @@
 
 #include "forms/form_events.h"
 #include "forms/form_manager.h"
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "support/test_pages.h"
 #include "textio/host_path.h"
@@ -29,7 +30,7 @@ using textio::trimRight;
 const platform::Rgb kLightGrey = platform::rgb(225, 225, 225);
 const platform::Rgb kBlue = platform::rgb(0, 0, 255);
 
-class FormLayout : public HeadlessScreen {
+class FormLayout : public forms_testing::FormsScreen {
   protected:
     toolkit_testing::TemporaryCurrentFolder folder;
 };
@@ -41,7 +42,7 @@ void show(FormRecord& form, std::span<ListRecord> lists = {}) {
 }
 
 const detail::PageTables& tables() {
-    return detail::lastPageTables();
+    return test_interface::lastPageTables();
 }
 
 TEST_F(FormLayout, TitleLineGivesTheTitleAndIsNotDrawn) {

@@ -16,6 +16,7 @@
 #include "forms/form_events.h"
 #include "forms/form_files.h"
 #include "forms/list_boxes.h"
+#include "forms/support/forms_screen.h"
 #include "platform/headless.h"
 #include "support/forms_screen.h"
 #include "support/test_pages.h"
@@ -35,13 +36,13 @@ using textio::padTo;
 using textio::trimRight;
 namespace KeyCode = toolkit::KeyCode;
 
-class FormManager : public HeadlessScreen {
+class FormManager : public forms_testing::FormsScreen {
   protected:
     toolkit_testing::TemporaryCurrentFolder folder;
 };
 
 const detail::PageTables& tables() {
-    return detail::lastPageTables();
+    return test_interface::lastPageTables();
 }
 
 int depth() {

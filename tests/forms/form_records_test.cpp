@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
@@ -17,7 +18,7 @@ using textio::trimRight;
 
 using namespace testing_support;
 
-class FormRecords : public HeadlessScreen {};
+class FormRecords : public forms_testing::FormsScreen {};
 
 TEST_F(FormRecords, InitFormDefaults) {
     FormRecord form;

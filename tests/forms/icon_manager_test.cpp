@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "forms/support/forms_screen.h"
 #include "platform/session.h"
 #include "support/bitmap_file.h"
 #include "support/forms_screen.h"
@@ -20,10 +21,10 @@ using testing_support::kWhite;
 
 constexpr platform::Rgb kRed = rgb(255, 0, 0), kBlue = rgb(0, 0, 255);
 
-class IconManager : public testing_support::HeadlessScreen {
+class IconManager : public forms_testing::FormsScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        forms_testing::FormsScreen::SetUp();
         // 200 x 100: the left half red, the right half blue.
         forms_testing::writeBmp("halves.bmp", 200, 100,
                                 [](int, int x) { return x < 100 ? kRed : kBlue; });

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "forms/support/forms_screen.h"
 #include "platform/headless.h"
 #include "support/forms_screen.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace IOTOOLSLIB;
 
-class InputValidation : public testing_support::HeadlessScreen {
+class InputValidation : public forms_testing::FormsScreen {
   protected:
     // The alert shown by the last check, "" when it showed none.
     std::string alertSince(std::size_t before) const {

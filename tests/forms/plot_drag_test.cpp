@@ -34,11 +34,11 @@ class PlotDrag : public PlotScreen {
 
 struct ZoomRow {
     const char* why;
-    double pressX, pressY;
-    std::vector<std::pair<double, double>> moves;
-    double releaseX, releaseY;
-    int changed;
-    double xmin, xmax, ymin, ymax;  // when changed
+    double pressX{}, pressY{};
+    std::vector<std::pair<double, double>> moves{};
+    double releaseX{}, releaseY{};
+    int changed{};
+    double xmin{}, xmax{}, ymin{}, ymax{};  // when changed
 };
 
 TEST_F(PlotDrag, ZoomBandBecomesTheRequestedRange) {

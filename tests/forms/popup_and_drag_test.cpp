@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/dialog_helpers.h"
+#include "forms/support/forms_screen.h"
 #include "support/forms_screen.h"
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
@@ -44,10 +45,10 @@ ScreenRect drawnBox(const std::vector<platform::Rgb>& picture) {
     return box;
 }
 
-class PopupBox : public HeadlessScreen {
+class PopupBox : public forms_testing::FormsScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        forms_testing::FormsScreen::SetUp();
         firstLook.reset();
         lastLook.reset();
         toolkit::detail::setEventObserver(look);
@@ -196,7 +197,7 @@ ScreenRect drawDialog(int top, int left) {
     return dialog;
 }
 
-class MoveDialog : public HeadlessScreen {};
+class MoveDialog : public forms_testing::FormsScreen {};
 
 TEST_F(MoveDialog, AReleaseWhereThePressWasMovesNothing) {
     int top = 100, left = 100, moved = 99;

@@ -6,24 +6,42 @@
 // alike. Needs the twin started.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <stdexcept>
 #include <string>
 
+#include "app/form_pages.h"
 #include "app/support/shipped_pages.h"
 #include "forms/form_manager.h"
 #include "forms/list_boxes.h"
+#include "forms/test_interface.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 
 namespace editor_testing {
+
+// The editor's tabs, the import dialog and a prior page, by short names.
+namespace pages {
+namespace general = form_pages::GeneralPage;
+namespace observed = form_pages::ObservedValuesPage;
+namespace censoring = form_pages::CensoringPage;
+namespace importing = form_pages::ImportGaugedValuesPage;
+namespace errors = form_pages::ErrorsPage;
+namespace logPearson = form_pages::PriorInformationLogPearsonIiiModelPage;
+inline constexpr int kGeneral = general::number, kObserved = observed::number,
+                     kCensoring = censoring::number, kImport = importing::number,
+                     kErrors = errors::number;
+}  // namespace pages
 
 struct PagePlaces {
     IOTOOLSLIB::detail::PageTables tables;
     pages_testing::Lists lists;
 };
 
-// The layout of a form page (1, 2, 3, 5, 7, or 8 to 12); kept after the first.
+// The layout of a form page (the editor's, the import dialog's or a prior
+// page: form_pages::...::number); kept after the first.
 inline const PagePlaces& places(int page) {
     static std::map<int, PagePlaces> laidOut;
     if (const auto found = laidOut.find(page); found != laidOut.end()) return found->second;
@@ -41,7 +59,7 @@ inline const PagePlaces& places(int page) {
     IOTOOLSLIB::FORMMANAGER(form, placed.lists);
     IOTOOLSLIB::CLOSEFORM();
     FNTSPC(size);
-    placed.tables = IOTOOLSLIB::detail::lastPageTables();
+    placed.tables = IOTOOLSLIB::test_interface::lastPageTables();
     return laidOut.emplace(page, placed).first->second;
 }
 
@@ -49,29 +67,32 @@ inline ScreenPoint centre(const ScreenRect& r) {
     return {(r.top + r.bottom) / 2, (r.left + r.right) / 2};
 }
 
-// Push control k of the page.
-inline ScreenPoint control(int page, int k) {
-    return centre(places(page).tables.controls.at(static_cast<std::size_t>(k - 1)).rect);
+// A push control.
+inline ScreenPoint control(form_pages::ControlId k) {
+    return centre(places(k.page).tables.controls.at(static_cast<std::size_t>(k - 1)).rect);
 }
 // Tab t of the data editor's pages.
 inline ScreenPoint tab(int page, int t) {
     return centre(places(page).tables.tabs.at(static_cast<std::size_t>(t - 1)));
 }
-// The circle of button k.
-inline ScreenPoint button(int page, int k) {
-    const auto& b = places(page).tables.buttons.at(static_cast<std::size_t>(k - 1));
+// The circle of a button.
+inline ScreenPoint button(form_pages::ButtonId k) {
+    const auto& b = places(k.page).tables.buttons.at(static_cast<std::size_t>(k - 1));
     return {b.y - 4, b.x};
 }
-// Inside boxed field j (in page order, shown-only fields counted), at its
-// first character.
-inline ScreenPoint field(int page, int j) {
-    const auto& f = places(page).tables.fields.at(static_cast<std::size_t>(j - 1));
+// Inside a boxed field, at its first character.
+inline ScreenPoint field(form_pages::FieldId j) {
+    const auto& fields = places(j.page).tables.fields;
+    const auto found = std::find_if(fields.begin(), fields.end(),
+                                    [j](const auto& f) { return f.index == j.number; });
+    if (found == fields.end()) throw std::out_of_range("the field is not boxed on its page");
+    const auto& f = *found;
     return {f.y - 2, f.x + 2};
 }
-// Character position c (from 1) of row s (from 1) of the page's first list,
-// the list scrolled to its top.
-inline ScreenPoint cell(int page, int s, int c) {
-    const IOTOOLSLIB::ListRecord& list = places(page).lists[0];
+// Character position c (from 1) of row s (from 1) of a list, the list
+// scrolled to its top.
+inline ScreenPoint cell(form_pages::ListId n, int s, int c) {
+    const IOTOOLSLIB::ListRecord& list = places(n.page).lists.at(static_cast<std::size_t>(n - 1));
     const ScreenRect row = IOTOOLSLIB::detail::rowRect(list, s - 1);
     return {(row.top + row.bottom) / 2, IOTOOLSLIB::detail::textColumnX(list, c) + 2};
 }

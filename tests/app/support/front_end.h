@@ -10,10 +10,24 @@
 #include <vector>
 
 #include "app/data_file.h"
+#include "app/test_interface.h"
+#include "forms/test_interface.h"
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 
 namespace front_end_testing {
+
+// The fixture of the front end's tests on the headless twin: every state of
+// the forms and of the front end as at the program's start, then (SetUp) the
+// headless screen as the toolkit's tests have it. The resets come first so
+// that a test's own members (a ScopedValue) set their values over them.
+class FrontEndScreen : public testing_support::HeadlessScreen {
+  protected:
+    FrontEndScreen() {
+        IOTOOLSLIB::test_interface::resetFormsState();
+        NIVRAGUIMOD::test_interface::resetFrontEndState();
+    }
+};
 
 // The form file the build made, copied into Tools/ of the current folder.
 inline void copyShippedFormFile() {

@@ -14,6 +14,7 @@
 #include "app/data_file.h"
 #include "app/probability_plot.h"
 #include "app/result_curves.h"
+#include "app/support/front_end.h"
 #include "app/support/hand_built_results.h"
 #include "app/support/probability_plot_layout.h"
 #include "engine/constants.h"
@@ -33,10 +34,10 @@ using NIVRAGUIMOD::floodDataSet;
 using NIVRAGUIMOD::plottedCurves;
 using NIVRAGUIMOD::resultCurves;
 
-class ProbabilityPlotScreen : public testing_support::HeadlessScreen {
+class ProbabilityPlotScreen : public front_end_testing::FrontEndScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        front_end_testing::FrontEndScreen::SetUp();
         floodDataSet = NIVRAGUIMOD::FloodDataSet{};
         resultCurves = NIVRAGUIMOD::ResultCurveSet{};
         plottedCurves = NIVRAGUIMOD::PlottedCurveSet{};

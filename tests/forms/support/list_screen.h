@@ -10,6 +10,7 @@
 #include "forms/form_events.h"
 #include "forms/form_records.h"
 #include "forms/list_boxes.h"
+#include "forms/support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
@@ -20,14 +21,11 @@ namespace list_testing {
 
 using IOTOOLSLIB::ListRecord;
 
-class ListScreen : public testing_support::HeadlessScreen {
+class ListScreen : public forms_testing::FormsScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
+        forms_testing::FormsScreen::SetUp();
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
-        IOTOOLSLIB::formBackground = toolkit::kLightGrey;
-        IOTOOLSLIB::currentEvent = {};
-        IOTOOLSLIB::detail::resetFieldEditor();
     }
 
     // A list of n strings laid out as the page layout places a box of rows

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/plot_panel.h"
+#include "forms/support/forms_screen.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
@@ -17,11 +18,10 @@ namespace plot_testing {
 using PLOTUTILSMOD::MYCURVTYPE;
 using PLOTUTILSMOD::MYPLOTTYPE;
 
-class PlotScreen : public testing_support::HeadlessScreen {
+class PlotScreen : public forms_testing::FormsScreen {
   protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
-        PLOTUTILSMOD::detail::forgetFirstSetUp();
+        forms_testing::FormsScreen::SetUp();
         FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
     }
 };

@@ -56,8 +56,6 @@ struct FieldEditorMemory {
     bool pasteMarker = false;
     int pasteIndex = 0;  // caret index of the paste that replaced a selection
 };
-FieldEditorMemory& fieldEditorMemory();
-void resetFieldEditor();
 
 // How a key ends an edit.
 enum class KeyExit {

@@ -58,19 +58,17 @@ struct PageTables {
     struct Control {
         int line = 0;  // 0 once closed
         int column = 0;
-        ScreenRect rect;
+        ScreenRect rect{};
         int activeCtlBut = 0;
         bool controlFlag = true;
-        std::string label;
+        std::string label{};
     };
-    std::vector<TextField> fields;  // the boxed fields (status 0, 1, -3, -4) in page order
-    std::vector<Button> buttons;
-    std::vector<Box> boxes;
-    std::vector<Control> controls;
-    std::vector<ScreenRect> threeDBoxes;
-    std::vector<ScreenRect> tabs;
+    std::vector<TextField> fields{};  // the boxed fields (status 0, 1, -3, -4) in page order
+    std::vector<Button> buttons{};
+    std::vector<Box> boxes{};
+    std::vector<Control> controls{};
+    std::vector<ScreenRect> threeDBoxes{};
+    std::vector<ScreenRect> tabs{};
 };
-
-const PageTables& lastPageTables();
 
 }  // namespace IOTOOLSLIB::detail

@@ -138,22 +138,22 @@ struct ListRecord {
 
 // The optional arguments of INITFORM, by keyword (in this order).
 struct FormOptions {
-    std::optional<int> formType, nText, nButtons, nControls, nLists, nTabs;
-    std::optional<std::string_view> title;
-    std::optional<int> top, left;
-    std::optional<std::string_view> menuString, textFormFile;
-    std::optional<int> n3DBoxes;
-    std::optional<bool> restoreScreen;
-    std::optional<int> tabWidth;
+    std::optional<int> formType{}, nText{}, nButtons{}, nControls{}, nLists{}, nTabs{};
+    std::optional<std::string_view> title{};
+    std::optional<int> top{}, left{};
+    std::optional<std::string_view> menuString{}, textFormFile{};
+    std::optional<int> n3DBoxes{};
+    std::optional<bool> restoreScreen{};
+    std::optional<int> tabWidth{};
 };
 
 // The optional arguments of INITLIST, by keyword (in this order). h is a
 // presence flag.
 struct ListOptions {
-    std::optional<int> listTop, listLeft, controlButton, nSelect;
-    std::optional<std::string_view> tableTemplate, header;
+    std::optional<int> listTop{}, listLeft{}, controlButton{}, nSelect{};
+    std::optional<std::string_view> tableTemplate{}, header{};
     bool h = false;
-    std::optional<int> shiftColumn, firstShown, listOption;
+    std::optional<int> shiftColumn{}, firstShown{}, listOption{};
 };
 
 void INITFORM(FormRecord& form, std::string_view formFile, int page,
@@ -162,6 +162,12 @@ void INITLIST(ListRecord& list, int nStrings, const ListOptions& options = {});
 // The text of the k-th editable field of the last run: text(fieldOrder(k)),
 // 300 characters.
 std::string GETTEXT(int k, const FormRecord& form);
+// The text of field j of the last run, as GETTEXT gives it, for a caller that
+// names the field rather than counts the editable ones before it.
+std::string fieldText(const FormRecord& form, int j);
+// The ordinal among the editable fields (status 0 or 1) of field j, as
+// firstField and GETTEXT count them; 0 when field j is not editable.
+int editableOrdinal(const FormRecord& form, int j);
 // The first string whose selected flag is 1; 0 when none is.
 int FINDSELECTEDITEM(const ListRecord& list);
 // Releases the form's arrays and every list's strings and selected flags;

@@ -26,9 +26,9 @@ namespace IOTOOLSLIB {
 // The optional arguments, by keyword (in this order). blankAllowed "yes"
 // switches the blank check off.
 struct CheckOptions {
-    std::optional<std::string_view> lowerInclusive, lowerExclusive;
-    std::optional<std::string_view> upperInclusive, upperExclusive;
-    std::optional<std::string_view> blankAllowed;
+    std::optional<std::string_view> lowerInclusive{}, lowerExclusive{};
+    std::optional<std::string_view> upperInclusive{}, upperExclusive{};
+    std::optional<std::string_view> blankAllowed{};
     int* counter = nullptr;
 };
 

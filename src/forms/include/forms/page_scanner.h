@@ -45,7 +45,7 @@ struct PageMarker {
     int group = 0;        // Button
     bool on = false;      // Button: "B"
     bool second = false;  // Corner3D: the bottom-right corner of its pair
-    std::string label;    // PushControl: the characters between its "#"
+    std::string label{};  // PushControl: the characters between its "#"
 };
 
 struct PageScan {

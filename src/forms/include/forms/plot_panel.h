@@ -44,11 +44,11 @@ struct MYCURVTYPE {
 
 // The arguments of SETMYCURV, each optional; they take effect in this order.
 struct MYCURVTYPE::Settings {
-    bool free = false;           // release the arrays (and forget the points) first
-    std::optional<int> nPoints;  // new arrays of that many points, style defaults
-    std::optional<int> curveStyle, symbolId, symbolSize, curveColour;
+    bool free = false;             // release the arrays (and forget the points) first
+    std::optional<int> nPoints{};  // new arrays of that many points, style defaults
+    std::optional<int> curveStyle{}, symbolId{}, symbolSize{}, curveColour{};
     // Copied into the arrays, at most as many elements as the arrays hold.
-    std::optional<std::span<const double>> x, y, z;
+    std::optional<std::span<const double>> x{}, y{}, z{};
 };
 
 // One button of a plot window.
@@ -126,17 +126,17 @@ struct MYPLOTTYPE {
 // yLabel, zLabel, xAxisMode, symbolThinning; curves win over a range.
 struct MYPLOTTYPE::Settings {
     bool reset = false;
-    std::optional<ScreenRect> windowRect;
-    std::optional<PlotRange> range;
-    std::optional<std::string_view> xLabel, yLabel, zLabel;
-    std::optional<std::span<const MYCURVTYPE>> curves;
-    std::optional<int> palette;
-    std::optional<int> xAxisMode;
-    std::optional<std::string_view> title;
-    std::optional<int> titleColour;
+    std::optional<ScreenRect> windowRect{};
+    std::optional<PlotRange> range{};
+    std::optional<std::string_view> xLabel{}, yLabel{}, zLabel{};
+    std::optional<std::span<const MYCURVTYPE>> curves{};
+    std::optional<int> palette{};
+    std::optional<int> xAxisMode{};
+    std::optional<std::string_view> title{};
+    std::optional<int> titleColour{};
     // With curves only: each can only widen the range taken from the curves.
-    std::optional<double> xMinBound, xMaxBound, yMinBound, yMaxBound;
-    std::optional<int> symbolThinning;
+    std::optional<double> xMinBound{}, xMaxBound{}, yMinBound{}, yMaxBound{};
+    std::optional<int> symbolThinning{};
 };
 
 // The colour ramps, entry 1 first: the one a reset sets, and those chosen by
@@ -148,11 +148,3 @@ std::span<const PaletteColour> DefaultPlotPalette();
 std::span<const PaletteColour> PlotPalette(int palette);
 
 }  // namespace PLOTUTILSMOD
-
-namespace PLOTUTILSMOD::detail {
-
-// The panel module's one state, the first-call flag of SETPLOTPARS, set back
-// as at the start of the run (for tests).
-void forgetFirstSetUp();
-
-}  // namespace PLOTUTILSMOD::detail

@@ -18,9 +18,9 @@ namespace PLOTUTILSMOD {
 // panels (1 each without it), nPlot panels in all; nPlot alone gives one row.
 // widths, one per panel, share each row's width out (equal shares without).
 struct PanelGrid {
-    std::optional<int> nPlot, nRows;
-    std::optional<std::span<const int>> nColPerRow;
-    std::optional<std::span<const double>> widths;
+    std::optional<int> nPlot{}, nRows{};
+    std::optional<std::span<const int>> nColPerRow{};
+    std::optional<std::span<const double>> widths{};
 };
 
 // Draws the window in area with the title and the first nPlotCtrl buttons of

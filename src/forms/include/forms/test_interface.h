@@ -1,0 +1,23 @@
+// What tests reach inside the forms and the program itself never calls: the
+// one reset of every state the forms keep between calls, and a look at two
+// of those states. The forms' test fixture resets before each test.
+#pragma once
+
+#include "forms/field_editor.h"
+#include "forms/form_manager.h"
+
+namespace IOTOOLSLIB::test_interface {
+
+// Every state the forms keep between calls back to how the program starts:
+// the current event, the menu bar, the icon table, the form background, the
+// field editor's clip and undo, the last page tables, the plot cursor and the
+// first-call flag of the plot set-up.
+void resetFormsState();
+
+// Where the last layout put everything (also for demos that click on a page).
+const detail::PageTables& lastPageTables();
+
+// The field editor's clip and undo, which outlive one edit.
+detail::FieldEditorMemory& fieldEditorMemory();
+
+}  // namespace IOTOOLSLIB::test_interface
