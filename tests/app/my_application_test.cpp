@@ -74,7 +74,7 @@ TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheStartPageFollows) {
 // Started from another folder, the program finds none of its files: at the
 // first form (the data editor, opened by itself on a new data file) it names
 // the folder it looked in and where to start it, instead of a form file "Null".
-class StartedElsewhere : public testing_support::HeadlessScreen {};
+class StartedElsewhere : public front_end_testing::FrontEndScreen {};
 
 TEST_F(StartedElsewhere, SaysWhereItLookedAndStops) {
     toolkit_testing::TemporaryCurrentFolder folder;
