@@ -26,7 +26,6 @@
 #include "toolkit/text_boxes.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/widget_services.h"
 
 using MYGRAPHDATA::colourTable;
 using MYGRAPHDATA::graphicsState;

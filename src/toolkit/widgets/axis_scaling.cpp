@@ -20,7 +20,6 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/widget_services.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "toolkit/radio_buttons.h"
 #include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace toolkit::detail {
@@ -131,6 +132,7 @@ const std::vector<DialogShown>& dialogHistory() {
 void clearDialogHistory() {
     history.clear();
 }
+const RegisteredReset dialogHistoryReset{widgetLayerResets(), &clearDialogHistory};
 
 }  // namespace toolkit::detail
 

@@ -24,10 +24,12 @@
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/widget_services.h"
+#include "toolkit_state.h"
 
 namespace IOTOOLSINC {
 std::array<std::string, MenuKeyEntries> MenuKeyTable;
+const toolkit::detail::RegisteredReset menuKeysReset{toolkit::detail::widgetLayerResets(),
+                                                     [] { MenuKeyTable = {}; }};
 }  // namespace IOTOOLSINC
 
 using MYGRAPHDATA::colourTable;

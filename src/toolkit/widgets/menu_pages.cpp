@@ -173,6 +173,7 @@ namespace toolkit::detail {
 void resetMenuPages() {
     engine() = Engine{};
 }
+const RegisteredReset menuPagesReset{widgetLayerResets(), &resetMenuPages};
 }  // namespace toolkit::detail
 
 void PAGESCAN(int& pageCount, std::span<int> pageIndex, int indexSize) {

@@ -35,7 +35,6 @@
 #include "toolkit/system_services.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/widget_services.h"
 #include "toolkit_state.h"
 #include "widget_metrics.h"
 
@@ -78,6 +77,10 @@ DeviceState& state() {
 void toolkit::detail::resetOutputDevices() {
     state() = {};
 }
+namespace {
+const toolkit::detail::RegisteredReset outputDevicesReset{toolkit::detail::widgetLayerResets(),
+                                                          &toolkit::detail::resetOutputDevices};
+}  // namespace
 
 namespace {
 

@@ -11,10 +11,19 @@
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/screen_startup.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/text_boxes.h"
+#include "toolkit_state.h"
 
 namespace MYGRAPHDATA {
 PostScriptOutput postScriptOutput;
+namespace {
+void resetPostScriptOutput() {
+    if (postScriptOutput.file) std::fclose(postScriptOutput.file);
+    postScriptOutput = {};
+}
+const toolkit::detail::RegisteredReset postScriptReset{toolkit::detail::widgetLayerResets(),
+                                                       &resetPostScriptOutput};
+}  // namespace
 }  // namespace MYGRAPHDATA
 
 using namespace MYGRAPHDATA;
@@ -199,3 +208,43 @@ void PCLOSE() {
     if (ps.active) useMetrics(ps.savedSmall, ps.savedLarge, ps.savedSize);
     ps.active = false;
 }
+
+namespace toolkit::detail {
+
+void postScriptDashedLine(int y1, int x1, int y2, int x2) {
+    if (!postScriptOutput.file) return;
+    writeLine(" stroke");
+    writeLine(" [3] 0 setdash");
+    std::fprintf(postScriptOutput.file, "%5d%5d moveto\n", x1, -y1);
+    std::fprintf(postScriptOutput.file, "%5d%5d lineto\n", x2, -y2);
+    writeLine(" stroke");
+    writeLine(" [] 0 setdash");
+    std::fprintf(postScriptOutput.file, "%5d%5d moveto\n", x2, -y2);
+}
+
+void postScriptRectangle(int mode, const ScreenRect& r) {
+    if (mode < 0 || mode > 2) {
+        PROMPT("f-precplt/Wrong mode");
+        endProgram(1);
+    }
+    if (!postScriptOutput.file) return;
+    writeLine(" stroke");
+    writeLine(" newpath");
+    writePathPoint(r.top, r.left, "moveto");
+    writePathPoint(r.top, r.right, "lineto");
+    writePathPoint(r.bottom, r.right, "lineto");
+    writePathPoint(r.bottom, r.left, "lineto");
+    if (mode == 0) {
+        postScriptOutput.pathElements = 5;
+        writeLine(" closepath");
+        return;
+    }
+    writeLine(" closepath");
+    writeLine(mode == 1 ? " 1 setgray" : " 0 setgray");
+    writeLine(" fill");
+    writeLine(" 0 setgray");
+    writePathPoint(r.top, r.left, "moveto");
+    postScriptOutput.pathElements = 1;
+}
+
+}  // namespace toolkit::detail

@@ -17,6 +17,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/text_boxes.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace EventCode = toolkit::EventCode;
@@ -220,6 +221,7 @@ void resetRecordPlayback() {
     lastReplayed = {0, 0};
     buttonDown = pressInTopStrip = endingRecording = false;
 }
+const RegisteredReset recordPlaybackReset{widgetLayerResets(), &resetRecordPlayback};
 
 }  // namespace toolkit::detail
 

@@ -13,11 +13,20 @@
 #include "toolkit/drawing.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace IOTOOLSINC {
 ScreenRect scrollTrack;
 ScreenRect scrollSlider;
+namespace {
+void resetScrollBar() {
+    scrollTrack = {};
+    scrollSlider = {};
+}
+const toolkit::detail::RegisteredReset scrollBarReset{toolkit::detail::widgetLayerResets(),
+                                                      &resetScrollBar};
+}  // namespace
 }  // namespace IOTOOLSINC
 
 using namespace toolkit;

@@ -22,7 +22,6 @@
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
-#include "toolkit/widget_services.h"
 #include "widget_metrics.h"
 
 using MYGRAPHDATA::colourTable;

@@ -31,6 +31,7 @@ const StatusLineState& statusLineState() {
 void resetStatusLine() {
     state = {};
 }
+const RegisteredReset statusLineReset{widgetLayerResets(), &resetStatusLine};
 
 }  // namespace toolkit::detail
 

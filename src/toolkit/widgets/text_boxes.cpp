@@ -9,9 +9,14 @@
 
 #include "toolkit/modal_loop.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 bool CaretVisible = false;
+namespace {
+const toolkit::detail::RegisteredReset caretReset{toolkit::detail::widgetLayerResets(),
+                                                  [] { CaretVisible = false; }};
+}  // namespace
 
 using namespace toolkit;
 using namespace toolkit::detail;

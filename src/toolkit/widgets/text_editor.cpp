@@ -470,6 +470,7 @@ void resetTextEditor() {
     memory = {};
     lastPressTime = kNoPressYet;
 }
+const RegisteredReset textEditorReset{widgetLayerResets(), &resetTextEditor};
 
 }  // namespace toolkit::detail
 

@@ -10,9 +10,10 @@
 #include <map>
 #include <string>
 
+#include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/output_devices.h"
 #include "toolkit/text.h"
-#include "toolkit/widget_services.h"
 #include "toolkit_state.h"
 
 namespace FILEUNITS {
@@ -39,9 +40,10 @@ const Unit* INQUIRE(int unit) {
 
 }  // namespace FILEUNITS
 
-void toolkit::detail::resetFileUnits() {
-    FILEUNITS::units().clear();
-}
+namespace {
+const toolkit::detail::RegisteredReset fileUnitsReset{toolkit::detail::widgetLayerResets(),
+                                                      [] { FILEUNITS::units().clear(); }};
+}  // namespace
 
 namespace {
 

@@ -523,6 +523,7 @@ void resetTextViewers() {
     fileViewer() = ViewerCopy(50);
     helpViewer() = ViewerCopy(60);
 }
+const RegisteredReset textViewersReset{widgetLayerResets(), &resetTextViewers};
 }  // namespace toolkit::detail
 
 void LOOKATFILE(std::string_view fileName, std::string& title, bool reuse) {

@@ -1,16 +1,16 @@
-// The resets of the state parts of the toolkit keep between calls in their own
-// files; resetToolkitState (window_start.h) calls them all. A part that keeps
-// new state adds its reset here and to resetToolkitState.
+// The widget layer's state resets: each widget file that keeps state between
+// calls registers its reset beside that state in widgetLayerResets(), and
+// resetToolkitState (window_start.h) runs the list through the window layer's
+// hooks.
 #pragma once
+
+#include "toolkit/state_reset.h"
 
 namespace toolkit::detail {
 
-void resetStatusLine();
-void resetTextEditor();
+StateResetList& widgetLayerResets();
+
+// Lets go of the output devices' pages (GPHEND); also the devices' reset.
 void resetOutputDevices();
-void resetPointer();
-void resetFileUnits();
-void resetTextViewers();
-void resetMenuPages();
 
 }  // namespace toolkit::detail

@@ -11,6 +11,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/record_playback.h"
 #include "toolkit/text_printing.h"
+#include "toolkit_state.h"
 #include "widget_metrics.h"
 
 namespace {
@@ -51,6 +52,7 @@ ScreenRect drawDialogFrame(const ScreenRect& box) {
 void setEventObserver(EventObserver o) {
     observer = o;
 }
+const RegisteredReset eventObserverReset{widgetLayerResets(), [] { setEventObserver(nullptr); }};
 
 ScreenRect textFieldBox(const ScreenPoint& position, int n) {
     const Metrics m = metrics();

@@ -2,7 +2,7 @@
 
 #include "toolkit/graphics_state.h"
 #include "toolkit/vocabulary.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
@@ -31,7 +31,7 @@ int ADDCOLOUR(int red, int green, int blue) {
         colourTable.value[FixedColourCount + k] = red + 256 * green + 65536 * blue;
         return FixedColourCount + k;
     }
-    FATAL_ERROR("f-addColour/Exceeded max number of colours");
+    toolkit::detail::stopWithAlert("f-addColour/Exceeded max number of colours");
 }
 
 void DELETECOLOUR(int index) {

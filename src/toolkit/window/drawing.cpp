@@ -1,12 +1,10 @@
 #include "toolkit/drawing.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/postscript_output.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
@@ -24,46 +22,16 @@ platform::Rgb backgroundPixel() {
     return pixelColour(colourTable.background);
 }
 
-void postScriptLine(const char* text) {
-    std::fprintf(postScriptOutput.file, " %s\n", text);
-}
-
-void postScriptPoint(int y, int x, const char* op) {
-    std::fprintf(postScriptOutput.file, " %4d %4d %s\n", x, -y, op);
-}
-
-// The PostScript form of RECPLT: a closed path, outlined or filled.
-void postScriptRectangle(int mode, const ScreenRect& r) {
-    if (mode < 0 || mode > 2) {
-        PROMPT("f-precplt/Wrong mode");
-        toolkit::detail::endProgram(1);
-    }
-    if (!postScriptOutput.file) return;
-    postScriptLine("stroke");
-    postScriptLine("newpath");
-    postScriptPoint(r.top, r.left, "moveto");
-    postScriptPoint(r.top, r.right, "lineto");
-    postScriptPoint(r.bottom, r.right, "lineto");
-    postScriptPoint(r.bottom, r.left, "lineto");
-    if (mode == 0) {
-        postScriptOutput.pathElements = 5;
-        postScriptLine("closepath");
-        return;
-    }
-    postScriptLine("closepath");
-    postScriptLine(mode == 1 ? "1 setgray" : "0 setgray");
-    postScriptLine("fill");
-    postScriptLine("0 setgray");
-    postScriptPoint(r.top, r.left, "moveto");
-    postScriptOutput.pathElements = 1;
+const toolkit::PostScriptSink& postScript() {
+    return toolkit::windowHooks().postScript;
 }
 
 }  // namespace
 
 void PLOT(int y, int x, int pen) {
     GraphicsState& gs = graphicsState;
-    if (postScriptOutput.active) {
-        PPLOT(y, x, pen);
+    if (postScript().active()) {
+        postScript().plot(y, x, pen);
         gs.pen = ScreenPoint{y, x};
         return;
     }
@@ -83,15 +51,8 @@ void PENPOS(ScreenPoint& position) {
 
 void DSHLIN(int y1, int x1, int y2, int x2) {
     GraphicsState& gs = graphicsState;
-    if (postScriptOutput.active) {
-        if (!postScriptOutput.file) return;
-        postScriptLine("stroke");
-        postScriptLine("[3] 0 setdash");
-        std::fprintf(postScriptOutput.file, "%5d%5d moveto\n", x1, -y1);
-        std::fprintf(postScriptOutput.file, "%5d%5d lineto\n", x2, -y2);
-        postScriptLine("stroke");
-        postScriptLine("[] 0 setdash");
-        std::fprintf(postScriptOutput.file, "%5d%5d moveto\n", x2, -y2);
+    if (postScript().active()) {
+        postScript().dashedLine(y1, x1, y2, x2);
         return;
     }
     surface().line(y1, x1, y2, x2, foregroundPixel(), gs.invertMode, false,
@@ -106,16 +67,16 @@ void PLTMDE(int mode) {
     else if (mode == 2)
         graphicsState.invertMode = true;
     else
-        FATAL_ERROR("f-pltmde/Illegal pen mode");
+        toolkit::detail::stopWithAlert("f-pltmde/Illegal pen mode");
 }
 
 void RECPLT(int mode, const ScreenRect& rect) {
     GraphicsState& gs = graphicsState;
-    if (postScriptOutput.active && mode != 3) {
-        postScriptRectangle(mode, rect);
+    if (postScript().active() && mode != 3) {
+        postScript().rectangle(mode, rect);
         return;
     }
-    if (mode < 0 || mode > 3) FATAL_ERROR("f-recplt/Illegal recplt mode");
+    if (mode < 0 || mode > 3) toolkit::detail::stopWithAlert("f-recplt/Illegal recplt mode");
     ScreenRect r = rect;
     r.right = std::max(r.right, r.left + 2);
     platform::BackBuffer& b = surface();

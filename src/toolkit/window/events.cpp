@@ -5,7 +5,7 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/vocabulary.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 namespace EventCode = toolkit::EventCode;
@@ -54,7 +54,7 @@ void windowProcedure(const platform::RawEvent& e) {
         }
         case platform::EventKind::CloseRequest:
             BELL();
-            QUITDIALOG();
+            toolkit::windowHooks().quitQuestion();
             break;
         default:
             break;

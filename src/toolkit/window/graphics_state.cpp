@@ -6,13 +6,22 @@
 #include "platform/session.h"
 #include "platform/text.h"
 #include "textio/host_path.h"
+#include "toolkit/state_reset.h"
 #include "toolkit/window_constants.h"
-#include "toolkit_state.h"
+#include "toolkit/window_hooks.h"
 
 namespace MYGRAPHDATA {
 
 GraphicsState graphicsState;
 ColourTable colourTable;
+namespace {
+void resetDrawingState() {
+    graphicsState = {};
+    colourTable = {};
+}
+const toolkit::detail::RegisteredReset drawingStateReset{toolkit::detail::windowLayerResets(),
+                                                         &resetDrawingState};
+}  // namespace
 
 platform::Rgb pixelColour(int index) {
     if (index < 1 || index > ColourCount) return platform::rgb(0, 0, 0);
@@ -77,7 +86,7 @@ void DELETEMYDCOBJECTS() {
 
 void GPHEND() {
     DELETEMYDCOBJECTS();
-    toolkit::detail::resetOutputDevices();
+    toolkit::windowHooks().closeOutputDevices();
     GraphicsState& gs = graphicsState;
     gs.surface = gs.windowSurface = nullptr;
     gs.className.clear();

@@ -1,13 +1,12 @@
 #include "toolkit/radio_buttons.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "toolkit/colours.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/postscript_output.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
@@ -44,10 +43,9 @@ bool INBUT(const ScreenPoint& position, const ScreenPoint& point) {
 }
 
 void DRWCIRCLE(int cy, int cx, int r, bool fill) {
-    if (postScriptOutput.active) {
-        if (postScriptOutput.file)
-            std::fprintf(postScriptOutput.file, "1 0.0 %3.1f %4d %4d %4d circle\n",
-                         fill ? 0.0 : 1.0, cx, -cy, r);
+    const toolkit::PostScriptSink& postScript = toolkit::windowHooks().postScript;
+    if (postScript.active()) {
+        postScript.circle(cy, cx, r, fill);
         return;
     }
     if (r < 0) return;

@@ -2,10 +2,13 @@
 
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/state_reset.h"
+#include "toolkit/window_hooks.h"
 
 namespace MYSAVESCREEN {
 SavedScreenStack savedScreenStack;
+const toolkit::detail::RegisteredReset savedScreenReset{toolkit::detail::windowLayerResets(),
+                                                        [] { savedScreenStack = {}; }};
 }  // namespace MYSAVESCREEN
 
 using namespace MYSAVESCREEN;
@@ -26,7 +29,8 @@ void IMAGECOPY(int action, const ScreenRect& rect) {
     SavedScreenStack& stack = savedScreenStack;
     if (action == 1) {
         stack.count += 1;
-        if (stack.count > MaxSavedAreas) FATAL_ERROR("f-SceenCopy/Too many saved bitmaps");
+        if (stack.count > MaxSavedAreas)
+            toolkit::detail::stopWithAlert("f-SceenCopy/Too many saved bitmaps");
         SavedArea& entry = stack.entries[stack.count - 1];
         entry.width = rect.right - rect.left + 1;
         entry.height = rect.bottom - rect.top + 1;
@@ -34,18 +38,18 @@ void IMAGECOPY(int action, const ScreenRect& rect) {
         entry.left = rect.left;
         if (entry.width <= 0 || entry.height <= 0 ||
             static_cast<long long>(entry.width) * entry.height > kMaxSavedPixels)
-            FATAL_ERROR("f-screencopy/Cannot save bitmap");
+            toolkit::detail::stopWithAlert("f-screencopy/Cannot save bitmap");
         entry.pixels =
             surface().copyOut(platform::PixelRect{rect.top, rect.left, rect.bottom, rect.right});
     } else if (action == 2) {
-        if (stack.count <= 0) FATAL_ERROR("f-SceenCopy/Zero saved bitmaps");
+        if (stack.count <= 0) toolkit::detail::stopWithAlert("f-SceenCopy/Zero saved bitmaps");
         SavedArea& entry = stack.entries[stack.count - 1];
         surface().copyIn(entry.top, entry.left, entry.pixels);
         entry.pixels = platform::PixelBlock{};
         stack.count -= 1;
         platform::drawingDone();
     } else {
-        FATAL_ERROR("f-imageCopy/Invalid action");
+        toolkit::detail::stopWithAlert("f-imageCopy/Invalid action");
     }
 }
 

@@ -7,14 +7,17 @@
 #include "toolkit/drawing.h"
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/state_reset.h"
 #include "toolkit/system_services.h"
 #include "toolkit/text.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
 namespace IOTOOLSINC {
 bool screenStartPending = true;
+const toolkit::detail::RegisteredReset screenStartReset{toolkit::detail::windowLayerResets(),
+                                                        [] { screenStartPending = true; }};
 }  // namespace IOTOOLSINC
 
 namespace {
@@ -121,9 +124,9 @@ void INITSCREEN() {
         deviceTable.names[d] = std::string(25, ' ');
         deviceTable.fileDevice[d] = 0;
     }
-    PRTSET();
+    toolkit::windowHooks().setUpOutputDevices();
     IOTOOLSINC::screenStartPending = false;
-    CHECK_PLAYBACK();
+    toolkit::windowHooks().checkPlayback();
 }
 
 void INITMYWINDOW() {
@@ -134,8 +137,7 @@ void INITMYWINDOW() {
 void FNTSPC(int size) {
     GraphicsState& gs = graphicsState;
     if (size != gs.smallSize && size != gs.largeSize) {
-        PROMPT("f-text/Invalid text size");
-        toolkit::detail::endProgram(1);
+        toolkit::detail::stopWithPrompt("f-text/Invalid text size");
     }
     FNTSZE(size);
     gs.current.lineSpacing = 3 * gs.current.charh / 2;
@@ -153,8 +155,7 @@ bool INSIDE(const ScreenPoint& p, const ScreenRect& r) {
 void SYMBOL(int id, int y, int x, int size) {
     if (id < 1) return;
     if (id > 13) {
-        PROMPT("f-symbol/Illegal symbol id");
-        toolkit::detail::endProgram(1);
+        toolkit::detail::stopWithPrompt("f-symbol/Illegal symbol id");
     }
     const SymbolStrokes& symbol = symbolStrokes(id);
     const int passes = symbol.doubled ? 2 : 1;

@@ -7,8 +7,8 @@
 #include "platform/process.h"
 #include "platform/session.h"
 #include "textio/host_path.h"
-#include "toolkit/widget_services.h"
-#include "toolkit_state.h"
+#include "toolkit/state_reset.h"
+#include "toolkit/window_hooks.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void returnChoice(const std::optional<std::string>& path, std::string& file, std
     const std::string name = cut == std::string::npos ? *path : path->substr(cut + 1);
     const std::string where = cut == std::string::npos ? std::string() : path->substr(0, cut + 1);
     if (name.size() > file.size() || where.size() > folder.size()) {
-        ALERTDIALOG(("The name of the chosen file is too long:&" + *path).substr(0, 350));
+        toolkit::windowHooks().alert(
+            ("The name of the chosen file is too long:&" + *path).substr(0, 350));
         return;
     }
     file.replace(0, name.size(), name);
@@ -136,7 +137,8 @@ bool EXECUTEPROG(std::string_view program, std::string_view arguments,
     if (!newConsole) return platform::startProgram(argv, "", true);
     const std::string workFolder = folder ? std::string(trimRight(*folder)) : std::string();
     if (platform::startProgram(argv, workFolder, false)) return true;
-    ALERTDIALOG(("f-executeProg/Could not execute " + argv.front()).substr(0, 256));
+    toolkit::windowHooks().alert(
+        ("f-executeProg/Could not execute " + argv.front()).substr(0, 256));
     return false;
 }
 
@@ -167,11 +169,9 @@ void SECONDSSINCE1970(double& seconds) {
 namespace {
 // Where MOVEMOUSE last put the pointer (screen y, x).
 std::optional<std::pair<int, int>> lastSet;
+const toolkit::detail::RegisteredReset pointerReset{toolkit::detail::windowLayerResets(),
+                                                    [] { lastSet.reset(); }};
 }  // namespace
-
-void toolkit::detail::resetPointer() {
-    lastSet.reset();
-}
 
 void MOVEMOUSE(const ScreenPoint& point) {
     if (lastSet) platform::warpPointer(lastSet->first, lastSet->second);
@@ -184,5 +184,6 @@ void MOVEMOUSE(const ScreenPoint& point) {
 void MYPRINTERROR(std::string_view text) {
     char code[8];
     std::snprintf(code, sizeof code, "%4d", errno);
-    ALERTDIALOG((std::string(trimRight(text)) + "&System error =" + code).substr(0, 200));
+    toolkit::windowHooks().alert(
+        (std::string(trimRight(text)) + "&System error =" + code).substr(0, 200));
 }

@@ -7,15 +7,15 @@
 #include "platform/text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/postscript_output.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
 void TEXTM(std::string_view text, int n, int bold) {
     GraphicsState& gs = graphicsState;
-    if (postScriptOutput.active) {
-        PTEXTM(text, std::abs(n), bold);
+    const toolkit::PostScriptSink& postScript = toolkit::windowHooks().postScript;
+    if (postScript.active()) {
+        postScript.text(text, std::abs(n), bold);
         return;
     }
     if (n <= 0) return;
@@ -42,7 +42,7 @@ void TXTPOS(int y, int x, std::string_view text, int n, int bold) {
 }
 
 bool TXTROTATE(int v) {
-    if (postScriptOutput.active) {
+    if (toolkit::windowHooks().postScript.active()) {
         graphicsState.turnedText = false;
         return false;
     }
@@ -52,7 +52,7 @@ bool TXTROTATE(int v) {
 
 void FNTSZE(int size) {
     GraphicsState& gs = graphicsState;
-    if (size != 0 && size != 1) FATAL_ERROR("f-fntsze/Illegal font size");
+    if (size != 0 && size != 1) toolkit::detail::stopWithAlert("f-fntsze/Illegal font size");
     gs.fontSize = size;
     const FontMetricsSet& set = size == 1 ? gs.largeFont : gs.smallFont;
     gs.current.charh = set.charh;

@@ -22,8 +22,9 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
-#include "toolkit/widget_services.h"
+#include "toolkit/state_reset.h"
 #include "toolkit/window_constants.h"
+#include "toolkit/window_hooks.h"
 
 using namespace MYGRAPHDATA;
 
@@ -86,6 +87,11 @@ void installFloatingPointReport() {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+}
+
+void toolkit::detail::resetToolkitState() {
+    windowLayerResets().resetAll();
+    windowHooks().resetWidgets();
 }
 
 void MYWINSTART(int& status) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "toolkit/graphics_state.h"
+#include "toolkit/screen_types.h"
 
 namespace MYGRAPHDATA {
 
@@ -50,4 +51,8 @@ void PCLOSE();
 namespace toolkit::detail {
 // The text of a PostScript string literal: "(", ")" and "\" escaped.
 std::string postScriptString(std::string_view text);
+// The PostScript forms of DSHLIN and of RECPLT's modes 0 to 2 (a closed path,
+// outlined, filled white or filled black).
+void postScriptDashedLine(int y1, int x1, int y2, int x2);
+void postScriptRectangle(int mode, const ScreenRect& r);
 }  // namespace toolkit::detail

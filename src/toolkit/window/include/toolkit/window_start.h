@@ -16,10 +16,12 @@ void installFloatingPointReport();
 namespace toolkit::detail {
 
 // Puts every state the toolkit keeps between calls back to how the program
-// starts: drawing state, colours, devices, saved areas, recording, the dialog
-// history, caret, status line, the editor's clip, output devices, file
-// numbers, menu keys and the event observer. For tests, which then start the
-// window layer again (MYWINSTART, INITSCREEN).
+// starts: the window layer's (drawing state, colours, devices, saved areas,
+// the pointer), then the widgets' (recording, the dialog history, caret,
+// status line, the editor's clip, output devices, file numbers, menu keys,
+// the event observer, ...), each through its layer's reset (state_reset.h).
+// For tests, which then start the window layer again (MYWINSTART,
+// INITSCREEN).
 void resetToolkitState();
 
 }  // namespace toolkit::detail
