@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "toolkit/alerts.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/radio_buttons.h"
 #include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
+#include "toolkit/window_hooks.h"
 #include "toolkit_state.h"
 #include "widget_metrics.h"
 
@@ -32,7 +32,8 @@ struct Layout {
 };
 
 // Splits the message and the ButtonList, with the checks in the order the
-// dialog makes them; a failing check ends the program.
+// dialog makes them; a failing check ends the program with the fatal stop,
+// reached through the window layer's hook since its alert is this dialog.
 Layout layOut(std::string_view message, std::string_view buttons, std::size_t maxMessage) {
     Layout layout;
     std::string_view text = trimmed(message);
@@ -46,7 +47,7 @@ Layout layOut(std::string_view message, std::string_view buttons, std::size_t ma
                 layout.lines.push_back(line);
                 line.clear();
                 if (layout.lines.size() > IOTOOLCONS::MaxTitleLines) {
-                    FATAL_ERROR("f-dialog/More than maxtop title lines");
+                    stopWithAlert("f-dialog/More than maxtop title lines");
                 }
             } else {
                 line += c;
@@ -59,16 +60,16 @@ Layout layOut(std::string_view message, std::string_view buttons, std::size_t ma
     std::string label;
     for (char c : list) {
         if (c == ';') {
-            if (label.empty()) FATAL_ERROR("f-dialog/Dialog string empty");
+            if (label.empty()) stopWithAlert("f-dialog/Dialog string empty");
             layout.labels.push_back(label);
             label.clear();
         } else {
             label += c;
         }
     }
-    if (list.empty() || list.back() != ';') FATAL_ERROR("f-dialog/Dialog string must end with ;");
+    if (list.empty() || list.back() != ';') stopWithAlert("f-dialog/Dialog string must end with ;");
     if (layout.labels.size() > IOTOOLCONS::MaxDialogLabels)
-        FATAL_ERROR("f-dialog/Too many buttons");
+        stopWithAlert("f-dialog/Too many buttons");
     return layout;
 }
 

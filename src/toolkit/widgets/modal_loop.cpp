@@ -6,30 +6,13 @@
 #include "platform/session.h"
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/record_playback.h"
 #include "toolkit/widget_groundwork.h"
 #include "widget_metrics.h"
 
 namespace toolkit {
 
-namespace {
-
-// One event without waiting, kept in step between recording and playback:
-// read from the record file while playing back and, while recording, written
-// whatever it is, so that a replay hands the loop the events it had.
-void peekRecorded(Event& e) {
-    if (RecordPlaybackMode == 1) {
-        QV_PLAYBACK(e.type, e.point, e.key);
-        return;
-    }
-    PEEKNEXTEVENT(e.type, e.point, e.key);
-    if (RecordPlaybackMode == -1) detail::recordEventAlways(e.type, e.point, e.key);
-}
-
-}  // namespace
-
 bool nobodyCanAnswer() {
-    return RecordPlaybackMode != 1 && platform::isHeadless() &&
+    return !detail::playingBack() && platform::isHeadless() &&
            platform::headless::pendingEvents() == 0 && !MYGRAPHDATA::graphicsState.redrawPending;
 }
 
@@ -74,7 +57,7 @@ bool ModalLoop::unanswered() {
 
 bool ModalLoop::fetch(Event& event) {
     if (fetch_ == Fetch::Peek) {
-        peekRecorded(event);
+        detail::peekRecordedEvent(event.type, event.point, event.key);
         return true;
     }
     // Asked before the fetch, so that an event scripted last is still handled.

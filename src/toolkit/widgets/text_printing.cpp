@@ -10,7 +10,10 @@
 #include <map>
 #include <string>
 
+#include "textio/fixed_format.h"
+#include "textio/host_path.h"
 #include "toolkit/alerts.h"
+#include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/output_devices.h"
 #include "toolkit/text.h"
@@ -97,4 +100,14 @@ void MYPRINTTEXTFILE(int unit, int recordLength, int recordCount) {
     CREATEMYDCOBJECTS(1);
     FNTSZE(sizeBefore);
     if (readError) ALERTDIALOG("Error reading text file");
+}
+
+void CHECKOPENSTATUS(std::string_view text, int unit) {
+    if (!FILEUNITS::INQUIRE(unit)) return;
+    // The text and the number in three columns, in 50 characters.
+    const std::string message = textio::padTo(std::string(text) + textio::fieldI(unit, 3), 50);
+    int choice = 0;
+    GETDIALOG(toolkit::detail::formatAlertText(message), ";", 0.2f, 0.2f, choice);
+    // An internal fault: the program must not end as if it had succeeded.
+    toolkit::detail::endProgram(1);
 }

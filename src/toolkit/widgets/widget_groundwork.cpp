@@ -1,32 +1,11 @@
-// NXTEVT, ADJRECT, INBOX, UPPER, CHECKOPENSTATUS.
+// ADJRECT, INBOX, UPPER and the frame of a modal box.
 #include "toolkit/widget_groundwork.h"
 
 #include <algorithm>
 #include <string>
 
-#include "textio/fixed_format.h"
-#include "textio/host_path.h"
-#include "toolkit/alerts.h"
-#include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
-#include "toolkit/record_playback.h"
-#include "toolkit/text_printing.h"
-#include "toolkit_state.h"
 #include "widget_metrics.h"
-
-namespace {
-toolkit::detail::EventObserver observer = nullptr;
-}  // namespace
-
-void NXTEVT(int& type, ScreenPoint& position, int& key) {
-    if (RecordPlaybackMode == 1) {
-        QV_PLAYBACK(type, position, key);
-    } else {
-        NEXTEVENT(type, position, key);
-        if (RecordPlaybackMode == -1) QV_RECORD(type, position, key);
-    }
-    if (observer) observer(type, position, key);
-}
 
 void ADJRECT(ScreenRect& rect, int d) {
     rect.top += d;
@@ -48,11 +27,6 @@ ScreenRect drawDialogFrame(const ScreenRect& box) {
     RECPLT(0, inner);
     return inner;
 }
-
-void setEventObserver(EventObserver o) {
-    observer = o;
-}
-const RegisteredReset eventObserverReset{widgetLayerResets(), [] { setEventObserver(nullptr); }};
 
 ScreenRect textFieldBox(const ScreenPoint& position, int n) {
     const Metrics m = metrics();
@@ -79,14 +53,4 @@ void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positio
 
 int UPPER(int character) {
     return (character >= 'a' && character <= 'z') ? character - ('a' - 'A') : character;
-}
-
-void CHECKOPENSTATUS(std::string_view text, int unit) {
-    if (!FILEUNITS::INQUIRE(unit)) return;
-    // The text and the number in three columns, in 50 characters.
-    const std::string message = textio::padTo(std::string(text) + textio::fieldI(unit, 3), 50);
-    int choice = 0;
-    GETDIALOG(toolkit::detail::formatAlertText(message), ";", 0.2f, 0.2f, choice);
-    // An internal fault: the program must not end as if it had succeeded.
-    toolkit::detail::endProgram(1);
 }

@@ -22,10 +22,16 @@ constexpr toolkit::WindowHooks kWidgetHooks{
     &promptThenStop,
     &ALERTDIALOG,
     &QUITDIALOG,
-    &CHECK_PLAYBACK,
     &PRTSET,
     &toolkit::detail::resetOutputDevices,
     [] { toolkit::detail::widgetLayerResets().resetAll(); },
+    toolkit::Recorder{
+        [] { return RecordPlaybackMode; },
+        &QV_RECORD,
+        &toolkit::detail::recordEventAlways,
+        &QV_PLAYBACK,
+        &CHECK_PLAYBACK,
+    },
     toolkit::PostScriptSink{
         [] { return MYGRAPHDATA::postScriptOutput.active; },
         &PPLOT,

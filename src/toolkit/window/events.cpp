@@ -4,6 +4,7 @@
 #include "toolkit/device_table.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/state_reset.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/window_hooks.h"
 
@@ -11,6 +12,10 @@ using namespace MYGRAPHDATA;
 namespace EventCode = toolkit::EventCode;
 
 namespace {
+
+toolkit::detail::EventObserver observer = nullptr;
+const toolkit::detail::RegisteredReset eventObserverReset{toolkit::detail::windowLayerResets(),
+                                                          [] { observer = nullptr; }};
 
 // The window-sized output devices: printer, metafile and bitmap to the
 // clipboard, metafile to a file.
@@ -136,4 +141,35 @@ void PEEKNEXTEVENT(int& type, ScreenPoint& position, int& key) {
     WINNEXTEVENT(type, position, key, true);
 }
 
-void STARTUP() {}
+void NXTEVT(int& type, ScreenPoint& position, int& key) {
+    const toolkit::Recorder& recorder = toolkit::windowHooks().recorder;
+    if (recorder.mode() == 1) {
+        recorder.replay(type, position, key);
+    } else {
+        NEXTEVENT(type, position, key);
+        if (recorder.mode() == -1) recorder.record(type, position, key);
+    }
+    if (observer) observer(type, position, key);
+}
+
+namespace toolkit::detail {
+
+void peekRecordedEvent(int& type, ScreenPoint& position, int& key) {
+    const Recorder& recorder = windowHooks().recorder;
+    if (recorder.mode() == 1) {
+        recorder.replay(type, position, key);
+        return;
+    }
+    PEEKNEXTEVENT(type, position, key);
+    if (recorder.mode() == -1) recorder.recordAlways(type, position, key);
+}
+
+bool playingBack() {
+    return windowHooks().recorder.mode() == 1;
+}
+
+void setEventObserver(EventObserver o) {
+    observer = o;
+}
+
+}  // namespace toolkit::detail

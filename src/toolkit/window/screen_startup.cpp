@@ -5,7 +5,6 @@
 #include "toolkit/colours.h"
 #include "toolkit/device_table.h"
 #include "toolkit/drawing.h"
-#include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/state_reset.h"
 #include "toolkit/system_services.h"
@@ -113,6 +112,8 @@ const SymbolStrokes& symbolStrokes(int id) {
 
 }  // namespace
 
+void STARTUP() {}
+
 void INITSCREEN() {
     GraphicsState& gs = graphicsState;
     if (!IOTOOLSINC::screenStartPending) return;
@@ -126,7 +127,7 @@ void INITSCREEN() {
     }
     toolkit::windowHooks().setUpOutputDevices();
     IOTOOLSINC::screenStartPending = false;
-    toolkit::windowHooks().checkPlayback();
+    toolkit::windowHooks().recorder.checkPlayback();
 }
 
 void INITMYWINDOW() {

@@ -24,7 +24,13 @@ constexpr WindowHooks kStandIns{
     &doNothing,
     &doNothing,
     &doNothing,
-    &doNothing,
+    Recorder{
+        [] { return 0; },
+        [](int&, ScreenPoint&, int&) {},
+        [](int&, ScreenPoint&, int&) {},
+        [](int&, ScreenPoint&, int&) {},
+        &doNothing,
+    },
     PostScriptSink{
         [] { return false; },
         [](int, int, int) {},
@@ -35,8 +41,9 @@ constexpr WindowHooks kStandIns{
     },
 };
 
-// Constant-initialised, so the stand-ins are in place before any code runs.
-WindowHooks current = kStandIns;
+// Constant-initialised, so the stand-ins are in place before any code runs
+// and the widgets' filling, at dynamic initialisation, is never overwritten.
+constinit WindowHooks current = kStandIns;
 
 }  // namespace
 

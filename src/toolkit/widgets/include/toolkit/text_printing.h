@@ -6,6 +6,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 namespace FILEUNITS {
 
@@ -29,3 +30,6 @@ const Unit* INQUIRE(int unit);
 // 80 lines a page of 115 small-font columns, at most 114 characters a line.
 // Problems are shown in alerts; nothing is returned.
 void MYPRINTTEXTFILE(int unit, int recordLength, int recordCount);
+// A guard against reusing a file number: when a file is open under it, shows
+// the text followed by the number in an alert and stops the program.
+void CHECKOPENSTATUS(std::string_view text, int unit);

@@ -1,16 +1,15 @@
-// The small operations every widget rests on: the event fetch that honours
-// recording and playback, rectangle shrinking, the text-field hit test and the
-// upper-case fold of one character code.
+// The small operations every widget rests on: rectangle shrinking, the
+// text-field hit test and the upper-case fold of one character code; with
+// them the event fetch that honours recording and playback (NXTEVT, in
+// events.h).
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "toolkit/events.h"
 #include "toolkit/screen_types.h"
 
-// The next event: from the record file while playing back, else the next live
-// one (also appended to the record file while recording).
-void NXTEVT(int& type, ScreenPoint& position, int& key);
 // Moves all four sides inwards by d pixels (outwards for a negative d).
 void ADJRECT(ScreenRect& rect, int d);
 // The number (1 to n) of the first text-field box that holds the point, 0 for none.
@@ -18,9 +17,6 @@ void INBOX(const ScreenPoint& point, int n, std::span<const ScreenPoint> positio
            std::span<const int> widths, int& index);
 // The character code with a to z folded to A to Z.
 int UPPER(int character);
-// A guard against reusing a file number: when a file is open under it, shows
-// the text followed by the number in an alert and stops the program.
-void CHECKOPENSTATUS(std::string_view text, int unit);
 
 namespace toolkit::detail {
 
@@ -31,10 +27,5 @@ ScreenRect textFieldBox(const ScreenPoint& position, int n);
 // The frame of a modal box: erases the box, outlines it, outlines it again one
 // pixel in, and outlines and returns the inside three pixels in.
 ScreenRect drawDialogFrame(const ScreenRect& box);
-
-// Sees every event NXTEVT hands out (for tests that compare a recorded run
-// with its replay); nullptr for none.
-using EventObserver = void (*)(int type, const ScreenPoint& position, int key);
-void setEventObserver(EventObserver observer);
 
 }  // namespace toolkit::detail

@@ -11,5 +11,23 @@ void NEXTEVENT(int& type, ScreenPoint& position, int& key);
 // unchanged, when nothing is pending.
 void PEEKNEXTEVENT(int& type, ScreenPoint& position, int& key);
 void WINNEXTEVENT(int& type, ScreenPoint& position, int& key, bool peek);
-// The window layer's start-up hook; does nothing.
-void STARTUP();
+// The next event: from the record file while playing back, else the next live
+// one (also appended to the record file while recording). The recorder is the
+// widgets' (window_hooks.h).
+void NXTEVT(int& type, ScreenPoint& position, int& key);
+
+namespace toolkit::detail {
+
+// One event without waiting, kept in step between recording and playback:
+// read from the record file while playing back and, while recording, written
+// whatever it is, so that a replay hands a modal loop the events it had.
+void peekRecordedEvent(int& type, ScreenPoint& position, int& key);
+// True while events come from a playback file.
+bool playingBack();
+
+// Sees every event NXTEVT hands out (for tests that compare a recorded run
+// with its replay); nullptr for none.
+using EventObserver = void (*)(int type, const ScreenPoint& position, int key);
+void setEventObserver(EventObserver observer);
+
+}  // namespace toolkit::detail

@@ -11,6 +11,8 @@ namespace IOTOOLSINC {
 extern bool screenStartPending;
 }  // namespace IOTOOLSINC
 
+// The window layer's start-up hook; does nothing.
+void STARTUP();
 // The drawing state's start-up, once a run: default colours, the large font,
 // the pen, the device table, then the record/playback check.
 void INITSCREEN();

@@ -1,14 +1,14 @@
 // What the window layer asks of the widgets above it, as a table of functions
 // the widget layer fills as the program loads: the fatal stops, the alert, the
-// quit question of the close box, the recorder's start-up check, the output
+// quit question of the close box, the recorder of the event fetch, the output
 // devices, the PostScript plot file the drawing primitives write to while it
 // is open, and the reset of the widgets' state. The window layer includes no
 // widget header and calls the widgets only through this table, as the engine
 // reaches the user interface only through its seam.
 //
 // Until the table is filled each entry has a plain stand-in: the stops and the
-// alert write their text to standard error, the rest do nothing, and no
-// PostScript file is ever open.
+// alert write their text to standard error, the rest do nothing, nothing is
+// recorded or played back, and no PostScript file is ever open.
 #pragma once
 
 #include <string_view>
@@ -28,6 +28,16 @@ struct PostScriptSink {
     void (*circle)(int y, int x, int radius, bool filled);  // DRWCIRCLE
 };
 
+// The recorder: the event fetch (NXTEVT and the modal loop's) hands out
+// recorded events while playing back and writes live ones while recording.
+struct Recorder {
+    int (*mode)();                                                     // RecordPlaybackMode
+    void (*record)(int& type, ScreenPoint& position, int& key);        // QV_RECORD
+    void (*recordAlways)(int& type, ScreenPoint& position, int& key);  // every event, null ones too
+    void (*replay)(int& type, ScreenPoint& position, int& key);        // QV_PLAYBACK
+    void (*checkPlayback)();  // CHECK_PLAYBACK, last of the screen start-up
+};
+
 struct WindowHooks {
     // The alert, then the end of the program with status 1 (FATAL_ERROR).
     void (*fatalStop)(std::string_view text);
@@ -36,10 +46,10 @@ struct WindowHooks {
     void (*promptStop)(std::string_view text);
     void (*alert)(std::string_view text);  // ALERTDIALOG
     void (*quitQuestion)();                // QUITDIALOG
-    void (*checkPlayback)();               // CHECK_PLAYBACK, last of the screen start-up
     void (*setUpOutputDevices)();          // PRTSET
     void (*closeOutputDevices)();          // what GPHEND lets go of
     void (*resetWidgets)();                // the widget layer's state, for resetToolkitState
+    Recorder recorder;
     PostScriptSink postScript;
 };
 
