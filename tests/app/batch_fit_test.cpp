@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
-#include <random>
 
 #include "engine/nivra_file_names.h"
 #include "engine/ui_seam.h"
@@ -17,6 +17,7 @@
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/status_line.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/window_start.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(BatchFitTest, FitsWritesTheReportAndTheSampleFileBesideTheProgram) {
     EXPECT_TRUE(fs::exists(folder_ / "bin" / "Tools" / "nivra_LHMoments_Pars.txt"));
     EXPECT_FALSE(fs::exists(folder_ / "bin" / "Tools" / "nivra_LHMoments_Out.txt"));
     // The status line showed the bootstrap's progress.
-    const auto& line = toolkit::detail::statusLineState();
+    const auto& line = toolkit::test_interface::statusLineState();
     EXPECT_GT(line.filledEdge, line.barOrigin + 1);
 }
 
@@ -97,8 +98,9 @@ TEST_F(BatchFitTest, AsterisksInTheReportFailTheBatchFit) {
     ::testing::internal::CaptureStderr();
     const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
     const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string note = "Values too wide for their columns were printed as asterisks in: "
-                             "L moments; parameters; quantiles";
+    const std::string note =
+        "Values too wide for their columns were printed as asterisks in: "
+        "L moments; parameters; quantiles";
     EXPECT_EQ(status, 1);
     EXPECT_EQ(lastLine("report.txt"), " " + note);
     EXPECT_NE(said.find(note + "\n"), std::string::npos) << said;

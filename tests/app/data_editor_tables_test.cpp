@@ -14,6 +14,7 @@
 #include "textio/fixed_format.h"
 #include "toolkit/alerts.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void expectAlert(const std::string& text) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], alert(text));
     }
-    toolkit::detail::clearDialogHistory();
+    toolkit::test_interface::clearDialogHistory();
 }
 
 // The row texts the page "Observed values" shows for a data set.

@@ -26,6 +26,7 @@
 #include "toolkit/alerts.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
@@ -211,7 +212,7 @@ class Editor : public front_end_testing::FrontEndScreen {
     }
     // Runs the editor on the script; the dialogs it showed.
     static std::vector<std::string> edit() {
-        toolkit::detail::clearDialogHistory();
+        toolkit::test_interface::clearDialogHistory();
         NIVRAGUIMOD::EDITNIVRADATA();
         EXPECT_EQ(HeadlessScreen::pending(), 0u) << "the script was not used up";
         return dialogMessages();
@@ -594,7 +595,7 @@ TEST_F(Editor, PagesKeptForAPersonToLookAt) {
                                         "data_editor_censoring",
                                         "data_editor_errors",
                                         "data_editor_import"};
-    toolkit::detail::setEventObserver([](int type, const ScreenPoint& at, int) {
+    toolkit::test_interface::setEventObserver([](int type, const ScreenPoint& at, int) {
         if (type == toolkit::EventCode::Nothing && at.y == 2 && at.x >= 1 && at.x <= 5)
             HeadlessScreen::saveScreen(names[at.x]);
     });
@@ -609,7 +610,7 @@ TEST_F(Editor, PagesKeptForAPersonToLookAt) {
     show(3, places::tab(kCensoring, 4));
     show(4, places::control(errors::control::cancel));
     edit();
-    toolkit::detail::setEventObserver(nullptr);
+    toolkit::test_interface::setEventObserver(nullptr);
     for (int k = 1; k <= 5; ++k)
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(NIVRA_RUNTIME_DIR) / ".." /
                                             "screens" / (std::string(names[k]) + ".png")))

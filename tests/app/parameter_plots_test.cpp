@@ -26,6 +26,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
@@ -174,11 +175,11 @@ class ParameterPlots : public front_end_testing::FrontEndScreen {
         }
         seen.clear();
         keepAs.clear();
-        toolkit::detail::setEventObserver(observe);
-        toolkit::detail::clearDialogHistory();
+        toolkit::test_interface::setEventObserver(observe);
+        toolkit::test_interface::clearDialogHistory();
     }
     void TearDown() override {
-        toolkit::detail::setEventObserver(nullptr);
+        toolkit::test_interface::setEventObserver(nullptr);
         HeadlessScreen::TearDown();
     }
     // The window drawn once with nobody to answer, so that a test knows where
@@ -293,7 +294,7 @@ TEST_F(ParameterPlots, PriorOverlayZoomCopyAndEdit) {
 // left out and titles cut, kept for a person to look at.
 TEST_F(ParameterPlots, ASmallWindowKeepsItsLabelsApart) {
     startScreen(790, 490);
-    toolkit::detail::setEventObserver(observe);
+    toolkit::test_interface::setEventObserver(observe);
     keepNext("parameter_plots_small_window");
     int edit = 0;
     NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);

@@ -26,6 +26,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(PriorEditor, FieldAndCorrelationChecks) {
         floodDataSet = FloodDataSet{};
         NIVRAGUIMOD::detail::setDefaultPrior(floodDataSet);
         floodDataSet.priorModel = c.model;
-        toolkit::detail::clearDialogHistory();
+        toolkit::test_interface::clearDialogHistory();
         layOut();
         enter(3, "0.5");
         enter(c.field, c.text);
@@ -292,7 +293,7 @@ TEST_F(PriorEditor, ImportsTheRegionalReportForLogPearson3) {
                                    << " 1 5.0 0.5\n 2 1.0 0.1 0.0\n 3 0.1 0.1 0.0 0.0\n";
     std::ofstream("no_sd.txt") << " RESULTS FROM ARR\n Most probable Std dev Correlation\n"
                                << " 1 5.0 0.5\n 2 -1.0 0.1 0.0\n 3 0.1 0.1 0.0 0.0\n";
-    toolkit::detail::clearDialogHistory();
+    toolkit::test_interface::clearDialogHistory();
     for (const char* file : {"no_header.txt", "no_sd.txt"}) {
         layOut();
         clickControl(1);

@@ -23,6 +23,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/window_start.h"
 
@@ -39,7 +40,7 @@ void put(const char* name, const ScreenRect& r) {
 }
 
 void observe(int type, const ScreenPoint&, int) {
-    const auto& dialogs = toolkit::detail::dialogHistory();
+    const auto& dialogs = toolkit::test_interface::dialogHistory();
     for (; dialogsSeen < dialogs.size(); ++dialogsSeen)
         std::fprintf(out, "dialog %zu %s\n", dialogsSeen + 1, dialogs[dialogsSeen].message.c_str());
     if (type != 0) {
@@ -116,6 +117,6 @@ int main(int argc, char** argv) {
     if (!out) return 2;
     dataFile = argv[2];
     fillEngineSeam();
-    toolkit::detail::setEventObserver(&observe);
+    toolkit::test_interface::setEventObserver(&observe);
     WinMain(&demo);
 }

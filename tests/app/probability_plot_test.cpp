@@ -20,6 +20,7 @@
 #include "platform/picture.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 
 namespace {
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> dialogMessages() {
     std::vector<std::string> messages;
-    for (const auto& d : toolkit::detail::dialogHistory()) messages.push_back(d.message);
+    for (const auto& d : toolkit::test_interface::dialogHistory()) messages.push_back(d.message);
     return messages;
 }
 
@@ -49,8 +50,9 @@ class ProbabilityPlotWindow : public ProbabilityPlotScreen {
         int choice = 0;
         GETDIALOG("Select plot scale:", "Log-normal;Gumbel;Gumbel-log;Exponential;Exponential-log;",
                   0.2f, 0.2f, choice);
-        const ScreenPoint at = toolkit::detail::dialogHistory().back().buttonPositions[k - 1];
-        toolkit::detail::clearDialogHistory();
+        const ScreenPoint at =
+            toolkit::test_interface::dialogHistory().back().buttonPositions[k - 1];
+        toolkit::test_interface::clearDialogHistory();
         platform::headless::reset();
         const Font f = font();
         return ScreenPoint{at.y - f.a + std::max(12, f.h) / 2, at.x};
@@ -208,7 +210,7 @@ TEST_F(ProbabilityPlotWindow, RescaleRefusalShowsOverTheDialogAndTheNextEntryIsT
     key(Enter);  // the dialog
     clickAt(l.close);
     openWindow();
-    const auto& shownDialogs = toolkit::detail::dialogHistory();
+    const auto& shownDialogs = toolkit::test_interface::dialogHistory();
     ASSERT_EQ(shownDialogs.size(), 1u);
     EXPECT_EQ(shownDialogs[0].message, "Error in field: \"Min\"");
     const Font f = font();

@@ -22,6 +22,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/modal_loop.h"
 #include "toolkit/saved_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
@@ -243,11 +244,11 @@ class FormControlsWindow : public ListScreen {
   protected:
     void SetUp() override {
         ListScreen::SetUp();
-        toolkit::detail::setEventObserver(lookAt);
+        toolkit::test_interface::setEventObserver(lookAt);
         window_.emplace();
         window_->draw();
     }
-    void TearDown() override { toolkit::detail::setEventObserver(nullptr); }
+    void TearDown() override { toolkit::test_interface::setEventObserver(nullptr); }
 
     // Keeps the screen as it is when the script reaches this point.
     static void look(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
@@ -51,9 +52,9 @@ class PopupBox : public forms_testing::FormsScreen {
         forms_testing::FormsScreen::SetUp();
         firstLook.reset();
         lastLook.reset();
-        toolkit::detail::setEventObserver(look);
+        toolkit::test_interface::setEventObserver(look);
     }
-    void TearDown() override { toolkit::detail::setEventObserver(nullptr); }
+    void TearDown() override { toolkit::test_interface::setEventObserver(nullptr); }
 
     // The middle of item k's row in a list opened at point without a title,
     // away from the window's edges.

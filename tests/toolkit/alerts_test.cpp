@@ -7,12 +7,13 @@
 
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 
 namespace {
 
 using namespace testing_support;
-using toolkit::detail::dialogHistory;
 using toolkit::detail::formatAlertText;
+using toolkit::test_interface::dialogHistory;
 
 // Words of nine letters separated by single blanks: the blanks stand at
 // positions 10, 20, 30, ...

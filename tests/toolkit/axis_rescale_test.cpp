@@ -10,6 +10,7 @@
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/text_check.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -59,7 +60,7 @@ class AxisRescale : public HeadlessScreen {
 };
 
 TEST_F(AxisRescale, FieldsEditedInTurnThenOkRescales) {
-    toolkit::detail::setEventObserver([](int, const ScreenPoint&, int) {
+    toolkit::test_interface::setEventObserver([](int, const ScreenPoint&, int) {
         static bool saved = false;
         if (!saved) HeadlessScreen::saveScreen("toolkit_rescale_dialog");
         saved = true;
@@ -72,7 +73,7 @@ TEST_F(AxisRescale, FieldsEditedInTurnThenOkRescales) {
     key(KeyCode::Tab);
     click(at_.ok().y, at_.ok().x);
     GPEDT(scaling_, xlabel_, ylabel_, 400, 300);
-    toolkit::detail::setEventObserver(nullptr);
+    toolkit::test_interface::setEventObserver(nullptr);
     EXPECT_DOUBLE_EQ(scaling_.xmin, 2.0);
     EXPECT_DOUBLE_EQ(scaling_.ymax, 50.0);
     EXPECT_DOUBLE_EQ(scaling_.xscale, 400.0 / 8.0);

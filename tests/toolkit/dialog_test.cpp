@@ -5,17 +5,18 @@
 
 #include "toolkit/radio_buttons.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
 using namespace testing_support;
-using toolkit::detail::dialogHistory;
+using toolkit::test_interface::dialogHistory;
 
 class DialogTest : public HeadlessScreen {
   protected:
-    const toolkit::detail::DialogShown& shown() { return dialogHistory().back(); }
+    const toolkit::test_interface::DialogShown& shown() { return dialogHistory().back(); }
 };
 
 TEST_F(DialogTest, ListsWithoutButtonsGiveChoiceZero) {
@@ -219,7 +220,7 @@ std::vector<std::uint32_t> centresAtEnter;
 // At the Enter that confirms, the centres of the two radio buttons.
 void watchButtons(int type, const ScreenPoint&, int key) {
     if (type != 2 || key != 150) return;
-    const auto& shown = toolkit::detail::dialogHistory().back();
+    const auto& shown = toolkit::test_interface::dialogHistory().back();
     const Font f = HeadlessScreen::font();
     for (const ScreenPoint& at : shown.buttonPositions) {
         const int cy = at.y - f.a + std::max(12, f.h) / 2;
@@ -231,12 +232,12 @@ using DialogScreen = HeadlessScreen;
 
 TEST_F(DialogScreen, TheSelectedButtonIsFilledWhileTheDialogIsShown) {
     centresAtEnter.clear();
-    toolkit::detail::setEventObserver(&watchButtons);
+    toolkit::test_interface::setEventObserver(&watchButtons);
     key('n');
     key(150);
     int choice = 0;
     GETDIALOG("Question", "Yes;No;", 0.2f, 0.2f, choice);
-    toolkit::detail::setEventObserver(nullptr);
+    toolkit::test_interface::setEventObserver(nullptr);
     EXPECT_EQ(choice, 2);
     EXPECT_EQ(centresAtEnter, (std::vector<std::uint32_t>{0xFFFFFFu, 0x000000u}));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -145,13 +146,13 @@ TEST_F(ModalLoopTest, NobodyToAnswerReportsTheTextAndEndsTheLoop) {
     for (const auto& c : cases) {
         startScreen();
         observedTypes.clear();
-        toolkit::detail::setEventObserver(&observe);
+        toolkit::test_interface::setEventObserver(&observe);
         ::testing::internal::CaptureStderr();
         ModalLoop loop =
             c.report == ModalLoop::Report::Nothing ? ModalLoop() : ModalLoop(c.report, text);
         const ModalLoop::Ending ending = loop.run();
         const std::string standardError = ::testing::internal::GetCapturedStderr();
-        toolkit::detail::setEventObserver(nullptr);
+        toolkit::test_interface::setEventObserver(nullptr);
         EXPECT_EQ(ending, ModalLoop::Ending::Unanswered);
         EXPECT_EQ(modalTexts(), c.modal);
         EXPECT_EQ(standardError, c.standardError);

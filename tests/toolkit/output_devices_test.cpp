@@ -21,6 +21,7 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -267,7 +268,7 @@ TEST_F(OutputDevices, PostScriptDeviceWritesThePlotFile) {
 
 std::vector<std::string> dialogMessages() {
     std::vector<std::string> messages;
-    for (const auto& d : toolkit::detail::dialogHistory()) messages.push_back(d.message);
+    for (const auto& d : toolkit::test_interface::dialogHistory()) messages.push_back(d.message);
     return messages;
 }
 
@@ -321,7 +322,7 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
     EXPECT_EQ(pixel(400, 300), kWhite) << "the screen is cleared afterwards";
 
     // The answer is remembered and the question about the dialog is not asked again.
-    toolkit::detail::clearDialogHistory();
+    toolkit::test_interface::clearDialogHistory();
     key(150);
     DEVOPEN(device);
     GPDUMP(device, status);

@@ -22,6 +22,7 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text.h"
 #include "toolkit/widget_groundwork.h"
 
@@ -79,13 +80,13 @@ TEST_F(PrinterChoice, PostScriptFileInLandscape) {
     pickDevice(4);
     answerDialog('L');
     // The list is open when the press on its item arrives.
-    toolkit::detail::setEventObserver([](int type, const ScreenPoint& at, int) {
+    toolkit::test_interface::setEventObserver([](int type, const ScreenPoint& at, int) {
         if (type == toolkit::EventCode::Click && at.y > 30)
             HeadlessScreen::saveScreen("toolkit_printer_choice");
     });
     int device = 0, width = 0, height = 0;
     MYSELECTPRINTER(device, width, height);
-    toolkit::detail::setEventObserver(nullptr);
+    toolkit::test_interface::setEventObserver(nullptr);
     EXPECT_EQ(device, 4);
     EXPECT_EQ(width, 720);
     EXPECT_EQ(height, 480);
@@ -126,14 +127,14 @@ TEST_F(PrinterChoice, PrinterThroughThePrintOperation) {
 
 TEST_F(PrinterChoice, ARedrawDrawsTheBarAgainAndKeepsWaiting) {
     // The window comes back blank; the bar must be drawn again.
-    toolkit::detail::setEventObserver([](int type, const ScreenPoint&, int) {
+    toolkit::test_interface::setEventObserver([](int type, const ScreenPoint&, int) {
         if (type == toolkit::EventCode::Redraw) CLRSCR();
     });
     redraw();
     key(KeyCode::ctrl('C'));
     int device = -1, width = 0, height = 0;
     MYSELECTPRINTER(device, width, height);
-    toolkit::detail::setEventObserver(nullptr);
+    toolkit::test_interface::setEventObserver(nullptr);
     EXPECT_EQ(device, 0);
     EXPECT_EQ(pixel(2, 2), kBlack) << "the bar is there again";
 }

@@ -10,17 +10,18 @@
 #include "common/file_size_limit.h"
 #include "toolkit/dialog.h"
 #include "toolkit/status_line.h"
-#include "toolkit/system_services.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/system_services.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
 using namespace testing_support;
-using toolkit::detail::dialogHistory;
 using toolkit::detail::formatEventLine;
 using toolkit::detail::parseEventLine;
+using toolkit::test_interface::dialogHistory;
 
 TEST(RecordLine, LayoutAndReadBack) {
     struct Case {

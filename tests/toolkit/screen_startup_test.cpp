@@ -17,6 +17,7 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/system_services.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/window_start.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(ScreenStartup, ASecondStartUpChangesNothing) {
 // The start-up under its other name, from a state that has not started the
 // screen yet: the same steps, the record/playback check last.
 TEST_F(ScreenStartup, InitMyWindowIsTheSameStartUp) {
-    toolkit::detail::resetToolkitState();
+    toolkit::test_interface::resetToolkitState();
     int status = -1;
     MYWINSTART(status);
     INITMYWINDOW();
@@ -97,7 +98,7 @@ TEST_F(ScreenStartup, InitMyWindowIsTheSameStartUp) {
     toolkit_testing::TemporaryCurrentFolder folder;
     std::ofstream("Demo01.pbk") << "Record\n";
     std::ofstream("Demo02.pbk") << "Record\n";
-    toolkit::detail::resetToolkitState();
+    toolkit::test_interface::resetToolkitState();
     MYWINSTART(status);
     EXPECT_STOPS_WITH(INITMYWINDOW(), "You can only have one&Demo**.pbk file in directory");
 }

@@ -14,6 +14,7 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/text_check.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -96,12 +97,12 @@ class SelectionList : public HeadlessScreen {
                             int& nSelected, int nSelect) {
         static std::vector<std::uint32_t> shown;
         shown.clear();
-        toolkit::detail::setEventObserver([](int, const ScreenPoint&, int) {
+        toolkit::test_interface::setEventObserver([](int, const ScreenPoint&, int) {
             if (shown.empty()) shown = snapshot();
         });
         SCROLL2(kTop, kLeft, 30, "Site", items, static_cast<int>(items.size()), flags, nSelected,
                 nSelect);
-        toolkit::detail::setEventObserver(nullptr);
+        toolkit::test_interface::setEventObserver(nullptr);
         ASSERT_FALSE(shown.empty());
         std::copy(shown.begin(), shown.end(), platform::backBuffer().data());
     }

@@ -16,6 +16,7 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/scroll_bars.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/text_printing.h"
 #include "toolkit/window_start.h"
@@ -35,7 +36,7 @@ TEST_F(StateReset, ResetToolkitStatePutsBackTheStateOfBothLayers) {
     MYGRAPHDATA::colourTable.foreground = 5;
     MYGRAPHDATA::deviceTable.names[0] = "changed";
     SAVESCREENAREA(ScreenRect{10, 10, 20, 20});
-    toolkit::detail::setEventObserver(&countEvent);
+    toolkit::test_interface::setEventObserver(&countEvent);
     // The widgets' state.
     ALERTDIALOG("Seen");
     CaretVisible = true;
@@ -45,16 +46,16 @@ TEST_F(StateReset, ResetToolkitStatePutsBackTheStateOfBothLayers) {
     std::istringstream file("record\n");
     FILEUNITS::CONNECT(12, file, FILEUNITS::Access::Direct);
     MYGRAPHDATA::postScriptOutput.active = true;
-    ASSERT_FALSE(toolkit::detail::dialogHistory().empty());
+    ASSERT_FALSE(toolkit::test_interface::dialogHistory().empty());
 
-    toolkit::detail::resetToolkitState();
+    toolkit::test_interface::resetToolkitState();
 
     EXPECT_EQ(MYGRAPHDATA::graphicsState.pen, (ScreenPoint{0, 0}));
     EXPECT_EQ(MYGRAPHDATA::colourTable.foreground, MYGRAPHDATA::ColourTable{}.foreground);
     EXPECT_EQ(MYGRAPHDATA::deviceTable.names[0], MYGRAPHDATA::DeviceTable{}.names[0]);
     EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, 0);
     EXPECT_TRUE(IOTOOLSINC::screenStartPending);
-    EXPECT_TRUE(toolkit::detail::dialogHistory().empty());
+    EXPECT_TRUE(toolkit::test_interface::dialogHistory().empty());
     EXPECT_EQ(RecordPlaybackMode, 0);
     EXPECT_FALSE(CaretVisible);
     EXPECT_EQ(IOTOOLSINC::MenuKeyTable[0], "");

@@ -5,11 +5,12 @@
 
 #include "toolkit/record_playback.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 
 namespace {
 
 using namespace testing_support;
-using toolkit::detail::statusLineState;
+using toolkit::test_interface::statusLineState;
 
 class StatusLineTest : public HeadlessScreen {};
 

@@ -10,6 +10,7 @@
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(TextEditorTest, KeyTable) {
          "Backspace at the end"},
     };
     for (const auto& c : cases) {
-        toolkit::detail::textEditorMemory() = {};
+        toolkit::test_interface::textEditorMemory() = {};
         EXPECT_EQ(edit(c.text, c.length, c.start, c.keys), c.expected) << c.why;
     }
 }
@@ -137,7 +138,7 @@ TEST_F(TextEditorTest, UpWithASelectionOnlyDeletesIt) {
     int redraw = 0;
     TXTEDT(kField, point, text, kWidth, 1, redraw);
     EXPECT_EQ(text.substr(0, 8), "aefgh   ");
-    EXPECT_EQ(toolkit::detail::textEditorMemory().undo, "bcd");
+    EXPECT_EQ(toolkit::test_interface::textEditorMemory().undo, "bcd");
 }
 
 TEST_F(TextEditorTest, TwoQuickPressesSelectAllAndAThirdClearsIt) {
@@ -177,7 +178,7 @@ TEST_F(TextEditorTest, CutInOneFieldPasteInAnotherAndUndoThePaste) {
     key(150);
     TXTEDT(kField, point, first, kWidth, 1, redraw);
     EXPECT_EQ(first.substr(0, 6), "adef  ");
-    EXPECT_EQ(toolkit::detail::textEditorMemory().clip, "bc");
+    EXPECT_EQ(toolkit::test_interface::textEditorMemory().clip, "bc");
 
     wait(100);
     press(kField.y, columnX(3));

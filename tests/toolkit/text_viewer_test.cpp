@@ -19,6 +19,7 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/support/text_check.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -56,7 +57,7 @@ class TextViewer : public HeadlessScreen {
     void SetUp() override {
         HeadlessScreen::SetUp();
         shots().clear();
-        toolkit::detail::setEventObserver([](int type, const ScreenPoint&, int) {
+        toolkit::test_interface::setEventObserver([](int type, const ScreenPoint&, int) {
             if (type == toolkit::EventCode::Key) shots().push_back(HeadlessScreen::snapshot());
         });
         // Where the bar puts "Option" and "View".
@@ -65,7 +66,7 @@ class TextViewer : public HeadlessScreen {
         DRWTOP(2, menus, menuRects_, "Title", barHeight);
     }
     void TearDown() override {
-        toolkit::detail::setEventObserver(nullptr);
+        toolkit::test_interface::setEventObserver(nullptr);
         platform::setPrintExport(std::nullopt);
     }
     static void write(const std::string& name, const std::vector<std::string>& lines) {

@@ -8,12 +8,13 @@
 
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text_printing.h"
 
 namespace {
 
 using namespace testing_support;
-using toolkit::detail::dialogHistory;
+using toolkit::test_interface::dialogHistory;
 
 using WidgetGroundwork = HeadlessScreen;
 

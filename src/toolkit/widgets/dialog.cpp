@@ -11,6 +11,7 @@
 
 #include "toolkit/modal_loop.h"
 #include "toolkit/radio_buttons.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/window_hooks.h"
@@ -21,7 +22,7 @@ namespace toolkit::detail {
 
 namespace {
 
-std::vector<DialogShown> history;
+std::vector<test_interface::DialogShown> history;
 
 constexpr std::size_t kMaxMessage = 511;
 constexpr std::size_t kHistoryLength = 64;
@@ -127,15 +128,20 @@ ChoiceBox drawChoiceBox(std::string_view message, std::string_view buttons, int 
     return shown;
 }
 
-const std::vector<DialogShown>& dialogHistory() {
-    return history;
-}
-void clearDialogHistory() {
-    history.clear();
-}
-const RegisteredReset dialogHistoryReset{widgetLayerResets(), &clearDialogHistory};
+const RegisteredReset dialogHistoryReset{widgetLayerResets(), &test_interface::clearDialogHistory};
 
 }  // namespace toolkit::detail
+
+namespace toolkit::test_interface {
+
+const std::vector<DialogShown>& dialogHistory() {
+    return detail::history;
+}
+void clearDialogHistory() {
+    detail::history.clear();
+}
+
+}  // namespace toolkit::test_interface
 
 using namespace toolkit;
 using namespace toolkit::detail;

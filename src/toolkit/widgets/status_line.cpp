@@ -11,6 +11,7 @@
 
 #include "toolkit/modal_loop.h"
 #include "toolkit/record_playback.h"
+#include "toolkit/test_interface.h"
 #include "toolkit_state.h"
 #include "widget_metrics.h"
 
@@ -24,16 +25,16 @@ constexpr int kBarCharacters = 20;
 
 }  // namespace
 
-const StatusLineState& statusLineState() {
-    return state;
-}
-
 void resetStatusLine() {
     state = {};
 }
 const RegisteredReset statusLineReset{widgetLayerResets(), &resetStatusLine};
 
 }  // namespace toolkit::detail
+
+const toolkit::detail::StatusLineState& toolkit::test_interface::statusLineState() {
+    return detail::state;
+}
 
 using namespace toolkit;
 using namespace toolkit::detail;

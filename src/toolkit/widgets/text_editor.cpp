@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "toolkit/modal_loop.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/widget_constants.h"
 #include "toolkit/widget_groundwork.h"
@@ -462,10 +463,6 @@ class Editor {
 
 }  // namespace
 
-TextEditorMemory& textEditorMemory() {
-    return memory;
-}
-
 void resetTextEditor() {
     memory = {};
     lastPressTime = kNoPressYet;
@@ -473,6 +470,10 @@ void resetTextEditor() {
 const RegisteredReset textEditorReset{widgetLayerResets(), &resetTextEditor};
 
 }  // namespace toolkit::detail
+
+toolkit::detail::TextEditorMemory& toolkit::test_interface::textEditorMemory() {
+    return detail::memory;
+}
 
 void TXTEDT(const ScreenPoint& position, ScreenPoint& point, std::string& text, int width,
             int style, int& redraw) {

@@ -1,6 +1,6 @@
 // The widget layer's state resets: each widget file that keeps state between
 // calls registers its reset beside that state in widgetLayerResets(), and
-// resetToolkitState (window_start.h) runs the list through the window layer's
+// resetToolkitState (window_test_interface.h) runs the list through the window layer's
 // hooks.
 #pragma once
 

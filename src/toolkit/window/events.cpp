@@ -7,13 +7,14 @@
 #include "toolkit/state_reset.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/window_hooks.h"
+#include "toolkit/window_test_interface.h"
 
 using namespace MYGRAPHDATA;
 namespace EventCode = toolkit::EventCode;
 
 namespace {
 
-toolkit::detail::EventObserver observer = nullptr;
+toolkit::test_interface::EventObserver observer = nullptr;
 const toolkit::detail::RegisteredReset eventObserverReset{toolkit::detail::windowLayerResets(),
                                                           [] { observer = nullptr; }};
 
@@ -168,8 +169,8 @@ bool playingBack() {
     return windowHooks().recorder.mode() == 1;
 }
 
-void setEventObserver(EventObserver o) {
+}  // namespace toolkit::detail
+
+void toolkit::test_interface::setEventObserver(EventObserver o) {
     observer = o;
 }
-
-}  // namespace toolkit::detail

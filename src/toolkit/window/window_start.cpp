@@ -25,6 +25,7 @@
 #include "toolkit/state_reset.h"
 #include "toolkit/window_constants.h"
 #include "toolkit/window_hooks.h"
+#include "toolkit/window_test_interface.h"
 
 using namespace MYGRAPHDATA;
 
@@ -89,8 +90,8 @@ void installFloatingPointReport() {
     sigaction(SIGFPE, &action, nullptr);
 }
 
-void toolkit::detail::resetToolkitState() {
-    windowLayerResets().resetAll();
+void toolkit::test_interface::resetToolkitState() {
+    detail::windowLayerResets().resetAll();
     windowHooks().resetWidgets();
 }
 

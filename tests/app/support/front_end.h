@@ -14,6 +14,7 @@
 #include "forms/test_interface.h"
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/test_interface.h"
 
 namespace front_end_testing {
 
@@ -50,7 +51,7 @@ inline int readExampleAsSite(const std::string& example, std::string& message) {
 // as it shows them).
 inline std::vector<std::string> dialogMessages() {
     std::vector<std::string> messages;
-    for (const auto& d : toolkit::detail::dialogHistory()) messages.push_back(d.message);
+    for (const auto& d : toolkit::test_interface::dialogHistory()) messages.push_back(d.message);
     return messages;
 }
 

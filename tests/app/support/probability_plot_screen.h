@@ -25,6 +25,7 @@
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
@@ -47,7 +48,7 @@ class ProbabilityPlotScreen : public front_end_testing::FrontEndScreen {
         GETCONSTANTS();
         FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
         snapNames().clear();
-        toolkit::detail::setEventObserver(&keepMarkedScreens);
+        toolkit::test_interface::setEventObserver(&keepMarkedScreens);
     }
     void TearDown() override {
         NIVRAFILENAMES::EngineOutputFiles = saved_;

@@ -12,6 +12,7 @@
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/record_playback.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/window_start.h"
 
@@ -31,7 +32,7 @@ std::uint64_t bufferHash() {
 }
 
 void observe(int type, const ScreenPoint&, int key) {
-    const auto& history = toolkit::detail::dialogHistory();
+    const auto& history = toolkit::test_interface::dialogHistory();
     if (history.size() > dialogsSeen) {
         dialogsSeen = history.size();
         const ScreenRect ok = history.back().okBox;
@@ -60,6 +61,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     out = std::fopen(argv[1], "w");
     if (!out) return 2;
-    toolkit::detail::setEventObserver(&observe);
+    toolkit::test_interface::setEventObserver(&observe);
     WinMain(&demo);
 }

@@ -7,6 +7,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/support/twin_start.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 
 namespace testing_support {
@@ -97,7 +98,7 @@ const std::vector<std::string>& HeadlessScreen::modalTexts() {
     return platform::headless::modalTexts();
 }
 std::string HeadlessScreen::lastDialogMessage() {
-    const auto& history = toolkit::detail::dialogHistory();
+    const auto& history = toolkit::test_interface::dialogHistory();
     return history.empty() ? std::string() : history.back().message;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/session.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/window_start.h"
 
 namespace testing_support {
@@ -17,7 +18,7 @@ inline int startToolkitOnTwin(int screenWidth, int screenHeight, bool keepPixels
     platform::headless::reset();
     platform::headless::setStopHandler(
         [](int status) { throw platform::headless::ProgramStop{status}; });
-    toolkit::detail::resetToolkitState();
+    toolkit::test_interface::resetToolkitState();
     int status = -1;
     MYWINSTART(status);
     if (status != 0) return status;

@@ -32,18 +32,4 @@ struct ChoiceBox {
 ChoiceBox drawChoiceBox(std::string_view message, std::string_view buttons, int Y, int X,
                         std::size_t maxMessage);
 
-// What a dialog showed, for tests that drive dialogs by script.
-struct DialogShown {
-    std::string message;
-    std::string buttons;
-    ScreenRect box;
-    ScreenRect okBox;
-    std::vector<ScreenPoint> buttonPositions;  // text positions passed to BUTTON
-    int choice = 0;                            // the answer it returned
-};
-// The latest dialogs shown (at most 64, the last one last); cleared by
-// clearDialogHistory.
-const std::vector<DialogShown>& dialogHistory();
-void clearDialogHistory();
-
 }  // namespace toolkit::detail

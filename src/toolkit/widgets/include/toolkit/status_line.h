@@ -17,13 +17,13 @@ void PEEKNXTEVT(int& type, ScreenPoint& position, int& key);
 
 namespace toolkit::detail {
 
-// The status line's state, for tests.
+// The status line's state: where its bar starts and how far it is filled,
+// and its Cancel box.
 struct StatusLineState {
     int barOrigin = 0;
     int filledEdge = 0;
     ScreenRect cancelBox{};
     bool cancelActive = false;
 };
-const StatusLineState& statusLineState();
 
 }  // namespace toolkit::detail

@@ -21,13 +21,13 @@ void TXTEDT(const ScreenPoint& position, ScreenPoint& point, std::string& text, 
 
 namespace toolkit::detail {
 
-// The editor's state that outlives a call, for tests.
+// The editor's state that outlives a call: the clip and undo texts and the
+// paste marker, shared by every field.
 struct TextEditorMemory {
     std::string clip;
     std::string undo;
     bool pasteMarker = false;
     int pasteIndex = 0;
 };
-TextEditorMemory& textEditorMemory();
 
 }  // namespace toolkit::detail

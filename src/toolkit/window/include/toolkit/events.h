@@ -25,9 +25,4 @@ void peekRecordedEvent(int& type, ScreenPoint& position, int& key);
 // True while events come from a playback file.
 bool playingBack();
 
-// Sees every event NXTEVT hands out (for tests that compare a recorded run
-// with its replay); nullptr for none.
-using EventObserver = void (*)(int type, const ScreenPoint& position, int key);
-void setEventObserver(EventObserver observer);
-
 }  // namespace toolkit::detail

@@ -13,19 +13,6 @@ using ApplicationEntry = void (*)();
 // A trapped floating-point exception ends the program with a message naming
 // it on standard error and a failure status. WinMain installs it.
 void installFloatingPointReport();
-namespace toolkit::detail {
-
-// Puts every state the toolkit keeps between calls back to how the program
-// starts: the window layer's (drawing state, colours, devices, saved areas,
-// the pointer), then the widgets' (recording, the dialog history, caret,
-// status line, the editor's clip, output devices, file numbers, menu keys,
-// the event observer, ...), each through its layer's reset (state_reset.h).
-// For tests, which then start the window layer again (MYWINSTART,
-// INITSCREEN).
-void resetToolkitState();
-
-}  // namespace toolkit::detail
-
 // A second entry that nothing calls (the program starts at WinMain): sets the
 // application's floating-point modes and returns 1.
 int MAIN__();
