@@ -497,6 +497,23 @@ TEST_F(Editor, IncludedGaugedYearsCannotLieInACensoredPeriod) {
     EXPECT_EQ(saved(), before);
 }
 
+// The prompt opens on "   0" with the caret before it: a year typed there
+// pushes the old text out of sight as it goes, with no need to clear it.
+TEST_F(Editor, NumberYearsTakesAYearTypedOverItsFilledPrompt) {
+    open("santacruz.nvd");
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::control(observed::control::numberYears));
+    type("1950");
+    HeadlessScreen::key(KeyCode::Enter);
+    pressAt(places::control(observed::control::ok));
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_EQ(HeadlessScreen::beeps(), 0);
+    const FloodDataSet& d = floodDataSet;
+    ASSERT_GT(d.nGauged, 1);
+    EXPECT_EQ(d.year[0], 1950);
+    EXPECT_EQ(d.year[d.nGauged - 1], 1950 + d.nGauged - 1);
+}
+
 TEST_F(Editor, CensoredRecordsAddedAndDeleted) {
     open("santacruz.nvd");
     pressAt(places::tab(kGeneral, 3));

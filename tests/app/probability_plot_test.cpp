@@ -196,6 +196,24 @@ TEST_F(ProbabilityPlotWindow, RescaleTakesBoundsThatAreNumbersInOrder) {
     EXPECT_TRUE(modalTexts().empty());
 }
 
+// A digit typed into a bound as shown, the field not cleared, goes in where
+// the caret stands: "  2000.000" (G14.7) with a 1 before its 2 is 12000.
+TEST_F(ProbabilityPlotWindow, RescaleTakesADigitTypedIntoTheShownBound) {
+    handBuiltResults();
+    clickAt(layout().rescale);
+    const ScreenPoint max = rescaleField(1);  // one character into the field
+    click(max.y, max.x + font().w);           // the caret before the third character
+    key('1');
+    key(Enter);  // the field
+    key(Enter);  // the dialog
+    clickAt(layout().close);
+    openWindow();
+    EXPECT_EQ(probabilityPlotWindow.scaling.ymin, 50.0);
+    EXPECT_EQ(probabilityPlotWindow.scaling.ymax, 12000.0);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_TRUE(modalTexts().empty());
+}
+
 // A refused entry keeps the dialog open with the alert, which opens over the
 // dialog: one far from it goes unseen, and the keys meant for the field go to
 // it (its Enter taken as the answer, the entry lost). The entry after it is

@@ -58,18 +58,14 @@ TEST_F(TextEditorTest, KeyTable) {
         {"abc", 20, 1, {'X'}, "Xabc", "insert at the first column"},
         {"abc", 20, 4, {'{', '}', 'e'}, "abce", "braces are never inserted"},
         {"abc", 20, 4, {'~', '|'}, "abc~|", "126 and 124 are inserted"},
-        {"abcdefghij",
-         10,
-         1,
-         {'Z'},
-         "abcdefghij",
-         "a full text refuses a key that would push out its last character"},
+        {"abcdefghij", 10, 1, {'Z'}, "Zabcdefghi", "a full text loses its last character"},
         {"abcdefgh",
          10,
          1,
          {'Y', 'Z', 'X'},
-         "YZabcdefgh",
-         "blanks at the end make room, then it beeps"},
+         "YZXabcdefg",
+         "blanks at the end make room, then the last character goes"},
+        {"   0", 4, 1, {'1', '9', '5', '0'}, "1950", "a filled text typed over from its start"},
         {"abcdefghij", 10, 1, {End, 'Z'}, "abcdefghij", "past the maximum length typing beeps"},
         {"abc", 20, 1, {Backspace}, "abc", "Backspace at the start beeps"},
         {"abc", 20, 4, {Backspace, Backspace}, "a", "Backspace"},
@@ -110,6 +106,19 @@ TEST_F(TextEditorTest, KeyTable) {
         toolkit::test_interface::textEditorMemory() = {};
         EXPECT_EQ(edit(c.text, c.length, c.start, c.keys), c.expected) << c.why;
     }
+}
+
+// A full text takes a paste or an undo as it takes a key: the clip
+// overwrites from the caret to the maximum length, the undo text pushes the
+// last character out.
+TEST_F(TextEditorTest, PasteAndUndoIntoAFullText) {
+    auto& memory = toolkit::test_interface::textEditorMemory();
+    memory = {};
+    memory.clip = "XYZ";
+    EXPECT_EQ(edit("abcdefghij", 10, 9, {22}), "abcdefghXY");
+    memory = {};
+    memory.undo = "Q";
+    EXPECT_EQ(edit("abcdefghij", 10, 1, {26}), "Qabcdefghi");
 }
 
 TEST_F(TextEditorTest, DragSelectsAndATypedLetterReplacesTheSelection) {

@@ -167,7 +167,7 @@ class Editor {
                 return;
             }
             if (code == KeyCode::F4 && memory.clip.size() > 1) {  // paste
-                if (!replaceSelection(memory.clip)) return;
+                replaceSelection(memory.clip);
                 memory.pasteMarker = true;
                 memory.pasteIndex = caret_;
                 return;
@@ -272,42 +272,29 @@ class Editor {
             copy_[i - 1] = (i + count <= maxLength_) ? copy_[i + count - 1] : ' ';
         }
     }
-    // Inserts s before index i. A text that would push characters past the
-    // maximum length, or not fit itself, is refused (false) and nothing
-    // changes: the field never drops what was typed or what it held.
-    bool insert(int i, std::string_view s) {
-        if (i > maxLength_) return s.empty();
+    // Inserts s before index i; what is pushed past the maximum length is lost,
+    // so that an answer is typed over a filled text (a prompt's "   0")
+    // without clearing it first.
+    void insert(int i, std::string_view s) {
+        if (i > maxLength_) return;
         std::string rest(s);
         rest += copy_.substr(i - 1, maxLength_ - i + 1);
-        const std::size_t room = static_cast<std::size_t>(maxLength_ - i + 1);
-        if (rest.find_first_not_of(' ', room) != std::string::npos) return false;
-        rest.resize(room);
+        rest.resize(maxLength_ - i + 1);
         copy_.replace(i - 1, rest.size(), rest);
-        return true;
     }
 
-    // Deletes the selection (it becomes the undo text) and puts s in its place;
-    // false, with a beep and nothing changed, when s does not fit.
-    bool replaceSelection(std::string_view s) {
+    // Deletes the selection (it becomes the undo text) and puts s in its place.
+    void replaceSelection(std::string_view s) {
         const int lo = std::min(anchor_, end_), hi = std::max(anchor_, end_);
-        const std::string before = copy_;
-        remove(lo, hi);
-        const bool fits = insert(lo, s);
-        copy_ = before;
-        if (!fits) {
-            BELL();
-            return false;
-        }
         hideSelection();
         selecting_ = false;
         memory.undo = copy_.substr(lo - 1, hi - lo);
         memory.pasteMarker = false;
         remove(lo, hi);
-        (void)insert(lo, s);
+        insert(lo, s);
         setCaret(lo);
         redrawField();
         showCaret();
-        return true;
     }
 
     void changed() {
@@ -319,12 +306,12 @@ class Editor {
     void keyWithoutSelection(int code) {
         const int lastNonBlank = lastNonBlankIndex();
         if ((code >= 32 && code <= 122) || code == 124 || code == 126) {
-            hideCaret();
-            if (caret_ > maxLength_ || !insert(caret_, std::string(1, static_cast<char>(code)))) {
-                showCaret();
+            if (caret_ > maxLength_) {
                 BELL();
                 return;
             }
+            hideCaret();
+            insert(caret_, std::string(1, static_cast<char>(code)));
             ++caret_;
             if (column_ == width_ + 1) {
                 ++first_;
@@ -404,11 +391,7 @@ class Editor {
                 return;
             }
             hideCaret();
-            if (!insert(caret_, memory.clip)) {
-                showCaret();
-                BELL();
-                return;
-            }
+            insert(caret_, memory.clip);
             changed();
         } else if (code == KeyCode::F1) {  // undo
             if (memory.undo.empty() || caret_ > maxLength_) {
@@ -416,17 +399,11 @@ class Editor {
                 return;
             }
             hideCaret();
-            const std::string before = copy_;
             if (memory.pasteMarker && memory.pasteIndex == caret_) {
                 remove(caret_,
                        std::min(caret_ + static_cast<int>(memory.clip.size()), maxLength_ + 1));
             }
-            if (!insert(caret_, memory.undo)) {
-                copy_ = before;
-                showCaret();
-                BELL();
-                return;
-            }
+            insert(caret_, memory.undo);
             memory.pasteMarker = false;
             redrawField();
             anchor_ = caret_;
