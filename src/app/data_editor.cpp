@@ -359,9 +359,11 @@ Next readGeneral(Editor& e) {
 
 void setUpObservedValues(Editor& e) {
     const FloodDataSet& d = data();
+    // The page's box ends with the year: no cell beyond it takes typing that
+    // nothing reads.
     setUpTablePage(
         e, 2, observed::textFields, observed::controls, CONSTANTSMOD::nsx,
-        {.tableTemplate = "#     |%      |               |    |",
+        {.tableTemplate = "#     |%      |               |",
          .header = "Number Exclude           Value Year"},
         d.nGauged, [&](int i) { return detail::observedRow(d, i); }, detail::kEmptyObservedRow);
     setText(e.form, observed::field::quantity, 1, d.quantityName);
@@ -473,10 +475,10 @@ Next readObservedValues(Editor& e) {
 
 void setUpCensoring(Editor& e) {
     const FloodDataSet& d = data();
+    // The page's box ends with the end year, as on "Observed values".
     setUpTablePage(
         e, 3, censoring::textFields, censoring::controls, CONSTANTSMOD::nhx,
-        {.tableTemplate =
-             "#     |               |               |                |          |          |",
+        {.tableTemplate = "#     |               |               |                |          |",
          .header = "Number Threshold value Yrs > threshold Yrs <= threshold Start year End year"},
         d.nCensored, [&](int j) { return detail::censoredRow(d, j); }, " ");
 }

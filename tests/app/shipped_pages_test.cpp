@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/support/front_end.h"
 #include "common/scoped_value.h"
 #include "forms/form_files.h"
 #include "forms/form_manager.h"
+#include "forms/list_boxes.h"
 #include "forms/page_scanner.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
@@ -163,6 +166,31 @@ TEST_F(ShippedPages, FieldsAndTablesAreAsWideAsTheirValues) {
     EXPECT_GE(fieldWidth(1), 3);
     EXPECT_GE(fieldWidth(2), 8);
     CLOSEFORM();
+}
+
+// A table takes typing only in the columns its page reads back, as its rows
+// are written: (I6,4X,A1,4X,F15.3,1X,I4) on "Observed values" (value 16-30,
+// year 32-35), (I6,1X,F15.3,1X,I15,1X,I16,1X,I10,1X,I10) on "Censoring of
+// observed values" (8-22, 24-38, 40-55, 57-66, 68-77); no cell beyond the
+// last, whose typing nothing would read.
+TEST_F(ShippedPages, TableCellsAreTheColumnsTheirPagesRead) {
+    using Cells = std::vector<std::pair<int, int>>;  // first character, width
+    const std::map<int, Cells> read{
+        {2, {{16, 15}, {32, 4}}},
+        {3, {{8, 15}, {24, 15}, {40, 16}, {57, 10}, {68, 10}}},
+    };
+    for (const auto& [page, cells] : read) {
+        const ListRecord list = layOut(page).lists[0];
+        Cells editable;
+        for (int c = 1; c <= list.boxWidth;) {
+            const detail::TableColumn column = detail::tableColumn(list, c);
+            if (column.editable() && column.editWidth() > 0)
+                editable.emplace_back(column.first, column.editWidth());
+            c = column.end + 1;
+        }
+        EXPECT_EQ(editable, cells) << "page " << page;
+        CLOSEFORM();
+    }
 }
 
 TEST_F(ShippedPages, TheFourEditorTabsShareOneFrameAndPriorPagesTitleThemselves) {

@@ -90,11 +90,17 @@ inline ScreenPoint field(form_pages::FieldId j) {
     return {f.y - 2, f.x + 2};
 }
 // Character position c (from 1) of row s (from 1) of a list, the list
-// scrolled to its top.
+// scrolled to its top, counted in the small font the form manager lays its
+// pages out in, whatever font is current.
 inline ScreenPoint cell(form_pages::ListId n, int s, int c) {
     const IOTOOLSLIB::ListRecord& list = places(n.page).lists.at(static_cast<std::size_t>(n - 1));
+    auto& gs = MYGRAPHDATA::graphicsState;
+    const int size = gs.fontSize;
+    FNTSPC(gs.smallSize);
     const ScreenRect row = IOTOOLSLIB::detail::rowRect(list, s - 1);
-    return {(row.top + row.bottom) / 2, IOTOOLSLIB::detail::textColumnX(list, c) + 2};
+    const ScreenPoint at{(row.top + row.bottom) / 2, IOTOOLSLIB::detail::textColumnX(list, c) + 2};
+    FNTSPC(size);
+    return at;
 }
 
 }  // namespace editor_testing
