@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "app/data_file.h"
+#include "app/main_window.h"
 #include "engine/constants.h"
 #include "forms/dialog_helpers.h"
 #include "forms/form_events.h"
@@ -247,6 +248,12 @@ void ProbabilityPlotWindow::run() {
     ModalLoop loop(ModalLoop::Report::Text, opening);
     loop.onClick([&](Event& e) { return press(e.point); }).onRedraw([&](Event&) {
         redraw_ = -1;
+        // The main window behind is drawn whole first, at its new size after a
+        // resize, and the screen under the plot saved anew: a move or Close
+        // then puts back what is there now, not the old window.
+        RESTORESCREENAREA();
+        DRAWMAINWINDOW();
+        repaints_ = 0;
         draw();
         return Step::Stay;
     });

@@ -22,12 +22,14 @@
 #include "engine/ui_seam.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
+#include "platform/session.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
 
 namespace {
@@ -507,6 +509,40 @@ TEST_F(MainLoop, EditDataAfterAFitReturnsToTheUnfittedMenu) {
     EXPECT_EQ(runMainLoop(), 0);
     EXPECT_EQ(floodDataSet.fitted, 0);
     EXPECT_EQ(optionMenu(), "Edit data$E;Fit model$F");
+}
+
+// The screen as it was when the loop read a right press, the test's mark.
+std::vector<platform::Rgb> markedScreen;
+void keepMarkedScreen(int type, const ScreenPoint&, int) {
+    if (type != toolkit::EventCode::RightDown) return;
+    markedScreen = HeadlessScreen::snapshot();
+    HeadlessScreen::saveScreen("main_window_enlarged_behind_probability_plot");
+}
+
+// The window made larger while the probability plot is open: the menu bar
+// and the caption run across the new width, as the plot's redraw left them.
+TEST_F(MainLoop, AWindowMadeLargerWithThePlotOpenIsDrawnWhole) {
+    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);  // the main window's
+    const Font before = font();
+    const int W = before.W + 40 * before.w, H = before.H + 6 * before.h;
+    // The twin's pixels at the new size; the program still draws at the old
+    // one until the size reaches it.
+    HeadlessScreen::buffer().resize(W, H);
+    toolkit::test_interface::setEventObserver(&keepMarkedScreen);
+    key(KeyCode::ctrl('F'));  // the fit, then the plot
+    headless::pushEvent({platform::EventKind::Resized, 0, 0, 0, W, H});
+    otherEvent(toolkit::EventCode::RightDown, 0, 0);
+    EXPECT_EQ(runMainLoop(), 0);
+    toolkit::test_interface::setEventObserver(nullptr);
+    ASSERT_EQ(markedScreen.size(), static_cast<std::size_t>(W) * H);
+    const auto at = [&](int y, int x) { return markedScreen[static_cast<std::size_t>(y) * W + x]; };
+    // The bar's black strip, one row above its labels; the caption strip
+    // inside its outline, as grey at the right as at the left.
+    const int captionRow = before.h + 8;
+    for (int x = before.W; x < W - 2; ++x) {
+        ASSERT_EQ(at(1, x), testing_support::kBlack) << "menu bar at x " << x;
+        ASSERT_EQ(at(captionRow, x), at(captionRow, 4)) << "caption at x " << x;
+    }
 }
 
 TEST_F(MainLoop, ARedrawDrawsTheWindowAgain) {
