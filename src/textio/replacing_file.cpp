@@ -63,6 +63,14 @@ std::string systemReason(int error) {
 }
 
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+    open(false);
+}
+
+ReplacingFile::ReplacingFile(std::string path, CheckOnly) : path_(std::move(path)) {
+    open(true);
+}
+
+void ReplacingFile::open(bool checkOnly) {
     if (path_.empty() || !fs::path(path_).has_filename()) {
         error_ = EISDIR;
         return;
@@ -77,7 +85,12 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe cannot be replaced (nor should it be: /dev/stdout
-        // is a fair place for a report): the records go straight to it.
+        // is a fair place for a report): the records go straight to it. A
+        // check never opens one: a pipe would wait for its reader.
+        if (checkOnly) {
+            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) error_ = errno;
+            return;
+        }
         direct_ = true;
         open_ = true;
         out_.open(target_, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -98,6 +111,8 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
         if (!openNamedTemporary(folder.string(), mode)) return;
     } else {
         ::fchmod(fd_, mode);  // the mode given to open() passed through the umask
+        // Opened again by name, as the target's own mode allows: a file its
+        // owner made read-only is not replaced.
         out_.open(procPath(fd_), std::ios::out | std::ios::trunc | std::ios::binary);
     }
     open_ = true;
@@ -124,24 +139,10 @@ bool ReplacingFile::openNamedTemporary(const std::string& folder, unsigned mode)
 }
 
 int ReplacingFile::checkWritable(const std::string& path) {
-    if (path.empty() || !fs::path(path).has_filename()) return EISDIR;
-    int error = 0;
-    const std::string target = followLinks(path, error);
-    if (error != 0) return error;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return EISDIR;
-        if (!S_ISREG(existing.st_mode)) return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
-    }
-    fs::path folder = fs::path(target).parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return 0;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    // The writer's own opening, dropped at once: whatever stops the writer
+    // stops the check, and an unnamed file leaves nothing behind.
+    const ReplacingFile probe(path, CheckOnly{});
+    return probe.error_;
 }
 
 ReplacingFile::~ReplacingFile() {

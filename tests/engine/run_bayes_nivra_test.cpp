@@ -8,6 +8,7 @@
 
 #include "common/file_size_limit.h"
 #include "common/golden.h"
+#include "common/ordinary_user.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
@@ -205,6 +206,58 @@ TEST(RunBayesNivra, OutputThatCannotBeCreatedFailsTheRunFirst) {
         EXPECT_EQ(testing_support::readWholeFile(folder.file("report.txt")),
                   "an earlier complete report\n");
         EXPECT_EQ(folder.listing(), "folder\nreport.txt\n") << "nothing else written";
+    }
+}
+
+// A read-only sample file or report in a writable folder, run as an ordinary
+// user: the run fails before it fits, with what opening that file meets, and
+// the earlier report and sample file stay byte for byte. (The check used to
+// pass such a file; the run fitted, failed to open it, and replaced the
+// complete report by one saying why.)
+TEST(RunBayesNivra, ReadOnlyOutputFailsTheRunFirst) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    NIVRAFILENAMES::EngineOutputFiles = {};
+    struct Case {
+        const char* fixture;
+        std::string report, sample, readOnly, message;
+    };
+    const std::string bayesReport = "Tools/nivra_Bayes_Out.txt";
+    const std::string bayesSample = "Tools/nivra_Bayes_Pars.txt";
+    const std::string lhReport = "Tools/nivra_LHMoments_Out.txt";
+    const std::string lhSample = "Tools/nivra_LHMoments_Pars.txt";
+    const Case cases[] = {
+        {"bayes_lognormal.nvd", bayesReport, bayesSample, bayesSample,
+         "Cannot write sample file " + bayesSample + ": Permission denied"},
+        {"lh_fixture.nvd", lhReport, lhSample, lhSample,
+         "Cannot write sample file " + lhSample + ": Permission denied"},
+        {"bayes_lognormal.nvd", bayesReport, bayesSample, bayesReport,
+         "Cannot write report file " + bayesReport + ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove_all("Tools");
+        std::filesystem::create_directory("Tools");
+        testing_support::writeTextFile(
+            "site.nvd", testing_support::readWholeFile(testing_support::fixturePath(c.fixture)));
+        testing_support::writeTextFile(c.report, "an earlier complete report\n");
+        testing_support::writeTextFile(c.sample, "2 1\n 0.1E+01 0.2E+01 0.3E+01\n");
+        std::filesystem::permissions(c.readOnly, std::filesystem::perms(0444));
+        const std::string before = folder.listing();
+        testing_support::OrdinaryUser::handOver(folder.path());
+        RunResult r;
+        {
+            testing_support::OrdinaryUser user;
+            if (!user.active()) GTEST_SKIP() << "cannot take an ordinary user's file access here";
+            RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          std::nullopt, std::nullopt, 200);
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(r.reportDone);
+        EXPECT_EQ(testing_support::readWholeFile(c.report), "an earlier complete report\n");
+        EXPECT_EQ(testing_support::readWholeFile(c.sample), "2 1\n 0.1E+01 0.2E+01 0.3E+01\n");
+        EXPECT_EQ(folder.listing(), before) << "nothing else written";
     }
 }
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/ordinary_user.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,6 +88,52 @@ TEST_F(ReplacingFileTest, FailuresLeaveTheTargetAndSayWhy) {
     EXPECT_FALSE(isFolder.good());
     EXPECT_FALSE(isFolder.commit());
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// The check before a run meets what opening the file meets, as an ordinary
+// user: a file its owner made read-only, whose mode the new file takes, is
+// refused by both (the check used to pass it, and the run then failed when it
+// opened the file, after its report had been replaced). Neither leaves a trace.
+TEST_F(ReplacingFileTest, CheckMeetsWhatOpeningMeets) {
+    std::ofstream(folder / "writable.txt") << "old\n";
+    std::ofstream(folder / "read_only.txt") << "old\n";
+    fs::permissions(folder / "read_only.txt", fs::perms(0444));
+    fs::create_directory(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms(0555));
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {
+        {"writable.txt", 0},         // the user's own file
+        {"new.txt", 0},              // none yet, in a writable folder
+        {"read_only.txt", EACCES},   // made read-only: its mode goes to the new file
+        {"locked/new.txt", EACCES},  // a read-only folder
+        {"missing/new.txt", ENOENT},
+        {"locked", EISDIR},
+    };
+    testing_support::OrdinaryUser::handOver(folder);
+    // Relative names: the folders above this one are root's own.
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    {
+        testing_support::OrdinaryUser user;
+        if (!user.active()) {
+            fs::current_path(previous);
+            GTEST_SKIP() << "cannot take an ordinary user's file access here";
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(textio::ReplacingFile::checkWritable(c.name), c.error);
+            textio::ReplacingFile file(c.name);
+            EXPECT_EQ(file.error(), c.error);
+            EXPECT_EQ(file.good(), c.error == 0);
+        }
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(slurp(folder / "read_only.txt"), "old\n");
+    EXPECT_EQ(entries(), 3) << "nothing but the three files is left";
+    EXPECT_TRUE(fs::is_empty(folder / "locked"));
 }
 
 // A device cannot be replaced by a file: the records go straight to it, and a

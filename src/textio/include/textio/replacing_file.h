@@ -8,6 +8,8 @@
 // nothing behind and the target stays as it was. A target that is a symbolic
 // link is written through the link: the file it points to is replaced and the
 // link stays. A target that is a device or a pipe is written straight through.
+// The new file takes the target's permissions, so a target that may not be
+// written (read-only to this user) is not replaced either.
 #pragma once
 
 #include <fstream>
@@ -36,12 +38,16 @@ class ReplacingFile {
     int error() const { return error_; }
     const std::string& path() const { return path_; }
 
-    // Whether a ReplacingFile of path could be opened now, leaving nothing
-    // behind (a device or a pipe is only checked, never opened): 0, or the
-    // system error number of what stands in the way.
+    // Whether a ReplacingFile of path could be opened now: the same opening,
+    // dropped at once, leaving nothing behind (a device or a pipe is only
+    // checked, never opened). 0, or the system error number of what stands
+    // in the way (a read-only target: EACCES).
     static int checkWritable(const std::string& path);
 
   private:
+    struct CheckOnly {};
+    ReplacingFile(std::string path, CheckOnly);
+    void open(bool checkOnly);
     void discard();
     bool openNamedTemporary(const std::string& folder, unsigned mode);
 
