@@ -40,15 +40,17 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
                   textio::systemReason(report.error() != 0 ? report.error() : EIO));
     startReportChecks();
     MostProbableSearch search;
+    bool resultsWritten = false;
     if (searchMostProbableParameters(request.dataFileNameAsGiven, report.stream(), search,
                                      errorStatus, message))
-        finishBayesianPath(request, report.stream(), search, reportDone, samplingDone, errorStatus,
-                           message);
+        resultsWritten = finishBayesianPath(request, report.stream(), search, reportDone,
+                                            samplingDone, errorStatus, message);
     // The report takes its name on every return, holding what the run wrote (the
     // echo alone after a failed search). One that could not be written whole (a
     // full disk) ends the run as a report that cannot be created does: never as
-    // a success.
-    if (errorStatus > 0) writeRunStopped(report.stream(), message);
+    // a success. A run stopped before its results says why, the minimiser's
+    // warnings included; results written without sampling say so themselves.
+    if (!resultsWritten && errorStatus != 0) writeRunStopped(report.stream(), message);
     closeReportChecks(report.stream());
     if (!report.commit())
         FATALQUIT("Cannot write report file " + report.path() + ": " +

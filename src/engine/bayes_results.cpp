@@ -1,9 +1,11 @@
 #include "engine/bayes_results.h"
 
+#include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
+#include "engine/report_checks.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr double kPeriodThreshold = 1.00001;
 
 }  // namespace
 
-void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
+bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
                         MostProbableSearch& search, bool& reportDone, bool& samplingDone,
                         int& errorStatus, std::string& message) {
     const int npar = search.npar;
@@ -29,17 +31,19 @@ void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     // it writes the failed-Hessian block instead of limits from a matrix the
     // failure left undefined.
     int inversionStatus = 0;
+    std::string approximationFailure;
     if (errorStatus == 0) {
         samplingDone = true;
         GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                    kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                    CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
                    request.sampleFileName, samplingDone, errorStatus, message);
-        if (errorStatus != 0) return;
+        if (errorStatus != 0) return false;
         samplingLevel = 2;
     } else {
         samplingDone = false;
         inversionStatus = errorStatus;
+        approximationFailure = message;
         search.mostProbable = search.firstStart;
     }
 
@@ -51,4 +55,14 @@ void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
            inversionStatus, POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight,
            false, samplingLevel, request.sampleCount, false, samplingDone, request.maxReturnPeriod,
            errorStatus, message);
+    if (samplingLevel == 0) {
+        // The results stand at the first starting vector as the search left
+        // it, not at the most probable parameters: the report says so, with
+        // the approximation's reason, whatever status the report itself set.
+        const char* resultsAt = NIVRAINCMOD::analysisData.searchMethod == 1
+                                    ? "the search's last accepted point"
+                                    : "the starting values";
+        engine_run::writeRunStoppedBeforeSampling(report, resultsAt, approximationFailure);
+    }
+    return true;
 }

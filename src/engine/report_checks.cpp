@@ -46,12 +46,28 @@ const std::vector<std::string>& overflowedTables() {
     return tables();
 }
 
-void writeRunStopped(std::ostream& report, std::string_view reason) {
+namespace {
+
+void writeClosingReason(std::ostream& report, std::string_view lead, std::string_view reason) {
     // An alert's "&" breaks its text into lines.
     std::string text(textio::trimRight(reason));
     for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at))
         text.replace(at, 1, "\n ");
-    report << "\n Run stopped before its results: " << text << '\n';
+    report << "\n " << lead << text << '\n';
+}
+
+}  // namespace
+
+void writeRunStopped(std::ostream& report, std::string_view reason) {
+    writeClosingReason(report, "Run stopped before its results: ", reason);
+}
+
+void writeRunStoppedBeforeSampling(std::ostream& report, std::string_view resultsAt,
+                                   std::string_view reason) {
+    writeClosingReason(
+        report,
+        "Run stopped before sampling; the results above are at " + std::string(resultsAt) + ": ",
+        reason);
 }
 
 }  // namespace engine_run

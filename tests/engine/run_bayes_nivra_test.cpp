@@ -282,6 +282,60 @@ TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
     EXPECT_EQ(folder.listing(), "report.txt\n") << "no sample file";
 }
 
+// Every stop of a Bayesian run ends its report with the reason, in words true
+// to what the report holds. The minimiser's warnings stop the run before its
+// results (the report used to end at the input tables, saying nothing); a
+// failed posterior approximation stops it after results written at the
+// search's point without sampling (the report used to say it stopped before
+// its results).
+TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string lowerPoint =
+        "\n Run stopped before its results: uncmnd warning -- info = 3: Cannot find lower point\n";
+    const std::string approximation =
+        ": NIVRA is unable to compute multinormal approximation to posterior distribution.\n"
+        " As a result, further analysis is not possible.\n"
+        " Try a different search method or change initial search parameters.\n";
+    struct Case {
+        const char* what;
+        const char* fixture;
+        std::string from, to;
+        int status;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"log-Pearson III, quasi-Newton", "portpirie.nvd", "    4    1  0.0", "    2    1  0.0", -1,
+         lowerPoint},
+        {"GEV with one flow of 0", "portpirie.nvd", " 0.3570000E+01    0 1941",
+         " 0.0000000E+00    0 1941", -1, lowerPoint},
+        {"GEV, global search", "bayes_gev_three_flows.nvd", "", "", 1,
+         "\n\n\n\n\n Run stopped before sampling; the results above are at the starting values" +
+             approximation},
+        {"log-Pearson III, quasi-Newton", "bayes_gev_three_flows.nvd", "    4    2  0.0",
+         "    2    1  0.0", 1,
+         "\n\n\n\n\n Run stopped before sampling; the results above are at the search's last "
+         "accepted point" +
+             approximation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string data = testing_support::readWholeFile(testing_support::fixturePath(c.fixture));
+        if (!c.from.empty()) {
+            ASSERT_NE(data.find(c.from), std::string::npos);
+            data.replace(data.find(c.from), c.from.size(), c.to);
+        }
+        testing_support::writeTextFile(folder.file("site.nvd"), data);
+        RunResult r;
+        RUNBAYESNIVRA(folder.file("site.nvd"), 100000.0, r.status, r.reportDone, r.samplingDone,
+                      r.message, folder.file("report.txt"), folder.file("pars.txt"), 200);
+        EXPECT_EQ(r.status, c.status) << r.message;
+        const std::string report = testing_support::readWholeFile(folder.file("report.txt"));
+        EXPECT_TRUE(report.ends_with(c.ending)) << report;
+        EXPECT_EQ(report.find("Run stopped"), report.rfind("Run stopped")) << "one closing line";
+    }
+}
+
 // A report that opens but cannot be written (a full disk) stops the run as
 // one that cannot be created does, never passing as a success.
 TEST(RunBayesNivra, ReportFileThatCannotBeWrittenStopsTheRun) {

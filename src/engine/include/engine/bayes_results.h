@@ -11,7 +11,8 @@
 // Runs on the open report after a successful search. errorStatus and message
 // come back as the run returns them: 0, the -1 skew warning of the report, a
 // failed posterior approximation (the report is still written, without
-// sampling) or a failed sampling (no results part).
-void finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
+// sampling, ending with the reason) or a failed sampling (no results part).
+// Whether the results part was written.
+bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
                         MostProbableSearch& search, bool& reportDone, bool& samplingDone,
                         int& errorStatus, std::string& message);

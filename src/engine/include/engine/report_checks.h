@@ -1,6 +1,7 @@
 // What a run's report must say about itself at its end: the tables holding a
 // value too wide for its columns (textio fills such a field with asterisks),
-// and why a run stopped before its results.
+// and why a run stopped. Every line of a report belongs to one named check:
+// its table, or the block of lines it stands in.
 #pragma once
 
 #include <ostream>
@@ -26,5 +27,11 @@ const std::vector<std::string>& overflowedTables();
 
 // The closing record of a report whose run stopped before its results.
 void writeRunStopped(std::ostream& report, std::string_view reason);
+
+// The closing record of a report whose results were written without
+// sampling, at a point (resultsAt, "the starting values") other than the
+// most probable parameters, because the run stopped there.
+void writeRunStoppedBeforeSampling(std::ostream& report, std::string_view resultsAt,
+                                   std::string_view reason);
 
 }  // namespace engine_run
