@@ -57,6 +57,7 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
         for (int k = 0; k < npar; ++k)
             line(out, fieldI(k + 1, 10) + fieldF(NIVRACONMOD::searchSetup.lowerBound[k], 14, 5) +
                           fieldF(NIVRACONMOD::searchSetup.upperBound[k], 14, 5));
+        engine_run::checkReportTable("search bounds");
     } else if (data.searchMethod == 1) {
         line(out);
         line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
@@ -184,6 +185,7 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r) {
         line(out,
              "The most probable value of P is" + fieldF(BINTRAN(r.mode[r.npar - 1], 1), 10, 4));
     }
+    engine_run::checkReportTable("zero flows");
 }
 
 // The posterior moments of the sample, or why there are no limits.
@@ -284,6 +286,7 @@ void writeSampleLines(std::ostream& out, const ReportRequest& r, const char* tit
     line(out, "          Monte Carlo samples =" + fieldI(r.sampleCount, 6));
     line(out, "          Probability weight  = " + fieldF(r.mixtureWeight, 5, 3));
     line(out, "          Scalng factor       =" + fieldF(r.proposalScale, 6, 3));
+    engine_run::checkReportTable("Monte Carlo samples");
 }
 
 void writeExpectedQuantiles(std::ostream& out, const ReportRequest& r) {
@@ -341,13 +344,13 @@ void writeDesignFloods(std::ostream& out, const ReportRequest& r, const ReportTa
     line(out, " " + dashes(34));
     for (const auto& row : t.designFloods)
         line(out, fieldF(row.period, 8, 1) + fieldF(row.flood, 26, 0));
-    engine_run::checkReportTable("Expected prob flood");
     line(out, " " + dashes(51));
     line(out, " Note: Accuracy of expected flood distribution depends");
     line(out, "       on adequacy of multinormal approximation for");
     line(out, "       the flood frequency parameters");
     line(out, "       AND on the number of Monte Carlo samples which was" +
                   fieldI(r.sampleCount, 6) + ".");
+    engine_run::checkReportTable("Expected prob flood");
 }
 
 void writeResults(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
@@ -360,6 +363,7 @@ void writeResults(std::ostream& out, const ReportRequest& r, const ReportTables&
     writeZeroFlows(out, r);
     writePosteriorMoments(out, r, t);
     REPORTBOUNDS(out, r.npar, t.theta.data());
+    engine_run::checkReportTable("distribution bound");
     writeQuantileTable(out, r, t);
     if (!r.skip && (r.samplingLevel == 1 || r.samplingLevel == 2)) {
         if (r.expectedQuantileSwitch) writeExpectedQuantiles(out, r);

@@ -60,6 +60,7 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
     line(report, "");
     const auto& model = NIVRAMODELMOD::ProbabilityModelTable[data.model - 1];
     line(report, " Input Data for Flood Frequency Analysis for Model: " + model.name);
+    engine_run::checkReportTable("report heading");
 
     if (verbose) {
         line(report, "");

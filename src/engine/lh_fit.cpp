@@ -221,6 +221,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     textio::writeRecord(out, "(A,A)", {"       ", textio::padTo(title2, 70)});
     const char* shiftText = fitMoments(sorted, n, model, shift);
     textio::writeRecord(out, "(A,I2)", {shiftText, state.shift});
+    engine_run::checkReportTable("L moment shift");
     writeRankedFlows(out, sorted, probability, n);
 
     BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,

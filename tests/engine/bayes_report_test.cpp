@@ -17,6 +17,7 @@
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
 #include "engine/random_numbers.h"
+#include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/search_setup.h"
 #include "engine/support/bayes_fixture.h"
@@ -524,6 +525,47 @@ TEST_F(ReportOnly, SkewWarning) {
                         "           Try GEV or generalised Pareto instead\n"),
               std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 5), "\n\n\n\n\n") << "the report goes on to its end";
+}
+
+// A value too wide for its columns is named by the block of lines it stands
+// in, not by the next checked table (where the search box and the zero-flow
+// lines used to be counted).
+TEST_F(ReportOnly, AsterisksAreNamedByTheirOwnLines) {
+    ScopedEngineSeam seam;
+    struct Case {
+        const char* what;
+        bool verbose;
+        void (*set)();
+        std::vector<std::string> tables;
+    };
+    const Case cases[] = {
+        // A global search over flows of some 1e8: a bound of 9 digits and 5
+        // decimals passes the F14.5 columns.
+        {"search bounds", true,
+         [] {
+             NIVRAINCMOD::analysisData.searchMethod = 2;
+             auto& box = NIVRACONMOD::searchSetup;
+             for (int k = 0; k < 4; ++k) {
+                 box.lowerBound[k] = -1.0;
+                 box.upperBound[k] = 1.0;
+             }
+             box.upperBound[0] = 2.5e8;
+         },
+         {"search bounds"}},
+        // A count beyond any data file (at most 1100 flows), for the lines
+        // themselves.
+        {"zero flows", false, [] { NIVRAINCMOD::analysisData.zeroCount = 100000; }, {"zero flows"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadBayesFixture("bayes_lp3_zero.nvd"));
+        c.set();
+        engine_run::startReportChecks();
+        write(c.verbose, 0, false, 0.4);
+        std::ofstream out(path_, std::ios::app);
+        engine_run::closeReportChecks(out);
+        EXPECT_EQ(engine_run::overflowedTables(), c.tables);
+    }
 }
 
 }  // namespace
