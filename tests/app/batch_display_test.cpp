@@ -187,6 +187,23 @@ TEST_F(BatchRun, TwoFitsAtOnceLeaveAWholeSampleFileFromOneOfThem) {
     }
 }
 
+// A file-size limit fails the write that passes it, which the program says
+// as it says a full disk, and fails; the earlier sample file stays. (The
+// limit's signal used to end the program without a word.)
+TEST_F(BatchRun, AFileSizeLimitIsSaidAsAFullDiskIs) {
+    std::ofstream(sampleFile()) << "an earlier sample file\n";
+    const auto r = ds::run(
+        {"sh", "-c", "cd \"$1\" && ulimit -f 4 && env -u DISPLAY \"$0\" data.nvd report.txt 2>&1",
+         program().string(), work().string()},
+        "", std::chrono::seconds(300));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Failed to write LH sample file " + sampleFile().string()),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+    EXPECT_EQ(wholeFile(sampleFile()), "an earlier sample file\n");
+}
+
 // The data file named as the report: refused before anything is written.
 TEST_F(BatchRun, ReportNamedAsTheDataFileIsRefusedAndTheDataKept) {
     const std::string before = wholeFile(work() / "data.nvd");
