@@ -435,17 +435,16 @@ bool GPYEDT(PlotScaling& scaling) {
 void SAVEPLOT() {
     for (;;) {
         MYSAVEFILEDIALOG("Comma-separated-value files (*.csv)", "*.csv", exportFileName,
-                         exportFolder);
+                         exportFolder, "New");
         std::string path(textio::trimRight(exportFolder));
         path += textio::trimRight(exportFileName);
         if (path.empty()) return;
-        // The save dialog asked before it handed back a name that exists; a
-        // name the extension made is refused here.
-        const bool named = path.ends_with(".csv");
-        if (!named) path += ".csv";
+        if (!path.ends_with(".csv")) path += ".csv";
+        // An export never replaces a file: a name that exists, as chosen or
+        // once ".csv" is added, is refused and the dialog comes again.
         const std::string hostPath = textio::hostPath(path);
         std::error_code ignored;
-        if (!named && std::filesystem::exists(hostPath, ignored)) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(hostPath, ignored))) {
             ALERTDIALOG("File already exists");
             continue;
         }

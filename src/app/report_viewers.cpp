@@ -32,16 +32,13 @@ constexpr std::string_view kTextExtension = ".txt";
 constexpr std::size_t kLineLength = 200;
 namespace viewer = form_pages::TextViewerPage;
 
-// The ".txt" path chosen in the save dialog; empty on a cancel. named: the
-// dialog's own name, which it asked about replacing; false when the
-// extension was added to it.
-std::string chooseCopyPath(bool& named) {
+// The new ".txt" path chosen in the save dialog; empty on a cancel.
+std::string chooseCopyPath() {
     std::string file(kPathLength, ' '), folder(kPathLength, ' ');
-    MYSAVEFILEDIALOG("Text files (*.txt)", "*.txt", file, folder);
+    MYSAVEFILEDIALOG("Text files (*.txt)", "*.txt", file, folder, "New");
     std::string path(textio::trimRight(folder));
     path += textio::trimRight(file);
-    named = path.ends_with(kTextExtension);
-    if (!path.empty() && !named) path += kTextExtension;
+    if (!path.empty() && !path.ends_with(kTextExtension)) path += kTextExtension;
     return path;
 }
 
@@ -135,14 +132,13 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optiona
 
 void SAVEFILE(std::string_view fileName) {
     std::string path;
+    // A copy never replaces a file: a name that exists, as chosen or once
+    // ".txt" is added, is refused and the dialog comes again.
     for (;;) {
-        bool named = false;
-        path = chooseCopyPath(named);
+        path = chooseCopyPath();
         if (path.empty()) return;
-        // The save dialog asked before it handed back a name that exists;
-        // a name the extension made is refused here.
         std::error_code error;
-        if (named || !fs::exists(textio::hostPath(path), error)) break;
+        if (!fs::exists(fs::symlink_status(textio::hostPath(path), error))) break;
         ALERTDIALOG("File already exists");
     }
     const std::string refused = "Unable to save the copy: \"" + path + "\"";

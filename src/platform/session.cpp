@@ -258,7 +258,8 @@ std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<Fil
                                       std::string_view latin1Title) {
     Session& s = ensureStarted();
     std::string title(latin1Title);
-    if (title.empty()) title = kind == FileDialogKind::Save ? "Save As" : "Open";
+    const bool save = kind == FileDialogKind::Save || kind == FileDialogKind::SaveNew;
+    if (title.empty()) title = save ? "Save As" : "Open";
     if (s.mode == Mode::Headless) {
         s.dialogCalls.push_back({kind, filters, title});
         if (s.dialogAnswers.empty()) {

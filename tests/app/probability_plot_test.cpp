@@ -303,8 +303,7 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     fs::create_directories("exports");
     std::ofstream("exports/old.csv") << "kept\n";
     clickAt(l.save);
-    // A name that becomes an existing file's once ".csv" is added: the save
-    // dialog did not ask about that one, so it is refused here.
+    // A name that becomes an existing file's once ".csv" is added is refused.
     platform::headless::answerNextFileDialog((folder_.path() / "exports" / "old").string());
     answerDialog();  // "File already exists": the dialog comes again
     platform::headless::answerNextFileDialog((folder_.path() / "exports" / "plot").string());
@@ -316,7 +315,8 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
     EXPECT_EQ(readWholeFile("exports/old.csv"), "kept\n");
     const auto& calls = platform::headless::fileDialogCalls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].kind, platform::FileDialogKind::Save) << "a save, with its own question";
+    EXPECT_EQ(calls[0].kind, platform::FileDialogKind::SaveNew)
+        << "a save dialog that asks nothing about an existing name";
     EXPECT_EQ(calls[0].filters[0].name, "Comma-separated-value files (*.csv)");
     ASSERT_TRUE(fs::exists("exports/PLOT.CSV.csv")) << "only \".csv\" in lower case is kept";
     // The golden file was written by this code and checked by hand: the
@@ -332,15 +332,21 @@ TEST_F(ProbabilityPlotWindow, ExportWritesTheThreeTablesOfThePlot) {
               std::string::npos);
 }
 
-TEST_F(ProbabilityPlotWindow, ExportReplacesAFileTheSaveDialogAskedAbout) {
+// An existing export file is never overwritten: a name that exists as the
+// dialog handed it back is refused, whatever the dialog asked before, and the
+// dialog comes again.
+TEST_F(ProbabilityPlotWindow, ExportRefusesANameTheDialogHandsBackThatExists) {
     handBuiltResults();
     std::ofstream("old.csv") << "kept\n";
     platform::headless::answerNextFileDialog((folder_.path() / "old.csv").string());
     clickAt(layout().save);
+    answerDialog();  // "File already exists"
+    platform::headless::answerNextFileDialog(std::nullopt);
     clickAt(layout().close);
     openWindow();
-    EXPECT_TRUE(dialogMessages().empty()) << "no second question after the dialog's own";
-    EXPECT_EQ(readWholeFile("old.csv").substr(0, 7), "Number,");
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{"File already exists"});
+    EXPECT_EQ(platform::headless::fileDialogCalls().size(), 2u) << "asked again";
+    EXPECT_EQ(readWholeFile("old.csv"), "kept\n");
 }
 
 TEST_F(ProbabilityPlotWindow, ExportWritesOnlyWhatThisPlotHolds) {

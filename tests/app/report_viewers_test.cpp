@@ -183,23 +183,29 @@ TEST_F(ReportViewers, SaveFileCopiesUnderATxtName) {
     }
     ASSERT_EQ(headless::fileDialogCalls().size(), 3u);
     const auto& call = headless::fileDialogCalls()[0];
-    EXPECT_EQ(call.kind, platform::FileDialogKind::Save) << "a save, with its own question";
+    EXPECT_EQ(call.kind, platform::FileDialogKind::SaveNew)
+        << "a save dialog that asks nothing about an existing name";
     EXPECT_EQ(call.filters[0].name, "Text files (*.txt)");
     EXPECT_EQ(call.filters[0].patterns, std::vector<std::string>{"*.txt"});
     EXPECT_TRUE(dialogMessages().empty());
 }
 
-// The save dialog asks before it hands back a name that exists; the program
-// asks nothing more.
-TEST_F(ReportViewers, SaveFileReplacesAFileTheSaveDialogAskedAbout) {
+// There is no way to replace a file from the viewer: a name that exists as
+// the dialog handed it back is refused, whatever the dialog asked before,
+// and the dialog comes again.
+TEST_F(ReportViewers, SaveFileRefusesANameTheDialogHandsBackThatExists) {
     std::ofstream("old.txt") << "mine\n";
     headless::answerNextFileDialog(path("old.txt"));
+    answerDialog();
+    headless::answerNextFileDialog(path("new.txt"));
     NIVRAGUIMOD::SAVEFILE("Tools\\report.txt");
-    EXPECT_TRUE(dialogMessages().empty());
-    EXPECT_EQ(readWholeFile("old.txt").substr(0, 6), "Title\n");
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{"File already exists"});
+    EXPECT_EQ(headless::fileDialogCalls().size(), 2u) << "asked again";
+    EXPECT_EQ(readWholeFile("old.txt"), "mine\n");
+    EXPECT_EQ(readWholeFile("new.txt").substr(0, 6), "Title\n");
 }
 
-// A name the extension made was not asked about: it is refused.
+// A name that exists once ".txt" is added is refused the same way.
 TEST_F(ReportViewers, SaveFileNeverReplacesAFileAndACancelWritesNothing) {
     std::ofstream("kept.txt") << "mine\n";
     headless::answerNextFileDialog(path("kept"));

@@ -211,6 +211,62 @@ TEST_F(DisplayServices, FileDialogReturnsTheFileTypedIntoIt) {
               folder.string() + "/" + std::string(200 - folder.string().size() - 1, ' '));
 }
 
+// The save dialog of mode "New" hands back a name that exists without a
+// question (its caller refuses the name itself); the plain save dialog asks
+// before replacing it (the question is cancelled here, and so the dialog).
+TEST_F(DisplayServices, OnlyThePlainSaveDialogAsksAboutAnExistingName) {
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "dialog_existing";
+    fs::create_directories(folder);
+    std::ofstream(folder / "old.txt") << "kept\n";
+    const std::string path = (folder / "old.txt").string();
+    const Window ours = ourWindow();
+    struct Case {
+        const char* mode;
+        bool asks;
+    };
+    for (const Case& c : {Case{"New", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.mode);
+        bool asked = false, ended = false;
+        std::thread answer([&] {
+            ds::Driver x;
+            const ds::WindowId dialog = x.windowNamed("Save As");
+            if (dialog == 0 || !x.typeIntoFileDialog(dialog, path, false)) return;
+            const auto question = [&]() -> ds::WindowId {
+                for (ds::WindowId w : x.windowsOf(getpid()))
+                    if (w != dialog && w != ours) return w;
+                return 0;
+            };
+            ended = ds::waitUntil([&] {
+                if (!x.shown(dialog)) return true;
+                if (const ds::WindowId q = question()) {
+                    asked = true;
+                    x.focus(q);
+                    x.key("Escape");
+                    ds::waitUntil([&] { return !x.shown(q); }, std::chrono::seconds(10));
+                    x.focus(dialog);
+                    x.key("Escape");
+                } else {
+                    x.focus(dialog);
+                    x.key("Return");
+                }
+                ds::waitUntil([&] { return !x.shown(dialog) || question() != 0; },
+                              std::chrono::seconds(5));
+                return false;
+            });
+        });
+        std::string file(40, ' '), chosenFolder(200, ' ');
+        MYSAVEFILEDIALOG("Text", "*.txt", file, chosenFolder, c.mode);
+        answer.join();
+        EXPECT_TRUE(ended) << "the dialog stayed";
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(file, c.asks ? std::string(40, ' ') : "old.txt" + std::string(33, ' '));
+    }
+    std::ifstream kept(folder / "old.txt");
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "kept");
+}
+
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
     // A thread of the test cancels the dialog while the call waits in it:
     // Escape, and should that come before the dialog takes keys, a click on

@@ -369,10 +369,12 @@ std::optional<std::string> Part::chooseFile(FileDialogKind kind,
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         latin1ToUtf8(title).c_str(), GTK_WINDOW(win().window),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-        GTK_RESPONSE_CANCEL, kind == FileDialogKind::Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
-        nullptr);
+        GTK_RESPONSE_CANCEL,
+        kind == FileDialogKind::Save || kind == FileDialogKind::SaveNew ? "_Save" : "_Open",
+        GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    // The caller of SaveNew refuses an existing name itself: no question.
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
                                                    kind == FileDialogKind::Save);
     // Every dialog starts in the current folder, where the program's files

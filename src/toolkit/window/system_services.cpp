@@ -85,8 +85,10 @@ void MYOPENFILEDIALOGWITHTITLE(std::string_view description, std::string_view pa
 }
 
 void MYSAVEFILEDIALOG(std::string_view description, std::string_view pattern, std::string& file,
-                      std::string& folder) {
-    runFileDialog(platform::FileDialogKind::Save, description, pattern, file, folder, "");
+                      std::string& folder, std::string_view mode) {
+    const auto kind = trimRight(mode) == "New" ? platform::FileDialogKind::SaveNew
+                                               : platform::FileDialogKind::Save;
+    runFileDialog(kind, description, pattern, file, folder, "");
 }
 
 void GETOPENDIALOGSTATUS(int& status) {

@@ -112,13 +112,16 @@ void setClipboardText(std::string_view latin1);
 // The clipboard's plain text (Latin-1), or nothing when it holds none.
 std::optional<std::string> clipboardText();
 
-enum class FileDialogKind { Open, OpenNew, Save };
+// OpenNew also takes a name that does not exist yet (asking whether to
+// create it); SaveNew is the save dialog for a caller that refuses an
+// existing name itself, so it asks nothing about one.
+enum class FileDialogKind { Open, OpenNew, Save, SaveNew };
 struct FileFilter {
     std::string name;                   // Latin-1
     std::vector<std::string> patterns;  // "*.nvd"; "*.*" means all files
 };
 // A modal file dialog over the window; the chosen full path, or nothing on
-// Cancel. Save asks before it replaces an existing file.
+// Cancel. Save asks before it replaces an existing file, SaveNew does not.
 std::optional<std::string> chooseFile(FileDialogKind kind, const std::vector<FileFilter>& filters,
                                       std::string_view latin1Title = {});
 

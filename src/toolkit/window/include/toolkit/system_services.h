@@ -17,9 +17,11 @@ void MYOPENFILEDIALOG(std::string_view description, std::string_view pattern, st
 void MYOPENFILEDIALOGWITHTITLE(std::string_view description, std::string_view pattern,
                                std::string& file, std::string& folder, std::string_view mode,
                                std::string_view title);
-// Save As dialog; asks before it replaces an existing file.
+// Save As dialog; asks before it replaces an existing file. Mode "New" is
+// for a caller that takes only a name that does not exist yet and refuses
+// one that does itself: the dialog then asks nothing about it.
 void MYSAVEFILEDIALOG(std::string_view description, std::string_view pattern, std::string& file,
-                      std::string& folder);
+                      std::string& folder, std::string_view mode = "");
 void GETOPENDIALOGSTATUS(int& status);
 void GETSAVEDIALOGSTATUS(int& status);
 
