@@ -77,9 +77,8 @@ int largestParameterSamples() {
 }
 
 bool maxPlotAepRefused(std::string_view text, double& maxPlotAep, int* counter) {
-    return STRINGCHECKFAILEDREAL8(
-        text, "Max plot AEP 1-in-Y", maxPlotAep,
-        {.lowerInclusive = "2", .upperInclusive = kLargestPlotAep, .counter = counter});
+    return STRINGCHECKFAILEDREAL8(text, "Max plot AEP 1-in-Y", maxPlotAep,
+                                  {.lowerInclusive = kSmallestPlotAep, .counter = counter});
 }
 
 bool parameterSamplesRefused(std::string_view text, int& parameterSamples) {
@@ -90,16 +89,11 @@ bool parameterSamplesRefused(std::string_view text, int& parameterSamples) {
 }
 
 bool outputOptionsRefused(const FloodDataSet& d) {
-    // Only the upper limits: a file may hold a smaller count or period that
-    // the fit takes as it always has.
-    char aep[32];
-    std::snprintf(aep, sizeof aep, "%.17g", d.maxPlotAep);
-    double checkedAep = 0;
+    // Only the upper limit: a file may hold a smaller count that the fit
+    // takes as it always has.
     int checkedSamples = 0;
     const std::string most = std::to_string(largestParameterSamples());
-    return STRINGCHECKFAILEDREAL8(aep, "Max plot AEP 1-in-Y", checkedAep,
-                                  {.upperInclusive = kLargestPlotAep}) ||
-           STRINGCHECKFAILEDINTEGER4(std::to_string(d.parameterSamples), "Parameter samples",
+    return STRINGCHECKFAILEDINTEGER4(std::to_string(d.parameterSamples), "Parameter samples",
                                      checkedSamples, {.upperInclusive = most});
 }
 

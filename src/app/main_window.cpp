@@ -283,8 +283,8 @@ bool fitAllowed() {
         ALERTDIALOG(refused);
         return false;
     }
-    // A count of samples the machine cannot hold, or a plot the axis cannot
-    // label, from a file written elsewhere: refused as the General page does.
+    // A count of samples the machine cannot hold, from a file written
+    // elsewhere: refused as the General page does.
     if (detail::outputOptionsRefused(d)) return false;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];

@@ -315,8 +315,9 @@ TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     EXPECT_EQ(d.parameterSamples, 25000);
 }
 
-// What the field cannot show or the machine cannot hold is refused, with the
-// limit in the validator's alert.
+// A sample count the field cannot show or the machine cannot hold is
+// refused, with the limit in the validator's alert. The largest return period
+// has no upper limit: the plot shows what its curves hold.
 TEST_F(Editor, OutputOptionsHaveUpperLimits) {
     open("backcreek.nvd");
     const std::string most = std::to_string(largestParameterSamples());
@@ -324,17 +325,13 @@ TEST_F(Editor, OutputOptionsHaveUpperLimits) {
     pressAt(places::control(general::control::ok));
     answerAlert();
     retype(places::field(general::field::parameterSamples), "30000");
-    retype(places::field(general::field::maxPlotAep1InY), "1e300");
-    pressAt(places::control(general::control::ok));
-    answerAlert();
-    retype(places::field(general::field::maxPlotAep1InY), "100000");
+    retype(places::field(general::field::maxPlotAep1InY), "200000");
     pressAt(places::control(general::control::ok));
     EXPECT_EQ(edit(), (std::vector<std::string>{
-                          alertText("The value \"Parameter samples\" > upper limit of " + most),
-                          alertText("The value \"Max plot AEP 1-in-Y\" > upper limit of 100000")}));
+                          alertText("The value \"Parameter samples\" > upper limit of " + most)}));
     EXPECT_LE(largestParameterSamples(), 999999) << "the six digits the page shows";
     EXPECT_EQ(floodDataSet.parameterSamples, 30000);
-    EXPECT_EQ(floodDataSet.maxPlotAep, 100000);
+    EXPECT_EQ(floodDataSet.maxPlotAep, 200000);
 }
 
 // Nothing typed or held is cut without a word: a field or cell takes no key

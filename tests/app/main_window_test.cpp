@@ -14,6 +14,7 @@
 #include "app/data_editor_tables.h"
 #include "app/data_file.h"
 #include "app/probability_plot.h"
+#include "app/result_curves.h"
 #include "app/start_page.h"
 #include "app/start_up.h"
 #include "app/support/front_end.h"
@@ -140,7 +141,7 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     FloodDataSet manySamples = dataSet(10);
     manySamples.parameterSamples = 100000000;
     FloodDataSet farPlot = dataSet(10);
-    farPlot.maxPlotAep = 1e300;
+    farPlot.maxPlotAep = 200000;
     const std::string mostSamples = std::to_string(NIVRAGUIMOD::detail::largestParameterSamples());
 
     struct Case {
@@ -246,18 +247,15 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          false,
          {alert(refusal("The zero threshold is 1E+16"))}},
         {"a Gumbel zero threshold of 1E+16", ignoredThreshold, "", true, {}},
-        // What the machine cannot hold or the plot's axis cannot label, from a
-        // file written elsewhere: the General page's alerts.
+        // What the machine cannot hold, from a file written elsewhere: the
+        // General page's alert.
         {"10^8 parameter samples",
          manySamples,
          ".",
          false,
          {alert("The value \"Parameter samples\" > upper limit of " + mostSamples)}},
-        {"a largest return period of 1E+300",
-         farPlot,
-         ".",
-         false,
-         {alert("The value \"Max plot AEP 1-in-Y\" > upper limit of 100000")}},
+        // The plot shows what its curves hold, however far the period.
+        {"a largest return period of 200000", farPlot, "", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +350,23 @@ TEST_F(MainLoop, FitModelSavesFitsAndSwitchesToTheFittedMenu) {
     EXPECT_EQ(textio::trimRight(IOTOOLSLIB::menuBar.titleBuffer), "NIVRA data file: site.nvd");
     EXPECT_TRUE(headless::modalTexts().empty());
     EXPECT_TRUE(headless::programStarts().empty()) << "the report is shown only when asked";
+}
+
+// A data set whose largest return period lies beyond the report's tables
+// (the General page takes any from 2 up, as a batch fit does) is fitted from
+// the menu, and its plot shows the curves as far as they go, 1 in 100000.
+TEST_F(MainLoop, ALargestReturnPeriodBeyondTheTablesIsFittedAndPlotted) {
+    floodDataSet.maxPlotAep = 200000;
+    key(KeyCode::ctrl('F'));
+    closeProbabilityPlot();
+    EXPECT_EQ(runMainLoop(), 0);
+    EXPECT_EQ(floodDataSet.fitted, 1);
+    EXPECT_TRUE(dialogMessages().empty());
+    EXPECT_TRUE(headless::modalTexts().empty());
+    const auto& c = NIVRAGUIMOD::resultCurves;
+    ASSERT_GT(c.curvePoints[1], 0);
+    EXPECT_EQ(c.curveX[1][c.curvePoints[1] - 1], 100000.0) << "the quantile table's last row";
+    EXPECT_EQ(NIVRAGUIMOD::plottedCurves.points[1], c.curvePoints[1]);
 }
 
 TEST_F(MainLoop, TheProbabilityPlotOpensAfterTheFitAndFromTheFittedMenu) {

@@ -31,11 +31,12 @@ inline constexpr std::string_view kEmptyObservedRow = "          x";
 std::string censoredRow(const FloodDataSet& d, int j);
 
 // The output options' limits. The largest return period of the probability
-// plot is the last its axis labels name. A parameter sample holds about
-// kBytesPerParameterSample bytes while a Bayesian fit runs (measured on a fit
-// of a million samples); the General page shows the count in six digits, and
-// a fit may take at most half the machine's memory for its samples.
-inline constexpr std::string_view kLargestPlotAep = "100000";
+// plot is at least 2; above that the plot shows what its curves hold. A
+// parameter sample holds about kBytesPerParameterSample bytes while a
+// Bayesian fit runs (measured on a fit of a million samples); the General
+// page shows the count in six digits, and a fit may take at most half the
+// machine's memory for its samples.
+inline constexpr std::string_view kSmallestPlotAep = "2";
 inline constexpr std::string_view kFewestParameterSamples = "20000";
 inline constexpr int kMostShownParameterSamples = 999999;
 inline constexpr long long kBytesPerParameterSample = 600;
@@ -47,7 +48,7 @@ int largestParameterSamples();
 // refused (the value then left as it was).
 bool maxPlotAepRefused(std::string_view text, double& maxPlotAep, int* counter = nullptr);
 bool parameterSamplesRefused(std::string_view text, int& parameterSamples);
-// The upper limits of the same checks on the data set's own values, before
+// The upper limit of the sample count on the data set's own value, before
 // a fit.
 bool outputOptionsRefused(const FloodDataSet& d);
 
