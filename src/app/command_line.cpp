@@ -14,3 +14,7 @@ std::string commandArgument(int number) {
     return number >= 1 && number < static_cast<int>(arguments.size()) ? arguments[number]
                                                                       : std::string();
 }
+
+int commandArgumentCount() {
+    return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}

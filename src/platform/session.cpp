@@ -120,6 +120,11 @@ bool isHeadless() {
     return ensureStarted().mode == Mode::Headless;
 }
 
+bool windowCanBeSeen() {
+    const Session& s = ensureStarted();
+    return s.mode != Mode::Headless || s.keepsPixels;
+}
+
 ScreenInfo screenInfo() {
     return ensureStarted().screen;
 }

@@ -17,7 +17,9 @@ TEST(DataFileArgument, AFileThatCannotBeReadIsShownAndTheProgramStays) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "data_file_argument";
     fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::create_directories(folder / "Tools");
+    fs::copy_file(fs::path(NIVRA_PROGRAM).parent_path() / "Tools" / "nivraForms.frm",
+                  folder / "Tools" / "nivraForms.frm");
     std::ofstream(folder / "site.nvd") << "A spreadsheet saved under the wrong name\n";
     const fs::path screens = NIVRA_SCREENS_DIR;
     fs::create_directories(screens);

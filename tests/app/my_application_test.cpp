@@ -71,27 +71,41 @@ TEST_F(OneArgument, AFileThatCannotBeReadIsReportedAndTheStartPageFollows) {
     EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 2) << "the start page's menus";
 }
 
-// Started from another folder, the program finds none of its files: at the
-// first form (the data editor, opened by itself on a new data file) it names
-// the folder it looked in and where to start it, instead of a form file "Null".
-class StartedElsewhere : public front_end_testing::FrontEndScreen {};
+// Started from another folder, the program finds none of its files: before
+// any window it says so, naming the folder it looked in and the one that
+// holds the program, and ends with a failure, whether a data file was named
+// or not.
+class StartedElsewhere : public front_end_testing::FrontEndScreen {
+  protected:
+    void TearDown() override {
+        setCommandLine(0, nullptr);
+        floodDataSet = NIVRAGUIMOD::FloodDataSet{};
+    }
+};
 
-TEST_F(StartedElsewhere, SaysWhereItLookedAndStops) {
+TEST_F(StartedElsewhere, SaysWhereItLookedAndWhereTheProgramIsAndFails) {
     toolkit_testing::TemporaryCurrentFolder folder;
+    const std::string programFolder =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string said = toolkit::detail::formatAlertText(
+        "VOMBRA Nivra cannot start here: its form file Tools/nivraForms.frm is not in the "
+        "current folder:&" +
+        std::filesystem::current_path().string() + "&The program is in the folder:&" +
+        programFolder + "&Start it from there, or by its run.sh.");
     const std::string example = NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd";
-    std::vector<std::string> arguments{"VombraNivra", example};
-    std::vector<char*> argv{arguments[0].data(), arguments[1].data()};
-    setCommandLine(2, argv.data());
-    EXPECT_EQ(front_end_testing::statusOf(MYAPPLICATION), 1);
-    setCommandLine(0, nullptr);
-    floodDataSet = NIVRAGUIMOD::FloodDataSet{};
-    ASSERT_FALSE(platform::headless::modalTexts().empty());
-    EXPECT_EQ(platform::headless::modalTexts().back(),
-              toolkit::detail::formatAlertText(
-                  "f-makeFormFile/Unable to open form file: Tools/nivraForms.frm: No such file or "
-                  "directory&It is looked for in the current folder " +
-                  std::filesystem::current_path().string() +
-                  ": start the program from its own folder, or by its run.sh."));
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"VombraNivra"},
+                                               std::vector<std::string>{"VombraNivra", example}}) {
+        SCOPED_TRACE(arguments.size());
+        startScreen();
+        IOTOOLSLIB::menuBar = {};
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        setCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(front_end_testing::statusOf(MYAPPLICATION), 1);
+        EXPECT_EQ(platform::headless::modalTexts(), std::vector<std::string>{said});
+        EXPECT_EQ(IOTOOLSLIB::menuBar.menuCount, 0) << "no window was shown";
+        EXPECT_EQ(floodDataSet.nGauged, 0) << "no data file was read";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program on a display: its window's title and client size as the window
 // manager sees them (xprop, xwininfo), the GTK part loaded, a screenshot kept
-// for a person to look at, and F12 ending it; without a display it returns at
-// once and loads no GUI library.
+// for a person to look at, and F12 ending it; without a display it says that
+// its windows need one, fails, and loads no GUI library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,10 +22,19 @@ std::string grep(const std::string& output, const std::regex& pattern) {
     return std::regex_search(output, m, pattern) ? m[1].str() : std::string();
 }
 
+// A folder the program can start in: its form file there.
+fs::path folderWithTheFormFile(const std::string& name) {
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Tools");
+    fs::copy_file(fs::path(NIVRA_PROGRAM).parent_path() / "Tools" / "nivraForms.frm",
+                  folder / "Tools" / "nivraForms.frm");
+    return folder;
+}
+
 TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
-    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "window_run";
-    fs::create_directories(folder);
+    const fs::path folder = folderWithTheFormFile("window_run");
     ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string());
     ds::Driver x;
     const ds::WindowId id = x.windowOf(program.pid);
@@ -64,14 +73,69 @@ TEST(ProgramWindow, OpensTitledWithTheClientSizeOfTheLargeFontCells) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(ProgramWithoutDisplay, ReturnsAtOnceWithStatusZero) {
-    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "headless_run";
+// Started away from its folder, on a display: before any window of its own an
+// alert says where it looked for its files and where the program is; it
+// waits, and after OK the program ends with a failure. The screen is kept for
+// a person to look at.
+TEST(ProgramWindow, StartedAwayFromItsFolderSaysWhereToStartItAndFails) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "started_elsewhere";
+    fs::remove_all(folder);
     fs::create_directories(folder);
-    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY LD_DEBUG=files \"$0\" 2>&1",
-                            NIVRA_PROGRAM, folder.string()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(fs::exists(folder / "error.dmp"));
-    ds::expectNoGuiLibrary(r.output);
+    const std::string marks = (folder.parent_path() / "started_elsewhere_marks.txt").string();
+    ds::Child program = ds::start({NIVRA_PROGRAM}, folder.string(), false, marks);
+    ds::Driver x;
+    const ds::WindowId window = x.windowOf(program.pid);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    ASSERT_TRUE(x.settle(window, marks));
+    EXPECT_EQ(ds::waitForExit(program, std::chrono::seconds(0)), -1) << "the alert waits";
+    fs::create_directories(NIVRA_SCREENS_DIR);
+    EXPECT_TRUE(
+        x.screenshot(window, std::string(NIVRA_SCREENS_DIR) + "/started_elsewhere_alert.png"));
+    x.focus(window);
+    x.key("Return");
+    const int status = ds::waitForExit(program);
+    if (status < 0) ds::kill(program);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing was written there";
+}
+
+// Without a display the windows cannot open: a start that would open them
+// says so on standard error, with how to fit in batch, and fails, before any
+// form. An empty report name is no batch fit, and is said to be none.
+TEST(ProgramWithoutDisplay, SaysTheWindowsNeedOneAndHowToFitInBatchAndFails) {
+    const fs::path folder = folderWithTheFormFile("headless_run");
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", folder / "site.nvd");
+    const std::string needed =
+        "VOMBRA Nivra's windows need an X display, and DISPLAY is not set.\n"
+        "To fit a data file without a display, name it and a report file: VombraNivra site.nvd "
+        "report.txt\n";
+    const std::string notBatch = "An empty report name is not a batch fit.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{}, needed},
+        {{"site.nvd"}, needed},
+        {{"site.nvd", ""}, notBatch + needed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        std::vector<std::string> command{
+            "sh", "-c", "cd \"$1\" && shift && env -u DISPLAY LD_DEBUG=files \"$0\" \"$@\" 2>&1",
+            NIVRA_PROGRAM, folder.string()};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const auto r = ds::run(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        if (c.said == needed) {
+            EXPECT_EQ(r.output.find(notBatch), std::string::npos);
+        }
+        EXPECT_EQ(r.output.find("Form page"), std::string::npos) << "no form was opened";
+        EXPECT_FALSE(fs::exists(folder / "error.dmp"));
+        ds::expectNoGuiLibrary(r.output);
+    }
 }
 
 TEST(ProgramWithoutDisplay, StartsOnlyWithTheVersionLibraryBesideIt) {
@@ -89,10 +153,11 @@ TEST(ProgramWithoutDisplay, StartsOnlyWithTheVersionLibraryBesideIt) {
     EXPECT_EQ(status, 127) << "the loader must refuse a program without its library";
 
     fs::copy_file(fs::path(NIVRA_PROGRAM).parent_path() / "libpellix.so", folder / "libpellix.so");
-    ds::Child paired = ds::start({program.string()}, folder.string(), true);
-    status = ds::waitForExit(paired);
-    if (status < 0) ds::kill(paired);
-    EXPECT_EQ(status, 0);
+    // Started, without a display it says that its windows need one.
+    const auto paired = ds::run(
+        {"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" 2>&1", program.string(), folder.string()});
+    EXPECT_EQ(paired.status, 1);
+    EXPECT_NE(paired.output.find("windows need an X display"), std::string::npos) << paired.output;
     fs::remove_all(folder);
 }
 

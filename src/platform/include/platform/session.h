@@ -3,7 +3,7 @@
 // both; only the twin's scripting (headless.h) is the tests' own.
 //
 // Index
-//   start-up and mode      openDisplay, startHeadless, isHeadless
+//   start-up and mode      openDisplay, startHeadless, isHeadless, windowCanBeSeen
 //   screen and window      screenSize, createWindow, placeWindow, showWindow
 //   back buffer            backBuffer, present, drawingDone
 //   events                 RawEvent, nextEvent
@@ -32,6 +32,10 @@ bool openDisplay();
 // drawing costs next to nothing and loads no GUI library.
 void startHeadless(int screenWidth = 1920, int screenHeight = 1080, bool keepPixels = true);
 bool isHeadless();
+// False on the twin without pixels, where nobody can see the window (the
+// program where there is no display); true on a display and on a twin whose
+// pixels a test reads.
+bool windowCanBeSeen();
 
 // --- screen and window ---------------------------------------------------------
 
