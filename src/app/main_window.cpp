@@ -30,6 +30,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 
 namespace NIVRAGUIMOD {
@@ -355,6 +356,11 @@ void DRAWMAINWINDOW() {
     IOTOOLSLIB::DRAWMENUBAR(
         menus, "NIVRA data file: " + std::string(textio::trimRight(floodDataSet.currentFileName)),
         barHeight);
+}
+
+void detail::drawMainWindowBehindPlot() {
+    RESTORESCREENAREA();
+    DRAWMAINWINDOW();
 }
 
 void RUNNIVRA(std::string_view fileName, int& status) {

@@ -243,6 +243,8 @@ class ParameterWindow {
         toolkit::ModalLoop loop;
         loop.onClick([&](toolkit::Event& e) { return press(e.point, editRequested); })
             .onRedraw([&](toolkit::Event&) {
+                detail::drawMainWindowBehindPlot();
+                SAVESCREENAREA(rect_);
                 draw(false);
                 return toolkit::Step::Stay;
             });

@@ -248,11 +248,7 @@ void ProbabilityPlotWindow::run() {
     ModalLoop loop(ModalLoop::Report::Text, opening);
     loop.onClick([&](Event& e) { return press(e.point); }).onRedraw([&](Event&) {
         redraw_ = -1;
-        // The main window behind is drawn whole first, at its new size after a
-        // resize, and the screen under the plot saved anew: a move or Close
-        // then puts back what is there now, not the old window.
-        RESTORESCREENAREA();
-        DRAWMAINWINDOW();
+        detail::drawMainWindowBehindPlot();
         repaints_ = 0;
         draw();
         return Step::Stay;

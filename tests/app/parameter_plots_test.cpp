@@ -2,7 +2,8 @@
 // reading, cut-off and weighted moments against closed forms, its refusals,
 // the labels, and the window of a Bayesian GEV fit with its prior overlay, a
 // zoomed panel, a copy, Edit with a changed cell count and the dialog's
-// checks. The screens are kept in build/screens/.
+// checks, and the main window made larger behind it. The screens are kept in
+// build/screens/.
 #include "app/parameter_plots.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,18 @@
 
 #include "app/data_file.h"
 #include "app/main_window.h"
+#include "app/start_page.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"
 #include "common/scoped_value.h"
 #include "engine/constants.h"
 #include "forms/form_manager.h"
+#include "platform/headless.h"
 #include "platform/picture.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
+#include "toolkit/screen_startup.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/test_interface.h"
@@ -419,6 +424,73 @@ TEST_F(FromTheMainWindow, PlotParameterDistributionsAfterAFit) {
     EXPECT_EQ(view.panels.size(), 9u);
     EXPECT_EQ(view.panels[0].xLabel, "Mean (ln flow)");
     EXPECT_EQ(view.panels[8].xLabel, "Skew (ln flow)");
+}
+
+// The screen at each right press, the test's marks (the window ignores them);
+// the first is kept for a person to look at.
+std::vector<std::vector<platform::Rgb>> marked;
+void keepMarked(int type, const ScreenPoint&, int) {
+    if (type != toolkit::EventCode::RightDown) return;
+    marked.push_back(HeadlessScreen::snapshot());
+    if (marked.size() == 1) HeadlessScreen::saveScreen("parameter_plots_enlarged_main_window");
+}
+
+// The main window made larger with the window open: the menu bar and the
+// caption run across the new width, and a move of the window then puts back
+// the main window as it is now (the logo at its new place), not the old one.
+TEST_F(FromTheMainWindow, AWindowMadeLargerIsDrawnWholeBehindTheWindow) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Tools/VombraNivraIcon.bmp", "Tools/VombraNivraIcon.bmp");
+    NIVRAGUIMOD::detail::setUpLogo(NIVRAGUIMOD::detail::logoFile);
+    FNTSPC(MYGRAPHDATA::graphicsState.smallSize);  // the window's
+    const Font small = font();
+    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);  // the main window's
+    const Font before = font();
+    const int W = before.W + 40 * before.w, H = before.H + 6 * before.h;
+    // The twin's pixels at the new size; the program still draws at the old
+    // one until the size reaches it.
+    buffer().resize(W, H);
+    marked.clear();
+    toolkit::test_interface::setEventObserver(&keepMarked);
+
+    key(KeyCode::ctrl('F'));
+    const ScreenPoint close =
+        probability_plot_testing::centreOf(probability_plot_testing::probabilityPlotLayout().close);
+    click(close.y, close.x);
+    key(KeyCode::ctrl('D'));
+    platform::headless::pushEvent({platform::EventKind::Resized, 0, 0, 0, W, H});
+    otherEvent(toolkit::EventCode::RightDown, 0, 0);
+    // The window as it opened, and its title strip dragged down past the
+    // logo's new place, H/2 + 80.
+    const ScreenRect opened{4 * small.h, 5 * small.w, before.H - 5 * small.h,
+                            before.W - 5 * small.w};
+    const ScreenPoint title{opened.top + small.h / 2, opened.left + 40 * small.w};
+    const int dy = H / 2 + 100 - opened.top;
+    press(title.y, title.x);
+    move(title.y + dy, title.x);
+    release(title.y + dy, title.x);
+    otherEvent(toolkit::EventCode::RightDown, 0, 0);
+    EXPECT_EQ(front_end_testing::statusOf([] { NIVRAGUIMOD::NIVRAMAIN("site.nvd"); }), 0);
+    toolkit::test_interface::setEventObserver(nullptr);
+    ASSERT_EQ(marked.size(), 2u);
+    ASSERT_EQ(marked[0].size(), static_cast<std::size_t>(W) * H);
+    const auto& enlarged = marked[0];
+    const auto at = [&](int y, int x) { return enlarged[static_cast<std::size_t>(y) * W + x]; };
+    // The bar's black strip, one row above its labels; the caption strip
+    // inside its outline, as grey at the right as at the left.
+    const int captionRow = before.h + 8;
+    for (int x = before.W; x < W - 2; ++x) {
+        ASSERT_EQ(at(1, x), testing_support::kBlack) << "menu bar at x " << x;
+        ASSERT_EQ(at(captionRow, x), at(captionRow, 4)) << "caption at x " << x;
+    }
+    // What the move uncovered is the main window at its new size.
+    NIVRAGUIMOD::DRAWMAINWINDOW();
+    const auto now = snapshot();
+    const ScreenRect uncovered{opened.top, opened.left, opened.top + dy, opened.right};
+    EXPECT_EQ(differingPixels(marked[1], now, uncovered), 0);
+    EXPECT_GT(differingPixels(now, std::vector<platform::Rgb>(now.size(), testing_support::kWhite),
+                              uncovered),
+              5000)
+        << "the logo lies in what the move uncovered";
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ void RUNNIVRA(std::string_view fileName, int& status);
 
 namespace detail {
 
+// A plot window's answer to a redraw event: the screen saved under it is put
+// back and the main window drawn whole behind it, at its size now (a window
+// made larger shows its menu bar and caption across the new width). The plot
+// then saves the screen under itself anew, so that a move or Close puts back
+// the main window as it is now, and draws itself.
+void drawMainWindowBehindPlot();
+
 // True until the main window's first drawing of the run, which opens the data
 // editor by itself.
 extern bool firstDrawing;
