@@ -94,11 +94,11 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
         }
         case 4: {
             const double k = mp.shape;
-            if (k > 0 && flood >= mp.location + mp.scale / k - boundMargin) {
+            if (k > 0 && flood >= mp.location + boundOffset(mp.scale, k) - boundMargin) {
                 p = 1;
                 return true;
             }
-            if (k < 0 && flood <= mp.location + mp.scale / k + boundMargin) {
+            if (k < 0 && flood <= mp.location + boundOffset(mp.scale, k) + boundMargin) {
                 p = 0;
                 return true;
             }

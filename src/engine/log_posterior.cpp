@@ -96,12 +96,15 @@ bool CHKPENALTY(double x) {
             return false;
         }
         case 4:
-            if (mp.shape > 0.0 && x >= mp.location + mp.scale / mp.shape - 0.1) return true;
-            if (mp.shape < 0.0 && x <= mp.location + mp.scale / mp.shape + 0.1) return true;
+            if (mp.shape > 0.0 && x >= mp.location + boundOffset(mp.scale, mp.shape) - 0.1)
+                return true;
+            if (mp.shape < 0.0 && x <= mp.location + boundOffset(mp.scale, mp.shape) + 0.1)
+                return true;
             return false;
         case 5:
             if (x < mp.location) return true;
-            if (mp.shape > 0.0 && x - mp.location >= mp.scale / mp.shape - 0.1) return true;
+            if (mp.shape > 0.0 && x - mp.location >= boundOffset(mp.scale, mp.shape) - 0.1)
+                return true;
             return false;
         default:
             return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
@@ -43,7 +44,31 @@ bool zeroFlowModelOn() {
     return NIVRAINCMOD::analysisData.zeroCount > 0;
 }
 
+// True where the standardised flow d / scale exists: not for a scale of 0 (its
+// logarithm below ln(tiny), where EXPO gives 0), nor for one so small beside
+// the distance d from the location that the quotient passes the range of a
+// double.
+bool standardisable(double d, double scale) {
+    return scale > 0.0 && std::fabs(d) / std::numeric_limits<double>::max() < scale;
+}
+
+// k y for ln(1 - k y), held at +-huge where it passes it: LOGE takes any
+// argument beyond huge or below tiny to its bounds alike.
+double boundedProduct(double k, double y) {
+    const double huge = CONSTANTSMOD::constants.huge;
+    if (std::fabs(y) > 1.0 && std::fabs(k) > huge / std::fabs(y))
+        return (k < 0) != (y < 0) ? -huge : huge;
+    return k * y;
+}
+
 }  // namespace
+
+double boundOffset(double scale, double shape) {
+    if (std::fabs(scale) / std::numeric_limits<double>::max() < std::fabs(shape))
+        return scale / shape;
+    return (scale < 0) != (shape < 0) ? -std::numeric_limits<double>::infinity()
+                                      : std::numeric_limits<double>::infinity();
+}
 
 namespace {
 
@@ -70,7 +95,7 @@ bool gevKernel(double y, double k, double& E, double& t, double& logBase) {
         }
         t = sum / k;
     } else {
-        logBase = LOGE(1.0 - k * y);
+        logBase = LOGE(1.0 - boundedProduct(k, y));
         logTaken = true;
         t = logBase / k;
     }
@@ -134,10 +159,13 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             break;
         }
         case 3: {
+            // The scales of models 3 to 5 are stored as they are: flows in
+            // other units (litres a second) have scales of millions, and the
+            // density takes the logarithm of the scale unclamped.
             mp.location = theta[0];
             const double a = EXPO(theta[1]);
             mp.logScale = LOGE(a);
-            mp.scale = clampToMillion(a);
+            mp.scale = a;
             if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
                 infeasible = true;
                 return;
@@ -150,7 +178,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             const double a = EXPO(theta[1]);
             mp.logScale = LOGE(a);
             mp.shape = theta[2];
-            mp.scale = clampToMillion(a);
+            mp.scale = a;
             if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
                 infeasible = true;
                 return;
@@ -162,7 +190,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
                 infeasible = true;
                 return;
             }
-            mp.scale = clampToMillion(theta[0]);
+            mp.scale = theta[0];
             mp.shape = theta[1];
             mp.logScale = LOGE(theta[0]);
             mp.location = theta[2];
@@ -195,7 +223,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             return;
         }
         case 3: {
-            if (mp.scale <= 0.0) {
+            if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
                 return;
             }
@@ -204,7 +232,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             return;
         }
         case 4: {
-            if (mp.scale <= 0.0) {
+            if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
                 return;
             }
@@ -215,6 +243,10 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             return;
         }
         case 5: {
+            if (!standardisable(x - mp.location, mp.scale)) {
+                ok = false;
+                return;
+            }
             const double k = mp.shape;
             if (std::fabs(k) <= 1e-10) {
                 logf = -(x - mp.location) / mp.scale - mp.logScale;
@@ -233,9 +265,27 @@ void CDFQ(int model, double x, const double* theta, int /*npar*/, double& F, boo
     cdfUnder(modelParameters, model, x, theta, F);
 }
 
+namespace {
+
+// Where the standardised flow does not exist, the distribution is all at its
+// location: the limit of F as the scale goes to 0 is 0 below the location and
+// 1 above it, and atLocation at the location itself. False where it exists.
+bool degenerateAt(double x, double location, double scale, double atLocation, double& F) {
+    const double d = x - location;
+    if (standardisable(d, scale)) return false;
+    F = d > 0.0 ? 1.0 : (d < 0.0 ? 0.0 : atLocation);
+    return true;
+}
+
+}  // namespace
+
 void cdfUnder(const ModelParameters& mp, int model, double x, const double* theta, double& F) {
+    // The value at the location of a Gumbel or GEV of scale 0: exp(-1), that
+    // at a standardised flow of 0.
+    constexpr double gumbelAtLocation = 0.36787944117144233;
     switch (model) {
         case 1:
+            if (degenerateAt(LOGE(x), theta[0], mp.sd, 0.5, F)) break;
             F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
             break;
         case 2: {
@@ -249,15 +299,18 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
             break;
         }
         case 3:
+            if (degenerateAt(x, mp.location, mp.scale, gumbelAtLocation, F)) break;
             F = EXPO(-EXPO((mp.location - x) / mp.scale));
             break;
         case 4: {
+            if (degenerateAt(x, mp.location, mp.scale, gumbelAtLocation, F)) break;
             double e = 0.0, t = 0.0;
             GEV_KERNEL((x - mp.location) / mp.scale, mp.shape, e, t);
             F = EXPO(-e);
             break;
         }
         case 5: {
+            if (degenerateAt(x, mp.location, mp.scale, 0.0, F)) break;
             const double k = mp.shape;
             if (std::fabs(k) > 1e-10) {
                 const double base = 1.0 - k * (x - mp.location) / mp.scale;

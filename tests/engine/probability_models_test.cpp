@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/analysis_data.h"
@@ -463,6 +464,70 @@ TEST_F(ProbabilityModels, QuantilesBeyondRangeAreHeldAt1e100) {
     }
 }
 
+// Flows in other units: with x, tau and a times c (c = 1000, a past a
+// million), F is unchanged and ln f drops by ln c (change of variable).
+TEST_F(ProbabilityModels, FlowsInOtherUnitsKeepTheirProbabilities) {
+    const double c = 1000.0;
+    struct Case {
+        int model;
+        std::vector<double> theta;  // in the first units
+        double x;
+    };
+    const Case cases[] = {
+        {3, {7000.0, std::log(3000.0)}, 15000.0},
+        {4, {7000.0, std::log(3000.0), -0.15}, 15000.0},
+        {4, {7000.0, std::log(3000.0), 0.2}, 3000.0},
+        {5, {3000.0, 0.1, 2000.0}, 9000.0},
+    };
+    for (const Case& k : cases) {
+        std::vector<double> theta = k.theta;
+        setUp(k.model, theta);
+        const double F = cdf(k.model, k.x, theta), logf = logDensity(k.model, k.x, theta);
+        std::vector<double> scaled = k.theta;
+        if (k.model == 5) {
+            scaled[0] *= c;
+            scaled[2] *= c;
+        } else {
+            scaled[0] *= c;
+            scaled[1] += std::log(c);
+        }
+        setUp(k.model, scaled);
+        const std::string source = "change of variable, model " + std::to_string(k.model);
+        EXPECT_WITHIN(cdf(k.model, c * k.x, scaled), F, testing_support::kClosedForm, source);
+        EXPECT_WITHIN(logDensity(k.model, c * k.x, scaled), logf - std::log(c),
+                      testing_support::kClosedForm, source);
+    }
+}
+
+// A scale of 0 (its logarithm below ln(tiny), as a far sample of the posterior
+// can have) or one whose standardised flow passes the range of a double: the
+// distribution is all at its location, F the limit as the scale goes to 0.
+TEST_F(ProbabilityModels, DistributionFunctionOfAScaleOfZero) {
+    struct Case {
+        int model;
+        std::vector<double> theta;
+        double x, F;
+        const char* why;
+    };
+    const double atLocation = 0.36787944117144233;  // exp(-1), a standardised flow of 0
+    const Case cases[] = {
+        {3, {5000.0, -400.0}, 6000.0, 0.999999999, "Gumbel above the location"},
+        {3, {5000.0, -400.0}, 4000.0, 1e-9, "Gumbel below"},
+        {3, {5000.0, -400.0}, 5000.0, atLocation, "Gumbel at the location"},
+        {4, {5000.0, -400.0, -0.2}, 6000.0, 0.999999999, "GEV above"},
+        {4, {5000.0, -400.0, 0.3}, 4000.0, 1e-9, "GEV below"},
+        {4, {5000.0, -400.0, 0.3}, 5000.0, atLocation, "GEV at the location"},
+        {4, {-1e200, -300.0, 0.1}, 1e100, 0.999999999, "GEV, (x - tau)/a past 1e308"},
+        {5, {1e-300, 0.1, 1e10}, 1.0, 1e-9, "generalised Pareto, below by 1e10 over 1e-300"},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> theta = c.theta;
+        setUp(c.model, theta);
+        EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, testing_support::kRounding,
+                      std::string("limit a -> 0: ") + c.why);
+    }
+}
+
 TEST_F(ProbabilityModels, DensityNeedsAPositiveScale) {
     for (int model : {3, 4}) {
         useModel(model);
@@ -529,10 +594,12 @@ TEST_F(ProbabilityModels, SetParFillsModelParameters) {
     EXPECT_NEAR(modelParameters.gammaLocation, 4.0 - 2.0 * 0.5 / 0.6, 1e-13);
     EXPECT_NEAR(modelParameters.sd, 0.5, 1e-15);
 
+    // A scale of millions (flows in litres a second) is stored as it is: the
+    // density takes its logarithm, and the two must be of one scale.
     std::vector<double> gp = {2e6, 0.1, 5.0};
     setUp(5, gp);
-    EXPECT_EQ(modelParameters.scale, 1e6) << "stored clamped";
-    EXPECT_EQ(modelParameters.logScale, std::log(2e6)) << "from the value before the clamp";
+    EXPECT_EQ(modelParameters.scale, 2e6);
+    EXPECT_EQ(modelParameters.logScale, std::log(2e6));
     EXPECT_EQ(modelParameters.shape, 0.1);
     EXPECT_EQ(modelParameters.location, 5.0);
 }

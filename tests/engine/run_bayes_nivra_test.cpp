@@ -11,6 +11,7 @@
 #include "common/ordinary_user.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/importance_sampling.h"
 #include "engine/nivra_file_names.h"
 #include "engine/random_numbers.h"
 #include "engine/run_paths.h"
@@ -406,6 +407,37 @@ TEST(RunBayesNivra, GevSearchPassesOverScalesWhosePenaltyWouldOverflow) {
                   folder.file("r.txt"), folder.file("s.txt"), 200);
     EXPECT_EQ(r.status, 0) << r.message;
     EXPECT_TRUE(r.samplingDone);
+}
+
+// Back Creek's flows and thresholds times 1000 (flows in other units): the GEV
+// fit with the global search reaches scales past a million and ends as the
+// fit of the flows as gauged does, every quantile and limit times 1000. The
+// tolerance is the search's: the two searches stop at points within their
+// tolerance of the mode, and the far tail (1 in 1e6) magnifies that to 4 %.
+// Before, the fit stopped on a division by zero, or with a scale held at a
+// million gave quantiles 40 % low.
+TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const auto fit = [&](const std::string& fixture) {
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath(fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
+        EXPECT_EQ(r.status, 0) << fixture << ": " << r.message;
+        return POSTERIORMOD::returnPeriodColumns;
+    };
+    const auto gauged = fit("backcreek_gev.nvd");
+    const auto litres = fit("backcreek_gev_x1000.nvd");
+    for (int k = 0; k < CONSTANTSMOD::ReturnPeriodCount; ++k) {
+        EXPECT_NEAR(litres.ExpectedQuantile[k] / 1000.0, gauged.ExpectedQuantile[k],
+                    0.05 * gauged.ExpectedQuantile[k])
+            << "1 in " << CONSTANTSMOD::returnPeriods[k];
+        EXPECT_NEAR(litres.UpperQuantileLimit[k] / 1000.0, gauged.UpperQuantileLimit[k],
+                    0.05 * gauged.UpperQuantileLimit[k])
+            << "1 in " << CONSTANTSMOD::returnPeriods[k];
+        EXPECT_NEAR(litres.ExpectedProbability[k], gauged.ExpectedProbability[k], 0.002)
+            << "1 in " << CONSTANTSMOD::returnPeriods[k];
+    }
 }
 
 // A fatal stop after the input echo (every gauged flow at or below the

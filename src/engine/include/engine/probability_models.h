@@ -32,7 +32,7 @@ struct ModelParameters {
     double gammaLocation = 0;  // xi = m - alpha/beta, the bound of ln x
     double sd = 0;             // s
     double location = 0;       // tau
-    double scale = 0;          // a, clamped to [-1e6, 1e6]
+    double scale = 0;          // a
     double logScale = 0;       // ln a before the clamp
     double shape = 0;          // k
 };
@@ -46,9 +46,13 @@ void resetModelParameters();
 // clamp theta in place; subtracts soft penalties from penalty. infeasible is
 // set true for an unusable vector (the caller passes it false).
 void SETPAR(int npar, double* theta, bool& infeasible, double& penalty);
-// ln f(x) under modelParameters; ok false for a scale that is not positive.
+// ln f(x) under modelParameters; ok false where the standardised flow
+// (x - tau)/a of models 3 to 5 does not exist: a scale that is not positive, or
+// one so small that the quotient passes the range of a double.
 void PDF_Q(int model, double x, const double* theta, int npar, double& logf, bool& ok);
-// F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true.
+// F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true. Where
+// the standardised flow does not exist (a scale of 0) F is its limit: 0 below
+// the location, 1 above it, and at it F of a standardised flow of 0.
 void CDFQ(int model, double x, const double* theta, int npar, double& F, bool& ok);
 // SETPAR and CDFQ on a record of the caller's instead of modelParameters, for
 // threads that evaluate samples side by side. cdfUnder stops the program for
@@ -79,6 +83,10 @@ double GETSKEWRES(double k, const double* data);
 void ADJPAR(int npar, double* theta);
 // t = ln(1 - k y)/k and E = exp(t).
 void GEV_KERNEL(double y, double k, double& E, double& t);
+// a/k, the distance from the location to the bound of a GEV or generalised
+// Pareto; an infinity of its sign where the quotient passes the range of a
+// double (a shape so close to 0 that the bound lies beyond every flood).
+double boundOffset(double scale, double shape);
 
 namespace engine::detail {
 
