@@ -60,6 +60,12 @@ void GETGEVPAR(const double* lmom, double& tau, double& a, double& k, bool& ok) 
 void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
     switch (model) {
         case 2: {
+            // A replicate whose values are all equal has no L-skewness: it is
+            // discarded as a GEV with k <= -1 is.
+            if (!(lmom[1] > 0.0)) {
+                ok = false;
+                return;
+            }
             const double lmom3[3] = {lmom[0], lmom[1], lmom[2] / lmom[1]};
             GETLP3PAR(lmom3, par);
             par[1] = LOGE(par[1]);
@@ -76,10 +82,11 @@ void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
             GEVLHMOMENTS::LhParameters p{};  // (tau, a, k)
             int status = 0;
             GEVLHMOMENTS::GETMODELPAR(5, 0, {lmom[0], lmom[1], lmom[2], lmom[3]}, p, status);
+            ok = status == 0;
+            if (!ok) return;
             par[0] = p[1];
             par[1] = p[2];
             par[2] = p[0];
-            ok = true;
             return;
         }
         default:
@@ -114,8 +121,9 @@ void GETAPPROXCOV(const double* theta, int n, int modelParameterCount, int model
     int progress = engine_seam::progressNewBar;
     MESSAGE1(progressText, progress);
     int lastShown = 0;
-    // A GEV refit with k <= -1 is discarded and redrawn; a mode that yields
-    // nothing else would redraw for ever, so the discards are counted.
+    // A refit that fails (a GEV with k <= -1, a sample without spread) is
+    // discarded and redrawn; a mode that yields nothing else would redraw for
+    // ever, so the discards are counted.
     int discarded = 0;
 
     for (int r = 0; r < b;) {

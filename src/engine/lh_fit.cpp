@@ -9,13 +9,16 @@
 //   the quantile table at 19 return periods with 95 % bootstrap limits. The
 //   quantile table's header and row layout are read back by the Front end.
 //   Failures: a sample the method cannot fit returns status 1 before any file
-//   is written (a log model with a flow at or below zero, all flows equal,
-//   fewer than 2 replicates), and so does an output file that cannot be
-//   opened; the method's internal failures are fatal with their "f-" texts.
+//   is written (fitRefusal: a log model with a flow at or below zero, all
+//   flows equal, too few flows for the shift, the largest flows equal, an LH
+//   skewness no model of the kind has; and fewer than 2 replicates), and so
+//   does an output file that cannot be opened; the method's internal
+//   failures are fatal with their "f-" texts.
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,11 +65,41 @@ const ModelReportText reportText[5] = {
 
 namespace {
 
-// Samples the estimators cannot take are refused before anything is written:
-// the log of a flow at or below zero, and a sample without spread. sorted
-// takes the flows (their log10 for the log models), ascending.
-std::optional<std::string> refusedSample(int n, std::span<const double> flows, bool logModel,
-                                         std::span<double> sorted) {
+// "0", "0 or 1", "0, 1 or 2".
+std::string shiftList(const std::vector<int>& shifts) {
+    std::string text;
+    for (std::size_t i = 0; i < shifts.size(); ++i) {
+        if (i > 0) text += i + 1 == shifts.size() ? " or " : ", ";
+        text += std::to_string(shifts[i]);
+    }
+    return text;
+}
+
+std::string fixed3(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+// The estimator of the model at shift h on the ascending sample; false when
+// it cannot fit, with the LH skewness it met in t3.
+bool estimatorFits(int model, int h, std::span<const double> sorted, int n, double& t3) {
+    LhMoments lh{};
+    LhParameters params{};
+    int status = 0;
+    std::string message;
+    ESTLHMOM(sorted.data(), n, h, lh, status, message);
+    if (status != 0) return false;
+    t3 = lh[1] > 0.0 ? lh[2] / lh[1] : 0.0;
+    GETMODELPAR(model, h, lh, params, status);
+    return status == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> fitRefusal(int model, int shift, std::span<const double> flows, int n,
+                                      std::span<double> sorted) {
+    const bool logModel = model == 1 || model == 2;
     if (logModel &&
         std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; }))
         return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
@@ -74,8 +107,70 @@ std::optional<std::string> refusedSample(int n, std::span<const double> flows, b
     HEAPSORT(sorted.data(), n);
     if (n >= 2 && sorted[0] == sorted[n - 1])
         return "LH moments: all gauged flows are equal, so no model can be fitted";
+
+    const std::string count = std::to_string(n);
+    if (n < 4) return "LH moments need at least 4 gauged flows, and there are " + count;
+    // The GEV's shift scan fits shifts 0 to 4; every other fit one shift.
+    const bool scan = model == 4 && (shift < 0 || shift > 4);
+    const int top = model != 4 ? 0 : (scan ? 4 : shift);
+    const std::string most = std::to_string(n - 4);
+    if (n < top + 4) {
+        if (scan)
+            return "LH moments: the best shift is chosen from shifts 0 to 4, which needs at least "
+                   "8 gauged flows, and there are " +
+                   count + ": choose a shift of at most " + most + " in place of Best";
+        return "LH moments of shift " + std::to_string(top) + " need at least " +
+               std::to_string(top + 4) + " gauged flows, and there are " + count +
+               ": choose a shift of at most " + most;
+    }
+    // LH moments of shift h weigh the h + 2 largest of every h + 2 flows: with
+    // n - h or more of the flows equal to the largest, the second moment is 0.
+    const int equal =
+        static_cast<int>(std::count(sorted.begin(), sorted.begin() + n, sorted[n - 1]));
+    if (equal >= n - top) {
+        const std::string largest = std::to_string(equal);
+        const std::string below = std::to_string(n - equal - 1);
+        if (scan)
+            return "LH moments: the best shift cannot be chosen, as the " + largest +
+                   " largest gauged flows are equal and LH moments of shift " +
+                   std::to_string(n - equal) +
+                   " and above cannot be estimated: choose a shift of at most " + below +
+                   " in place of Best";
+        return "LH moments of shift " + std::to_string(top) + " cannot be estimated, as the " +
+               largest + " largest gauged flows are equal: choose a shift of at most " + below;
+    }
+    const int first = scan ? 0 : top;
+    for (int h = first; h <= top; ++h) {
+        double t3 = 0.0;
+        if (estimatorFits(model, h, sorted, n, t3)) continue;
+        const std::string name(
+            textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name));
+        if (model != 4)
+            return "LH moments: the L skewness of the " + std::string(logModel ? "log " : "") +
+                   "flows, " + fixed3(t3) + ", fits no " + name + ": choose another model";
+        std::vector<int> fitting;
+        for (int k = 0; k <= std::min(4, n - 4); ++k) {
+            double other = 0.0;
+            if (equal < n - k && estimatorFits(model, k, sorted, n, other)) fitting.push_back(k);
+        }
+        const std::string what =
+            "the LH skewness of shift " + std::to_string(h) + ", " + fixed3(t3) + ", fits no GEV";
+        const std::string change = fitting.empty() ? "choose another model"
+                                                   : "choose shift " + shiftList(fitting) +
+                                                         (scan ? " in place of Best" : "");
+        return (scan ? "LH moments: the best shift cannot be chosen, as " : "LH moments: ") + what +
+               ": " + change;
+    }
     return std::nullopt;
 }
+
+std::optional<std::string> fitRefusal(int model, int shift, std::span<const double> flows) {
+    const int n = static_cast<int>(flows.size());
+    std::vector<double> sorted(flows.size());
+    return fitRefusal(model, shift, flows, n, sorted);
+}
+
+namespace {
 
 // The moments and parameters of the sample into state: L moments for every
 // model but the GEV, LH moments of the nominated shift for it, or of the
@@ -201,7 +296,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     message = "OK";
     if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
     const bool logModel = model == 1 || model == 2;
-    if (auto refusal = refusedSample(n, flows, logModel, sorted)) {
+    if (auto refusal = fitRefusal(model, shift, flows, n, sorted)) {
         status = 1;
         message = std::move(*refusal);
         return;

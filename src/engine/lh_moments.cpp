@@ -15,7 +15,8 @@
 //   Quantiles: AS 111 for the normal; the gamma quantile by Illinois false
 //   position (FROOT) on the incomplete gamma function, tolerance 1e-10,
 //   Wilson-Hilferty above shape 100.
-//   Failures: estimators return status 1; wrong model codes, the gamma
+//   Failures: estimators return status 1 (also for lambda2 <= 0 and a GEV
+//   shape whose Gamma(1 + k) passes the range of a double); wrong model codes, the gamma
 //   quantile's bracket and step limit and ln Gamma(x <= 0) are fatal.
 #include "engine/lh_moments.h"
 
@@ -54,6 +55,9 @@ constexpr float varianceB[5][5] = {
     {2.6784f, -4.8418f, 3.5255f, 2.3736f, -3.2076f},
     {3.7793f, -8.3485f, 11.5170f, -7.9095f, 1.9459f},
 };
+
+// ln of the largest double: Gamma(x) = exp(LOGGAMMA(x)) is finite below it.
+constexpr double largestLogGamma = 709.0;
 
 double gammaFunction(double x) {
     return std::exp(LOGGAMMA(x));
@@ -135,6 +139,12 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
 }
 
 void GETGEVPAR(int h, const LhMoments& lh, double& tau, double& a, double& k, int& status) {
+    // Without spread at the top (the h + 2 largest values equal) there is no
+    // LH skewness: no GEV.
+    if (!(lh[1] > 0.0)) {
+        status = 1;
+        return;
+    }
     const double t3 = lh[2] / lh[1];
     const float* c = shapeTable[h];
     k = static_cast<double>(c[0]) + static_cast<double>(c[1]) * t3 +
@@ -148,11 +158,23 @@ void GETGEVPAR(int h, const LhMoments& lh, double& tau, double& a, double& k, in
         status = 1;
         return;
     }
-    status = 0;
+    // A shape this large (an LH skewness far beyond -1, from flows nearly
+    // equal at the top) takes Gamma(1 + k) past the range of a double, or
+    // makes (h + 1)^-k and (h + 2)^-k equal: no GEV.
+    if (LOGGAMMA(1.0 + k) > largestLogGamma) {
+        status = 1;
+        return;
+    }
     const double g = gammaFunction(1.0 + k);
     const double u1 = std::pow(h + 1.0, -k);
     const double u2 = std::pow(h + 2.0, -k);
-    a = lh[1] / ((h + 2) * g * (u1 - u2) / (2.0 * k));
+    const double perScale = (h + 2) * g * (u1 - u2) / (2.0 * k);
+    if (perScale == 0.0) {
+        status = 1;
+        return;
+    }
+    status = 0;
+    a = lh[1] / perScale;
     tau = lh[0] - (1.0 - g * u1) * a / k;
 }
 
@@ -163,7 +185,9 @@ void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, in
             GETP3PAR({lh[0], lh[1], 0.0}, params, status);
             return;
         case 2:
-            GETP3PAR({lh[0], lh[1], lh[2] / lh[1]}, params, status);
+            // The Pearson III estimator refuses a lambda2 that is not
+            // positive; the ratio is not taken then.
+            GETP3PAR({lh[0], lh[1], lh[1] > 0.0 ? lh[2] / lh[1] : 0.0}, params, status);
             return;
         case 3:
             gumbelFromMoments(h, lh[0], lh[1], params[0], params[1]);
@@ -172,7 +196,12 @@ void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, in
             GETGEVPAR(h, lh, params[0], params[1], params[2], status);
             return;
         case 5: {
-            const double t3 = lh[2] / lh[1];
+            // No generalised Pareto has lambda2 <= 0 or t3 <= -1.
+            const double t3 = lh[1] > 0.0 ? lh[2] / lh[1] : -1.0;
+            if (t3 <= -1.0) {
+                status = 1;
+                return;
+            }
             const double k = (1.0 - 3.0 * t3) / (1.0 + t3);
             const double a = (1.0 + k) * lh[1] * (2.0 + k);
             params = {lh[0] - a / (1.0 + k), a, k};
@@ -212,11 +241,11 @@ bool scanShift(const double* x, int n, int h, int& status, std::string& message)
     ESTLHMOM(x, n, h, state.scanMoments[h], status, message);
     if (status != 0) return false;
     const LhMoments& lh = state.scanMoments[h];
-    const double t3 = lh[2] / lh[1];
-    const double t4 = lh[3] / lh[1];
     LhParameters& p = state.scanParameters[h];
     GETGEVPAR(h, lh, p[0], p[1], p[2], status);
     if (status != 0) return false;
+    const double t3 = lh[2] / lh[1];
+    const double t4 = lh[3] / lh[1];
     GETGEVLH(h, p[0], p[1], p[2], state.modelMoments);
     const double tau4 = state.modelMoments[3] / state.modelMoments[1];
     double a = 0.0, b = 0.0, power = 1.0;

@@ -18,6 +18,7 @@
 #include "engine/run_bayes_nivra.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
+#include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
@@ -204,38 +205,83 @@ TEST(LhFit, ReplicateCountIsTheCallersOr20000) {
 }
 
 TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
-    // Formerly a report of NaN and "OK": now a status and nothing written.
+    // Formerly a report of NaN and "OK", a fatal stop, or a division by zero
+    // (the tied flows): now a status, nothing written, and what to change.
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     struct Case {
-        int model;
+        int model, shift;
         std::vector<double> flows;
-        const char* message;
+        std::string message;
     };
     const char* logModels =
         "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
     const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
+    const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
+    const std::vector<double> oneApart = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1e6};
+    // Eight floods of 100 beside 50 and 60: LH moments of shift 2 and above
+    // weigh only the largest flows, which are equal.
+    const std::vector<double> eightTied = {100, 100, 100, 100, 100, 100, 100, 100, 50, 60};
     const Case cases[] = {
-        {1, {120, 45, 0, 300, 45, 80}, logModels},    {2, {120, 45, -5, 300, 45, 80}, logModels},
-        {1, std::vector<double>(8, 250.0), constant}, {2, std::vector<double>(8, 250.0), constant},
-        {3, std::vector<double>(8, 250.0), constant}, {4, std::vector<double>(12, 250.0), constant},
-        {5, std::vector<double>(8, 0.0), constant},
+        {1, -1, {120, 45, 0, 300, 45, 80}, logModels},
+        {2, -1, {120, 45, -5, 300, 45, 80}, logModels},
+        {1, -1, std::vector<double>(8, 250.0), constant},
+        {2, -1, std::vector<double>(8, 250.0), constant},
+        {3, -1, std::vector<double>(8, 250.0), constant},
+        {4, -1, std::vector<double>(12, 250.0), constant},
+        {5, -1, std::vector<double>(8, 0.0), constant},
+        {3, 0, {5, 8, 3}, "LH moments need at least 4 gauged flows, and there are 3"},
+        {4, 4, seven,
+         "LH moments of shift 4 need at least 8 gauged flows, and there are 7: choose a shift of "
+         "at most 3"},
+        {4, -1, seven,
+         "LH moments: the best shift is chosen from shifts 0 to 4, which needs at least 8 gauged "
+         "flows, and there are 7: choose a shift of at most 3 in place of Best"},
+        {4, 2, eightTied,
+         "LH moments of shift 2 cannot be estimated, as the 8 largest gauged flows are equal: "
+         "choose a shift of at most 1"},
+        {4, -1, eightTied,
+         "LH moments: the best shift cannot be chosen, as the 8 largest gauged flows are equal "
+         "and LH moments of shift 2 and above cannot be estimated: choose a shift of at most 1 in "
+         "place of Best"},
+        // t3 = 0.99997 at shift 0 (sample L-moments of the ten flows) gives
+        // Wang's k = -1.0058; shifts 1 to 4 have no spread at the top.
+        {4, 0, oneApart,
+         "LH moments: the LH skewness of shift 0, 1.000, fits no GEV: choose another model"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(c.message);
         const std::string data = folder.file("refused.nvd");
-        writeDataFile(data, c.model, -1, &c.flows);
+        writeDataFile(data, c.model, c.shift, &c.flows);
         const FitResult r = runFile(data, folder.file("r.txt"), folder.file("p.txt"), 50);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(std::filesystem::exists(folder.file("r.txt")));
         EXPECT_FALSE(std::filesystem::exists(folder.file("p.txt")));
+        // The front end asks the same before a fit.
+        EXPECT_EQ(GEVLHMOMENTS::fitRefusal(c.model, c.shift, c.flows), c.message);
     }
     // Zero flows are fine where no logarithm is taken.
     const std::vector<double> withZero = {120, 45, 0, 300, 45, 80};
     writeDataFile(folder.file("zero.nvd"), 3, 0, &withZero);
     EXPECT_EQ(
         runFile(folder.file("zero.nvd"), folder.file("r.txt"), folder.file("p.txt"), 50).status, 0);
+}
+
+// Five floods of 100 above 90, 80, 70, 60 and 50: shift 4 still has spread at
+// the top, and its fit (k = 10.7) gives bootstrap samples whose largest flows
+// come out equal, which stopped the program on a division by zero.
+TEST(LhFit, TiedLargestFlowsWithSpreadAtTheShiftFit) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::vector<double> fiveTied = {100, 100, 100, 100, 100, 90, 80, 70, 60, 50};
+    for (int shift : {4, -1}) {
+        writeDataFile(folder.file("tied.nvd"), 4, shift, &fiveTied);
+        const FitResult r =
+            runFile(folder.file("tied.nvd"), folder.file("r.txt"), folder.file("p.txt"), 20000);
+        EXPECT_EQ(r.status, 0) << shift << ": " << r.message;
+        EXPECT_FALSE(GEVLHMOMENTS::fitRefusal(4, shift, fiveTied).has_value());
+    }
 }
 
 TEST(LhFit, RefusesFewerThanTwoReplicates) {
@@ -301,57 +347,34 @@ TEST(LhFit, UnwritableOutputFilesReturnAStatus) {
 
 TEST(LhFit, InternalFailuresStopWithTheirTexts) {
     ScopedEngineSeam seam;
-    ScopedTempDir folder;
     GETCONSTANTS();
-    const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
-    const std::vector<double> oneApart = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1e6};
-    struct Case {
-        int model, shift;
-        const std::vector<double>* flows;
-        int n;
-        const char* text;
-    };
-    const Case cases[] = {
-        {3, 0, &seven, 3, "f-LMomentFit/Failed to estimate L moments"},
-        {4, 4, &seven, 7, "f-LMomentFit/Failed to estimate LH moments for GEV"},
-        {4, -1, &seven, 7, "f-LMomentFit/Failed to estimate optimized LH moments for GEV"},
-        {4, 0, &oneApart, 10, "f-getModelPar/Failed to get model parameters from L moments"},
-        {4, -1, &oneApart, 10, "f-LMomentFit/Failed to estimate optimized LH moments for GEV"},
-    };
-    for (const auto& c : cases) {
-        int status = -1;
-        std::string message;
-        EXPECT_FATAL(FITLHMOMENTS(c.model, *c.flows, c.n, c.shift, "t1", "t2", 10,
-                                  folder.file("r.txt"), folder.file("p.txt"), status, message),
-                     c.text);
-        // The report keeps what was written before the stop: the titles at least.
-        EXPECT_EQ(firstLine(folder.file("r.txt")).substr(0, 9), "Title: t1");
-    }
     int status = -1;
     std::string message;
-    // The seven values that stop the scan fit with a nominated shift 0.
-    FITLHMOMENTS(4, seven, 7, 0, "t1", "t2", 10, folder.file("r.txt"), "", status, message);
-    EXPECT_EQ(status, 0);
     // Every refit of 3 values fails: the fourth failure exceeds 3 replicates.
     EXPECT_FATAL(GEVLHMOMENTS::BOOTSTRAP(3, 0, 3, 3, {100.0, 30.0, 0.0}, "", status, message),
                  "L moments parametric bootstrap encountered irrecoverable error");
 }
 
 // In the program a fatal stop ends the process at once: what the report had
-// received before it must be in the file, not in a buffer the exit drops.
+// received before it must be in the file, not in a buffer the exit drops. An
+// internal stop in the bootstrap stands in for one no data can bring.
 TEST(LhFitDeathTest, ReportKeepsItsTitlesWhenTheProgramStops) {
     ScopedTempDir folder;
     const std::string report = folder.file("r.txt");
-    const std::vector<double> three = {5, 8, 3};
+    const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
     EXPECT_EXIT(
         {
             GETCONSTANTS();
+            engine_seam::setMessageHandler([](std::string_view text, int&) {
+                if (text == "Parametric bootstrap sampling")
+                    FATALQUIT("f-test/Stopped in the bootstrap");
+            });
             int status = -1;
             std::string message;
-            FITLHMOMENTS(3, three, 3, 0, "t1", "t2", 10, report, folder.file("p.txt"), status,
+            FITLHMOMENTS(3, seven, 7, 0, "t1", "t2", 10, report, folder.file("p.txt"), status,
                          message);
         },
-        ::testing::ExitedWithCode(1), "f-LMomentFit/Failed to estimate L moments");
+        ::testing::ExitedWithCode(1), "f-test/Stopped in the bootstrap");
     EXPECT_EQ(firstLine(report).substr(0, 9), "Title: t1");
 }
 

@@ -435,6 +435,29 @@ TEST(LhMoments, EstimatorsRefuseWhatTheyCannotFit) {
     EXPECT_NEAR(a, 20.0 / std::log(2.0), 1e-12);
     EXPECT_NEAR(tau, 100.0 - 0.5772 * a, 1e-12);
 
+    // Moments without spread (lambda2 = 0: the h + 2 largest of the values
+    // equal), and an LH skewness whose shape takes Gamma(1 + k) past the range
+    // of a double (t3 = -15 at h = 0: k = 1168 by Wang's cubic), fit nothing;
+    // formerly divisions by zero and an overflow.
+    struct Refused {
+        int model, h;
+        LhMoments lh;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {4, 2, {100.0, 0.0, 0.0, 0.0}, "GEV, lambda2 = 0, lambda3 = 0"},
+        {4, 4, {100.0, 0.0, -1e-15, 0.0}, "GEV, lambda2 = 0, lambda3 rounded off 0"},
+        {4, 0, {100.0, 1.0, -15.0, 0.0}, "GEV, k = 1168"},
+        {2, 0, {2.0, 0.0, 0.0, 0.0}, "Log Pearson III, lambda2 = 0"},
+        {5, 0, {100.0, 0.0, 0.0, 0.0}, "generalised Pareto, lambda2 = 0"},
+        {5, 0, {100.0, 1.0, -1.0, 0.0}, "generalised Pareto, t3 = -1"},
+    };
+    for (const auto& r : refused) {
+        status = 0;
+        GETMODELPAR(r.model, r.h, r.lh, params, status);
+        EXPECT_EQ(status, 1) << r.why;
+    }
+
     ScopedEngineSeam seam;
     EXPECT_FATAL(GETMODELPAR(6, 0, {1, 1, 0, 0}, params, status), "f-getModelPar/Unexpected model");
     EXPECT_FATAL(GETQUANTILE(0, params, 0.5), "f-getQuantile/Unexpected model");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@ struct ModuleState {
 extern ModuleState state;
 // Puts state back to its state at start-up.
 void resetState();
+
+// Why the fit cannot fit these flows, in words that say what to change, or
+// nothing when it can: a log model with a flow at or below zero, all flows
+// equal, too few flows for the shift, the largest flows equal so that LH
+// moments of the shift have no spread, or an LH skewness the model does not
+// have. shift as FITLHMOMENTS takes it. The fit asks it before it writes
+// anything; the front end may ask it before the fit. sorted: a work array of
+// n values, left holding the work sample in ascending order.
+[[nodiscard]] std::optional<std::string> fitRefusal(int model, int shift,
+                                                    std::span<const double> flows, int n,
+                                                    std::span<double> sorted);
+[[nodiscard]] std::optional<std::string> fitRefusal(int model, int shift,
+                                                    std::span<const double> flows);
 
 // The fit: the run sequence of the method. flows[0..n-1] in any order;
 // sorted and probability are work arrays of n values.
