@@ -14,6 +14,8 @@ void noteFileSizeLimit(int) {}
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program started again to show a floating-point stop in an alert.
+    showFloatingPointStopIfAsked(argc, argv, programTitle());
     // A file-size limit (ulimit -f) then fails the write that passes it, as a
     // full disk does, and the program says so, instead of ending unheard. A
     // handler, not SIG_IGN: the programs it starts get the usual signal back.

@@ -9,11 +9,13 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/session.h"
@@ -30,6 +32,8 @@
 using namespace MYGRAPHDATA;
 
 namespace {
+
+bool showingStopAlert = false;
 
 std::string classNameNow() {
     const std::time_t now = std::time(nullptr);
@@ -55,7 +59,20 @@ void setApplicationFloatingPoint() {
     feenableexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
 }
 
+// The program the report starts again to show the stop in an alert, or none
+// (no display, or the alert's own start): its argument vector, whose third
+// entry the report fills with what was trapped.
+char* stopAlertArguments[4] = {nullptr, nullptr, nullptr, nullptr};
+std::string stopAlertProgram;
+
 void reportTrappedException(int, siginfo_t* info, void*) {
+    // Only async-signal-safe calls here. Threads that trap together: the
+    // first one reports, the others wait for the end of the process.
+    static std::atomic<bool> reporting{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    if (reporting.exchange(true)) {
+        for (;;) pause();
+    }
     const char* what = "floating-point exception";
     switch (info->si_code) {
         case FPE_FLTOVF:
@@ -71,23 +88,53 @@ void reportTrappedException(int, siginfo_t* info, void*) {
         default:
             break;
     }
-    // Only async-signal-safe calls here.
-    const char head[] = "VOMBRA Nivra stopped: ";
-    const char tail[] = ".\n";
-    (void)!write(STDERR_FILENO, head, sizeof head - 1);
-    (void)!write(STDERR_FILENO, what, std::strlen(what));
-    (void)!write(STDERR_FILENO, tail, sizeof tail - 1);
+    // One write, so that the line is whole.
+    char line[96];
+    std::size_t length = 0;
+    for (const char* part : {kFloatingPointStopHead, what, ".\n"})
+        for (; *part != '\0' && length < sizeof line; ++part) line[length++] = *part;
+    (void)!write(STDERR_FILENO, line, length);
+    if (stopAlertArguments[0] != nullptr) {
+        stopAlertArguments[2] = const_cast<char*>(what);
+        execve(stopAlertArguments[0], stopAlertArguments, environ);
+    }
     _exit(70);
+}
+
+std::string stopAlertText;
+
+void showStopAlert() {
+    toolkit::windowHooks().alert(stopAlertText);
+    std::exit(70);
 }
 
 }  // namespace
 
-void installFloatingPointReport() {
+void installFloatingPointReport(std::string_view alertProgram) {
+    stopAlertProgram = std::string(alertProgram);
+    if (stopAlertProgram.empty()) {
+        stopAlertArguments[0] = nullptr;
+    } else {
+        stopAlertArguments[0] = stopAlertProgram.data();
+        stopAlertArguments[1] = const_cast<char*>(kFloatingPointStopArgument);
+    }
     struct sigaction action {};
     action.sa_sigaction = &reportTrappedException;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+    // A program started again from the report inherits its blocked SIGFPE.
+    sigset_t trap;
+    sigemptyset(&trap);
+    sigaddset(&trap, SIGFPE);
+    pthread_sigmask(SIG_UNBLOCK, &trap, nullptr);
+}
+
+void showFloatingPointStopIfAsked(int argc, char** argv, std::string_view title) {
+    if (argc != 3 || std::string_view(argv[1]) != kFloatingPointStopArgument) return;
+    stopAlertText = std::string(kFloatingPointStopHead) + argv[2] + ".";
+    showingStopAlert = true;
+    WinMain(&showStopAlert, title);
 }
 
 void toolkit::test_interface::resetToolkitState() {
@@ -144,9 +191,12 @@ void MYWINSTART(int& status) {
 
 void WinMain(ApplicationEntry application, std::string_view title) {
     setStartUpFloatingPoint();
-    installFloatingPointReport();
-    // Without a display nobody sees the window: the twin keeps no pixels.
-    if (!platform::openDisplay()) platform::startHeadless(1920, 1080, false);
+    // Without a display nobody sees the window: the twin keeps no pixels, and
+    // a floating-point stop is said on standard error alone. With one, the
+    // program is started again to show it in an alert (not from that alert).
+    const bool display = platform::openDisplay();
+    if (!display) platform::startHeadless(1920, 1080, false);
+    installFloatingPointReport(display && !showingStopAlert ? "/proc/self/exe" : "");
     graphicsState.windowTitle = std::string(title);
 
     int status = 0;
