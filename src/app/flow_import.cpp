@@ -27,6 +27,7 @@
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/modal_loop.h"
@@ -109,7 +110,14 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
             message = unreadable(at, recordText(file, start, before, at));
             return 1;
         };
-        if (status == FreeFormatReader::Status::BadItem) return refuse();
+        if (status == FreeFormatReader::Status::BadItem) {
+            // A record the system would not give has no text to show.
+            if (reader.readError() != 0) {
+                message = "Error reading import file: " + textio::systemReason(reader.readError());
+                return 1;
+            }
+            return refuse();
+        }
 
         Imported next;
         const double value = numbers[valueAt];
@@ -230,11 +238,8 @@ bool importFromPage(FormRecord& form) {
         return false;
     request.replace = form.buttonState[page::button::replaceThePresentValues];
 
-    std::error_code ignored;
     std::ifstream file;
-    if (!std::filesystem::is_directory(textio::hostPath(importFileName), ignored))
-        file.open(textio::hostPath(importFileName), std::ios::binary);
-    if (!file.is_open()) {
+    if (textio::openToRead(file, textio::hostPath(importFileName)) != 0) {
         ALERTDIALOG("Error opening import file");
         return false;
     }

@@ -34,6 +34,7 @@
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
@@ -129,9 +130,10 @@ std::array<std::string, 4> parameterLabels(int model, int inferenceMethod, int n
 bool readParameterSamples(std::string_view fileName, double cutOff, ParameterSamples& samples,
                           std::string& message) {
     const std::string shown = "\"" + std::string(textio::trimRight(fileName)) + "\"";
-    std::ifstream in(textio::hostPath(fileName), std::ios::binary);
-    if (!in) {
-        message = "The parameter sample file " + shown + " cannot be opened. Fit the data again.";
+    std::ifstream in;
+    if (const int error = textio::openToRead(in, textio::hostPath(fileName)); error != 0) {
+        message = "The parameter sample file " + shown +
+                  " cannot be opened: " + textio::systemReason(error) + ". Fit the data again.";
         return false;
     }
     textio::FreeFormatReader reader(in);

@@ -22,6 +22,7 @@
 #include "forms/input_validation.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
@@ -253,9 +254,10 @@ bool importRegionalPrior(int model, bool& ok) {
     const std::string path =
         std::string(textio::trimRight(folder)) + std::string(textio::trimRight(file));
     if (textio::trimRight(file).empty()) return false;
-    std::ifstream in(textio::hostPath(path), std::ios::binary);
-    if (!in) {
-        ALERTDIALOG("The file \"" + path + "\" cannot be read.");
+    std::ifstream in;
+    if (const int error = textio::openToRead(in, textio::hostPath(path)); error != 0) {
+        ALERTDIALOG("The file \"" + path + "\" cannot be read: " + textio::systemReason(error) +
+                    ".");
         return false;
     }
     RegionalPrior regional;

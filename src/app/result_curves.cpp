@@ -18,6 +18,7 @@
 #include "engine/nivra_file_names.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 
 namespace NIVRAGUIMOD {
 
@@ -237,12 +238,13 @@ void GETRESULTS(int& status, std::string& message) {
                                                        : nullptr;
     if (name != nullptr) {
         const std::string path = textio::hostPath(*name);
-        std::ifstream report(path, std::ios::binary);
-        if (report) {
+        std::ifstream report;
+        if (const int error = textio::openToRead(report, path); error == 0) {
             status = detail::readReportCurves(report, path, d.inferenceMethod, c, message);
         } else {
             status = 1;
-            message = "Unable to open results file: \"" + path + "\"";
+            message =
+                "Unable to open results file: \"" + path + "\": " + textio::systemReason(error);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
+#include "textio/replacing_file.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class DataFileReader {
         std::string record;
         if (!reader_.readRecord(record)) {
             if (reader_.recordTooLong()) unreadable(reader_.recordNumber());
+            if (reader_.readError() != 0) unreadable(reader_.recordNumber() + 1);
             endOfFile();
         }
         return record;
@@ -70,12 +72,17 @@ class DataFileReader {
             case FreeFormatReader::Status::EndOfFile:
                 endOfFile();
             case FreeFormatReader::Status::BadItem:
-                unreadable(reader_.recordNumber());
+                unreadable(reader_.readError() != 0 ? reader_.recordNumber() + 1
+                                                    : reader_.recordNumber());
         }
     }
 
+    // A record whose items cannot be read, or that the system refused to
+    // read (its reason then said).
     [[noreturn]] void unreadable(int number) {
-        FATALQUIT("f-readNivraData/Cannot read " + record(number));
+        std::string text = "f-readNivraData/Cannot read " + record(number);
+        if (reader_.readError() != 0) text += ": " + textio::systemReason(reader_.readError());
+        FATALQUIT(text);
     }
 
   private:

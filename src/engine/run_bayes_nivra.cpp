@@ -106,19 +106,13 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     message = "OK";
 
     {
-        const std::string path = textio::hostPath(dataFileName);
-        std::error_code ec;
         std::ifstream dataFile;
-        errno = 0;
-        // A folder opens as a stream on Linux; it is no data file either.
-        if (std::filesystem::is_directory(path, ec)) {
-            errno = EISDIR;
-        } else {
-            dataFile.open(path);
-        }
-        if (!dataFile.is_open()) {
-            errorStatus = errno > 0 ? errno : 1;
-            message = "Failed to open NIVRA file: " + std::string(textio::trimRight(dataFileName));
+        if (const int error =
+                textio::openToRead(dataFile, textio::hostPath(dataFileName), std::ios::in);
+            error != 0) {
+            errorStatus = error;
+            message = "Failed to open NIVRA file: " + std::string(textio::trimRight(dataFileName)) +
+                      ": " + textio::systemReason(error);
             message.resize(std::min(message.size(), MessageLength));
             return;
         }

@@ -6,17 +6,45 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <ios>
+#include <system_error>
 
 namespace textio {
 
+namespace {
+
+// The system's error number behind a stream buffer's exception; EIO when it
+// carries none.
+int systemErrorOf(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const std::system_error*>(&failure);
+        error != nullptr && error->code().category() != std::iostream_category() &&
+        error->code().value() > 0)
+        return error->code().value();
+    return EIO;
+}
+
+}  // namespace
+
 bool FreeFormatReader::readRecord(std::string& record) {
     record.clear();
-    if (tooLong_) return false;
+    if (tooLong_ || readError_ != 0) return false;
     const std::istream::sentry ready(in_, true);
     if (!ready) return false;
     std::streambuf& in = *in_.rdbuf();
     for (;;) {
-        const int c = in.sbumpc();
+        int c = 0;
+        try {
+            c = in.sbumpc();
+        } catch (const std::exception& failure) {
+            // The buffer itself throws when the system refuses the read (a
+            // folder, an I/O error): the record is not there, and the reason
+            // is kept for the caller's message.
+            readError_ = systemErrorOf(failure);
+            in_.setstate(std::ios::badbit);
+            record.clear();
+            return false;
+        }
         if (c == std::char_traits<char>::eof()) {
             in_.setstate(std::ios::eofbit);
             if (record.empty()) return false;
@@ -115,7 +143,8 @@ FreeFormatReader::Status FreeFormatReader::read(std::span<const FreeTarget> targ
 
     while (next < targets.size()) {
         if (!haveRecord || pos >= record.size()) {
-            if (!readRecord(record)) return tooLong_ ? Status::BadItem : Status::EndOfFile;
+            if (!readRecord(record))
+                return tooLong_ || readError_ != 0 ? Status::BadItem : Status::EndOfFile;
             haveRecord = true;
             pos = 0;
             continue;

@@ -1,5 +1,9 @@
 #include "textio/host_path.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 namespace textio {
 
 std::string_view trimRight(std::string_view text) {
@@ -19,6 +23,15 @@ std::string hostPath(std::string_view writtenName) {
         if (c == '\\') c = '/';
     }
     return path;
+}
+
+int openToRead(std::ifstream& in, const std::string& path, std::ios::openmode mode) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return EISDIR;
+    errno = 0;
+    in.open(path, mode | std::ios::in);
+    if (in.is_open()) return 0;
+    return errno > 0 ? errno : EIO;
 }
 
 }  // namespace textio

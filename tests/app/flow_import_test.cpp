@@ -58,6 +58,20 @@ struct Case {
     const char* message;          // the refusal; nullptr when imported
 };
 
+// A folder opens as a stream but cannot be read: the import says so with the
+// system's reason and keeps the data set; no exception leaves the reader.
+TEST(FlowImport, AStreamTheSystemCannotReadIsRefusedWithItsReason) {
+    std::ifstream folder(std::filesystem::temp_directory_path(), std::ios::binary);
+    ASSERT_TRUE(folder.is_open());
+    FlowImportRequest request;
+    request.valueColumn = 1;
+    FloodDataSet d = present(2);
+    std::string message;
+    EXPECT_EQ(importFlows(folder, request, d, message), 1);
+    EXPECT_EQ(message, "Error reading import file: Is a directory");
+    EXPECT_EQ(d.nGauged, 2);
+}
+
 TEST(FlowImport, ReadsByColumnOrRefusesLeavingTheDataSet) {
     const std::string years = "1990 10.5\n1991 20\n1992 30\n";
     std::string longFile;

@@ -124,8 +124,13 @@ TEST_F(SampleFile, RefusesWhatCannotBePlotted) {
     std::string message;
     EXPECT_FALSE(NIVRAGUIMOD::detail::readParameterSamples("Tools\\none.txt", 0.0, s, message));
     EXPECT_EQ(message,
-              "The parameter sample file \"Tools\\none.txt\" cannot be opened. Fit the "
-              "data again.");
+              "The parameter sample file \"Tools\\none.txt\" cannot be opened: No such file or "
+              "directory. Fit the data again.");
+    // A folder opens as a stream but cannot be read: refused the same way.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_FALSE(NIVRAGUIMOD::detail::readParameterSamples(folder, 0.0, s, message));
+    EXPECT_EQ(message, "The parameter sample file \"" + folder +
+                           "\" cannot be opened: Is a directory. Fit the data again.");
 }
 
 TEST(ParameterLabels, ByModelMethodAndZeroFlow) {
@@ -364,8 +369,8 @@ TEST_F(ParameterPlots, MissingSampleFileIsReported) {
     NIVRAGUIMOD::EDITPOSTERIORPLOT();
     EXPECT_EQ(front_end_testing::dialogMessages(),
               (std::vector<std::string>{toolkit::detail::formatAlertText(
-                  "The parameter sample file \"Tools\\nivra_Bayes_Pars.txt\" cannot be opened. "
-                  "Fit the data again.")}));
+                  "The parameter sample file \"Tools\\nivra_Bayes_Pars.txt\" cannot be opened: "
+                  "No such file or directory. Fit the data again.")}));
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -101,6 +102,18 @@ TEST(RegionalReport, RefusesWhatItCannotReadAndKeepsThePrior) {
         EXPECT_EQ(message, c.message) << c.why;
         EXPECT_EQ(prior.mean, (std::array<double, 3>{7, 7, 7})) << c.why;
     }
+}
+
+// A folder opens as a stream but gives no line: no report, and no exception
+// out of the reader (the dialog refuses a folder before, with the reason).
+TEST(RegionalReport, AStreamTheSystemCannotReadIsNoReport) {
+    std::ifstream folder(std::filesystem::temp_directory_path(), std::ios::binary);
+    ASSERT_TRUE(folder.is_open());
+    RegionalPrior prior;
+    std::string message;
+    EXPECT_EQ(NIVRAGUIMOD::readRegionalReport(folder, prior, message),
+              RegionalReportStatus::NotAReport);
+    EXPECT_EQ(message, "Import file does not have correct format for ARR RFFA file");
 }
 
 }  // namespace

@@ -228,8 +228,11 @@ TEST_F(ResultCurvesTest, ReportsThatCannotBeReadSaySoWithoutStopping) {
     withoutExpectedTable.resize(
         withoutExpectedTable.find(BAYESREPORTMOD::kExpectedProbabilityHeader));
     const Row rows[] = {
-        {1, "", "", "Unable to open results file: \"Tools/nivra_Bayes_Out.txt\""},
-        {2, "", "", "Unable to open results file: \"Tools/nivra_LHMoments_Out.txt\""},
+        {1, "", "",
+         "Unable to open results file: \"Tools/nivra_Bayes_Out.txt\": No such file or directory"},
+        {2, "", "",
+         "Unable to open results file: \"Tools/nivra_LHMoments_Out.txt\": No such file or "
+         "directory"},
         {1, "A report of something else\n", "", quantiles + "nivra_Bayes_Out.txt\""},
         {2, "", "A report of something else\n", quantiles + "nivra_LHMoments_Out.txt\""},
         {1, withoutExpectedTable, "",
@@ -252,6 +255,17 @@ TEST_F(ResultCurvesTest, ReportsThatCannotBeReadSaySoWithoutStopping) {
         EXPECT_EQ(r.message, row.message);
         EXPECT_EQ(resultCurves.curvePoints[0], 1) << "the gauged flows are still there";
     }
+
+    // A folder in the report's place opens as a stream but cannot be read:
+    // said as a file that cannot be opened, with the reason, not thrown.
+    fs::remove("Tools/nivra_Bayes_Out.txt");
+    fs::create_directory("Tools/nivra_Bayes_Out.txt");
+    floodDataSet.inferenceMethod = 1;
+    const Results r = getResults();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message,
+              "Unable to open results file: \"Tools/nivra_Bayes_Out.txt\": Is a directory");
+    fs::remove("Tools/nivra_Bayes_Out.txt");
 }
 
 // The whole road after a fit: the data set saved, fitted by the engine and

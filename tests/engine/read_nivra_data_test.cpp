@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -507,6 +508,21 @@ TEST(ReadNivraData, EndlessRecordIsUnreadable) {
     lines[2] = std::string(textio::FreeFormatReader::MaxRecordLength + 1, ' ');
     EXPECT_FATAL(readText(joined(lines)), "f-readNivraData/Cannot read record 3");
     EXPECT_EQ(folder.listing(), "") << "no output file";
+}
+
+// A stream the system refuses to read (here a folder, which opens as one)
+// ends the reading with the reason, not with an exception out of the reader.
+TEST(ReadNivraData, AReadTheSystemRefusesNamesItsReason) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    GETCONSTANTS();
+    int status = 0;
+    std::string message = "OK";
+    std::ifstream in(folder.path(), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_FATAL(READNIVRADATA(in, status, message, "site.nvd"),
+                 "f-readNivraData/Cannot read record 1 of NIVRA data file \"site.nvd\": Is a "
+                 "directory");
 }
 
 }  // namespace

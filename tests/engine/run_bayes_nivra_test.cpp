@@ -43,18 +43,23 @@ TEST(RunBayesNivra, MissingDataFileReturnsAnErrorAndWritesNothing) {
     ScopedTempDir folder(true);
     const auto r = run("Examples\\no_such_file.nvd   ");
     EXPECT_GT(r.status, 0);
-    EXPECT_EQ(r.message, "Failed to open NIVRA file: Examples\\no_such_file.nvd");
+    // The name as given, then the system's reason.
+    EXPECT_EQ(r.message,
+              "Failed to open NIVRA file: Examples\\no_such_file.nvd: No such file or directory");
     EXPECT_FALSE(r.reportDone);
     EXPECT_FALSE(r.samplingDone);
     EXPECT_EQ(folder.listing(), "");
 
     const auto folderAsFile = run(folder.path().string());
     EXPECT_GT(folderAsFile.status, 0) << "a folder is no data file";
-    EXPECT_EQ(folderAsFile.message, "Failed to open NIVRA file: " + folder.path().string());
+    EXPECT_EQ(folderAsFile.message,
+              "Failed to open NIVRA file: " + folder.path().string() + ": Is a directory");
 
     const std::string longName = "/missing/" + std::string(300, 'n') + ".nvd";
     const auto cut = run(longName);
-    EXPECT_EQ(cut.message, ("Failed to open NIVRA file: " + longName).substr(0, 256))
+    EXPECT_EQ(
+        cut.message,
+        ("Failed to open NIVRA file: " + longName + ": No such file or directory").substr(0, 256))
         << "cut to 256 characters";
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "textio/host_path.h"
@@ -113,6 +116,32 @@ TEST(FreeFormat, OverlongRecordIsRefused) {
     ASSERT_EQ(item.read({&a}), FreeFormatReader::Status::Ok);
     EXPECT_EQ(item.read({&a}), FreeFormatReader::Status::BadItem);
     EXPECT_EQ(item.recordNumber(), 2);
+}
+
+// A folder opens as a stream, and its buffer throws at the first read: the
+// reader says the record is not there and keeps the system's reason, so no
+// exception leaves any reader of the program.
+TEST(FreeFormat, AReadTheSystemRefusesEndsTheReadingWithItsReason) {
+    std::ifstream folder(std::filesystem::temp_directory_path(), std::ios::binary);
+    ASSERT_TRUE(folder.is_open()) << "a folder no longer opens as a stream here";
+    FreeFormatReader whole(folder);
+    std::string rec;
+    EXPECT_FALSE(whole.readRecord(rec));
+    EXPECT_EQ(whole.readError(), EISDIR);
+    EXPECT_FALSE(whole.recordTooLong());
+    EXPECT_FALSE(whole.readRecord(rec)) << "nothing is read after it";
+
+    std::ifstream again(std::filesystem::temp_directory_path(), std::ios::binary);
+    FreeFormatReader items(again);
+    int a = 0;
+    EXPECT_EQ(items.read({&a}), FreeFormatReader::Status::BadItem);
+    EXPECT_EQ(items.readError(), EISDIR);
+
+    std::istringstream text("1\n");
+    FreeFormatReader plain(text);
+    EXPECT_EQ(plain.read({&a}), FreeFormatReader::Status::Ok);
+    EXPECT_EQ(plain.read({&a}), FreeFormatReader::Status::EndOfFile);
+    EXPECT_EQ(plain.readError(), 0) << "the end of a file is no error";
 }
 
 TEST(HostPath, WrittenNamesBecomeHostPaths) {

@@ -30,12 +30,16 @@ class FreeFormatReader {
     static constexpr std::size_t MaxRecordLength = 1 << 20;
 
     // The next record whole, without its line end. False at the end of the
-    // file, and for a record longer than MaxRecordLength (recordTooLong() then
-    // says so, and recordNumber() counts that record).
+    // file, for a record longer than MaxRecordLength (recordTooLong() then
+    // says so, and recordNumber() counts that record), and when the system
+    // refuses the read (readError() then gives its error number: a folder
+    // opened as a file, an I/O error). Nothing is read after either.
     bool readRecord(std::string& record);
     bool recordTooLong() const { return tooLong_; }
+    int readError() const { return readError_; }
 
-    // One free-format read into the targets; a record too long is a BadItem.
+    // One free-format read into the targets; a record too long, or one the
+    // system refuses to read, is a BadItem.
     Status read(std::span<const FreeTarget> targets);
     Status read(std::initializer_list<FreeTarget> targets) {
         return read(std::span<const FreeTarget>(targets.begin(), targets.size()));
@@ -52,6 +56,7 @@ class FreeFormatReader {
     std::istream& in_;
     int recordNumber_ = 0;
     bool tooLong_ = false;
+    int readError_ = 0;
 };
 
 }  // namespace textio

@@ -1,6 +1,7 @@
 // The one path function: every open of every subsystem goes through it.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,12 @@ namespace textio {
 // padded) turned into the path to open here: trailing blanks dropped and every
 // "\" made a "/".
 std::string hostPath(std::string_view writtenName);
+
+// Opens the host path for reading into in: 0, or the system's error number
+// of why it cannot be read. A folder, which opens as a stream here but gives
+// no records, is refused as EISDIR.
+int openToRead(std::ifstream& in, const std::string& path,
+               std::ios::openmode mode = std::ios::binary);
 
 // Text without its trailing blanks (the length that counts of a blank-padded text).
 std::string_view trimRight(std::string_view text);
