@@ -16,4 +16,12 @@ void GETPLOTPOS(int n, int nh, const int* yearsAbove, const int* yearsBelow, con
                 const double* thresholds, double* flowPositions, double* thresholdPositions,
                 int plotType);
 void PLOTPOSDP(double recordLength, double rank, double& p);
+// The number (from 1) of the first censored record whose threshold GETPLOTPOS
+// could give no position (its rank would stop the fit with "f-plotPosDP/Rank
+// < 1"), or 0 when every flow and threshold has one; the same arithmetic. It
+// happens only to a threshold below every gauged flow when no record at or
+// below it has years below its threshold: the threshold then ranks after
+// the whole record.
+int censoredRecordWithoutPosition(int n, int nh, const int* yearsAbove, const int* yearsBelow,
+                                  const double* flows, const double* thresholds);
 void PLOTPOS(int n, int rank, double& p);
