@@ -1,11 +1,14 @@
 // The batch fit of the application entry.
 #include "app/batch_fit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
-#include "app/data_editor_tables.h"
+#include "app/data_checks.h"
 #include "app/data_file.h"
 #include "engine/nivra_file_names.h"
 #include "engine/report_checks.h"
@@ -18,6 +21,8 @@ namespace NIVRAGUIMOD {
 namespace {
 constexpr double kMaxReturnPeriod = 100000.0;
 constexpr std::size_t kMessageLength = 256;
+// The only version the fit reads.
+constexpr int kEngineVersion = 310;
 }  // namespace
 
 std::string programPath(const std::string& argument0) {
@@ -30,17 +35,86 @@ std::string programPath(const std::string& argument0) {
 
 namespace {
 
-// No editor has seen a file fitted in batch: its values meet the editor's
-// range checks here, with the editor's alerts, as they would on the screen
-// (a zero threshold of 1000 would otherwise reach the fit). A file the
-// front end's reader cannot take is left to the fit, which names its fault.
-bool editorWouldTake(const std::string& dataFileName) {
-    std::ifstream in(textio::hostPath(dataFileName));
-    if (!in) return true;
+using detail::DataFileLayout;
+using detail::DataPlace;
+using detail::DataRefusal;
+
+// Where in the data file a refusal is: its record, and the part of the data
+// set that record holds ("Value" is both a gauged value and a threshold).
+std::string placeOf(const DataPlace& place, const DataFileLayout& layout) {
+    const auto recordAt = [](const std::vector<int>& records, int index) {
+        return index >= 0 && index < static_cast<int>(records.size()) ? records[index] : 0;
+    };
+    const auto record = [](int number, const std::string& part) {
+        return number > 0 ? "record " + std::to_string(number) + " (" + part + ")" : part;
+    };
+    const std::string number = std::to_string(place.index + 1);
+    switch (place.part) {
+        case DataPlace::Part::Whole:
+            return {};
+        case DataPlace::Part::Settings:
+            return record(layout.settings, "the settings");
+        case DataPlace::Part::RatingGroup:
+            return record(layout.ratingGroups[std::clamp(place.index, 0, 1)],
+                          "error group " + number);
+        case DataPlace::Part::GaugedValue:
+            return record(recordAt(layout.gaugedValues, place.index), "gauged value " + number);
+        case DataPlace::Part::CensoredRecord:
+            return record(recordAt(layout.censoredRecords, place.index),
+                          "censored record " + number);
+        case DataPlace::Part::Prior:
+            return record(layout.priors[std::clamp(place.index, 0, 4)]
+                                       [std::clamp(place.row, 0, CONSTANTSMOD::npx)],
+                          "prior of the " + modelName(place.index + 1) + " model");
+    }
+    return {};
+}
+
+// A fit from the command line shows no editor page: its refusal names the
+// data file and the record first, then says what the screens say.
+std::string located(std::string_view dataFileName, const std::string& place,
+                    const std::string& text) {
+    std::string where = "NIVRA data file \"" + std::string(textio::trimRight(dataFileName)) + "\"";
+    if (!place.empty()) where += ", " + place;
+    return where + ":&" + text;
+}
+
+// What the data editor and the checks before a fit refuse, for a file that no
+// editor has seen, with their texts. Nothing when the fit may go on; also for
+// a file the front end cannot open, or one whose first record it refuses or
+// of another version than the fit reads: the fit names their fault itself,
+// the version first.
+std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
+    std::ifstream in;
+    if (textio::openToRead(in, textio::hostPath(dataFileName)) != 0) return std::nullopt;
     FloodDataSet data;
+    DataFileLayout layout;
     std::string message;
-    if (detail::readDataFile(in, dataFileName, data, message) != 0) return true;
-    return detail::editorRangesAccept(data);
+    const int status = detail::readDataFile(in, dataFileName, data, message, &layout);
+    if (layout.version != kEngineVersion) return std::nullopt;
+    if (status != 0) {
+        // A record that cannot be read names the file and the record itself.
+        if (layout.refusedAt == 0) return message;
+        return located(dataFileName, "record " + std::to_string(layout.refusedAt), message);
+    }
+    // The fit reads every model's prior: a block cut short is no default there.
+    if (!layout.priorFault.empty()) return layout.priorFault;
+    const auto refusal = [&](const DataRefusal& r) {
+        return located(dataFileName, placeOf(r.place, layout), r.text);
+    };
+    if (const auto refused = detail::editorRangeRefusal(data)) return refusal(*refused);
+    // The front end writes the groups of the values itself; the fit takes
+    // those of the file.
+    for (int i = 0; data.ratingOption != 0 && i < data.gaugedCount(); ++i) {
+        const int group = layout.gaugedGroups[static_cast<std::size_t>(i)];
+        if (data.censorFlag[i] == 0 && (group < 1 || group > data.nGroups))
+            return refusal({"Illegal gauged CV group", {DataPlace::Part::GaugedValue, i, 0}});
+    }
+    if (const auto refused = detail::fitRefusal(data)) return refusal(*refused);
+    // Nobody answers a question here: an informative prior carries the fit.
+    const detail::FlowCountCheck count = detail::flowCountCheck(data);
+    if (!count.refusal.empty()) return located(dataFileName, {}, count.refusal);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,7 +122,10 @@ bool editorWouldTake(const std::string& dataFileName) {
 int BATCHFIT(const std::string& programPathName, const std::string& dataFileName,
              const std::string& reportFileName) {
     NIVRAFILENAMES::ADDNIVRAEXEPATH(programPathName);
-    if (!editorWouldTake(dataFileName)) return 1;
+    if (const auto refused = refusalOfFile(dataFileName)) {
+        ALERTDIALOG(*refused);
+        return 1;
+    }
     int status = 0;
     bool reportDone = false, samplingDone = false;
     std::string message(kMessageLength, ' ');

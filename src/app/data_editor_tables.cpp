@@ -26,19 +26,6 @@ using CONSTANTSMOD::nsx;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
 
-// The fit's reader takes flows, thresholds and bounds the report can print,
-// years of four columns and year counts up to these.
-const std::string kLargestValue = textio::fieldF(LargestReportedValue, 12, 2);
-const std::string kSmallestValue = textio::fieldF(SmallestReportedValue, 12, 2);
-const std::string kLargestYear = std::to_string(LargestYear);
-const std::string kLargestYearCount = std::to_string(LargestYearCount);
-constexpr std::string_view kLargestCvOne = "1.0";
-
-// CV(2) of the log-normal error model (0) and of the normal one.
-std::string_view largestCvTwo(int errorModel) {
-    return errorModel == 0 ? "0.3" : "0.2";
-}
-
 // Columns of a row, from first (1-based) to last, blanks past the row's end.
 std::string columns(std::string_view row, std::size_t first, std::size_t last) {
     std::string cell(last - first + 1, ' ');
@@ -196,26 +183,8 @@ bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet&
             STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 68, 77, shown.endYear[r]),
                                       "End year", read.endYear[k]))
             return false;
-        const long long start = read.startYear[k], end = read.endYear[k];
-        if (start > end) {
-            ALERTDIALOG("Start year of censored record cannot be greater than end year");
-            return false;
-        }
-        if (end - start + 1 != static_cast<long long>(read.yearsAbove[k]) + read.yearsBelow[k]) {
-            ALERTDIALOG(textio::format("(A,I3,A)", {"Number of years in censored record", k + 1,
-                                                    " must equal sum of years above and below"}));
-            return false;
-        }
-        for (int i = 0; i < k; ++i) {
-            if (read.startYear[i] <= end && start <= read.endYear[i]) {
-                ALERTDIALOG(textio::format(
-                    "(A,I3,A,I3)",
-                    {"Censored record", i + 1, " overlaps with censored record ", k + 1}));
-                return false;
-            }
-        }
-        if (const std::string overlap = gaugedYearOverlap(read, k); !overlap.empty()) {
-            ALERTDIALOG(overlap);
+        if (const auto refused = censoredRecordRefusal(read, k)) {
+            ALERTDIALOG(refused->text);
             return false;
         }
         ++k;
@@ -260,46 +229,6 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
         textToCheck(fields[2], written[2], shown.groupLowerBound[1]), "Anchor flow",
         d.groupLowerBound[1],
         {.lowerInclusive = "0", .upperInclusive = kLargestValue, .counter = &firstField});
-}
-
-bool editorRangesAccept(const FloodDataSet& d) {
-    double real = 0;
-    int whole = 0;
-    const auto refusesReal = [&](double value, std::string_view name,
-                                 const IOTOOLSLIB::CheckOptions& limits) {
-        return STRINGCHECKFAILEDREAL8(exactText(value), name, real, limits);
-    };
-    const auto refusesInteger = [&](int value, std::string_view name,
-                                    const IOTOOLSLIB::CheckOptions& limits) {
-        return STRINGCHECKFAILEDINTEGER4(std::to_string(value), name, whole, limits);
-    };
-    if (refusesReal(d.zeroThreshold, "Zero threshold",
-                    {.lowerInclusive = "0", .upperInclusive = kLargestZeroThreshold}))
-        return false;
-    for (int i = 0; i < d.gaugedCount(); ++i) {
-        if (refusesReal(d.flow[i], "Value",
-                        {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue}) ||
-            refusesInteger(d.year[i], "Year",
-                           {.lowerInclusive = "0", .upperInclusive = kLargestYear}))
-            return false;
-    }
-    for (int j = 0; j < d.censoredCount(); ++j) {
-        if (refusesReal(d.censoredThreshold[j], "Value",
-                        {.lowerInclusive = "0", .upperInclusive = kLargestValue}) ||
-            refusesInteger(d.yearsAbove[j], "Years above threshold",
-                           {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
-            refusesInteger(d.yearsBelow[j], "Years below threshold",
-                           {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}))
-            return false;
-    }
-    if (d.ratingOption == 0) return true;
-    if (refusesReal(d.groupCv[0], "CV(1)", {.lowerInclusive = "0", .upperInclusive = kLargestCvOne}))
-        return false;
-    if (d.nGroups < 2) return true;
-    return !refusesReal(d.groupCv[1], "CV(2)",
-                        {.lowerInclusive = "0", .upperInclusive = largestCvTwo(d.errorModel)}) &&
-           !refusesReal(d.groupLowerBound[1], "Anchor flow",
-                        {.lowerInclusive = "0", .upperInclusive = kLargestValue});
 }
 
 void sortGaugedValues(FloodDataSet& d, int choice) {

@@ -62,6 +62,7 @@ namespace {
 
 using CONSTANTSMOD::nhx;
 using CONSTANTSMOD::nsx;
+using detail::DataFileLayout;
 using textio::FreeFormatReader;
 using textio::FreeTarget;
 
@@ -73,12 +74,14 @@ std::string quoted(std::string_view fileName) {
 }
 
 // Data the program cannot use: the read ends with status 1 and this text.
+// record is the record the read stopped at, when the text does not name it.
 struct Refusal {
     std::string message;
+    int record = 0;
 };
 
-[[noreturn]] void refuse(std::string message) {
-    throw Refusal{std::move(message)};
+[[noreturn]] void refuse(std::string message, int record = 0) {
+    throw Refusal{std::move(message), record};
 }
 
 // The records of one data file; a record that is missing or cannot be read
@@ -91,7 +94,7 @@ class DataFileRecords {
     std::string record() {
         std::string text;
         if (!reader_.readRecord(text)) {
-            if (reader_.recordTooLong()) unreadable();
+            if (reader_.recordTooLong() || reader_.readError() != 0) unreadable();
             endOfFile();
         }
         return text;
@@ -99,8 +102,15 @@ class DataFileRecords {
     // The first record, or an empty text for an empty file.
     std::string firstRecord() {
         std::string text;
-        reader_.readRecord(text);
+        if (!reader_.readRecord(text) && reader_.readError() != 0) unreadable();
         return text;
+    }
+
+    // The record last taken.
+    int number() const { return reader_.recordNumber(); }
+    // A fault in the data just read, at the record that holds it.
+    [[noreturn]] void refuseHere(std::string message) const {
+        refuse(std::move(message), reader_.recordNumber());
     }
 
     void items(std::initializer_list<FreeTarget> targets) {
@@ -117,15 +127,28 @@ class DataFileRecords {
         }
     }
 
-    // A read whose failure the caller handles.
-    bool tryItems(std::span<const FreeTarget> targets) {
-        return reader_.read(targets) == FreeFormatReader::Status::Ok;
+    // A read whose failure the caller handles: the refusal it would have
+    // been is kept in fault.
+    bool tryItems(std::span<const FreeTarget> targets, std::string& fault) {
+        try {
+            items(targets);
+            return true;
+        } catch (const Refusal& refusal) {
+            fault = refusal.message;
+            return false;
+        }
     }
 
   private:
+    // A record whose items cannot be read, or one the system refused to
+    // read (with its reason).
     [[noreturn]] void unreadable() {
-        refuse("Cannot read record " + std::to_string(reader_.recordNumber()) +
-               " of NIVRA data file " + quoted(fileName_));
+        const int error = reader_.readError();
+        const int number = reader_.recordNumber() + (error != 0 ? 1 : 0);
+        std::string message = "Cannot read record " + std::to_string(number) +
+                              " of NIVRA data file " + quoted(fileName_);
+        if (error != 0) message += ": " + textio::systemReason(error);
+        refuse(std::move(message));
     }
     [[noreturn]] void endOfFile() {
         refuse("NIVRA data file " + quoted(fileName_) + " ends before record " +
@@ -136,7 +159,8 @@ class DataFileRecords {
     std::string_view fileName_;
 };
 
-void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& d) {
+void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& d,
+                DataFileLayout& layout) {
     const std::string header = file.firstRecord();
     if (std::string_view(header).substr(0, kLabel.size()) != kLabel)
         refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
@@ -144,13 +168,15 @@ void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& 
     if (!textio::readFieldI(header, 15, 5, version) || version < 1)
         refuse("NIVRA file does not have a version number on the first line of the data file");
     d.fileVersion = version;
+    layout.version = version;
 }
 
-void readSettings(DataFileRecords& file, FloodDataSet& d) {
+void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
     const int v = d.fileVersion;
     if (v >= 300) {
         file.items({&d.model, &d.searchMethod, &d.zeroThreshold, &d.inferenceMethod, &d.lhShift,
                     &d.errorModel, &d.maxPlotAep});
+        layout.settings = file.number();
         d.quantityName = textio::padTo(file.record(), 20);
         d.quantityUnits = textio::padTo(file.record(), 10);
     } else {
@@ -161,6 +187,7 @@ void readSettings(DataFileRecords& file, FloodDataSet& d) {
         } else {
             if (v >= 241) file.record();
             file.items({&d.model, &d.searchMethod, &d.zeroThreshold});
+            layout.settings = file.number();
             if (v >= 241) file.record();
         }
         d.inferenceMethod = 1;
@@ -172,56 +199,60 @@ void readSettings(DataFileRecords& file, FloodDataSet& d) {
     }
     // Every model-dependent table is indexed by the model.
     if (d.model < 1 || d.model > 5)
-        refuse("The probability model must be 1 to 5, but was " + std::to_string(d.model));
+        refuse("The probability model must be 1 to 5, but was " + std::to_string(d.model),
+               layout.settings);
     d.parameterSamples = 20000;
 }
 
-void readRatingGroups(DataFileRecords& file, FloodDataSet& d) {
+void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
     int option = 0;
     file.items({&option});
     d.groupLowerBound[0] = 0;
     if (option == 1 || option == 2) {
         file.items({&d.nGroups});
-        if (d.nGroups != 1 && d.nGroups != 2) refuse("Illegal number of CV groups");
+        if (d.nGroups != 1 && d.nGroups != 2) file.refuseHere("Illegal number of CV groups");
         for (int g = 0; g < d.nGroups; ++g) {
             if (option == 2) {
                 file.items({&d.groupCv[g], &d.groupLowerBound[g]});
                 if (g > 0 && d.groupLowerBound[g - 1] > d.groupLowerBound[g])
-                    refuse("Rated lower bounds not in increasing order");
+                    file.refuseHere("Rated lower bounds not in increasing order");
             } else {
                 file.items({&d.groupCv[g]});
                 d.groupLowerBound[g] = 0;
-                if (d.groupCv[g] > 10) refuse("CV cannot exceed 10");
+                if (d.groupCv[g] > 10) file.refuseHere("CV cannot exceed 10");
             }
+            layout.ratingGroups[g] = file.number();
         }
     } else if (option == 0) {
         d.nGroups = 1;
         d.groupCv[0] = 0;
     } else {
         // Read as an empty data set, a later save would write it over the file.
-        refuse("Illegal rating error option " + std::to_string(option));
+        file.refuseHere("Illegal rating error option " + std::to_string(option));
     }
     d.ratingOption = option;
 }
 
-void readGaugedValues(DataFileRecords& file, FloodDataSet& d) {
+void readGaugedValues(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
     const int v = d.fileVersion;
     file.items({&d.nGauged});
-    if (d.nGauged > nsx) refuse("Increase dimension nsx");
-    if (d.nGauged < 0) refuse("The number of gauged values cannot be negative");
+    if (d.nGauged > nsx) file.refuseHere("Increase dimension nsx");
+    if (d.nGauged < 0) file.refuseHere("The number of gauged values cannot be negative");
     for (int i = 0; i < d.nGauged; ++i) {
-        int group = 0;  // read and not kept: the writer derives the groups from the bounds
+        int group = 1;  // not kept: the writer derives the groups from the bounds
         std::vector<FreeTarget> targets{&d.flow[i]};
         if (d.ratingOption != 0) targets.emplace_back(&group);
         if (v >= 210) targets.emplace_back(&d.censorFlag[i]);
         if (v > 210) targets.emplace_back(&d.year[i]);
         file.items(targets);
+        layout.gaugedValues.push_back(file.number());
+        layout.gaugedGroups.push_back(group);
         if (v < 210) d.censorFlag[i] = 0;
         if (v <= 210) d.year[i] = i + 1;
     }
 }
 
-void readCensoredRecords(DataFileRecords& file, FloodDataSet& d) {
+void readCensoredRecords(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
     const int v = d.fileVersion;
     if (v <= 309) {
         file.items({&d.nCensored});
@@ -234,8 +265,8 @@ void readCensoredRecords(DataFileRecords& file, FloodDataSet& d) {
         file.items({&d.nCensored, &d.alphaIn, &d.alphaOut, &d.maxPercent, &d.nLowOutliers,
                     &d.lowOutlierThreshold});
     }
-    if (d.nCensored > nhx) refuse("Increase dimension nhx");
-    if (d.nCensored < 0) refuse("The number of censored records cannot be negative");
+    if (d.nCensored > nhx) file.refuseHere("Increase dimension nhx");
+    if (d.nCensored < 0) file.refuseHere("The number of censored records cannot be negative");
     for (int j = 0; j < d.nCensored; ++j) {
         int group = 1;
         std::vector<FreeTarget> targets{&d.censoredThreshold[j], &d.yearsAbove[j],
@@ -243,16 +274,17 @@ void readCensoredRecords(DataFileRecords& file, FloodDataSet& d) {
         if (v >= 301) targets.insert(targets.end(), {&d.startYear[j], &d.endYear[j]});
         if (d.ratingOption != 0) targets.emplace_back(&group);
         file.items(targets);
-        if (group < 1 || group > d.nGroups) refuse("Illegal historic CV group");
-        if (d.yearsAbove[j] < 0) refuse("Above thresholds must be > 0");
-        if (d.yearsBelow[j] < 0) refuse("Below thresholds must be > 0");
+        layout.censoredRecords.push_back(file.number());
+        if (group < 1 || group > d.nGroups) file.refuseHere("Illegal historic CV group");
+        if (d.yearsAbove[j] < 0) file.refuseHere("Above thresholds must be > 0");
+        if (d.yearsBelow[j] < 0) file.refuseHere("Below thresholds must be > 0");
         if (v <= 300) {
             // Older files keep no periods: the records follow each other from 1000 on.
             const long long start = j == 0 ? 1000LL : d.endYear[j - 1] + 1LL;
             const long long end = start + d.yearsAbove[j] + d.yearsBelow[j] - 1;
             if (end > INT_MAX)
-                refuse("The years of censored record " + std::to_string(j + 1) +
-                       " run past the largest year");
+                file.refuseHere("The years of censored record " + std::to_string(j + 1) +
+                                " run past the largest year");
             d.startYear[j] = static_cast<int>(start);
             d.endYear[j] = static_cast<int>(end);
         }
@@ -260,18 +292,20 @@ void readCensoredRecords(DataFileRecords& file, FloodDataSet& d) {
 }
 
 // A prior block cut short or unreadable gives every model the default prior.
-void readPriors(DataFileRecords& file, FloodDataSet& d) {
+void readPriors(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
     file.items({&d.priorModel});
     std::vector<FreeTarget> targets;
     for (int m = 0; m < 5; ++m) {
         const int p = parameterCount(m + 1);
         targets.clear();
         for (int k = 0; k < p; ++k) targets.emplace_back(&d.priorMean[m][k]);
-        bool read = file.tryItems(targets);
+        bool read = file.tryItems(targets, layout.priorFault);
+        if (read) layout.priors[m][0] = file.number();
         for (int k = 0; read && k < p; ++k) {
             targets.clear();
             for (int j = 0; j <= k; ++j) targets.emplace_back(&d.priorMatrix[m][k][j]);
-            read = file.tryItems(targets);
+            read = file.tryItems(targets, layout.priorFault);
+            if (read) layout.priors[m][k + 1] = file.number();
         }
         if (!read) {
             detail::setDefaultPrior(d);
@@ -374,19 +408,23 @@ void setDefaultPrior(FloodDataSet& data) {
 }
 
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
-                 std::string& message) {
+                 std::string& message, DataFileLayout* layout) {
     DataFileRecords file(in, fileName);
+    DataFileLayout found;
+    DataFileLayout& where = layout != nullptr ? *layout : found;
+    where = DataFileLayout{};
     try {
-        readHeader(file, fileName, data);
+        readHeader(file, fileName, data, where);
         data.title1 = textio::padTo(file.record(), 70);
         data.title2 = textio::padTo(file.record(), 70);
-        readSettings(file, data);
-        readRatingGroups(file, data);
-        readGaugedValues(file, data);
-        readCensoredRecords(file, data);
-        readPriors(file, data);
+        readSettings(file, data, where);
+        readRatingGroups(file, data, where);
+        readGaugedValues(file, data, where);
+        readCensoredRecords(file, data, where);
+        readPriors(file, data, where);
     } catch (const Refusal& refusal) {
         message = refusal.message;
+        where.refusedAt = refusal.record;
         return 1;
     }
     return 0;
@@ -395,11 +433,8 @@ int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data
 }  // namespace detail
 
 void READNIVRAFILE(std::string_view fileName, int& status, std::string& message) {
-    const std::string path = textio::hostPath(fileName);
-    std::error_code ignored;
     std::ifstream in;
-    if (!std::filesystem::is_directory(path, ignored)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    if (textio::openToRead(in, textio::hostPath(fileName)) != 0) {
         status = 2;
         message = "Unable to open NIVRA data file: " + quoted(fileName);
         return;

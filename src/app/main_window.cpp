@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/data_checks.h"
 #include "app/data_editor.h"
 #include "app/data_editor_tables.h"
 #include "app/data_file.h"
@@ -50,22 +51,6 @@ constexpr std::size_t kNameLength = 600;
 constexpr std::size_t kMessageLength = 256;
 constexpr double kMaxReturnPeriod = 100000.0;
 
-// A prior whose standard deviations are all at or below these (parameters 1
-// to 3 of models 1 to 5; 0 where the model has no such parameter) carries
-// enough to fit fewer than 4 gauged flows.
-constexpr std::array<std::array<double, 3>, 5> kInformativeLimits{{
-    {10, 2, 0},
-    {10, 2, 2},
-    {10000, 2, 0},
-    {10000, 2, 2},
-    {10000, 2, 10000},
-}};
-constexpr int kFewestFlows = 4;
-
-const char* const kTooFewFlows =
-    "There are fewer than 4 uncensored gauged flows above the threshold.&Calibration is not "
-    "allowed";
-
 bool askYesNo(std::string_view question) {
     int choice = 0;
     GETDIALOG(question, "Yes;No;", 0.2f, 0.2f, choice);
@@ -79,86 +64,6 @@ bool saveDataSet() {
     WRITENIVRAFILE(floodDataSet.currentFileName, status, message);
     if (status != 0) ALERTDIALOG(message);
     return status == 0;
-}
-
-std::string shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7G", value);
-    return text;
-}
-
-// The first value of the data set that the engine's reader would refuse
-// (which would end the program in the middle of the fit), said for an alert;
-// empty when there is none. The same values as the reader looks at.
-std::string valueTheFitRefuses(const FloodDataSet& d) {
-    const auto tooLarge = [](double value) { return !(std::fabs(value) <= LargestDataValue); };
-    const auto refused = [](const std::string& what, double value) {
-        return what + " is " + shown(value) + ": the fit takes values up to " +
-               shown(LargestDataValue) + " in size.&Correct it in the data editor.";
-    };
-    if ((d.model == 1 || d.model == 2) && tooLarge(d.zeroThreshold))
-        return refused("The zero threshold", d.zeroThreshold);
-    // Flows, thresholds and bounds are printed in the report's 12 columns.
-    const auto unprintable = [](double value) {
-        return !(value >= SmallestReportedValue && value <= LargestReportedValue);
-    };
-    const auto notPrinted = [](const std::string& what, double value) {
-        return what + " is " + shown(value) + ": the report prints values from " +
-               textio::fieldF(SmallestReportedValue, 12, 2) + " to " +
-               textio::fieldF(LargestReportedValue, 12, 2) + ".&Correct it in the data editor.";
-    };
-    if (d.ratingOption == 2) {
-        for (int g = 0; g < std::clamp(d.nGroups, 1, 2); ++g)
-            if (unprintable(d.groupLowerBound[g]))
-                return notPrinted("The rated lower bound of error group " + std::to_string(g + 1),
-                                  d.groupLowerBound[g]);
-    }
-    for (int i = 0; i < d.gaugedCount(); ++i) {
-        const std::string value = "Gauged value " + std::to_string(i + 1);
-        if (unprintable(d.flow[i]))
-            return notPrinted(value + " (year " + std::to_string(d.year[i]) + ")", d.flow[i]);
-        if (d.year[i] < 0 || d.year[i] > LargestYear)
-            return "The year of " + value + " is " + std::to_string(d.year[i]) +
-                   ": years run from 0 to " + std::to_string(LargestYear) +
-                   ".&Correct it in the data editor.";
-    }
-    for (int j = 0; j < d.censoredCount(); ++j) {
-        const std::string record = "censored record " + std::to_string(j + 1);
-        if (unprintable(d.censoredThreshold[j]))
-            return notPrinted("The threshold of " + record, d.censoredThreshold[j]);
-        for (const auto& [years, side] :
-             {std::pair{d.yearsAbove[j], "above"}, std::pair{d.yearsBelow[j], "below"}}) {
-            if (years > LargestYearCount)
-                return "The " + record + " has " + std::to_string(years) + " years " + side +
-                       " its threshold: the fit takes up to " + std::to_string(LargestYearCount) +
-                       ".&Correct it in the data editor.";
-        }
-    }
-    for (int m = 0; m < 5; ++m) {
-        const std::string prior = "A prior value of the " + modelName(m + 1) + " model";
-        for (int k = 0; k < parameterCount(m + 1); ++k) {
-            if (tooLarge(d.priorMean[m][k])) return refused(prior, d.priorMean[m][k]);
-            for (int j = 0; j <= k; ++j)
-                if (tooLarge(d.priorMatrix[m][k][j])) return refused(prior, d.priorMatrix[m][k][j]);
-        }
-    }
-    return {};
-}
-
-bool priorIsInformative(const FloodDataSet& d) {
-    const int m = d.model - 1;
-    for (int k = 0; k < parameterCount(d.model); ++k)
-        if (!(d.priorMatrix[m][k][k] <= kInformativeLimits[m][k])) return false;
-    return true;
-}
-
-// The gauged flows an LH-moment fit of the data set needs: h + 4 for the GEV
-// at shift h, 8 when the best shift is sought (every shift up to 4 is
-// tried), 4 for the other models, which always take shift 0.
-int flowsAnLhFitNeeds(const FloodDataSet& d) {
-    if (d.model != 4) return kFewestFlows;
-    if (d.lhShift >= 0 && d.lhShift <= 4) return d.lhShift + kFewestFlows;
-    return 4 + kFewestFlows;
 }
 
 // The views after a fit with status 0. Returns whether to redraw (always).
@@ -280,8 +185,8 @@ bool firstDrawing = true;
 
 bool fitAllowed() {
     const FloodDataSet& d = floodDataSet;
-    if (const std::string refused = valueTheFitRefuses(d); !refused.empty()) {
-        ALERTDIALOG(refused);
+    if (const auto refused = fitRefusal(d)) {
+        ALERTDIALOG(refused->text);
         return false;
     }
     // A count of samples the machine cannot hold, from a file written
@@ -289,45 +194,15 @@ bool fitAllowed() {
     if (detail::outputOptionsRefused(d)) return false;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
-    const bool lhMoments = d.inferenceMethod == 2;
-    if (lhMoments && excluded >= 1 &&
+    if (d.inferenceMethod == 2 && excluded >= 1 &&
         !askYesNo("You have censored gauged values. Ok to proceed with LH moment fit?"))
         return false;
-    const int used = d.nGauged - excluded;
-    if (lhMoments) {
-        // A prior plays no part in an LH-moment fit, and the engine cannot fit
-        // fewer flows than its moments need.
-        if (used < kFewestFlows) {
-            ALERTDIALOG(kTooFewFlows);
-            return false;
-        }
-        const int needed = flowsAnLhFitNeeds(d);
-        if (used < needed) {
-            const std::string shift = d.lhShift >= 0 && d.lhShift <= 4
-                                          ? "shift H = " + std::to_string(d.lhShift)
-                                          : std::string("the best shift");
-            ALERTDIALOG("An LH moment fit of the GEV with " + shift + " needs at least " +
-                        std::to_string(needed) +
-                        " uncensored gauged flows.&Calibration is not "
-                        "allowed");
-            return false;
-        }
-        return true;
-    }
-    if (used >= kFewestFlows) return true;
-    if (d.model != d.priorModel) {
-        ALERTDIALOG(kTooFewFlows);
+    const FlowCountCheck count = flowCountCheck(d);
+    if (!count.refusal.empty()) {
+        ALERTDIALOG(count.refusal);
         return false;
     }
-    if (!priorIsInformative(d)) {
-        ALERTDIALOG(
-            "There are fewer than 4 uncensored gauged flows and the prior appears to be "
-            "noninformative.&Calibration is not allowed.");
-        return false;
-    }
-    return askYesNo(
-        "There are fewer than 4 uncensored gauged flows.&However, the prior information appears "
-        "to be sufficiently informative to allow calibration.&Proceed with calibration?");
+    return !count.askToProceed || askYesNo(kProceedWithFewFlows);
 }
 
 void showReport() {

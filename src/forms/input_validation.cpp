@@ -62,53 +62,60 @@ T readLimit(std::string_view limit) {
     return value.value_or(T{});
 }
 
-void refuse(std::string_view before, std::string_view fieldName, std::string_view after) {
-    ALERTDIALOG(std::string(before) + '"' + std::string(textio::trimRight(fieldName)) + '"' +
-                std::string(after));
+std::string refusal(std::string_view before, std::string_view fieldName, std::string_view after) {
+    return std::string(before) + '"' + std::string(textio::trimRight(fieldName)) + '"' +
+           std::string(after);
+}
+
+template <typename T>
+std::optional<std::string> refusalOf(std::string_view text, std::string_view fieldName, T& value,
+                                     const CheckOptions& options) {
+    const bool blankAllowed = options.blankAllowed && *options.blankAllowed == "yes";
+    if (!blankAllowed && textio::trimRight(text).empty())
+        return refusal("The field ", fieldName, " cannot be blank");
+    const std::optional<T> number = readNumber<T>(text);
+    if (!number) return refusal("Error in field: ", fieldName, "");
+    const T v = *number;
+    if (options.lowerInclusive) {
+        if (v < readLimit<T>(*options.lowerInclusive))
+            return refusal("The value ", fieldName,
+                           " < lower limit of " + std::string(*options.lowerInclusive));
+    } else if (options.lowerExclusive && v <= readLimit<T>(*options.lowerExclusive)) {
+        return refusal("The value ", fieldName,
+                       " <= lower limit of " + std::string(*options.lowerExclusive));
+    }
+    if (options.upperInclusive) {
+        if (v > readLimit<T>(*options.upperInclusive))
+            return refusal("The value ", fieldName,
+                           " > upper limit of " + std::string(*options.upperInclusive));
+    } else if (options.upperExclusive && v >= readLimit<T>(*options.upperExclusive)) {
+        return refusal("The value ", fieldName,
+                       " >= upper limit of " + std::string(*options.upperExclusive));
+    }
+    value = v;
+    if (options.counter != nullptr) ++*options.counter;
+    return std::nullopt;
 }
 
 template <typename T>
 bool checkFailed(std::string_view text, std::string_view fieldName, T& value,
                  const CheckOptions& options) {
-    const bool blankAllowed = options.blankAllowed && *options.blankAllowed == "yes";
-    if (!blankAllowed && textio::trimRight(text).empty()) {
-        refuse("The field ", fieldName, " cannot be blank");
-        return true;
-    }
-    const std::optional<T> number = readNumber<T>(text);
-    if (!number) {
-        refuse("Error in field: ", fieldName, "");
-        return true;
-    }
-    const T v = *number;
-    if (options.lowerInclusive) {
-        if (v < readLimit<T>(*options.lowerInclusive)) {
-            refuse("The value ", fieldName,
-                   " < lower limit of " + std::string(*options.lowerInclusive));
-            return true;
-        }
-    } else if (options.lowerExclusive && v <= readLimit<T>(*options.lowerExclusive)) {
-        refuse("The value ", fieldName,
-               " <= lower limit of " + std::string(*options.lowerExclusive));
-        return true;
-    }
-    if (options.upperInclusive) {
-        if (v > readLimit<T>(*options.upperInclusive)) {
-            refuse("The value ", fieldName,
-                   " > upper limit of " + std::string(*options.upperInclusive));
-            return true;
-        }
-    } else if (options.upperExclusive && v >= readLimit<T>(*options.upperExclusive)) {
-        refuse("The value ", fieldName,
-               " >= upper limit of " + std::string(*options.upperExclusive));
-        return true;
-    }
-    value = v;
-    if (options.counter != nullptr) ++*options.counter;
-    return false;
+    const std::optional<std::string> refused = refusalOf(text, fieldName, value, options);
+    if (refused) ALERTDIALOG(*refused);
+    return refused.has_value();
 }
 
 }  // namespace
+
+std::optional<std::string> fieldRefusal(std::string_view text, std::string_view fieldName,
+                                        std::int32_t& value, const CheckOptions& options) {
+    return refusalOf(text, fieldName, value, options);
+}
+
+std::optional<std::string> fieldRefusal(std::string_view text, std::string_view fieldName,
+                                        double& value, const CheckOptions& options) {
+    return refusalOf(text, fieldName, value, options);
+}
 
 bool STRINGCHECKFAILEDINTEGER4(std::string_view text, std::string_view fieldName,
                                std::int32_t& value, const CheckOptions& options) {

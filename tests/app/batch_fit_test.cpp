@@ -13,6 +13,7 @@
 #include "engine/ui_seam.h"
 #include "platform/headless.h"
 #include "platform/session.h"
+#include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
@@ -73,12 +74,25 @@ TEST_F(BatchFitTest, FitsWritesTheReportAndTheSampleFileBesideTheProgram) {
     EXPECT_GT(line.filledEdge, line.barOrigin + 1);
 }
 
+// A data file that cannot be opened, or a folder in its place (which opens as
+// a stream but cannot be read), fails with the system's reason; nothing is
+// thrown and nothing written.
 TEST_F(BatchFitTest, FailedFitReportsTheEngineMessageAndFails) {
-    const int status = NIVRAGUIMOD::BATCHFIT(program(), "no_such_file.nvd", "report.txt");
-    EXPECT_EQ(status, 1);
-    ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
-    EXPECT_EQ(platform::headless::modalTexts()[0], "Failed to open NIVRA file: no_such_file.nvd");
-    EXPECT_FALSE(fs::exists("report.txt"));
+    fs::create_directory("folder.nvd");
+    const std::pair<const char*, const char*> cases[] = {
+        {"no_such_file.nvd",
+         "Failed to open NIVRA file: no_such_file.nvd: No such file or directory"},
+        {"folder.nvd", "Failed to open NIVRA file: folder.nvd: Is a directory"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        platform::headless::reset();
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), name, "report.txt");
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
+        EXPECT_EQ(platform::headless::modalTexts()[0], toolkit::detail::formatAlertText(text));
+        EXPECT_FALSE(fs::exists("report.txt"));
+    }
 }
 
 std::string lastLine(const std::string& path) {
@@ -106,9 +120,10 @@ TEST_F(BatchFitTest, AsterisksInTheReportFailTheBatchFit) {
     EXPECT_NE(said.find(note + "\n"), std::string::npos) << said;
 }
 
-// A file no editor has seen meets the editor's range checks, with its texts,
-// before the fit: a zero threshold of 1000 would reach the fit's binomial
-// transformation and stop it there; nothing is written.
+// A file no editor has seen meets the editor's range checks, with its texts
+// after the file and the record, before the fit: a zero threshold of 1000
+// would reach the fit's binomial transformation and stop it there; nothing is
+// written.
 TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
     struct Case {
         int record;
@@ -117,10 +132,14 @@ TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
     };
     const Case cases[] = {
         {4, "    1    2  0.1000000E+04    1    0    0  0.1000000E+03",
-         "The value \"Zero threshold\" > upper limit of 10"},
+         "NIVRA data file \"data.nvd\", record 4 (the settings):&The value \"Zero threshold\" > "
+         "upper limit of 10"},
         {4, "    1    2 -0.1000000E+01    1    0    0  0.1000000E+03",
-         "The value \"Zero threshold\" < lower limit of 0"},
-        {9, " 0.1320000E+04    0 -1", "The value \"Year\" < lower limit of 0"},
+         "NIVRA data file \"data.nvd\", record 4 (the settings):&The value \"Zero threshold\" < "
+         "lower limit of 0"},
+        {9, " 0.1320000E+04    0 -1",
+         "NIVRA data file \"data.nvd\", record 9 (gauged value 1):&The value \"Year\" < lower "
+         "limit of 0"},
         {9, " 0.1320000E+04    0 9999", ""},  // the largest year the editor takes
     };
     std::ifstream fixture(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
@@ -146,9 +165,168 @@ TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
         }
         EXPECT_EQ(status, 1);
         ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
-        EXPECT_EQ(platform::headless::modalTexts()[0], c.alert);
+        EXPECT_EQ(platform::headless::modalTexts()[0], toolkit::detail::formatAlertText(c.alert));
         EXPECT_FALSE(fs::exists("report.txt"));
     }
+}
+
+// The lines of a fixture, with records replaced (a text holding line ends
+// puts more records in the place of one).
+std::string edited(const std::string& fixture,
+                   const std::vector<std::pair<int, std::string>>& edits) {
+    std::ifstream in(fixture);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [record, text] : edits) lines.at(static_cast<std::size_t>(record - 1)) = text;
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
+// Rating option 2 with one group of CV 0.1: every value (records 9 to 16)
+// and the censored record carry a group, the values' groups as given.
+std::vector<std::pair<int, std::string>> withErrorGroups(const std::vector<int>& groups) {
+    const char* const flows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04",
+                                 "0.5120000E+03", "0.9730000E+03", "0.1650000E+04",
+                                 "0.3880000E+03", "0.1105000E+04"};
+    std::vector<std::pair<int, std::string>> edits{
+        {7, "    2\n    1\n 0.1000000E+00 0.0000000E+00"}};
+    for (int i = 0; i < 8; ++i)
+        edits.emplace_back(9 + i, " " + std::string(flows[i]) + "    " + std::to_string(groups[i]) +
+                                      "    0 " + std::to_string(1981 + i));
+    edits.emplace_back(18, " 0.3000000E+04           1           9        1970        1979    1");
+    return edits;
+}
+
+// A batch fit meets the data editor's checks and the checks before a fit, with
+// their texts after the data file and its record: a file they refuse is not
+// fitted (it was fitted, or stopped the program, before), and nothing is
+// written. The fixture: a Gumbel fit of 8 flows (records 9 to 16, 1981 to
+// 1988) and one censored record (record 18: 1970-1979 above 3000 once).
+TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
+    const std::string fixture = NIVRA_TEST_SOURCE_DIR "/app/data/batch_checks.nvd";
+    const std::string file = "NIVRA data file \"data.nvd\"";
+    struct Case {
+        const char* why;
+        std::vector<std::pair<int, std::string>> edits;
+        std::string alert;  // empty: fitted
+    };
+    const std::vector<Case> cases = {
+        {"the fixture as it stands", {}, ""},
+        {"censored records that share years",
+         {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
+          {18,
+           " 0.3000000E+04           1           9        1970        1979\n"
+           " 0.3500000E+04           1           4        1975        1979"}},
+         file + ", record 19 (censored record 2):&Censored record  1 overlaps with censored "
+                "record   2"},
+        {"years above and below one short of the period",
+         {{18, " 0.3000000E+04           1           8        1970        1979"}},
+         file + ", record 18 (censored record 1):&Number of years in censored record  1 must "
+                "equal sum of years above and below"},
+        {"a start year after the end year",
+         {{18, " 0.3000000E+04           1           9        1979        1970"}},
+         file + ", record 18 (censored record 1):&Start year of censored record cannot be "
+                "greater than end year"},
+        {"a gauged year inside a censored period",
+         {{18, " 0.3000000E+04           1           9        1980        1989"}},
+         file + ", record 18 (censored record 1):&Gauged year     1981 overlaps with censored "
+                "record  1&with start year      1980 and end year      1989"},
+        {"an excluded year may lie inside it",
+         {{9, " 0.1320000E+04    1 1981"},
+          {18, " 0.3000000E+04           1           0        1981        1981"}},
+         ""},
+        {"inference method 3",
+         {{4, "    3    1  0.0000000E+00    3    0    0  0.1000000E+03"}},
+         file + ", record 4 (the settings):&The inference method is 3: it must be 1 (Bayesian "
+                "inference) or 2 (LH moments).&Choose one on the page \"General\" of the data "
+                "editor."},
+        {"a gauged value the report cannot print",
+         {{10, " 0.1320000E+10    0 1982"}},
+         file + ", record 10 (gauged value 2):&The value \"Value\" > upper limit of "
+                "999999999.99"},
+        {"a threshold the report cannot print",
+         {{18, " 0.3000000E+10           1           9        1970        1979"}},
+         file + ", record 18 (censored record 1):&The value \"Value\" > upper limit of "
+                "999999999.99"},
+        {"a threshold below every flow with no year below it",
+         {{18, " 0.1000000E+03           1           0        1970        1970"}},
+         file + ", record 18 (censored record 1):&Censored record 1 has no plotting position: "
+                "its threshold is below every uncensored gauged flow and no record at or below "
+                "it has years below.&Raise the threshold or enter years below it (page "
+                "\"Censoring of observed values\")."},
+        {"a threshold above every flow with none above it, and a lower record with a year "
+         "above (the fit stopped: \"Rank > n\")",
+         {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
+          {18,
+           " 0.3000000E+04           0          10        1970        1979\n"
+           " 0.1000000E+04           1           0        1969        1969"}},
+         ""},
+        {"every flow at or below the log-normal zero threshold",
+         {{4, "    1    1  0.1000000E+02    1    0    0  0.1000000E+03"},
+          {9, " 0.1000000E+02    0 1981"},
+          {10, " 0.9000000E+01    0 1982"},
+          {11, " 0.8000000E+01    0 1983"},
+          {12, " 0.7000000E+01    0 1984"},
+          {13, " 0.6000000E+01    0 1985"},
+          {14, " 0.5000000E+01    0 1986"},
+          {15, " 0.4000000E+01    0 1987"},
+          {16, " 0.3000000E+01    0 1988"},
+          {18, " 0.3000000E+02           1           9        1970        1979"}},
+         file + ", record 4 (the settings):&Every uncensored gauged flow is at or below the zero "
+                "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
+                "page \"General\" of the data editor."},
+        {"rating option 3", {{7, "    3"}}, file + ", record 7:&Illegal rating error option 3"},
+        {"a used value in error group 2 of 1", withErrorGroups({1, 2, 1, 1, 1, 1, 1, 1}),
+         file + ", record 12 (gauged value 2):&Illegal gauged CV group"},
+        {"5 of 8 values excluded, no prior",
+         {{9, " 0.1320000E+04    1 1981"},
+          {10, " 0.8450000E+03    1 1982"},
+          {11, " 0.2210000E+04    1 1983"},
+          {12, " 0.5120000E+03    1 1984"},
+          {13, " 0.9730000E+03    1 1985"}},
+         file + ":&There are fewer than 4 uncensored gauged flows above the threshold.&"
+                "Calibration is not allowed"},
+        {"a prior block that cannot be read, which the editor would take as no prior",
+         {{26, "  abc"}},
+         "Cannot read record 26 of NIVRA data file \"data.nvd\""},
+        {"a prior value of 1E+16",
+         {{25, "  0.1000000E+01  0.1000000E+17"}},
+         file + ", record 25 (prior of the Log Pearson III model):&A prior value of the Log "
+                "Pearson III model is 1E+16: the fit takes values up to 1E+15 in size.&Correct "
+                "it in the data editor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::headless::reset();
+        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+        std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, c.edits);
+        fs::remove("report.txt");
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const auto& shown = platform::headless::modalTexts();
+        if (c.alert.empty()) {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            EXPECT_TRUE(fs::exists("report.txt"));
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(shown.size(), 1u);
+        if (shown.empty()) continue;
+        EXPECT_LE(c.alert.size(), 350u) << "the alert would cut the text";
+        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
+        EXPECT_FALSE(fs::exists("report.txt"));
+    }
+}
+
+// A file of an older version is refused for its version, as the fit reads
+// only its own, before any value is checked (this one's CV(2) of 0.4 is more
+// than the editor takes).
+TEST_F(BatchFitTest, AnOlderVersionIsRefusedForItsVersionFirst) {
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/app/data/version210.nvd", "data.nvd");
+    EXPECT_EQ(NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt"), 1);
+    EXPECT_EQ(platform::headless::modalTexts(),
+              std::vector<std::string>{toolkit::detail::formatAlertText(
+                  "NIVRA file must have a version number equal to   310")});
 }
 
 TEST_F(BatchFitTest, OutputFilesAreAnchoredToTheProgramFolder) {

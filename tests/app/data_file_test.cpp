@@ -402,6 +402,54 @@ TEST_F(DataFileTest, MalformedFilesAreRefusedAndTheDataSetKept) {
     EXPECT_EQ(floodDataSet.priorMatrix[4][2][1], 0.32);
 }
 
+// The reader says where it found each part of the file, for a message that
+// names the record: a value read across records is placed at its last.
+TEST_F(DataFileTest, TheLayoutSaysWhereEachPartWasRead) {
+    std::vector<std::string> lines = kBaseFile;
+    lines[11] = " 0.8000000E+02    1";  // the value's flag and year on the next record
+    lines.insert(lines.begin() + 12, "    0 2001");
+    std::istringstream in(joined(lines));
+    FloodDataSet d;
+    std::string message;
+    NIVRAGUIMOD::detail::DataFileLayout layout;
+    ASSERT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, &layout), 0) << message;
+    EXPECT_EQ(layout.version, 310);
+    EXPECT_EQ(layout.settings, 4);
+    EXPECT_EQ(layout.ratingGroups, (std::array<int, 2>{9, 10}));
+    EXPECT_EQ(layout.gaugedValues, (std::vector<int>{13, 14}));
+    EXPECT_EQ(layout.gaugedGroups, (std::vector<int>{1, 2}));
+    EXPECT_EQ(layout.censoredRecords, std::vector<int>{16});
+    EXPECT_EQ(layout.priors[0][0], 18);  // the log-normal means, then its two rows
+    EXPECT_EQ(layout.priors[0][2], 20);
+    EXPECT_EQ(layout.priors[4][3], 35);  // the last row of the generalised Pareto prior
+    EXPECT_EQ(layout.refusedAt, 0);
+
+    // A refusal of the data says the record it stopped at; one of a record
+    // that cannot be read names it in its text.
+    lines = kBaseFile;
+    lines[14] = " 0.4000000E+03          -1          48        1900        1949           2";
+    std::istringstream refused(joined(lines));
+    EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(refused, "site.nvd", d, message, &layout), 1);
+    EXPECT_EQ(message, "Above thresholds must be > 0");
+    EXPECT_EQ(layout.refusedAt, 15);
+    lines[14] = "abc";
+    std::istringstream unreadable(joined(lines));
+    EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(unreadable, "site.nvd", d, message, &layout), 1);
+    EXPECT_EQ(message, "Cannot read record 15 of NIVRA data file \"site.nvd\"");
+    EXPECT_EQ(layout.refusedAt, 0);
+}
+
+// A folder opens as a stream but cannot be read: the reader says so with the
+// system's reason, and no exception leaves it.
+TEST_F(DataFileTest, AStreamTheSystemCannotReadIsRefusedWithItsReason) {
+    std::ifstream folder(folder_, std::ios::binary);
+    ASSERT_TRUE(folder.is_open());
+    FloodDataSet d;
+    std::string message;
+    EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(folder, "site.nvd", d, message), 1);
+    EXPECT_EQ(message, "Cannot read record 1 of NIVRA data file \"site.nvd\": Is a directory");
+}
+
 TEST_F(DataFileTest, APriorBlockCutShortGivesEveryModelTheDefaultPrior) {
     // Cut after model 3: the priors of models 1 to 3 that were read go too.
     std::vector<std::string> lines = kBaseFile;

@@ -143,6 +143,25 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     FloodDataSet farPlot = dataSet(10);
     farPlot.maxPlotAep = 200000;
     const std::string mostSamples = std::to_string(NIVRAGUIMOD::detail::largestParameterSamples());
+    FloodDataSet otherMethod = dataSet(10);
+    otherMethod.inferenceMethod = 0;
+    // 1800-1809 and 1805-1809, both above every flow.
+    FloodDataSet overlapping = dataSet(10);
+    overlapping.nCensored = 2;
+    overlapping.censoredThreshold = {500, 600};
+    overlapping.yearsBelow = {10, 5};
+    overlapping.startYear = {1800, 1805};
+    overlapping.endYear = {1809, 1809};
+    // Every flow (101 to 110) at or below the threshold.
+    FloodDataSet allZero = dataSet(10);
+    allZero.model = 1;
+    allZero.zeroThreshold = 110;
+    // One year above 50 in 1800, below every flow, and no year below it.
+    FloodDataSet unplaced = dataSet(10);
+    unplaced.nCensored = 1;
+    unplaced.censoredThreshold[0] = 50;
+    unplaced.yearsAbove[0] = 1;
+    unplaced.startYear[0] = unplaced.endYear[0] = 1800;
 
     struct Case {
         const char* name;
@@ -256,6 +275,45 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          {alert("The value \"Parameter samples\" > upper limit of " + mostSamples)}},
         // The plot shows what its curves hold, however far the period.
         {"a largest return period of 200000", farPlot, "", true, {}},
+        // What the editor keeps from the fit, from a file it has not checked,
+        // and what would stop the fit, said before it.
+        {"inference method 0",
+         otherMethod,
+         ".",
+         false,
+         {alert("The inference method is 0: it must be 1 (Bayesian inference) or 2 (LH "
+                "moments).&Choose one on the page \"General\" of the data editor.")}},
+        {"censored records that share years",
+         overlapping,
+         ".",
+         false,
+         {alert("Censored record  1 overlaps with censored record   2")}},
+        {"LH moments take no censored record", lhMoments(overlapping), "", true, {}},
+        {"every log-normal flow at or below the zero threshold",
+         allZero,
+         ".",
+         false,
+         {alert("Every uncensored gauged flow is at or below the zero threshold of 110: the fit "
+                "needs one above it.&Lower the zero threshold on the page \"General\" of the "
+                "data editor.")}},
+        {"LH moments take no zero flows", lhMoments(allZero, 1), "", true, {}},
+        {"a threshold below every flow, no year below it",
+         unplaced,
+         ".",
+         false,
+         {alert("Censored record 1 has no plotting position: its threshold is below every "
+                "uncensored gauged flow and no record at or below it has years below.&Raise the "
+                "threshold or enter years below it (page \"Censoring of observed values\").")}},
+        {"the same with a year below",
+         [&] {
+             FloodDataSet d = unplaced;
+             d.yearsBelow[0] = 1;
+             d.endYear[0] = 1801;
+             return d;
+         }(),
+         "",
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

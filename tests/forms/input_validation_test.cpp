@@ -106,6 +106,14 @@ TEST_F(InputValidation, RealCases) {
         float single = -7;
         EXPECT_EQ(STRINGCHECKFAILEDREAL4(c.text, "Flow", single, c.options), c.failed);
         EXPECT_EQ(single, c.failed ? -7.0f : static_cast<float>(c.value));
+
+        // Without the alert: its text, and the same value.
+        double quiet = -7;
+        const std::size_t shown = platform::headless::modalTexts().size();
+        EXPECT_EQ(fieldRefusal(c.text, "Flow      ", quiet, c.options).value_or(""),
+                  c.failed ? c.alert : "");
+        EXPECT_EQ(quiet, c.failed ? -7 : c.value);
+        EXPECT_EQ(platform::headless::modalTexts().size(), shown);
     }
 }
 
@@ -142,6 +150,13 @@ TEST_F(InputValidation, IntegerCases) {
         EXPECT_EQ(STRINGCHECKFAILEDINTEGER4(c.text, "Year", value, c.options), c.failed);
         EXPECT_EQ(value, c.failed ? -7 : static_cast<std::int32_t>(c.value));
         EXPECT_EQ(alertSince(before), c.failed ? asShown(c.alert) : "");
+
+        std::int32_t quiet = -7;
+        const std::size_t shown = platform::headless::modalTexts().size();
+        EXPECT_EQ(fieldRefusal(c.text, "Year", quiet, c.options).value_or(""),
+                  c.failed ? c.alert : "");
+        EXPECT_EQ(quiet, c.failed ? -7 : static_cast<std::int32_t>(c.value));
+        EXPECT_EQ(platform::headless::modalTexts().size(), shown);
     }
 }
 

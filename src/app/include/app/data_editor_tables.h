@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data_checks.h"
 #include "app/data_file.h"
 
 namespace NIVRAGUIMOD::detail {
@@ -86,16 +87,6 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
                        FloodDataSet& d, int& firstField);
 // The three fields as the page writes them: F5.3, F5.3, F10.3.
 std::array<std::string, 3> ratingErrorFields(const FloodDataSet& d);
-
-// The largest zero threshold the page "General" takes (the smallest is 0).
-inline constexpr std::string_view kLargestZeroThreshold = "10";
-
-// The editor's range checks on a whole data set as a file holds it, for a fit
-// that no editor has seen (a batch fit): the zero threshold, each gauged value
-// and its year, each censored threshold and its year counts, the rating
-// errors' coefficients of variation and anchor flow, each with the editor's
-// own alert. False after the alert of the first value refused.
-bool editorRangesAccept(const FloodDataSet& d);
 
 // The sort of the gauged values by the choice of "Rank": 1 descending flow,
 // 2 ascending flow, 3 descending year, 4 ascending year; the marks and years

@@ -12,6 +12,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/constants.h"
 #include "textio/host_path.h"
@@ -123,11 +124,32 @@ namespace detail {
 // deviations 1e8, correlations 0 (the upper triangle is left alone).
 void setDefaultPrior(FloodDataSet& data);
 
+// Where the reader found the parts of a data file, for a message that names
+// the record (counted from 1; an item read across records is placed at the
+// last of them), and what of the file the data set does not keep.
+struct DataFileLayout {
+    int version = 0;   // 0 when the first record was refused
+    int settings = 0;  // model, methods, zero threshold
+    std::array<int, 2> ratingGroups{};
+    std::vector<int> gaugedValues;  // one per value, in file order
+    std::vector<int> gaugedGroups;  // the error group each value's record gives (1 without groups)
+    std::vector<int> censoredRecords;
+    // Per model its prior means, then one per parameter (0: not read).
+    std::array<std::array<int, CONSTANTSMOD::npx + 1>, 5> priors{};
+    // Why the prior block was cut short, which the reader takes as the
+    // default prior: the refusal it would be in any other record.
+    std::string priorFault;
+    // The record a refusal stopped at; 0 when its message names the place
+    // itself (or the file has no such record).
+    int refusedAt = 0;
+};
+
 // The reader on an open stream: fills data from the file, keeping what the
 // file does not hold. Returns the status of READNIVRAFILE (0 or 1); data is
-// partly filled after a failure.
+// partly filled after a failure. A layout given is filled as far as the read
+// went.
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
-                 std::string& message);
+                 std::string& message, DataFileLayout* layout = nullptr);
 
 }  // namespace detail
 

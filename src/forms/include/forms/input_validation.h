@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace IOTOOLSLIB {
@@ -31,6 +32,14 @@ struct CheckOptions {
     std::optional<std::string_view> blankAllowed{};
     int* counter = nullptr;
 };
+
+// The same checks without the alert: the text it would show, or nothing when
+// the text passes (value and counter then set as above). For a caller that
+// says where the value came from before it shows the text.
+std::optional<std::string> fieldRefusal(std::string_view text, std::string_view fieldName,
+                                        std::int32_t& value, const CheckOptions& options = {});
+std::optional<std::string> fieldRefusal(std::string_view text, std::string_view fieldName,
+                                        double& value, const CheckOptions& options = {});
 
 bool STRINGCHECKFAILEDINTEGER4(std::string_view text, std::string_view fieldName,
                                std::int32_t& value, const CheckOptions& options = {});

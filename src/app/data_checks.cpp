@@ -1,0 +1,314 @@
+// The checks a data set meets before it is fitted: the censored records'
+// consistency, the editor's ranges, what the fit cannot take, and the number
+// of gauged flows.
+#include "app/data_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/data_editor_tables.h"
+#include "engine/plot_positions.h"
+#include "engine/read_nivra_data.h"
+#include "forms/input_validation.h"
+#include "textio/fixed_format.h"
+
+namespace NIVRAGUIMOD::detail {
+
+const std::string kLargestValue = textio::fieldF(LargestReportedValue, 12, 2);
+const std::string kSmallestValue = textio::fieldF(SmallestReportedValue, 12, 2);
+const std::string kLargestYear = std::to_string(LargestYear);
+const std::string kLargestYearCount = std::to_string(LargestYearCount);
+
+std::string_view largestCvTwo(int errorModel) {
+    return errorModel == 0 ? "0.3" : "0.2";
+}
+
+namespace {
+
+using Part = DataPlace::Part;
+using IOTOOLSLIB::fieldRefusal;
+
+DataRefusal at(Part part, int index, std::string text) {
+    return {std::move(text), {part, index, 0}};
+}
+
+// A number as the checks' texts show it.
+std::string shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7G", value);
+    return text;
+}
+
+// A stored value in full, as a validator reads it.
+std::string exactText(double stored) {
+    char exact[32];
+    std::snprintf(exact, sizeof exact, "%.17g", stored);
+    return exact;
+}
+
+// The validators' check of a stored value, without the alert.
+std::optional<std::string> refusedReal(double value, std::string_view name,
+                                       const IOTOOLSLIB::CheckOptions& limits) {
+    double checked = 0;
+    return fieldRefusal(exactText(value), name, checked, limits);
+}
+std::optional<std::string> refusedInteger(int value, std::string_view name,
+                                          const IOTOOLSLIB::CheckOptions& limits) {
+    int checked = 0;
+    return fieldRefusal(std::to_string(value), name, checked, limits);
+}
+
+// A value the engine's reader would refuse (which would stop the program in
+// the middle of the fit) or the report could not print: the same values as
+// the reader looks at.
+std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
+    const auto tooLarge = [](double value) { return !(std::fabs(value) <= LargestDataValue); };
+    const auto refused = [](const std::string& what, double value) {
+        return what + " is " + shown(value) + ": the fit takes values up to " +
+               shown(LargestDataValue) + " in size.&Correct it in the data editor.";
+    };
+    if ((d.model == 1 || d.model == 2) && tooLarge(d.zeroThreshold))
+        return at(Part::Settings, 0, refused("The zero threshold", d.zeroThreshold));
+    // Flows, thresholds and bounds are printed in the report's 12 columns.
+    const auto unprintable = [](double value) {
+        return !(value >= SmallestReportedValue && value <= LargestReportedValue);
+    };
+    const auto notPrinted = [](const std::string& what, double value) {
+        return what + " is " + shown(value) + ": the report prints values from " +
+               textio::fieldF(SmallestReportedValue, 12, 2) + " to " +
+               textio::fieldF(LargestReportedValue, 12, 2) + ".&Correct it in the data editor.";
+    };
+    if (d.ratingOption == 2) {
+        for (int g = 0; g < std::clamp(d.nGroups, 1, 2); ++g)
+            if (unprintable(d.groupLowerBound[g]))
+                return at(
+                    Part::RatingGroup, g,
+                    notPrinted("The rated lower bound of error group " + std::to_string(g + 1),
+                               d.groupLowerBound[g]));
+    }
+    for (int i = 0; i < d.gaugedCount(); ++i) {
+        const std::string value = "Gauged value " + std::to_string(i + 1);
+        if (unprintable(d.flow[i]))
+            return at(Part::GaugedValue, i,
+                      notPrinted(value + " (year " + std::to_string(d.year[i]) + ")", d.flow[i]));
+        if (d.year[i] < 0 || d.year[i] > LargestYear)
+            return at(Part::GaugedValue, i,
+                      "The year of " + value + " is " + std::to_string(d.year[i]) +
+                          ": years run from 0 to " + std::to_string(LargestYear) +
+                          ".&Correct it in the data editor.");
+    }
+    for (int j = 0; j < d.censoredCount(); ++j) {
+        const std::string record = "censored record " + std::to_string(j + 1);
+        if (unprintable(d.censoredThreshold[j]))
+            return at(Part::CensoredRecord, j,
+                      notPrinted("The threshold of " + record, d.censoredThreshold[j]));
+        for (const auto& [years, side] :
+             {std::pair{d.yearsAbove[j], "above"}, std::pair{d.yearsBelow[j], "below"}}) {
+            if (years > LargestYearCount)
+                return at(Part::CensoredRecord, j,
+                          "The " + record + " has " + std::to_string(years) + " years " + side +
+                              " its threshold: the fit takes up to " +
+                              std::to_string(LargestYearCount) +
+                              ".&Correct it in the data editor.");
+        }
+    }
+    for (int m = 0; m < 5; ++m) {
+        const std::string prior = "A prior value of the " + modelName(m + 1) + " model";
+        for (int k = 0; k < parameterCount(m + 1); ++k) {
+            if (tooLarge(d.priorMean[m][k]))
+                return DataRefusal{refused(prior, d.priorMean[m][k]), {Part::Prior, m, 0}};
+            for (int j = 0; j <= k; ++j)
+                if (tooLarge(d.priorMatrix[m][k][j]))
+                    return DataRefusal{refused(prior, d.priorMatrix[m][k][j]),
+                                       {Part::Prior, m, k + 1}};
+        }
+    }
+    return std::nullopt;
+}
+
+// The gauged values the fit uses, those not excluded.
+std::vector<double> usedFlows(const FloodDataSet& d) {
+    std::vector<double> used;
+    for (int i = 0; i < d.gaugedCount(); ++i)
+        if (d.censorFlag[i] == 0) used.push_back(d.flow[i]);
+    return used;
+}
+
+// A probability of zero flows of 1 has no logit: the fit needs a flow above
+// the threshold. The other models, and LH moments, take no zero flows.
+std::optional<DataRefusal> zeroFlowRefusal(const FloodDataSet& d) {
+    if (d.inferenceMethod != 1 || (d.model != 1 && d.model != 2)) return std::nullopt;
+    const std::vector<double> used = usedFlows(d);
+    if (used.empty() ||
+        std::any_of(used.begin(), used.end(), [&](double flow) { return flow > d.zeroThreshold; }))
+        return std::nullopt;
+    return at(Part::Settings, 0,
+              "Every uncensored gauged flow is at or below the zero threshold of " +
+                  shown(d.zeroThreshold) +
+                  ": the fit needs one above it.&Lower the zero threshold on the page "
+                  "\"General\" of the data editor.");
+}
+
+// A censored threshold that ranks after the whole record (below every gauged
+// flow, with no years below it or below a lower record) has no plotting
+// position, which the report and the probability plot of a Bayesian fit give.
+std::optional<DataRefusal> plottingPositionRefusal(const FloodDataSet& d) {
+    if (d.inferenceMethod != 1) return std::nullopt;
+    const std::vector<double> used = usedFlows(d);
+    const int record = censoredRecordWithoutPosition(
+        static_cast<int>(used.size()), d.censoredCount(), d.yearsAbove.data(), d.yearsBelow.data(),
+        used.data(), d.censoredThreshold.data());
+    if (record == 0) return std::nullopt;
+    const std::string number = std::to_string(record);
+    return at(Part::CensoredRecord, record - 1,
+              "Censored record " + number +
+                  " has no plotting position: its threshold is below every uncensored gauged "
+                  "flow and no record at or below it has years below.&Raise the threshold or "
+                  "enter years below it (page \"Censoring of observed values\").");
+}
+
+// A prior whose standard deviations are all at or below these (parameters 1
+// to 3 of models 1 to 5; 0 where the model has no such parameter) carries
+// enough to fit fewer than 4 gauged flows.
+constexpr std::array<std::array<double, 3>, 5> kInformativeLimits{{
+    {10, 2, 0},
+    {10, 2, 2},
+    {10000, 2, 0},
+    {10000, 2, 2},
+    {10000, 2, 10000},
+}};
+constexpr int kFewestFlows = 4;
+
+constexpr std::string_view kTooFewFlows =
+    "There are fewer than 4 uncensored gauged flows above the threshold.&Calibration is not "
+    "allowed";
+
+bool priorIsInformative(const FloodDataSet& d) {
+    const int m = d.model - 1;
+    for (int k = 0; k < parameterCount(d.model); ++k)
+        if (!(d.priorMatrix[m][k][k] <= kInformativeLimits[m][k])) return false;
+    return true;
+}
+
+// The gauged flows an LH-moment fit of the data set needs: h + 4 for the GEV
+// at shift h, 8 when the best shift is sought (every shift up to 4 is
+// tried), 4 for the other models, which always take shift 0.
+int flowsAnLhFitNeeds(const FloodDataSet& d) {
+    if (d.model != 4) return kFewestFlows;
+    if (d.lhShift >= 0 && d.lhShift <= 4) return d.lhShift + kFewestFlows;
+    return 4 + kFewestFlows;
+}
+
+}  // namespace
+
+std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j) {
+    const long long start = d.startYear[j], end = d.endYear[j];
+    if (start > end)
+        return at(Part::CensoredRecord, j,
+                  "Start year of censored record cannot be greater than end year");
+    if (end - start + 1 != static_cast<long long>(d.yearsAbove[j]) + d.yearsBelow[j])
+        return at(Part::CensoredRecord, j,
+                  textio::format("(A,I3,A)", {"Number of years in censored record", j + 1,
+                                              " must equal sum of years above and below"}));
+    for (int i = 0; i < j; ++i) {
+        if (d.startYear[i] <= end && start <= d.endYear[i])
+            return at(Part::CensoredRecord, j,
+                      textio::format("(A,I3,A,I3)", {"Censored record", i + 1,
+                                                     " overlaps with censored record ", j + 1}));
+    }
+    if (std::string overlap = gaugedYearOverlap(d, j); !overlap.empty())
+        return at(Part::CensoredRecord, j, std::move(overlap));
+    return std::nullopt;
+}
+
+std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d) {
+    if (auto refused =
+            refusedReal(d.zeroThreshold, "Zero threshold",
+                        {.lowerInclusive = "0", .upperInclusive = kLargestZeroThreshold}))
+        return at(Part::Settings, 0, std::move(*refused));
+    for (int i = 0; i < d.gaugedCount(); ++i) {
+        auto refused =
+            refusedReal(d.flow[i], "Value",
+                        {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue});
+        if (!refused)
+            refused = refusedInteger(d.year[i], "Year",
+                                     {.lowerInclusive = "0", .upperInclusive = kLargestYear});
+        if (refused) return at(Part::GaugedValue, i, std::move(*refused));
+    }
+    for (int j = 0; j < d.censoredCount(); ++j) {
+        auto refused = refusedReal(d.censoredThreshold[j], "Value",
+                                   {.lowerInclusive = "0", .upperInclusive = kLargestValue});
+        if (!refused)
+            refused = refusedInteger(d.yearsAbove[j], "Years above threshold",
+                                     {.lowerInclusive = "0", .upperInclusive = kLargestYearCount});
+        if (!refused)
+            refused = refusedInteger(d.yearsBelow[j], "Years below threshold",
+                                     {.lowerInclusive = "0", .upperInclusive = kLargestYearCount});
+        if (refused) return at(Part::CensoredRecord, j, std::move(*refused));
+    }
+    if (d.ratingOption == 0) return std::nullopt;
+    if (auto refused = refusedReal(d.groupCv[0], "CV(1)",
+                                   {.lowerInclusive = "0", .upperInclusive = kLargestCvOne}))
+        return at(Part::RatingGroup, 0, std::move(*refused));
+    if (d.nGroups < 2) return std::nullopt;
+    auto refused =
+        refusedReal(d.groupCv[1], "CV(2)",
+                    {.lowerInclusive = "0", .upperInclusive = largestCvTwo(d.errorModel)});
+    if (!refused)
+        refused = refusedReal(d.groupLowerBound[1], "Anchor flow",
+                              {.lowerInclusive = "0", .upperInclusive = kLargestValue});
+    if (refused) return at(Part::RatingGroup, 1, std::move(*refused));
+    return std::nullopt;
+}
+
+std::optional<DataRefusal> fitRefusal(const FloodDataSet& d) {
+    // Any other method would be fitted by Bayesian inference while the main
+    // window looked for no report.
+    if (d.inferenceMethod != 1 && d.inferenceMethod != 2)
+        return at(Part::Settings, 0,
+                  "The inference method is " + std::to_string(d.inferenceMethod) +
+                      ": it must be 1 (Bayesian inference) or 2 (LH moments).&Choose one on the "
+                      "page \"General\" of the data editor.");
+    if (auto refused = valueRefusal(d)) return refused;
+    // LH moments take no censored record.
+    for (int j = 0; d.inferenceMethod == 1 && j < d.censoredCount(); ++j)
+        if (auto refused = censoredRecordRefusal(d, j)) return refused;
+    if (auto refused = zeroFlowRefusal(d)) return refused;
+    return plottingPositionRefusal(d);
+}
+
+FlowCountCheck flowCountCheck(const FloodDataSet& d) {
+    int excluded = 0;
+    for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
+    const int used = d.nGauged - excluded;
+    if (d.inferenceMethod == 2) {
+        // A prior plays no part in an LH-moment fit, and the engine cannot fit
+        // fewer flows than its moments need.
+        if (used < kFewestFlows) return {std::string(kTooFewFlows), false};
+        const int needed = flowsAnLhFitNeeds(d);
+        if (used < needed) {
+            const std::string shift = d.lhShift >= 0 && d.lhShift <= 4
+                                          ? "shift H = " + std::to_string(d.lhShift)
+                                          : std::string("the best shift");
+            return {"An LH moment fit of the GEV with " + shift + " needs at least " +
+                        std::to_string(needed) +
+                        " uncensored gauged flows.&Calibration is not allowed",
+                    false};
+        }
+        return {};
+    }
+    if (used >= kFewestFlows) return {};
+    if (d.model != d.priorModel) return {std::string(kTooFewFlows), false};
+    if (!priorIsInformative(d))
+        return {
+            "There are fewer than 4 uncensored gauged flows and the prior appears to be "
+            "noninformative.&Calibration is not allowed.",
+            false};
+    return {{}, true};
+}
+
+}  // namespace NIVRAGUIMOD::detail

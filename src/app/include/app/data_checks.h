@@ -1,0 +1,72 @@
+// The checks a data set meets before it is fitted, without a screen of their
+// own: each gives the text its alert shows and the part of the data set the
+// text is about. The data editor's tables, the checks before a fit in the main
+// window and the batch fit share them; the screens show the text, and a batch
+// fit names the record of its data file as well.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/data_file.h"
+
+namespace NIVRAGUIMOD::detail {
+
+// The limits of the editor's entries, as its alerts write them: flows,
+// thresholds and the anchor flow within what the report prints, years in four
+// columns, year counts the fit takes, and the coefficients of variation (the
+// second group's by the error model, 0 log-normal).
+extern const std::string kLargestValue, kSmallestValue, kLargestYear, kLargestYearCount;
+inline constexpr std::string_view kLargestCvOne = "1.0";
+std::string_view largestCvTwo(int errorModel);
+// The largest zero threshold the page "General" takes (the smallest is 0).
+inline constexpr std::string_view kLargestZeroThreshold = "10";
+
+struct DataPlace {
+    enum class Part { Whole, Settings, RatingGroup, GaugedValue, CensoredRecord, Prior };
+    Part part = Part::Whole;
+    int index = 0;  // from 0: the group, value, record or model
+    int row = 0;    // Prior: 0 the means, k + 1 the row of parameter k (from 0)
+};
+
+struct DataRefusal {
+    std::string text;  // as its alert shows it ("&" breaks the line)
+    DataPlace place;
+};
+
+// Censored record j (from 0) against the records before it and the gauged
+// values not excluded, with the texts of the page "Censoring of observed
+// values": its first year after its last, its years not the sum of those above
+// and below its threshold, a year it shares with an earlier record or with a
+// gauged value.
+std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j);
+
+// The data editor's range checks on a whole data set as a file holds it, for
+// a fit that no editor has seen (a batch fit), with the validators' texts: the
+// zero threshold, each gauged value and its year, each censored threshold and
+// its year counts, the rating errors' coefficients of variation and anchor
+// flow.
+std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d);
+
+// What a fit of the data set cannot take, in this order: an inference method
+// other than 1 or 2; a value the engine's reader refuses or the report cannot
+// print; and under Bayesian inference, a censored record that the editor
+// refuses, every gauged flow used at or below the zero threshold of the
+// log-normal or log-Pearson III model, and a censored threshold that can be
+// given no plotting position.
+std::optional<DataRefusal> fitRefusal(const FloodDataSet& d);
+
+// The gauged flows a fit needs: fewer than 4 not excluded (more for an LH
+// fit of the GEV with a shift) are refused, unless a Bayesian fit has an
+// informative prior for the model, when the user is asked.
+struct FlowCountCheck {
+    std::string refusal;        // the alert's text; empty when the fit may go on
+    bool askToProceed = false;  // too few, but the prior may carry the fit
+};
+FlowCountCheck flowCountCheck(const FloodDataSet& d);
+inline constexpr std::string_view kProceedWithFewFlows =
+    "There are fewer than 4 uncensored gauged flows.&However, the prior information appears to "
+    "be sufficiently informative to allow calibration.&Proceed with calibration?";
+
+}  // namespace NIVRAGUIMOD::detail
