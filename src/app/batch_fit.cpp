@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/data_checks.h"
 #include "app/data_file.h"
 #include "engine/nivra_file_names.h"
@@ -117,11 +118,23 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     return std::nullopt;
 }
 
+// The program's own files, which no result may replace: the program, the
+// libraries beside it, and the form file, as the program finds it in the
+// current folder and as it ships beside the program.
+std::vector<std::string> programFiles(const std::string& programPathName) {
+    const std::filesystem::path program(programPathName);
+    const std::filesystem::path folder = program.parent_path();
+    return {program.string(), (folder / "libpellix.so").string(),
+            (folder / "libplatform_gtk.so").string(), std::string(kFormFile),
+            (folder / kFormFile).string()};
+}
+
 }  // namespace
 
 int BATCHFIT(const std::string& programPathName, const std::string& dataFileName,
              const std::string& reportFileName) {
     NIVRAFILENAMES::ADDNIVRAEXEPATH(programPathName);
+    NIVRAFILENAMES::ProgramFiles = programFiles(programPathName);
     if (const auto refused = refusalOfFile(dataFileName)) {
         ALERTDIALOG(*refused);
         return 1;

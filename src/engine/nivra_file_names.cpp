@@ -5,6 +5,7 @@
 namespace NIVRAFILENAMES {
 
 EngineOutputFileNames EngineOutputFiles;
+std::vector<std::string> ProgramFiles;
 
 void ADDNIVRAEXEPATH(std::string_view path) {
     const std::size_t last = path.find_last_of("/\\");

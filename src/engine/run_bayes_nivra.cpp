@@ -35,9 +35,10 @@ bool sameFile(const std::string& writtenA, const std::string& writtenB) {
     return !ecA && !ecB && resolvedA == resolvedB;
 }
 
-// An output written over the data file would destroy it, and a report and a
-// sample file of one name would leave only one of them: refused before
-// anything is written. Empty when the names are apart.
+// An output written over the data file would destroy it, one written over the
+// program's own files would leave a program that no longer starts, and a
+// report and a sample file of one name would leave only one of them: refused
+// before anything is written. Empty when the names are apart.
 std::string clashingNames(const std::string& dataFileName, const engine_run::RunRequest& request) {
     const std::string report(textio::trimRight(request.reportFileName));
     const std::string sample(textio::trimRight(request.sampleFileName));
@@ -47,6 +48,12 @@ std::string clashingNames(const std::string& dataFileName, const engine_run::Run
         return "Sample file is the data file: " + sample;
     if (sameFile(request.reportFileName, request.sampleFileName))
         return "Report file and sample file are the same file: " + report;
+    for (const std::string& own : NIVRAFILENAMES::ProgramFiles) {
+        if (sameFile(request.reportFileName, own))
+            return "Report file is the program's own file: " + report;
+        if (sameFile(request.sampleFileName, own))
+            return "Sample file is the program's own file: " + sample;
+    }
     return {};
 }
 

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "common/display_driver.h"
 
@@ -70,6 +72,42 @@ TEST_F(BatchRun, AFailedFitWithoutADisplayReportsOnStandardErrorAndFails) {
         << r.output;
     EXPECT_FALSE(fs::exists(work() / "report.txt"));
     ds::expectNoGuiLibrary(r.output);
+}
+
+// A report named as one of the program's own files, under any name, is
+// refused as the data file is: the program, its libraries and its form file
+// stay as they were, and the program still starts and fits.
+TEST_F(BatchRun, WithoutADisplayTheProgramsOwnFilesAreNoReport) {
+    fs::create_directories(work() / "Tools");
+    for (const fs::path& form :
+         {work() / "Tools" / "nivraForms.frm", root_ / "bin" / "Tools" / "nivraForms.frm"})
+        std::ofstream(form) << "Form manager file\n";
+    fs::create_symlink(root_ / "bin" / "libpellix.so", work() / "link.so");
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<fs::path> own = {
+        program(), root_ / "bin" / "libpellix.so", root_ / "bin" / "libplatform_gtk.so",
+        work() / "Tools" / "nivraForms.frm", root_ / "bin" / "Tools" / "nivraForms.frm"};
+    std::vector<std::string> before;
+    for (const fs::path& file : own) before.push_back(contents(file));
+    for (const char* report :
+         {"../bin/libpellix.so", "./../bin/VombraNivra", "../bin/libplatform_gtk.so", "link.so",
+          "Tools/nivraForms.frm", "../bin/Tools/nivraForms.frm"}) {
+        SCOPED_TRACE(report);
+        const auto r =
+            ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" data.nvd \"$2\" 2>&1",
+                     program().string(), work().string(), report});
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string("Report file is the program's own file: ") + report),
+                  std::string::npos)
+            << r.output;
+    }
+    for (std::size_t k = 0; k < own.size(); ++k)
+        EXPECT_EQ(contents(own[k]), before[k]) << own[k] << " was replaced";
+    const auto r = runWithoutDisplay(program(), work(), "data.nvd");
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 // What ./run.sh does without a display: it says the windows need one, fits

@@ -40,6 +40,7 @@ class BatchFitTest : public ::testing::Test {
         INITSCREEN();
         engine_seam::setMessageHandler(&MESSAGE);
         saved_ = NIVRAFILENAMES::EngineOutputFiles;
+        savedProgramFiles_ = NIVRAFILENAMES::ProgramFiles;
 
         std::random_device random;
         folder_ = fs::temp_directory_path() / ("batch_fit_" + std::to_string(random()));
@@ -50,6 +51,7 @@ class BatchFitTest : public ::testing::Test {
     void TearDown() override {
         engine_seam::setMessageHandler(nullptr);
         NIVRAFILENAMES::EngineOutputFiles = saved_;
+        NIVRAFILENAMES::ProgramFiles = savedProgramFiles_;
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -58,6 +60,7 @@ class BatchFitTest : public ::testing::Test {
     std::string program() const { return (folder_ / "bin" / "VombraNivra").string(); }
 
     NIVRAFILENAMES::EngineOutputFileNames saved_;
+    std::vector<std::string> savedProgramFiles_;
     fs::path folder_, previous_;
 };
 

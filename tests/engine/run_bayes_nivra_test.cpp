@@ -9,6 +9,7 @@
 #include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "common/ordinary_user.h"
+#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
@@ -391,6 +392,46 @@ TEST(RunBayesNivra, OutputsThatWouldOverwriteTheDataFileAreRefused) {
             EXPECT_EQ(testing_support::readWholeFile("site.nvd"), data) << "the data file is kept";
             EXPECT_EQ(folder.listing(), "also_site.nvd\nsite.nvd\nsub\n") << c.report;
         }
+    }
+}
+
+// An output that would replace one of the program's own files, under any name
+// (a path through other folders, a link), is refused as one over the data
+// file is: the program that wrote it would no longer start.
+TEST(RunBayesNivra, OutputsThatWouldReplaceTheProgramsOwnFilesAreRefused) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    namespace fs = std::filesystem;
+    fs::create_directories("bin/Tools");
+    for (const char* own : {"bin/VombraNivra", "bin/libpellix.so", "bin/Tools/nivraForms.frm"})
+        testing_support::writeTextFile(own, own);
+    fs::create_symlink("bin/libpellix.so", "link.so");
+    testing_support::writeTextFile(
+        "site.nvd", testing_support::readWholeFile(testing_support::fixturePath("lh_fixture.nvd")));
+    const testing_support::ScopedValue<std::vector<std::string>> own(
+        NIVRAFILENAMES::ProgramFiles,
+        {"bin/VombraNivra", fs::absolute("bin/libpellix.so").string(), "bin/Tools/nivraForms.frm"});
+    struct Case {
+        std::string report, sample, message;
+    };
+    const Case cases[] = {
+        {"bin/libpellix.so", "pars.txt", "Report file is the program's own file: bin/libpellix.so"},
+        {"./bin/../bin/libpellix.so", "pars.txt",
+         "Report file is the program's own file: ./bin/../bin/libpellix.so"},
+        {"link.so", "pars.txt", "Report file is the program's own file: link.so"},
+        {"bin\\VombraNivra", "pars.txt", "Report file is the program's own file: bin\\VombraNivra"},
+        {"out.txt", "bin\\Tools\\nivraForms.frm",
+         "Sample file is the program's own file: bin\\Tools\\nivraForms.frm"},
+    };
+    for (const auto& c : cases) {
+        RunResult r;
+        RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                      c.report, c.sample, 10);
+        EXPECT_EQ(r.status, 1) << c.report;
+        EXPECT_EQ(r.message, c.message);
+        for (const char* file : {"bin/VombraNivra", "bin/libpellix.so", "bin/Tools/nivraForms.frm"})
+            EXPECT_EQ(testing_support::readWholeFile(file), file) << "the program's file is kept";
+        EXPECT_FALSE(fs::exists("out.txt") || fs::exists("pars.txt")) << c.report;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace NIVRAFILENAMES {
 
@@ -19,6 +20,12 @@ struct EngineOutputFileNames {
 extern EngineOutputFileNames EngineOutputFiles;
 
 inline constexpr std::size_t OutputFileNameLength = 1000;
+
+// Files no result of a fit may replace: the program's own (the program, its
+// libraries, its form file), as the front end names them. A report or sample
+// file that is one of them, under any name, is refused before anything is
+// written, as one that is the data file is.
+extern std::vector<std::string> ProgramFiles;
 
 // Puts the folder of path (up to and including its last "/" or "\", nothing
 // when it has none) in front of each of the four names. Meant to run once per
