@@ -105,7 +105,7 @@ TEST_F(BatchRun, WithoutADisplayTheProgramsOwnFilesAreNoReport) {
             << r.output;
     }
     for (std::size_t k = 0; k < own.size(); ++k)
-        EXPECT_EQ(contents(own[k]), before[k]) << own[k] << " was replaced";
+        EXPECT_TRUE(contents(own[k]) == before[k]) << own[k] << " was replaced";
     const auto r = runWithoutDisplay(program(), work(), "data.nvd");
     EXPECT_EQ(r.status, 0) << r.output;
 }
