@@ -115,6 +115,7 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     // Nobody answers a question here: an informative prior carries the fit.
     const detail::FlowCountCheck count = detail::flowCountCheck(data);
     if (!count.refusal.empty()) return located(dataFileName, {}, count.refusal);
+    if (const auto refused = detail::lhMomentRefusal(data)) return refusal(*refused);
     return std::nullopt;
 }
 

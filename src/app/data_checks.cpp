@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/data_editor_tables.h"
+#include "engine/lh_moments.h"
 #include "engine/plot_positions.h"
 #include "engine/read_nivra_data.h"
 #include "forms/input_validation.h"
@@ -279,6 +280,14 @@ std::optional<DataRefusal> fitRefusal(const FloodDataSet& d) {
         if (auto refused = censoredRecordRefusal(d, j)) return refused;
     if (auto refused = zeroFlowRefusal(d)) return refused;
     return plottingPositionRefusal(d);
+}
+
+std::optional<DataRefusal> lhMomentRefusal(const FloodDataSet& d) {
+    if (d.inferenceMethod != 2) return std::nullopt;
+    const std::vector<double> used = usedFlows(d);
+    if (auto refused = GEVLHMOMENTS::fitRefusal(d.model, d.lhShift, used))
+        return DataRefusal{std::move(*refused), {}};
+    return std::nullopt;
 }
 
 FlowCountCheck flowCountCheck(const FloodDataSet& d) {

@@ -202,6 +202,10 @@ bool fitAllowed() {
         ALERTDIALOG(count.refusal);
         return false;
     }
+    if (const auto refused = lhMomentRefusal(d)) {
+        ALERTDIALOG(refused->text);
+        return false;
+    }
     return !count.askToProceed || askYesNo(kProceedWithFewFlows);
 }
 

@@ -297,6 +297,15 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
                 "needs one above it.&Lower the zero threshold on the page \"General\" of the "
                 "data editor.")}},
         {"LH moments take no zero flows", lhMoments(allZero, 1), "", true, {}},
+        {"LH moments of 10 equal flows, after the count",
+         [] {
+             FloodDataSet d = lhMoments(dataSet(10), 3);
+             d.flow.fill(100);
+             return d;
+         }(),
+         ".",
+         false,
+         {alert("LH moments: all gauged flows are equal, so no model can be fitted")}},
         {"a threshold below every flow, no year below it",
          unplaced,
          ".",

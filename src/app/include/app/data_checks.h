@@ -65,6 +65,11 @@ struct FlowCountCheck {
     bool askToProceed = false;  // too few, but the prior may carry the fit
 };
 FlowCountCheck flowCountCheck(const FloodDataSet& d);
+// Under LH moments, after the count: the flows an LH-moment fit cannot fit
+// (all equal, the largest equal for the shift, a skewness the model does not
+// have, a flow at or below zero for a log model), in the fit's own words.
+std::optional<DataRefusal> lhMomentRefusal(const FloodDataSet& d);
+
 inline constexpr std::string_view kProceedWithFewFlows =
     "There are fewer than 4 uncensored gauged flows.&However, the prior information appears to "
     "be sufficiently informative to allow calibration.&Proceed with calibration?";

@@ -40,8 +40,9 @@ extern bool firstDrawing;
 
 // The checks before a fit, with their questions and alerts: what the fit
 // cannot take (detail::fitRefusal), the output options, excluded values under
-// LH moments, and too few gauged flows for the method (unless an informative
-// prior allows a Bayesian fit). True when the fit may go on.
+// LH moments, too few gauged flows for the method (unless an informative
+// prior allows a Bayesian fit), and flows an LH-moment fit cannot fit. True
+// when the fit may go on.
 bool fitAllowed();
 
 // The report of the data set's inference method in the editor or the viewer;
