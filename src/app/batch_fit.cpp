@@ -14,6 +14,8 @@
 #include "engine/nivra_file_names.h"
 #include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"
+#include "textio/fixed_format.h"
+#include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 
@@ -80,11 +82,23 @@ std::string located(std::string_view dataFileName, const std::string& place,
     return where + ":&" + text;
 }
 
+// The version the fit reads from the first record (columns 16 to 20, whatever
+// the label), or nothing when there is no record or no number there.
+std::optional<int> versionTheFitReads(std::istream& in) {
+    in.clear();
+    if (!in.seekg(0)) return std::nullopt;
+    textio::FreeFormatReader reader(in);
+    std::string header;
+    int version = 0;
+    if (!reader.readRecord(header) || !textio::readFieldI(header, 15, 5, version))
+        return std::nullopt;
+    return version;
+}
+
 // What the data editor and the checks before a fit refuse, for a file that no
 // editor has seen, with their texts. Nothing when the fit may go on; also for
-// a file the front end cannot open, or one whose first record it refuses or
-// of another version than the fit reads: the fit names their fault itself,
-// the version first.
+// a file the front end cannot open, or one of another version than the fit
+// reads: the fit names their fault itself, the version first.
 std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     std::ifstream in;
     if (textio::openToRead(in, textio::hostPath(dataFileName)) != 0) return std::nullopt;
@@ -92,6 +106,14 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     DataFileLayout layout;
     std::string message;
     const int status = detail::readDataFile(in, dataFileName, data, message, &layout);
+    if (layout.version == 0) {
+        // A first record the front end refuses: the fit takes one whose
+        // version field it can read (the label is not its concern) and says
+        // itself when the version is not its own.
+        if (versionTheFitReads(in)) return std::nullopt;
+        if (layout.refusedAt == 0) return message;
+        return located(dataFileName, "record " + std::to_string(layout.refusedAt), message);
+    }
     if (layout.version != kEngineVersion) return std::nullopt;
     if (status != 0) {
         // A record that cannot be read names the file and the record itself.

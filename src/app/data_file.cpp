@@ -166,7 +166,7 @@ void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& 
         refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
     int version = 0;
     if (!textio::readFieldI(header, 15, 5, version) || version < 1)
-        refuse("NIVRA file does not have a version number on the first line of the data file");
+        refuse("NIVRA file does not have a version number on the first line of the data file", 1);
     d.fileVersion = version;
     layout.version = version;
 }

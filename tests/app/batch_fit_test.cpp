@@ -216,6 +216,10 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
     };
     const std::vector<Case> cases = {
         {"the fixture as it stands", {}, ""},
+        {"a version field that is no number",
+         {{1, "NIVRA data file  3l0"}},
+         file + ", record 1:&NIVRA file does not have a version number on the first line of the "
+                "data file"},
         {"censored records that share years",
          {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
           {18,
