@@ -299,7 +299,11 @@ PageIds name(const Page& page, const std::map<std::string, std::string>& pageNam
     }
     // A group is named by its caption, else by the heading of the box it has
     // to itself, else by its first button.
-    for (const auto& [group, buttons] : groupButtons) {
+    // Named members, not structured bindings: clang 14 (the fuzz build) cannot
+    // capture a binding in a lambda.
+    for (const auto& entry : groupButtons) {
+        const int group = entry.first;
+        const std::vector<int>& buttons = entry.second;
         std::string id;
         if (captions.contains(group)) {
             id = identifier(captions[group]);
