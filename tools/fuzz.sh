@@ -2,6 +2,7 @@
 # Fuzzes one target for a number of minutes:
 #
 #   tools/fuzz.sh TARGET MINUTES [JOBS]
+#   tools/fuzz.sh --build-all [JOBS]
 #
 # TARGET is a name of tests/fuzz/CMakeLists.txt (data_file_reader, whole_fit,
 # ...). The target is built with clang's libFuzzer under ASan and UBSan in
@@ -11,17 +12,28 @@
 # floating-point trap or a hang is saved in build-fuzz/findings/TARGET with the
 # log of its run. An input that exposed a fault belongs, once the fault is
 # mended, in tests/fuzz/corpus/TARGET, which the ordinary tests replay.
+#
+# --build-all builds every target on JOBS cores and runs none: test.sh does
+# that, so that a construct clang refuses stops CI, not the next fuzzing.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$top/build-fuzz
+configure() {
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DNIVRA_FUZZ=ON >/dev/null
+}
+if [[ ${1-} == --build-all ]]; then
+  configure
+  cmake --build "$build" --target fuzz_targets -j "${2:-1}"
+  exit 0
+fi
 if (($# < 2)); then
-  echo "usage: tools/fuzz.sh TARGET MINUTES [JOBS]" >&2
+  echo "usage: tools/fuzz.sh TARGET MINUTES [JOBS] | tools/fuzz.sh --build-all [JOBS]" >&2
   exit 2
 fi
 target=$1 minutes=$2 jobs=${3:-1}
-build=$top/build-fuzz
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DNIVRA_FUZZ=ON >/dev/null
+configure
 cmake --build "$build" --target "fuzz_$target" -j "$jobs"
 program=$build/bin/fuzz_$target
 mapfile -t seeds <"$build/fuzz/$target.seeds"
