@@ -17,6 +17,9 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+using NIVRAMODELMOD::SearchMethod;
+
 namespace {
 
 using textio::fieldF;
@@ -48,7 +51,7 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
                  const double* initial, int iterations, double minimumObjective,
                  int terminationCode) {
     const auto& data = NIVRAINCMOD::analysisData;
-    if (data.searchMethod == 2) {
+    if (data.searchMethod == SearchMethod::GlobalSearch) {
         line(out);
         line(out, " >>> Fitting algorithm: Global probabilistic search");
         line(out);
@@ -58,7 +61,7 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
             line(out, fieldI(k + 1, 10) + fieldF(NIVRACONMOD::searchSetup.lowerBound[k], 14, 5) +
                           fieldF(NIVRACONMOD::searchSetup.upperBound[k], 14, 5));
         engine_run::checkReportTable("search bounds");
-    } else if (data.searchMethod == 1) {
+    } else if (data.searchMethod == SearchMethod::QuasiNewton) {
         line(out);
         line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
     }
@@ -100,7 +103,7 @@ void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* 
 
 void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
     switch (NIVRAINCMOD::analysisData.model) {
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double s = EXPO(theta[1]);
             const double g = theta[2];
             const double alpha = 4.0 / (g * g);
@@ -115,7 +118,7 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
             }
             return;
         }
-        case 4: {
+        case ProbabilityModel::Gev: {
             const double k = theta[2];
             if (k == 0) return;
             const double bound = theta[0] + EXPO(theta[1]) / k;
@@ -124,7 +127,7 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
                  std::string(k > 0 ? " Upper bound =" : " Lower bound =") + fieldG(bound, 14, 6));
             return;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             const double k = theta[1];
             if (k > 0) {
                 line(out);

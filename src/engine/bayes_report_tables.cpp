@@ -30,6 +30,8 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+
 namespace BAYESREPORTMOD::detail {
 
 namespace {
@@ -42,25 +44,25 @@ void setParameterNames(int model) {
     auto& names = BAYESREPORTMOD::ParameterNames;
     auto set = [&](int i, const char* name) { names[i] = textio::padTo(name, 30); };
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             set(0, "Mean (loge flow)");
             set(1, "loge [Std dev (loge flow)]");
             break;
-        case 2:
+        case ProbabilityModel::LogPearson3:
             set(0, "Mean (loge flow)");
             set(1, "loge [Std dev (loge flow)]");
             set(2, "Skew (loge flow)");
             break;
-        case 3:
+        case ProbabilityModel::Gumbel:
             set(0, "Location u");
             set(1, "loge (Scale a)");
             break;
-        case 4:
+        case ProbabilityModel::Gev:
             set(0, "Location u");
             set(1, "loge (Scale a)");
             set(2, "Shape k");
             break;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             set(0, "Scale a");
             set(1, "Shape k");
             set(2, "Thresh");
@@ -199,7 +201,8 @@ ReportTables computeReportTables(const ReportRequest& r, bool& hessianFlag, int&
     const int model = NIVRAINCMOD::analysisData.model;
     ReportTables tables;
     setParameterNames(model);
-    if (VerboseReportFormat && model == 2 && std::fabs(r.mode[2]) > 2.0) {
+    if (VerboseReportFormat && model == ProbabilityModel::LogPearson3 &&
+        std::fabs(r.mode[2]) > 2.0) {
         tables.skewWarning = true;
         message =
             "WARNING&The absolute value of skew exceeds 2&It is suggested not using the LP III&"

@@ -59,9 +59,10 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // The results stand at the first starting vector as the search left
         // it, not at the most probable parameters: the report says so, with
         // the approximation's reason, whatever status the report itself set.
-        const char* resultsAt = NIVRAINCMOD::analysisData.searchMethod == 1
-                                    ? "the search's last accepted point"
-                                    : "the starting values";
+        const char* resultsAt =
+            NIVRAINCMOD::analysisData.searchMethod == NIVRAMODELMOD::SearchMethod::QuasiNewton
+                ? "the search's last accepted point"
+                : "the starting values";
         engine_run::writeRunStoppedBeforeSampling(report, resultsAt, approximationFailure);
     }
     return true;

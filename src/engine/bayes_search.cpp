@@ -2,6 +2,7 @@
 #include "engine/bayes_search.h"
 
 #include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/echo_input.h"
 #include "engine/mle_search.h"
 #include "engine/search_setup.h"
@@ -18,7 +19,7 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
     GETINITIALESTIMATES(search.npar, search.firstStart.data(), search.secondStart.data(),
                         errorStatus, message);
     if (errorStatus != 0) return false;
-    if (NIVRAINCMOD::analysisData.searchMethod == 2)
+    if (NIVRAINCMOD::analysisData.searchMethod == NIVRAMODELMOD::SearchMethod::GlobalSearch)
         SETDEFAULTBOUNDS(search.npar, search.secondStart.data());
     std::array<double, mleWorkSize> work{};
     GETMLE(search.npar, search.firstStart.data(), search.mostProbable.data(),

@@ -14,6 +14,8 @@
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+
 namespace BOOTSTRAPCOVMOD {
 
 // The LH module's estimators, shift 0, in this module's order and coordinates.
@@ -37,7 +39,9 @@ double LOGGAMMA(double x) {
 }
 
 void GENQUANTILE(const double* par, int model, double p, double& q, int stride) {
-    if (model != 2 && model != 4 && model != 5) FATALQUIT("f-genQuantile/Unexpected model");
+    if (model != ProbabilityModel::LogPearson3 && model != ProbabilityModel::Gev &&
+        model != ProbabilityModel::GeneralisedPareto)
+        FATALQUIT("f-genQuantile/Unexpected model");
     const auto qp = engine::detail::quantileParameters(model, par, stride,
                                                        engine::detail::QuantileVariant::Bootstrap);
     engine::detail::quantileAt(qp, p, q);
@@ -59,7 +63,7 @@ void GETGEVPAR(const double* lmom, double& tau, double& a, double& k, bool& ok) 
 
 void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
     switch (model) {
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             // A replicate whose values are all equal has no L-skewness: it is
             // discarded as a GEV with k <= -1 is.
             if (!(lmom[1] > 0.0)) {
@@ -72,16 +76,17 @@ void GETMODELPAR(int model, const double* lmom, double* par, bool& ok) {
             ok = true;
             return;
         }
-        case 4: {
+        case ProbabilityModel::Gev: {
             double a = 0;
             GETGEVPAR(lmom, par[0], a, par[2], ok);
             if (ok) par[1] = LOGE(a);
             return;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             GEVLHMOMENTS::LhParameters p{};  // (tau, a, k)
             int status = 0;
-            GEVLHMOMENTS::GETMODELPAR(5, 0, {lmom[0], lmom[1], lmom[2], lmom[3]}, p, status);
+            GEVLHMOMENTS::GETMODELPAR(ProbabilityModel::GeneralisedPareto, 0,
+                                      {lmom[0], lmom[1], lmom[2], lmom[3]}, p, status);
             ok = status == 0;
             if (!ok) return;
             par[0] = p[1];

@@ -26,6 +26,8 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+
 namespace GEVLHMOMENTS {
 
 namespace {
@@ -54,7 +56,7 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     int progress = engine_seam::progressNewBar;
     MESSAGE1(progressText, progress);
 
-    const int h = (model == 3 || model == 4) ? shift : 0;
+    const int h = (model == ProbabilityModel::Gumbel || model == ProbabilityModel::Gev) ? shift : 0;
     std::vector<double> y(n);
     int failures = 0;
     int last = 0;
@@ -120,7 +122,7 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
         message = "No bootstrapped parameters";
         return;
     }
-    if (model < 1 || model > 5) return;
+    if (!NIVRAMODELMOD::isProbabilityModel(model)) return;
     const int npar = parameterCount(model);
     const int N = state.replicateCount;
     const auto P = [&](int i, int j) {

@@ -34,6 +34,8 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+
 namespace GEVLHMOMENTS {
 
 ModuleState state;
@@ -99,7 +101,7 @@ bool estimatorFits(int model, int h, std::span<const double> sorted, int n, doub
 
 std::optional<std::string> fitRefusal(int model, int shift, std::span<const double> flows, int n,
                                       std::span<double> sorted) {
-    const bool logModel = model == 1 || model == 2;
+    const bool logModel = NIVRAMODELMOD::isLogModel(model);
     if (logModel &&
         std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; }))
         return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
@@ -111,8 +113,8 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
     const std::string count = std::to_string(n);
     if (n < 4) return "LH moments need at least 4 gauged flows, and there are " + count;
     // The GEV's shift scan fits shifts 0 to 4; every other fit one shift.
-    const bool scan = model == 4 && (shift < 0 || shift > 4);
-    const int top = model != 4 ? 0 : (scan ? 4 : shift);
+    const bool scan = model == ProbabilityModel::Gev && (shift < 0 || shift > 4);
+    const int top = model != ProbabilityModel::Gev ? 0 : (scan ? 4 : shift);
     const std::string most = std::to_string(n - 4);
     if (n < top + 4) {
         if (scan)
@@ -145,7 +147,7 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
         if (estimatorFits(model, h, sorted, n, t3)) continue;
         const std::string name(
             textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name));
-        if (model != 4)
+        if (model != ProbabilityModel::Gev)
             return "LH moments: the L skewness of the " + std::string(logModel ? "log " : "") +
                    "flows, " + fixed3(t3) + ", fits no " + name + ": choose another model";
         std::vector<int> fitting;
@@ -180,7 +182,7 @@ const char* fitMoments(std::span<double> sorted, int n, int model, int shift) {
     const char* shiftText = "Nominated L momemt shift =";
     int stepStatus = 0;
     std::string stepMessage;
-    if (model != 4) {
+    if (model != ProbabilityModel::Gev) {
         ESTLHMOM(sorted.data(), n, 0, state.moments, stepStatus, stepMessage);
         if (stepStatus != 0) FATALQUIT("f-LMomentFit/Failed to estimate L moments");
         GETMODELPAR(model, 0, state.moments, state.parameters, stepStatus);
@@ -294,8 +296,8 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
                 std::span<double> probability, int& status, std::string& message) {
     status = 0;
     message = "OK";
-    if (model < 1 || model > 5) FATALQUIT("f-getModelPar/Unexpected model");
-    const bool logModel = model == 1 || model == 2;
+    if (!NIVRAMODELMOD::isProbabilityModel(model)) FATALQUIT("f-getModelPar/Unexpected model");
+    const bool logModel = NIVRAMODELMOD::isLogModel(model);
     if (auto refusal = fitRefusal(model, shift, flows, n, sorted)) {
         status = 1;
         message = std::move(*refusal);

@@ -24,8 +24,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/constants.h"
 #include "engine/lh_numeric.h"
 #include "engine/ui_seam.h"
+
+using NIVRAMODELMOD::ProbabilityModel;
 
 namespace GEVLHMOMENTS {
 
@@ -181,21 +184,21 @@ void GETGEVPAR(int h, const LhMoments& lh, double& tau, double& a, double& k, in
 void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, int& status) {
     status = 0;
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             GETP3PAR({lh[0], lh[1], 0.0}, params, status);
             return;
-        case 2:
+        case ProbabilityModel::LogPearson3:
             // The Pearson III estimator refuses a lambda2 that is not
             // positive; the ratio is not taken then.
             GETP3PAR({lh[0], lh[1], lh[1] > 0.0 ? lh[2] / lh[1] : 0.0}, params, status);
             return;
-        case 3:
+        case ProbabilityModel::Gumbel:
             gumbelFromMoments(h, lh[0], lh[1], params[0], params[1]);
             return;
-        case 4:
+        case ProbabilityModel::Gev:
             GETGEVPAR(h, lh, params[0], params[1], params[2], status);
             return;
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             // No generalised Pareto has lambda2 <= 0 or t3 <= -1.
             const double t3 = lh[1] > 0.0 ? lh[2] / lh[1] : -1.0;
             if (t3 <= -1.0) {
@@ -293,9 +296,9 @@ double GAMDEV(double p, double shape) {
 
 double GETQUANTILE(int model, const LhParameters& params, double p) {
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             return params[0] + params[1] * normalQuantile(p);
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double g = params[2];
             double alpha, b;
             if (std::fabs(g) > 1e-6) {
@@ -309,15 +312,15 @@ double GETQUANTILE(int model, const LhParameters& params, double p) {
             if (b > 0.0) return c + GAMDEV(p, alpha) / b;
             return c + GAMDEV(1.0 - p, alpha) / b;
         }
-        case 3:
+        case ProbabilityModel::Gumbel:
             return params[0] - params[1] * std::log(-std::log(p));
-        case 4:
+        case ProbabilityModel::Gev:
             if (std::fabs(params[2]) > 0.001) {
                 return params[0] +
                        (params[1] / params[2]) * (1.0 - std::pow(-std::log(p), params[2]));
             }
             return params[0] - params[1] * std::log(-std::log(p));
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             if (std::fabs(params[2]) < 1e-10) return params[0] - params[1] * std::log(1.0 - p);
             return params[0] + params[1] * (1.0 - std::pow(1.0 - p, params[2])) / params[2];
         default:
@@ -327,22 +330,22 @@ double GETQUANTILE(int model, const LhParameters& params, double p) {
 
 void GETMODELLMOM(int model, const LhParameters& params, int h, LhMoments& lh) {
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             lh = {params[0], params[1] * 0.5641895835477563, 0.0, 0.0};
             return;
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             std::array<double, 4> ratios{};
             LMRPE3(params.data(), ratios.data(), 3);
             lh = {ratios[0], ratios[1], ratios[2] * ratios[1], 0.0};
             return;
         }
-        case 3:
+        case ProbabilityModel::Gumbel:
             GETGEVLH(h, params[0], params[1], 0.0, lh);
             return;
-        case 4:
+        case ProbabilityModel::Gev:
             GETGEVLH(h, params[0], params[1], params[2], lh);
             return;
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             const double k = params[2];
             const double l2 = params[1] / ((1.0 + k) * (2.0 + k));
             lh = {params[0] + params[1] / (1.0 + k), l2, l2 * (1.0 - k) / (3.0 + k),
@@ -360,10 +363,10 @@ void GETPROB(int model, const LhParameters& params, double x, double& F, int& st
     message = "OK";
     const double tau = params[0], a = params[1], k = params[2];
     switch (model) {
-        case 3:
+        case ProbabilityModel::Gumbel:
             F = std::exp(-std::exp(-(x - tau) / a));
             return;
-        case 4:
+        case ProbabilityModel::Gev:
             if (std::fabs(k) <= 0.001) {
                 F = std::exp(-std::exp(-(x - tau) / a));
                 return;
@@ -380,7 +383,7 @@ void GETPROB(int model, const LhParameters& params, double x, double& F, int& st
             }
             F = std::exp(-std::pow(1.0 - k * (x - tau) / a, 1.0 / k));
             return;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             if (std::fabs(k) < 1e-10) {
                 F = 1.0 - std::exp(-(x - tau) / a);
                 return;

@@ -10,10 +10,13 @@
 #include <cmath>
 
 #include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/probability_models.h"
 #include "engine/search_setup.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
+
+using NIVRAMODELMOD::ProbabilityModel;
 
 namespace {
 
@@ -88,20 +91,20 @@ void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, do
 bool CHKPENALTY(double x) {
     const auto& mp = modelParameters;
     switch (NIVRAINCMOD::analysisData.model) {
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double y = LOGE(x);
             modelParameters.logFlow = y;
             if (mp.gammaRate > 0.0 && y <= mp.gammaLocation + 0.1) return true;
             if (mp.gammaRate < 0.0 && y >= mp.gammaLocation - 0.1) return true;
             return false;
         }
-        case 4:
+        case ProbabilityModel::Gev:
             if (mp.shape > 0.0 && x >= mp.location + boundOffset(mp.scale, mp.shape) - 0.1)
                 return true;
             if (mp.shape < 0.0 && x <= mp.location + boundOffset(mp.scale, mp.shape) + 0.1)
                 return true;
             return false;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             if (x < mp.location) return true;
             if (mp.shape > 0.0 && x - mp.location >= boundOffset(mp.scale, mp.shape) - 0.1)
                 return true;

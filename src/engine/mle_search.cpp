@@ -4,9 +4,12 @@
 #include <limits>
 
 #include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/sce_search.h"
 #include "engine/uncmnd.h"
+
+using NIVRAMODELMOD::SearchMethod;
 
 void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
             double& minObjective, int& terminationCode, bool& success, double* work, int lw,
@@ -15,7 +18,7 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
     errorStatus = 0;
     data.ratedLowerBound[0] = 0.0;
     switch (data.searchMethod) {
-        case 1: {
+        case SearchMethod::QuasiNewton: {
             // The reference is the better of the two starts; a start whose
             // evaluation failed has no value to compare with.
             double reference = std::numeric_limits<double>::infinity();
@@ -37,7 +40,7 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             }
             break;
         }
-        case 2:
+        case SearchMethod::GlobalSearch:
             success = SHUFFLEDCOMPLEXSEARCH(npar, GET_LIKE, result, minObjective, iterations);
             terminationCode = 1;
             break;

@@ -5,8 +5,11 @@
 
 #include "engine/analysis_data.h"
 #include "engine/bootstrap_cov.h"
+#include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
+
+using NIVRAMODELMOD::ProbabilityModel;
 
 namespace POSTERIORMOD {
 
@@ -140,7 +143,9 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         for (int m = 0; m < n; ++m) pa.trial[m] = theta[m];
         if (!ok) return evaluationFailed();
     }
-    const bool hasShape = model == 2 || model == 4 || model == 5;
+    const bool hasShape = model == ProbabilityModel::LogPearson3 ||
+                          model == ProbabilityModel::Gev ||
+                          model == ProbabilityModel::GeneralisedPareto;
     auto fail = [&]() {
         status = 1;
         message = POSTERIORMOD::kApproximationFailure;

@@ -11,6 +11,8 @@
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 
+using NIVRAMODELMOD::ProbabilityModel;
+
 ModelParameters modelParameters;
 
 void resetModelParameters() {
@@ -117,7 +119,7 @@ void SETPAR(int /*npar*/, double* theta, bool& infeasible, double& penalty) {
 void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, double& penalty) {
     const double tiny = CONSTANTSMOD::constants.tiny;
     switch (NIVRAINCMOD::analysisData.model) {
-        case 1: {
+        case ProbabilityModel::LogNormal: {
             // An sd beyond e^+-300 (2e130) takes the squared standardised flow or
             // the density's normaliser past the range of a double (at e^-745 it
             // is 0): no fit lies there.
@@ -133,7 +135,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             }
             break;
         }
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double s = EXPO(theta[1]);
             mp.sd = s;
             // A skew this close to 0 would make alpha overflow; a tiny negative one
@@ -158,7 +160,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             mp.gammaLocation = theta[0] - mp.gammaShape / mp.gammaRate;
             break;
         }
-        case 3: {
+        case ProbabilityModel::Gumbel: {
             // The scales of models 3 to 5 are stored as they are: flows in
             // other units (litres a second) have scales of millions, and the
             // density takes the logarithm of the scale unclamped.
@@ -173,7 +175,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             if (a < 0.01) penalise(a, 0.01, 1e300, penalty);
             break;
         }
-        case 4: {
+        case ProbabilityModel::Gev: {
             mp.location = theta[0];
             const double a = EXPO(theta[1]);
             mp.logScale = LOGE(a);
@@ -185,7 +187,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             }
             break;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             if (theta[0] <= 0.0) {
                 infeasible = true;
                 return;
@@ -209,12 +211,12 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
     const ModelParameters& mp = modelParameters;
     ok = true;
     switch (model) {
-        case 1: {
+        case ProbabilityModel::LogNormal: {
             const double z = (LOGE(x) - theta[0]) / mp.sd;
             logf = -0.5 * z * z - LOGE(CONSTANTSMOD::constants.sqrt2pi * mp.sd * x);
             return;
         }
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double y = mp.logFlow;
             const double z = (y - mp.gammaLocation) * mp.gammaRate;
             // -y: the change of variable from ln x to x.
@@ -222,7 +224,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
                    GAMMLN(mp.gammaShape);
             return;
         }
-        case 3: {
+        case ProbabilityModel::Gumbel: {
             if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
                 return;
@@ -231,7 +233,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             logf = -EXPO(-y) - y - mp.logScale;
             return;
         }
-        case 4: {
+        case ProbabilityModel::Gev: {
             if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
                 return;
@@ -242,7 +244,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             logf = t - mp.logScale - e - logBase;
             return;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
                 return;
@@ -284,11 +286,11 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
     // at a standardised flow of 0.
     constexpr double gumbelAtLocation = 0.36787944117144233;
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             if (degenerateAt(LOGE(x), theta[0], mp.sd, 0.5, F)) break;
             F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
             break;
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
             if (z <= 0.0) {
                 F = -1.0;  // at or beyond the bound, on either side: the clamp gives 1e-9
@@ -298,18 +300,18 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
             }
             break;
         }
-        case 3:
+        case ProbabilityModel::Gumbel:
             if (degenerateAt(x, mp.location, mp.scale, gumbelAtLocation, F)) break;
             F = EXPO(-EXPO((mp.location - x) / mp.scale));
             break;
-        case 4: {
+        case ProbabilityModel::Gev: {
             if (degenerateAt(x, mp.location, mp.scale, gumbelAtLocation, F)) break;
             double e = 0.0, t = 0.0;
             GEV_KERNEL((x - mp.location) / mp.scale, mp.shape, e, t);
             F = EXPO(-e);
             break;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             if (degenerateAt(x, mp.location, mp.scale, 0.0, F)) break;
             const double k = mp.shape;
             if (std::fabs(k) > 1e-10) {
@@ -364,11 +366,11 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
                       Probabilities probability, double* q) {
     const double location = qp.location, scale = qp.scale, shape = qp.shape;
     switch (qp.model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             for (int i = 0; i < count; ++i)
                 q[i] = EXPO(location + probability(i).normalZ() * scale);
             return true;
-        case 2:
+        case ProbabilityModel::LogPearson3:
             // location xi, scale beta and shape alpha of the gamma distribution of ln q.
             for (int i = 0; i < count; ++i) {
                 const double p = probability(i).value();
@@ -377,10 +379,10 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
                 q[i] = qp.logOfFlood ? y : EXPO(y);
             }
             return true;
-        case 3:
+        case ProbabilityModel::Gumbel:
             for (int i = 0; i < count; ++i) q[i] = location - scale * probability(i).gumbelY();
             return true;
-        case 4:
+        case ProbabilityModel::Gev:
             for (int i = 0; i < count; ++i) {
                 const auto p = probability(i);
                 q[i] = qp.powerForm
@@ -388,7 +390,7 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
                            : location - scale * p.gumbelY();
             }
             return true;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             for (int i = 0; i < count; ++i) {
                 const auto p = probability(i);
                 q[i] = qp.powerForm
@@ -427,12 +429,12 @@ inline engine::detail::QuantileParameters parametersOf(int model, const double* 
     engine::detail::QuantileParameters qp;
     qp.model = model;
     switch (model) {
-        case 1:
-        case 3:
+        case ProbabilityModel::LogNormal:
+        case ProbabilityModel::Gumbel:
             qp.location = at(0);
             qp.scale = EXPO(at(1));
             break;
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double alpha = 4.0 / (at(2) * at(2));
             const double s = EXPO(at(1));
             const double beta = 2.0 / (s * at(2));
@@ -442,13 +444,13 @@ inline engine::detail::QuantileParameters parametersOf(int model, const double* 
             qp.logOfFlood = variant == QuantileVariant::Bootstrap;
             break;
         }
-        case 4:
+        case ProbabilityModel::Gev:
             qp.location = at(0);
             qp.scale = EXPO(at(1));
             qp.shape = at(2);
             qp.powerForm = std::fabs(qp.shape) > 1e-10;
             break;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             qp.scale = at(0);
             qp.shape = at(1);
             qp.location = at(2);
@@ -558,6 +560,6 @@ void GETGPPAR(double mean, double sd, double skew, double* par) {
 }
 
 void ADJPAR(int /*npar*/, double* theta) {
-    if (NIVRAINCMOD::analysisData.model != 2) return;
+    if (NIVRAINCMOD::analysisData.model != ProbabilityModel::LogPearson3) return;
     if (std::fabs(theta[2]) < 0.002) theta[2] = theta[2] >= 0.0 ? -0.002 : 0.002;
 }

@@ -136,8 +136,9 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     file.items({&d.model, &d.searchMethod, &d.zeroFlowThreshold, &d.inferenceMethod, &d.lhShift,
                 &errorModelCode});
     // Every model-dependent routine indexes its tables with the model code.
-    if (d.model < 1 || d.model > 5) FATALQUIT("f-readNivraData/Unexpected flood model");
-    if (d.model != 1 && d.model != 2) {
+    if (!NIVRAMODELMOD::isProbabilityModel(d.model))
+        FATALQUIT("f-readNivraData/Unexpected flood model");
+    if (!NIVRAMODELMOD::isLogModel(d.model)) {
         d.zeroFlowThreshold = -1e100;
     } else {
         file.checkValue(d.zeroFlowThreshold);

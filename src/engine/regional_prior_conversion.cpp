@@ -111,7 +111,8 @@ void fitSeries(Conversion& c, int r, int taker) {
     double* kept = &c.fitted[3 * static_cast<std::size_t>(r)];
     UniformStreamState stream = c.start[static_cast<std::size_t>(r)];
     for (std::size_t i = 0; i < n; ++i) x[i] = nextUniform(stream);
-    detail::quantilesAt(detail::quantileParameters(2, drawn, 1, detail::QuantileVariant::Bootstrap),
+    detail::quantilesAt(detail::quantileParameters(NIVRAMODELMOD::ProbabilityModel::LogPearson3,
+                                                   drawn, 1, detail::QuantileVariant::Bootstrap),
                         c.seriesLength, x, x);
     for (std::size_t i = 0; i < n; ++i) x[i] = EXPO(x[i]);
     BOOTSTRAPCOVMOD::HEAPSORT(x, c.seriesLength);
@@ -121,7 +122,7 @@ void fitSeries(Conversion& c, int r, int taker) {
     BOOTSTRAPCOVMOD::ESTLHMOM(x, c.seriesLength, 0, lmom, status, lmomMessage);
     bool ok = status == 0;
     double par[3] = {0.0, 0.0, 0.0};
-    if (ok) BOOTSTRAPCOVMOD::GETMODELPAR(4, lmom, par, ok);
+    if (ok) BOOTSTRAPCOVMOD::GETMODELPAR(NIVRAMODELMOD::ProbabilityModel::Gev, lmom, par, ok);
     kept[0] = par[0];
     kept[1] = EXPO(par[1]);
     kept[2] = par[2];

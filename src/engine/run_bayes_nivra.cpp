@@ -82,7 +82,7 @@ RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
                           const std::optional<std::string>& sampleFileName,
                           const std::optional<int>& sampleCount) {
     const auto& defaults = NIVRAFILENAMES::EngineOutputFiles;
-    const bool lh = inferenceMethod == 2;
+    const bool lh = inferenceMethod == NIVRAMODELMOD::InferenceMethod::LhMomentFit;
     RunRequest request;
     request.reportFileName =
         reportFileName.value_or(lh ? defaults.lhReportFile : defaults.bayesReportFile);
@@ -138,7 +138,7 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
         message.resize(std::min(message.size(), MessageLength));
         return;
     }
-    if (inferenceMethod == 2) {
+    if (inferenceMethod == NIVRAMODELMOD::InferenceMethod::LhMomentFit) {
         engine_run::runLhMomentPath(request, errorStatus, message);
     } else {
         engine_run::runBayesianPath(request, reportDone, samplingDone, errorStatus, message);

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/probability_models.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
+
+using NIVRAMODELMOD::ProbabilityModel;
 
 namespace {
 
@@ -129,20 +132,20 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
     const double pi = CONSTANTSMOD::constants.pi;
     status = 0;
     const int model = data.model;
-    if (model < 1 || model > 5) FATALQUIT("f-get_init/Unexpected flood model");
+    if (!NIVRAMODELMOD::isProbabilityModel(model)) FATALQUIT("f-get_init/Unexpected flood model");
     npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
     const int n = data.gaugedCount;
     // The generalised Pareto's location lies below the smallest gauged flow:
     // without one it has no upper bound, and the global search drew locations
     // up to the largest double.
-    if (model == 5 && n == 0) {
+    if (model == ProbabilityModel::GeneralisedPareto && n == 0) {
         status = 1;
         message = "The generalised Pareto needs at least one gauged flow";
         return;
     }
     double mean = 3.0, sd = 1.0, skew = -0.1;
     // The log models take the moments of the logs of the flows above zero.
-    const bool logModel = model == 1 || model == 2;
+    const bool logModel = NIVRAMODELMOD::isLogModel(model);
     if (n >= 3) {
         MOMENTS(data.gauged.data(), n, mean, sd, skew, logModel, data.zeroFlowThreshold);
         // Equal flows give no scale to start from (and 0/0 for the skew and the
@@ -155,25 +158,25 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
         }
     }
     switch (model) {
-        case 1:
+        case ProbabilityModel::LogNormal:
             first[0] = mean;
             first[1] = LOGE(sd);
             second[0] = first[0];
             second[1] = first[1];
             break;
-        case 2:
+        case ProbabilityModel::LogPearson3:
             second[0] = first[0] = mean;
             second[1] = first[1] = LOGE(sd);
             second[2] = skew;
             first[2] = skew >= 0.0 ? 0.05 : -0.05;
             break;
-        case 3: {
+        case ProbabilityModel::Gumbel: {
             const double a = sqrt6 * sd / pi;
             second[0] = first[0] = mean - 0.5772 * a;
             second[1] = first[1] = LOGE(a);
             break;
         }
-        case 4:
+        case ProbabilityModel::Gev:
             if (n >= 3) {
                 const double a = sqrt6 * sd / pi;
                 first[0] = mean - 0.5772 * a;
@@ -187,7 +190,7 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
                 second[2] = first[2] = -0.05;
             }
             break;
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             GETGPPAR(mean, sd, skew, second);
             const double smallest = smallestGauged();
             if (!(second[2] < smallest)) second[2] = smallest - 0.1;
@@ -217,22 +220,22 @@ void SETDEFAULTBOUNDS(int npar, const double* v) {
     };
     const double s = EXPO(v[1]);
     switch (data.model) {
-        case 1:
-        case 3:
+        case ProbabilityModel::LogNormal:
+        case ProbabilityModel::Gumbel:
             set(0, v[0] - 5.0 * s, v[0] + 5.0 * s);
             set(1, LOGE(s / 10.0), LOGE(10.0 * s));
             break;
-        case 2:
+        case ProbabilityModel::LogPearson3:
             set(0, v[0] - 10.0 * s, v[0] + 10.0 * s);
             set(1, LOGE(s / 10.0), LOGE(10.0 * s));
             set(2, -5.0, 5.0);
             break;
-        case 4:
+        case ProbabilityModel::Gev:
             set(0, v[0] - 10.0 * s, v[0] + 10.0 * s);
             set(1, LOGE(s / 10.0), LOGE(10.0 * s));
             set(2, -3.0, 3.0);
             break;
-        case 5:
+        case ProbabilityModel::GeneralisedPareto:
             set(0, v[0] / 10.0, 10.0 * v[0]);
             set(1, -3.0, 3.0);
             set(2, 0.0, std::fmax(smallestGauged() - 0.001, 0.001));

@@ -48,6 +48,27 @@ extern std::array<double, ReturnPeriodCount> returnPeriods;
 
 namespace NIVRAMODELMOD {
 
+// The codes a data file holds for the model and the two methods; unscoped, so
+// that the int fields and arguments holding a file's code compare with them.
+enum ProbabilityModel : int {
+    LogNormal = 1,
+    LogPearson3 = 2,
+    Gumbel = 3,
+    Gev = 4,
+    GeneralisedPareto = 5,
+};
+enum InferenceMethod : int { Bayesian = 1, LhMomentFit = 2 };
+enum SearchMethod : int { QuasiNewton = 1, GlobalSearch = 2 };
+
+// Whether code names one of the five models.
+constexpr bool isProbabilityModel(int code) {
+    return code >= ProbabilityModel::LogNormal && code <= ProbabilityModel::GeneralisedPareto;
+}
+// The two models fitted to the logarithms of the flows.
+constexpr bool isLogModel(int model) {
+    return model == ProbabilityModel::LogNormal || model == ProbabilityModel::LogPearson3;
+}
+
 struct ProbabilityModelEntry {
     std::string name;  // 30 characters, blank padded
     int parameterCount;
