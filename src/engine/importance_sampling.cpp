@@ -231,6 +231,8 @@ struct SamplingRun {
 
     int drawn = 0;  // samples drawn before a fatal stop, else nsample
     double W = 0;   // the sum of the weights
+    // The 32-bit weights are w times 2 to this power (see storeWeights32).
+    int weightExponent = 0;
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
     bool weightsConsistent = true;
 
@@ -403,7 +405,6 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
                 if (!file->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
             }
             run.W += w;
-            if (run.limitsWanted) run.weightStore[i] = static_cast<float>(w);
             for (int m = 0; m < n; ++m) mean[m] += w * x[m];
             if (run.limitsWanted)
                 for (int j = 0; j < run.nq; ++j)
@@ -454,6 +455,31 @@ std::optional<std::string> closeSampleFile(engine_run::ResultFile& file,
     return "Error writing " + file.path() + ": " + textio::systemReason(writeError);
 }
 
+// The weights in 32 bits for the limits, checked against their 64-bit sum.
+// The size of a weight follows the units of the flows (the proposal density
+// is per unit of each parameter): in some units every weight lies below the
+// range of 32 bits, and they are then taken relative to the largest, scaled
+// by a power of two that brings it to [1, 2). The scaling changes no
+// normalised weight of a sample that counts, and weights that 32 bits hold as
+// they are stay as they are.
+void storeWeights32(SamplingRun& run) {
+    const auto store = [&](int exponent) {
+        run.weightExponent = exponent;
+        double sum32 = 0;
+        for (int i = 0; i < run.nsample; ++i) {
+            run.weightStore[i] = static_cast<float>(std::ldexp(run.sample(i)[0], exponent));
+            sum32 += run.weightStore[i];
+        }
+        const double W = std::ldexp(run.W, exponent);
+        run.weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
+    };
+    store(0);
+    if (run.weightsConsistent) return;
+    double largest = 0;
+    for (int i = 0; i < run.nsample; ++i) largest = std::max(largest, run.sample(i)[0]);
+    store(-std::ilogb(largest));
+}
+
 // The posterior mean and covariance of the weighted sample, and the quantiles
 // at the mean; the weight check of the limits is made now.
 void posteriorMoments(SamplingRun& run) {
@@ -477,11 +503,7 @@ void posteriorMoments(SamplingRun& run) {
     for (int k = 0; k < run.periodCount; ++k)
         GET_QUANTILE(n, mean.data(), 1.0 - 1.0 / run.returnPeriod[k],
                      col.QuantileAtPosteriorMean[k]);
-    if (run.limitsWanted) {
-        double sum32 = 0;
-        for (std::size_t i = 0; i < run.ns(); ++i) sum32 += run.weightStore[i];
-        run.weightsConsistent = !(std::fabs(sum32 - W) > 1e-6 * W);
-    }
+    if (run.limitsWanted) storeWeights32(run);
 }
 
 // The probability of not exceeding a flood under sample xi, whose model
@@ -571,7 +593,7 @@ void rankLimits(const SamplingRun& run) {
     const std::size_t ns = run.ns();
     showText("Ranking to get confidence limits");
     if (!run.weightsConsistent) FATALQUIT("Importance weight inconsistency");
-    const float w32 = static_cast<float>(run.W);
+    const float w32 = static_cast<float>(std::ldexp(run.W, run.weightExponent));
     ws.weight.resize(ns);
     float* const weight = ws.weight.data();
     for (std::size_t i = 0; i < ns; ++i) weight[i] = run.weightStore[i] / w32;

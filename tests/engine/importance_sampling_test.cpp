@@ -476,6 +476,43 @@ TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
         << "the file changes nothing else";
 }
 
+// The weights' size is arbitrary (flows in other units scale them): a
+// log-posterior at the mode raised by 150 makes every weight e^-150 times as
+// large, below the least 32-bit number, and lowered by 50 e^50 times. The
+// results are those of the weights as they come, within a 32-bit rounding of
+// the normalised weights (which can move a limit to the neighbouring sample).
+// Before, weights that 32 bits could not hold stopped the program on
+// "Importance weight inconsistency".
+TEST(ImportanceSampling, WeightsOfAnySizeGiveTheSameResults) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{4.8, std::log(0.5)};
+    const double lhat = logPosteriorAt(mode);
+    setApproximation(mode, {0.01, 0.01});
+    ASSERT_EQ(sample(mode, 2000, lhat).status, 0);
+    const auto plain = returnPeriodColumns;
+    for (const double shift : {150.0, -50.0}) {
+        setApproximation(mode, {0.01, 0.01});
+        const Outcome o = sample(mode, 2000, lhat + shift);
+        ASSERT_EQ(o.status, 0) << shift << ": " << o.message;
+        const auto& c = returnPeriodColumns;
+        for (int k = 0; k < 24; ++k) {
+            const auto near = [&](double a, double b, double relative, const char* what) {
+                EXPECT_NEAR(a, b, relative * std::fabs(b))
+                    << what << ", 1 in " << CONSTANTSMOD::returnPeriods[k] << ", shift " << shift;
+            };
+            near(c.ExpectedQuantile[k], plain.ExpectedQuantile[k], 1e-12, "expected quantile");
+            near(c.ExpectedProbability[k], plain.ExpectedProbability[k], 1e-12, "probability");
+            near(c.LowerQuantileLimit[k], plain.LowerQuantileLimit[k], 1e-3, "lower limit");
+            near(c.UpperQuantileLimit[k], plain.UpperQuantileLimit[k], 1e-3, "upper limit");
+            near(c.MeanLog10Quantile[k], plain.MeanLog10Quantile[k], 1e-6, "mean log10");
+            near(c.SdLog10Quantile[k], plain.SdLog10Quantile[k], 1e-5, "sd log10");
+            near(c.ProbabilityLimits[0][k], plain.ProbabilityLimits[0][k], 1e-3, "lower AEP");
+            near(c.ProbabilityLimits[1][k], plain.ProbabilityLimits[1][k], 1e-3, "upper AEP");
+        }
+    }
+}
+
 }  // namespace
 
 TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {

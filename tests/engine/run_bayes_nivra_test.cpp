@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
+#include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
 namespace {
@@ -483,6 +485,57 @@ TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
             << "1 in " << CONSTANTSMOD::returnPeriods[k];
         EXPECT_NEAR(litres.ExpectedProbability[k], gauged.ExpectedProbability[k], 0.002)
             << "1 in " << CONSTANTSMOD::returnPeriods[k];
+    }
+}
+
+// The 20 flows of bayes_lognormal.nvd fitted as Gumbel and as generalised
+// Pareto by the global search, as gauged and times a million: in the far
+// units the fit ends as the fit as gauged does, its quantiles a million times
+// as large. The two fits sample from proposals that agree only to the
+// searches' tolerance (and the generalised Pareto's fallback covariance), so
+// the expected quantiles agree within four of their Monte Carlo standard
+// errors. Before, the Gumbel fit stopped on "Importance weight inconsistency"
+// and the generalised Pareto fit on "Importance resampling failed 50 times",
+// the likelihood holding the scale at a million.
+TEST(RunBayesNivra, GlobalFitsInOtherUnitsScaleTheirQuantiles) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string gauged =
+        testing_support::readWholeFile(testing_support::fixturePath("bayes_lognormal.nvd"));
+    // The data file with the model and the global search set and every flow
+    // (records 9 to 28, "(E14.7,2I5)") times factor.
+    const auto variant = [&](int model, double factor) {
+        std::istringstream in(gauged);
+        std::string text, line;
+        for (int record = 1; std::getline(in, line); ++record) {
+            if (record == 4) line = textio::fieldI(model, 5) + textio::fieldI(2, 5) + line.substr(10);
+            if (record >= 9 && record <= 28)
+                line = textio::fieldE(std::stod(line.substr(0, 14)) * factor, 14, 7) +
+                       line.substr(14);
+            text += line + '\n';
+        }
+        const std::string name = folder.file("m" + std::to_string(model) + ".nvd");
+        testing_support::writeTextFile(name, text);
+        return name;
+    };
+    const auto fit = [&](int model, double factor) {
+        RunResult r;
+        RUNBAYESNIVRA(variant(model, factor), 100000.0, r.status, r.reportDone, r.samplingDone,
+                      r.message, folder.file("r.txt"), folder.file("s.txt"));
+        EXPECT_EQ(r.status, 0) << "model " << model << " x" << factor << ": " << r.message;
+        return POSTERIORMOD::returnPeriodColumns;
+    };
+    for (const int model : {3, 5}) {
+        const auto asGauged = fit(model, 1.0);
+        const auto far = fit(model, 1e6);
+        for (int k = 0; k < CONSTANTSMOD::ReturnPeriodCount; ++k) {
+            const double error = std::hypot(far.ExpectedQuantileError[k] / 1e6,
+                                            asGauged.ExpectedQuantileError[k]);
+            EXPECT_NEAR(far.ExpectedQuantile[k] / 1e6, asGauged.ExpectedQuantile[k], 4 * error)
+                << "model " << model << ", 1 in " << CONSTANTSMOD::returnPeriods[k];
+            EXPECT_NEAR(far.ExpectedProbability[k], asGauged.ExpectedProbability[k], 0.002)
+                << "model " << model << ", 1 in " << CONSTANTSMOD::returnPeriods[k];
+        }
     }
 }
 

@@ -12,7 +12,9 @@
 //   the first values at which a 32-bit running sum of normalised weights
 //   passes 0.05 from either end of the sorted column. The consistency check of
 //   the 32-bit weights sums them in 64 bits: a 32-bit running sum over 20000
-//   weights drifts by more than the 1e-6 W the check allows.
+//   weights drifts by more than the 1e-6 W the check allows. Weights that 32
+//   bits cannot hold as they are (their size follows the units of the flows)
+//   are taken relative to the largest, by an exact power of two.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, and a sample whose
 //   weights are all 0; fatal stops for a sample rejected more than 50 times,
