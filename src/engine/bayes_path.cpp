@@ -1,5 +1,6 @@
 // The Bayesian path of RUNBAYESNIVRA.
 #include <cerrno>
+#include <optional>
 
 #include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
@@ -41,10 +42,11 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     startReportChecks();
     MostProbableSearch search;
     bool resultsWritten = false;
+    std::optional<ResultFile> sampleFile;
     if (searchMostProbableParameters(request.dataFileNameAsGiven, report.stream(), search,
                                      errorStatus, message))
         resultsWritten = finishBayesianPath(request, report.stream(), search, reportDone,
-                                            samplingDone, errorStatus, message);
+                                            samplingDone, errorStatus, message, &sampleFile);
     // The report takes its name on every return, holding what the run wrote (the
     // echo alone after a failed search). One that could not be written whole (a
     // full disk) ends the run as a report that cannot be created does: never as
@@ -52,9 +54,22 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // warnings included; results written without sampling say so themselves.
     if (!resultsWritten && errorStatus != 0) writeRunStopped(report.stream(), message);
     closeReportChecks(report.stream());
-    if (!report.commit())
+    const auto cannotWriteReport = [&] {
         FATALQUIT("Cannot write report file " + report.path() + ": " +
                   textio::systemReason(report.error() != 0 ? report.error() : EIO));
+    };
+    if (!report.finish()) cannotWriteReport();
+    // The sample file, on the disk since sampling ended, takes its name just
+    // before the report: a run stopped before then leaves the earlier sample
+    // file with the earlier report. One that cannot take its name fails the
+    // run, and the earlier report stays too.
+    if (sampleFile && !sampleFile->commit() && errorStatus <= 0) {
+        errorStatus = 1;
+        message = "Error writing " + sampleFile->path() + ": " +
+                  textio::systemReason(sampleFile->error() != 0 ? sampleFile->error() : EIO);
+        return;
+    }
+    if (!report.commit()) cannotWriteReport();
 }
 
 }  // namespace engine_run

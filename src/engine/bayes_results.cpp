@@ -17,7 +17,8 @@ constexpr double kPeriodThreshold = 1.00001;
 
 bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
                         MostProbableSearch& search, bool& reportDone, bool& samplingDone,
-                        int& errorStatus, std::string& message) {
+                        int& errorStatus, std::string& message,
+                        std::optional<engine_run::ResultFile>* heldSampleFile) {
     const int npar = search.npar;
     int parameterCounts[5];
     for (int m = 0; m < 5; ++m)
@@ -37,7 +38,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                    kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                    CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
-                   request.sampleFileName, samplingDone, errorStatus, message);
+                   request.sampleFileName, samplingDone, errorStatus, message, heldSampleFile);
         if (errorStatus != 0) return false;
         samplingLevel = 2;
     } else {

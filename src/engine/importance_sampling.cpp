@@ -445,12 +445,13 @@ void sumQuantiles(SamplingRun& run) {
     }
 }
 
-// The sample file committed; a write that failed (a full disk) must not pass
-// as success. A short file still sits in the stream's buffer: only the
-// commit shows it.
-std::optional<std::string> closeSampleFile(engine_run::ResultFile& file,
-                                           std::string_view /*name*/, int writeError) {
-    if (!file.commit() && writeError == 0) writeError = file.error() != 0 ? file.error() : EIO;
+// The sample file committed, or only written whole when its caller commits
+// it; a write that failed (a full disk) must not pass as success. A short
+// file still sits in the stream's buffer: only the flush shows it.
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, bool held,
+                                           int writeError) {
+    const bool written = held ? file.finish() : file.commit();
+    if (!written && writeError == 0) writeError = file.error() != 0 ? file.error() : EIO;
     if (writeError == 0) return std::nullopt;
     return "Error writing " + file.path() + ": " + textio::systemReason(writeError);
 }
@@ -643,7 +644,8 @@ void expectedColumns(const SamplingRun& run) {
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
                 double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message) {
+                int& status, std::string& message,
+                std::optional<engine_run::ResultFile>* heldSampleFile) {
     status = 0;
     const auto fail = [&](std::string text) {
         status = 1;
@@ -669,7 +671,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     const auto storageFailure = reserveStorage(run);
     limitsWanted = run.limitsWanted;
     if (storageFailure) return fail(*storageFailure);
-    std::optional<engine_run::ResultFile> sampleFile;
+    std::optional<engine_run::ResultFile> ownSampleFile;
+    auto& sampleFile = heldSampleFile ? *heldSampleFile : ownSampleFile;
     if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
 
     int writeError = 0;
@@ -677,7 +680,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     sumQuantiles(run);
     if (loopStop) FATALQUIT(loopStop->text);
     if (sampleFile)
-        if (auto failure = closeSampleFile(*sampleFile, sampleFileName, writeError))
+        if (auto failure = closeSampleFile(*sampleFile, heldSampleFile != nullptr, writeError))
             return fail(*failure);
     // Every weight 0: the posterior lies nowhere the proposal reached, and the
     // divisions by W below would give nothing but NaN.

@@ -39,7 +39,8 @@ int parameterCount(int model) {
 }  // namespace
 
 void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParameters& params,
-               std::string_view sampleFileName, int& status, std::string& message) {
+               std::string_view sampleFileName, int& status, std::string& message,
+               std::optional<engine_run::ResultFile>* heldSampleFile) {
     const int R = replicateCount;
     if (R < 2) {
         status = 1;
@@ -90,7 +91,10 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     }
 
     if (textio::trimRight(sampleFileName).empty()) return;
-    engine_run::ResultFile file(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
+    std::optional<engine_run::ResultFile> ownFile;
+    auto& held = heldSampleFile ? *heldSampleFile : ownFile;
+    engine_run::ResultFile& file =
+        held.emplace(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
     std::ostream& out = file.stream();
     if (!file.good()) {
         status = 1;
@@ -104,9 +108,9 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     for (int j = 0; j < R; ++j)
         out << formatSampleRecord(1.0, &state.replicates[3 * static_cast<std::size_t>(j)], npar)
             << '\n';
-    // A short file still sits in the stream's buffer: only the commit shows a
-    // write that failed.
-    if (!file.commit()) {
+    // A short file still sits in the stream's buffer: only the flush shows a
+    // write that failed. A held file waits, whole, for its caller's commit.
+    if (!(heldSampleFile ? file.finish() : file.commit())) {
         status = 1;
         message = "Failed to write LH sample file " + file.path() + ": " +
                   textio::systemReason(file.error() != 0 ? file.error() : EIO);

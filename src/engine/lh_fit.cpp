@@ -321,8 +321,9 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     engine_run::checkReportTable("L moment shift");
     writeRankedFlows(out, sorted, probability, n);
 
+    std::optional<engine_run::ResultFile> sampleFile;
     BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
-              message);
+              message, &sampleFile);
     if (status != 0) {
         // The report so far, as after any failure, saying why it stops there.
         engine_run::writeRunStopped(out, message);
@@ -334,7 +335,18 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     writeQuantiles(out, model, logModel, status, message);
 
     engine_run::closeReportChecks(out);
-    const bool written = report.commit();
+    // The sample file, on the disk since the bootstrap, takes its name just
+    // before the report, once the report is on the disk too: a run stopped
+    // or failed before then leaves the earlier sample file with the earlier
+    // report.
+    const bool reportWhole = report.finish();
+    if (reportWhole && sampleFile && !sampleFile->commit()) {
+        status = 1;
+        message = "Failed to write LH sample file " + sampleFile->path() + ": " +
+                  textio::systemReason(sampleFile->error() != 0 ? sampleFile->error() : EIO);
+        return;
+    }
+    const bool written = reportWhole && report.commit();
     state.replicates.clear();
     state.replicates.shrink_to_fit();
     state.haveReplicates = false;

@@ -37,11 +37,22 @@ bool ResultFile::commit() {
     return committed_;
 }
 
+bool ResultFile::finish() {
+    if (settled_) return committed_;
+    if (!file_->finish()) {
+        settled_ = true;
+        committed_ = false;
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
 void ResultFile::settleForFatalStop(std::string_view reason) {
     for (ResultFile* file : openFiles()) {
         if (file->settled_) continue;
         if (file->atFatalStop_ == AtFatalStop::Commit) {
-            if (file->good()) writeRunStopped(file->stream(), reason);
+            if (file->good() && !file->finished_) writeRunStopped(file->stream(), reason);
             (void)file->commit();  // nothing more can be done at a stop
         } else {
             file->settled_ = true;

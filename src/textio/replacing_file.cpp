@@ -156,9 +156,11 @@ void ReplacingFile::discard() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     open_ = false;
+    finished_ = false;
 }
 
-bool ReplacingFile::commit() {
+bool ReplacingFile::finish() {
+    if (finished_) return true;
     if (!open_) {
         if (error_ == 0) error_ = EBADF;
         return false;
@@ -170,10 +172,8 @@ bool ReplacingFile::commit() {
         return false;
     }
     out_.close();
-    if (direct_) {
-        open_ = false;
-        return true;
-    }
+    finished_ = true;
+    if (direct_) return true;
     // The data must be on disk before the name points at it.
     const int fd = fd_ >= 0 ? fd_ : ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
@@ -183,6 +183,15 @@ bool ReplacingFile::commit() {
         return false;
     }
     if (fd != fd_) ::close(fd);
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (!finish()) return false;
+    if (direct_) {
+        open_ = false;
+        return true;
+    }
     if (fd_ >= 0) {
         // An unnamed file takes a name only now, whole; the rename then puts
         // it in the target's place in one step.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
+#include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
@@ -289,6 +291,52 @@ TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
     EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + failure + "\n"))
         << report;
     EXPECT_EQ(folder.listing(), "report.txt\n") << "no sample file";
+}
+
+// A sample file takes its name only just before its report, once both are
+// written whole: a run whose report cannot be written (the disk fills after
+// the small sample file) leaves the earlier sample file beside the earlier
+// report, by either method. Before, the new sample file had replaced the
+// earlier one as sampling ended.
+TEST(RunBayesNivra, AReportThatCannotBeWrittenKeepsTheEarlierSampleFile) {
+    ScopedEngineSeam seam;
+    struct Case {
+        const char* fixture;
+        int samples;
+        rlim_t limit;  // the sample file fits, the report does not
+        const char* stop;     // the fatal stop's text before the path, or none
+        const char* failure;  // the status-1 message before the path, or none
+    };
+    const Case cases[] = {
+        {"bayes_lognormal.nvd", 20, 2000, "Cannot write report file ", nullptr},
+        {"lh_fixture.nvd", 2, 1000, nullptr, "Failed to write LH report file "},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir folder;
+        const std::string report = folder.file("r.txt"), sample = folder.file("s.txt");
+        testing_support::writeTextFile(report, "an earlier report\n");
+        testing_support::writeTextFile(sample, "an earlier sample file\n");
+        RunResult r;
+        std::string stop;
+        try {
+            testing_support::FileSizeLimit fullDisk(c.limit);
+            RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status,
+                          r.reportDone, r.samplingDone, r.message, report, sample, c.samples);
+        } catch (const testing_support::FatalStop& s) {
+            stop = s.what();
+        }
+        if (c.stop) {
+            EXPECT_EQ(stop, c.stop + report + ": File too large") << c.fixture;
+        }
+        if (c.failure) {
+            EXPECT_EQ(r.status, 1) << c.fixture;
+            EXPECT_EQ(r.message, c.failure + report + ": File too large");
+        }
+        EXPECT_EQ(testing_support::readWholeFile(sample), "an earlier sample file\n")
+            << c.fixture;
+        EXPECT_EQ(testing_support::readWholeFile(report), "an earlier report\n") << c.fixture;
+        EXPECT_EQ(folder.listing(), "r.txt\ns.txt\n") << c.fixture;
+    }
 }
 
 // Every stop of a Bayesian run ends its report with the reason, in words true
@@ -569,6 +617,31 @@ TEST(RunBayesNivraDeathTest, ReportKeepsTheEchoWhenTheProgramStops) {
     std::stringstream echo;
     echo << written.rdbuf();
     EXPECT_NE(echo.str().find("Log-normal sample of 20 flows"), std::string::npos) << echo.str();
+}
+
+// A trap after sampling (made here by the status line as the run ranks its
+// limits) ends the process without a word to the result files: the earlier
+// report and sample file both stay. Before, the new sample file had replaced
+// the earlier one as sampling ended, beside the earlier report.
+TEST(RunBayesNivraDeathTest, ATrapAfterSamplingKeepsTheEarlierFiles) {
+    ScopedTempDir folder;
+    const std::string report = folder.file("r.txt"), sample = folder.file("s.txt");
+    testing_support::writeTextFile(report, "an earlier report\n");
+    testing_support::writeTextFile(sample, "an earlier sample file\n");
+    EXPECT_EXIT(
+        {
+            engine_seam::setMessageHandler([](std::string_view text, int&) {
+                if (text == "Ranking to get confidence limits") std::raise(SIGFPE);
+            });
+            RunResult r;
+            RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
+                          r.status, r.reportDone, r.samplingDone, r.message, report, sample, 200);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+    EXPECT_EQ(testing_support::readWholeFile(report), "an earlier report\n");
+    EXPECT_EQ(testing_support::readWholeFile(sample), "an earlier sample file\n");
+    EXPECT_EQ(folder.listing(), "r.txt\ns.txt\n");
 }
 
 }  // namespace

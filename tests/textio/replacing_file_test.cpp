@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
 
 namespace {
@@ -63,6 +64,31 @@ TEST_F(ReplacingFileTest, UncommittedFileLeavesTargetAndNoTrace) {
         file.stream() << "half";
     }
     EXPECT_EQ(slurp(target), "old\n");
+    EXPECT_EQ(entries(), 1);
+}
+
+// finish() writes the whole file, meeting a full disk, but the target changes
+// only at the commit, so files written together can all be written before any
+// of them takes its name.
+TEST_F(ReplacingFileTest, FinishedFileWaitsForItsCommit) {
+    std::ofstream(target) << "old\n";
+    {
+        textio::ReplacingFile file(target.string());
+        file.stream() << "new\n";
+        ASSERT_TRUE(file.finish()) << file.error();
+        EXPECT_EQ(slurp(target), "old\n");
+        ASSERT_TRUE(file.commit()) << file.error();
+    }
+    EXPECT_EQ(slurp(target), "new\n");
+    {
+        textio::ReplacingFile file(target.string());
+        file.stream() << "more than the disk holds\n";
+        testing_support::FileSizeLimit fullDisk(4);
+        EXPECT_FALSE(file.finish());
+        EXPECT_EQ(file.error(), EFBIG);
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(slurp(target), "new\n");
     EXPECT_EQ(entries(), 1);
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/result_file.h"
+
 namespace GEVLHMOMENTS {
 
 // lambda1..lambda4 of one shift, at [0]..[3].
@@ -96,8 +98,12 @@ double GAMDEV(double p, double shape);
 
 // Draws replicateCount samples of n from the fitted model, refits each, keeps
 // the replicates and writes the sample file (none for a blank name).
+// heldSampleFile: given, the sample file is opened there and only written
+// whole to the disk, the caller committing it with its report; absent, the
+// file takes its name at once.
 void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParameters& params,
-               std::string_view sampleFileName, int& status, std::string& message);
+               std::string_view sampleFileName, int& status, std::string& message,
+               std::optional<engine_run::ResultFile>* heldSampleFile = nullptr);
 
 // Replicate means, standard deviations and correlations of the model's
 // parameters; status 1 "No bootstrapped parameters" without replicates.

@@ -8,7 +8,10 @@
 // open result files first: a report is committed as it stands, keeping what the
 // run wrote up to the stop (its titles or input echo, for the person who reads
 // the fault) and ending with the stop's text, while a sample file, useless
-// unless complete, is dropped.
+// unless complete, is dropped. A run's sample file is finished (on the disk)
+// as its sampling ends and committed just before its report, after the report
+// too is finished: a trap between the two leaves the earlier pair, a fatal
+// stop its report beside the earlier sample file.
 #pragma once
 
 #include <optional>
@@ -35,6 +38,10 @@ class ResultFile {
     // The file takes its name; false (error() set, the old file kept) when a
     // write or the replacement failed. Only the first call does anything.
     [[nodiscard]] bool commit();
+    // Everything written reaches the disk (false, error() set, when a write
+    // failed) and the file waits, complete, for its commit: a run's files all
+    // meet a full disk before any of them takes its name.
+    [[nodiscard]] bool finish();
     // The system error number of the first failure (0 while none).
     int error() const { return file_ ? file_->error() : 0; }
     // The host path the file is written to.
@@ -48,6 +55,7 @@ class ResultFile {
     std::optional<textio::ReplacingFile> file_;
     AtFatalStop atFatalStop_;
     bool settled_ = false;
+    bool finished_ = false;
     bool committed_ = false;
 };
 

@@ -33,6 +33,10 @@ class ReplacingFile {
     // name (keeping the permissions of a target it replaces). False, with
     // error() set and the target untouched, when any step failed.
     [[nodiscard]] bool commit();
+    // The first half of commit(): everything written reaches the disk, and
+    // nothing more can be written; the target is untouched until commit().
+    // Files written together thus meet a full disk before any takes its name.
+    [[nodiscard]] bool finish();
 
     // The system error number of the first failure (0 while none).
     int error() const { return error_; }
@@ -58,6 +62,7 @@ class ReplacingFile {
     int fd_ = -1;            // the unnamed file
     int error_ = 0;
     bool open_ = false;
+    bool finished_ = false;
     bool direct_ = false;  // writing to the target itself
 };
 
