@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "forms/dialog_helpers.h"
-#include "forms/list_boxes.h"
+#include "forms/list_box_parts.h"
 #include "list_drawing.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"

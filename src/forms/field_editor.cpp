@@ -33,6 +33,7 @@ using toolkit::KeyCode::ctrl;
 namespace KeyCode = toolkit::KeyCode;
 
 FieldEditorMemory memory;
+const toolkit::detail::RegisteredReset memoryReset{formsResets(), [] { memory = {}; }};
 
 // Codes from F1 (26) to this one are characters and editing keys: the edit
 // goes on after them; those above it name other keys.
@@ -52,10 +53,6 @@ bool isUndo(int key) {
 }
 
 }  // namespace
-
-void resetFieldEditor() {
-    memory = {};
-}
 
 KeyExit keyExit(int key) {
     switch (key) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms_state.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/colours.h"
@@ -15,6 +16,9 @@ namespace IOTOOLSLIB {
 
 EventRecord currentEvent;
 MenuBarState menuBar;
+const toolkit::detail::RegisteredReset currentEventReset{detail::formsResets(),
+                                                         [] { currentEvent = {}; }};
+const toolkit::detail::RegisteredReset menuBarReset{detail::formsResets(), [] { menuBar = {}; }};
 
 namespace {
 

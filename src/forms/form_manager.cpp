@@ -46,6 +46,7 @@ PageTables& pageTables() {
     static PageTables tables;
     return tables;
 }
+const toolkit::detail::RegisteredReset pageTablesReset{formsResets(), [] { pageTables() = {}; }};
 
 bool boxed(int status) {
     return status == 0 || status == 1 || status == -3 || status == -4;
@@ -76,10 +77,6 @@ std::optional<ScreenPoint> leftRelease() {
 }
 
 }  // namespace
-
-void resetPageTables() {
-    pageTables() = {};
-}
 
 FormManagerRun::FormManagerRun(FormRecord& form, std::span<ListRecord> lists, FormManagerFile& file)
     : form_(form),

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "forms/form_files.h"
-#include "forms/form_manager.h"
 #include "forms/form_records.h"
 #include "forms/page_scanner.h"
+#include "forms/page_tables.h"
 #include "toolkit/modal_loop.h"
 
 namespace IOTOOLSLIB::detail {

@@ -1,23 +1,21 @@
-// resetFormsState: every state of the forms back to how the program starts.
+// The forms' list of state resets, and resetFormsState that runs it.
 #include "forms_state.h"
 
-#include "forms/form_events.h"
-#include "forms/icon_manager.h"
-#include "forms/list_boxes.h"
 #include "forms/test_interface.h"
-#include "toolkit/vocabulary.h"
+
+namespace IOTOOLSLIB::detail {
+
+toolkit::detail::StateResetList& formsResets() {
+    static toolkit::detail::StateResetList list;
+    return list;
+}
+
+}  // namespace IOTOOLSLIB::detail
 
 namespace IOTOOLSLIB::test_interface {
 
 void resetFormsState() {
-    currentEvent = {};
-    menuBar = {};
-    ICONMANAGER::iconTable = {};
-    formBackground = toolkit::kLightGrey;
-    detail::resetFieldEditor();
-    detail::resetPageTables();
-    PLOTUTILSMOD::detail::resetPlotCursor();
-    PLOTUTILSMOD::detail::resetPlotSetUp();
+    detail::formsResets().resetAll();
 }
 
 }  // namespace IOTOOLSLIB::test_interface

@@ -1,18 +1,12 @@
-// The resets of the state parts of the forms keep between calls in their own
-// files; resetFormsState (forms/test_interface.h) calls them all. A part that
-// keeps new state adds its reset here and to resetFormsState.
+// The forms' list of state resets: each file of the forms that keeps state
+// between calls registers the reset of that state beside it in formsResets(),
+// and resetFormsState (forms/test_interface.h) runs the list.
 #pragma once
+
+#include "toolkit/state_reset.h"
 
 namespace IOTOOLSLIB::detail {
 
-void resetFieldEditor();
-void resetPageTables();
+toolkit::detail::StateResetList& formsResets();
 
 }  // namespace IOTOOLSLIB::detail
-
-namespace PLOTUTILSMOD::detail {
-
-void resetPlotCursor();
-void resetPlotSetUp();
-
-}  // namespace PLOTUTILSMOD::detail

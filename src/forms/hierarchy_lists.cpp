@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/list_boxes.h"
+#include "forms/list_box_parts.h"
 #include "list_drawing.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"

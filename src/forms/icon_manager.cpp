@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms_state.h"
 #include "platform/image_file.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -10,6 +11,8 @@
 namespace ICONMANAGER {
 
 IconTable iconTable;
+const toolkit::detail::RegisteredReset iconTableReset{IOTOOLSLIB::detail::formsResets(),
+                                                      [] { iconTable = {}; }};
 
 namespace {
 

@@ -1,9 +1,7 @@
 // What the list-box, drop-box and hierarchy files share privately: the
-// current font's measures, colours put back on the way out, and the frame of
-// a list box.
+// current font's measures and colours put back on the way out.
 #pragma once
 
-#include "forms/form_records.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/vocabulary.h"
@@ -34,9 +32,5 @@ class KeepColours {
   private:
     int foreground_, background_;
 };
-
-// Erases the box and draws its frame, arrows and track, or the outline of
-// the rows without a scroll bar, on the form's background.
-void drawFrame(const ListRecord& list);
 
 }  // namespace IOTOOLSLIB::detail

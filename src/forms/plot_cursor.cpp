@@ -36,10 +36,17 @@ constexpr int kReadOutLength = 1024;
 // Days before each month of a year of 365 days, and the end of December.
 constexpr int kMonthStarts[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 366};
 
-// The lines the cursor and the selection show inverted, kept to invert them
-// away again.
-ScreenRect cursorLine, selectionMarker;
-int lastMonth = 1;
+// What outlives one call: the lines the cursor and the selection show
+// inverted, kept to invert them away again, and the month GETPLTMONTH found
+// last, where its next search starts.
+struct CursorState {
+    ScreenRect cursorLine;
+    ScreenRect selectionMarker;
+    int lastMonth = 1;
+};
+CursorState state;
+const toolkit::detail::RegisteredReset cursorStateReset{IOTOOLSLIB::detail::formsResets(),
+                                                        [] { state = {}; }};
 
 std::string trimmed(std::string_view text) {
     return std::string(text.substr(0, NCHAR(text)));
@@ -118,7 +125,7 @@ int GETPLTMONTH(int step, int stepsPerYear) {
     const int day = stepsPerYear == 365 ? step : nint((step - 0.5) * 365 / stepsPerYear);
     // Outside the year there is no month (and the search below would not end).
     if (day < 1 || day > 366) return 0;
-    int m = lastMonth;
+    int m = state.lastMonth;
     for (;;) {
         if (day > kMonthStarts[m]) {
             m = m == 12 ? 1 : m + 1;
@@ -131,13 +138,13 @@ int GETPLTMONTH(int step, int stepsPerYear) {
             --m;
         }
     }
-    lastMonth = m;
+    state.lastMonth = m;
     return m;
 }
 
 void detail::hidePlotCursor(MYPLOTTYPE& panel) {
     if (!panel.cursorShown) return;
-    RECPLT(2, cursorLine);
+    RECPLT(2, state.cursorLine);
     panel.cursorShown = false;
 }
 
@@ -157,7 +164,7 @@ void MYPLOTTYPE::PLOTCURSOR(const ScreenPoint& point, std::span<const MYCURVTYPE
     if (!detail::hasDataArea(*this)) return;
     if (!INSIDE(point, dataRect)) {
         if (cursorShown) {
-            RECPLT(2, cursorLine);
+            RECPLT(2, state.cursorLine);
             RECPLT(1, ScreenRect{afterRect.top, afterRect.right + 3 * m.charw,
                                  afterRect.top + m.charh, lineRect.right - 2 * m.charw});
             cursorShown = false;
@@ -167,9 +174,9 @@ void MYPLOTTYPE::PLOTCURSOR(const ScreenPoint& point, std::span<const MYCURVTYPE
         return;
     }
     if (point.y == cursorY && point.x == cursorX) return;
-    if (cursorShown) RECPLT(2, cursorLine);
-    cursorLine = ScreenRect{dataRect.top, point.x, dataRect.bottom + 1, point.x};
-    RECPLT(2, cursorLine);
+    if (cursorShown) RECPLT(2, state.cursorLine);
+    state.cursorLine = ScreenRect{dataRect.top, point.x, dataRect.bottom + 1, point.x};
+    RECPLT(2, state.cursorLine);
     cursorShown = true;
     cursorY = point.y;
     cursorX = point.x;
@@ -208,8 +215,8 @@ void MYPLOTTYPE::PROCESSRESTOREUPMOUSEEVENT(const ScreenPoint& point, int& chang
         // a new first value, never a range from the -1 of "none chosen".)
         selectFirst = t;
         const int column = std::clamp(point.x, dataRect.left, dataRect.right);
-        selectionMarker = ScreenRect{dataRect.top, column, dataRect.bottom + 1, column};
-        RECPLT(2, selectionMarker);
+        state.selectionMarker = ScreenRect{dataRect.top, column, dataRect.bottom + 1, column};
+        RECPLT(2, state.selectionMarker);
         selectSecond = -1;
         return;
     }
@@ -225,7 +232,7 @@ void MYPLOTTYPE::PROCESSRESTOREUPMOUSEEVENT(const ScreenPoint& point, int& chang
         changed = -1;
         return;
     }
-    RECPLT(2, selectionMarker);
+    RECPLT(2, state.selectionMarker);
     selectFirst = -1;
     selectSecond = -1;
     selectY = point.y;
@@ -233,13 +240,3 @@ void MYPLOTTYPE::PROCESSRESTOREUPMOUSEEVENT(const ScreenPoint& point, int& chang
 }
 
 }  // namespace PLOTUTILSMOD
-
-namespace PLOTUTILSMOD::detail {
-
-void resetPlotCursor() {
-    cursorLine = {};
-    selectionMarker = {};
-    lastMonth = 1;
-}
-
-}  // namespace PLOTUTILSMOD::detail

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "forms/plot_panel.h"
 
@@ -18,14 +17,6 @@ inline constexpr double kFarPixels = 1 << 20;
 inline int nint(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, -kFarPixels, kFarPixels)));
-}
-
-// Pixels per unit of a range drawn over a length of pixels. The program
-// traps a division by zero: an empty range gets an infinite scale without
-// one (it is only ever stored; the draw operations widen empty ranges).
-inline double scaleOf(int pixels, double low, double high) {
-    if (high == low) return std::numeric_limits<double>::infinity();
-    return pixels / (high - low);
 }
 
 // A panel whose data area is not at least one pixel each way has nothing to

@@ -12,7 +12,6 @@
 #include <limits>
 
 #include "forms_state.h"
-#include "plot_drawing.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/vocabulary.h"
@@ -38,7 +37,10 @@ constexpr PaletteColour kBlueToYellow[] = {
     {19, 0, 229}, {87, 0, 225}, {152, 0, 221}, {214, 0, 217}, {213, 0, 152}, {210, 0, 86},
     {206, 0, 23}, {202, 38, 0}, {198, 97, 0},  {194, 153, 0}, {174, 191, 0}};
 
+// The first SETPLOTPARS of a run resets its panel, as one that asks for it does.
 bool firstSetUp = true;
+const toolkit::detail::RegisteredReset firstSetUpReset{IOTOOLSLIB::detail::formsResets(),
+                                                       [] { firstSetUp = true; }};
 
 std::string fieldText(std::string_view text) {
     return std::string(text.substr(0, PlotTextLength));
@@ -77,9 +79,17 @@ void layOut(MYPLOTTYPE& panel, const ScreenRect& window) {
                                 panel.originRow, panel.originColumn + panel.dataWidth};
 }
 
+// Pixels per unit of a range drawn over a length of pixels. The program
+// traps a division by zero: an empty range gets an infinite scale without
+// one (it is only ever stored; the draw operations widen empty ranges).
+double scaleOf(int pixels, double low, double high) {
+    if (high == low) return std::numeric_limits<double>::infinity();
+    return pixels / (high - low);
+}
+
 void request(MYPLOTTYPE& panel, const PlotRange& r) {
-    panel.requestedScaling = PlotScaling{detail::scaleOf(panel.dataWidth, r.xmin, r.xmax),
-                                         detail::scaleOf(panel.dataHeight, r.ymin, r.ymax),
+    panel.requestedScaling = PlotScaling{scaleOf(panel.dataWidth, r.xmin, r.xmax),
+                                         scaleOf(panel.dataHeight, r.ymin, r.ymax),
                                          r.xmin,
                                          r.ymin,
                                          r.xmax,
@@ -188,11 +198,3 @@ void MYCURVTYPE::SETMYCURV(const Settings& s) {
 }
 
 }  // namespace PLOTUTILSMOD
-
-namespace PLOTUTILSMOD::detail {
-
-void resetPlotSetUp() {
-    firstSetUp = true;
-}
-
-}  // namespace PLOTUTILSMOD::detail

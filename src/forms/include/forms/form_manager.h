@@ -17,11 +17,8 @@
 #pragma once
 
 #include <span>
-#include <string>
-#include <vector>
 
 #include "forms/form_records.h"
-#include "toolkit/screen_types.h"
 
 namespace IOTOOLSLIB {
 
@@ -31,44 +28,3 @@ namespace IOTOOLSLIB {
 void FORMMANAGER(FormRecord& form, std::span<ListRecord> lists = {});
 
 }  // namespace IOTOOLSLIB
-
-namespace IOTOOLSLIB::detail {
-
-// The page tables of the last layout pass: where everything the user acts on
-// was drawn (for tests, and for demos that click on a page).
-struct PageTables {
-    struct TextField {
-        int index = 0;  // the field's index in the FormRecord
-        int line = 0;   // page line (record of the page, from 1)
-        int first = 0;  // first column inside the braces
-        int last = 0;   // last column inside the braces
-        int rule = 0;   // textRule; -1 greyed (status -3), -2 shown only (status -4)
-        int y = 0;      // baseline
-        int x = 0;      // x of the first column
-        int width = 0;  // characters
-    };
-    struct Button {
-        int group = 0;
-        int y = 0, x = 0;  // baseline and the circle's centre
-        int column = 0, line = 0;
-    };
-    struct Box {
-        int line = 0, column = 0;  // the opening marker
-    };
-    struct Control {
-        int line = 0;  // 0 once closed
-        int column = 0;
-        ScreenRect rect{};
-        int activeCtlBut = 0;
-        bool controlFlag = true;
-        std::string label{};
-    };
-    std::vector<TextField> fields{};  // the boxed fields (status 0, 1, -3, -4) in page order
-    std::vector<Button> buttons{};
-    std::vector<Box> boxes{};
-    std::vector<Control> controls{};
-    std::vector<ScreenRect> threeDBoxes{};
-    std::vector<ScreenRect> tabs{};
-};
-
-}  // namespace IOTOOLSLIB::detail

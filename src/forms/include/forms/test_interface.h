@@ -3,15 +3,19 @@
 // of those states. The forms' test fixture resets before each test.
 #pragma once
 
-#include "forms/field_editor.h"
-#include "forms/form_manager.h"
+#include "forms/page_tables.h"
+
+namespace IOTOOLSLIB::detail {
+struct FieldEditorMemory;  // field_editor.h
+}  // namespace IOTOOLSLIB::detail
 
 namespace IOTOOLSLIB::test_interface {
 
-// Every state the forms keep between calls back to how the program starts:
-// the current event, the menu bar, the icon table, the form background, the
-// field editor's clip and undo, the last page tables, the plot cursor and the
-// first-call flag of the plot set-up.
+// Every state the forms keep between calls back to how the program starts
+// (the current event, the menu bar, the icon table, the form background, the
+// field editor's clip and undo, the last page tables, the plot cursor, the
+// first-call flag of the plot set-up, ...), each through the forms' list of
+// resets, which every file that keeps such state adds its reset to.
 void resetFormsState();
 
 // Where the last layout put everything (also for demos that click on a page).
