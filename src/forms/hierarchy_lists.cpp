@@ -1,6 +1,6 @@
 // Hierarchy lists: the walk over the visible entries that GETSTRINGSIZE,
 // SETLISTSTRING and UPDATEHIERARCHY share, the row layout, the list-box
-// editor's press on a row; and the axis rounding NICEAXES.
+// editor's press on a row.
 #include "forms/hierarchy_lists.h"
 
 #include <algorithm>
@@ -132,24 +132,6 @@ void UPDATEHIERARCHY(ListRecord& list, std::span<HierarchyEntry> entries, int& r
         default:
             result = index;
     }
-}
-
-void NICEAXES(std::string_view axis, int length, int intervals, PlotScaling& scaling,
-              std::optional<std::array<bool, 2>> adjust) {
-    const bool alongX = !axis.empty() && axis[0] == 'X';
-    double& low = alongX ? scaling.xmin : scaling.ymin;
-    double& high = alongX ? scaling.xmax : scaling.ymax;
-    const double rawStep = (high - low) / (intervals + 1);
-    const double power = std::pow(10.0, std::ceil(std::log10(rawStep)));
-    const double b = rawStep / power;  // in (0.1, 1]
-    constexpr std::array<double, 11> kMantissas = {0.2, 0.25, 0.3, 0.4, 0.5, 0.6,
-                                                   0.7, 0.75, 0.8, 0.9, 1.0};
-    const auto nice =
-        std::find_if(kMantissas.begin(), kMantissas.end(), [b](double m) { return m >= b; });
-    const double step = (nice != kMantissas.end() ? *nice : 1.0) * power;
-    if (!adjust || (*adjust)[0]) low = std::floor(low / step) * step;
-    if (!adjust || (*adjust)[1]) high = std::ceil(high / step) * step;
-    (alongX ? scaling.xscale : scaling.yscale) = length / (high - low);
 }
 
 }  // namespace IOTOOLSLIB

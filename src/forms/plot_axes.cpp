@@ -1,11 +1,13 @@
-// Plot axes: NICEAXES, GETNICEAXISBOUNDS, DRAWAXES, TICLABEL, the panel
+// Plot axes: NICEAXES (both), GETNICEAXISBOUNDS, DRAWAXES, TICLABEL, the panel
 // title and the general x-y panel DRAWPLOT.
 //
 // Outward rounding (NICEAXES): an empty range [v, v] becomes [v - 10, v + 10];
 // d = max(nTicks - 2, 2) steps; the raw step (max - min)/d is rounded to one
 // significant digit (7.5 -> 8, 0.37 -> 0.4, possibly 10 p); the ends go out
 // to whole steps (floor and ceiling in double precision, so ends of any size
-// stay exact multiples); nTicks becomes the interior tick count.
+// stay exact multiples); nTicks becomes the interior tick count. The form
+// manager module's IOTOOLSLIB::NICEAXES rounds the same way to steps of its
+// own table, in place.
 //
 // Axis exponent (DRAWAXES): e = nint(log10(largest |end|)); within -5..5 it
 // becomes min(e - 3, 0), so ranges up to about 3000 are labelled in plain
@@ -13,9 +15,12 @@
 #include "forms/plot_axes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "forms/plot_curves.h"
 #include "forms/plot_panel.h"
@@ -81,33 +86,76 @@ std::string labelWithSuffix(std::string_view label, int exponent) {
     return text.substr(0, kAxisLabelLength);
 }
 
-}  // namespace
+// The steps a range is rounded out to. Both are fixed by their callers'
+// interfaces: the draw operations lay their ticks out from the count that
+// one significant digit gives back, and the form manager module's
+// NICEAXES keeps the steps of its own table.
+enum class AxisSteps {
+    // About nTicks - 2 steps of one significant digit, an empty range
+    // widened first; nTicks becomes the interior tick count.
+    OneDigit,
+    // About nTicks + 1 steps of 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75,
+    // 0.8, 0.9 or 1 times a power of ten; nTicks stays. The caller passes
+    // max > min.
+    Table,
+};
 
-void GETNICEAXISBOUNDS(double& min, double& max, int& nTicks) {
+double oneDigitStep(double& min, double& max, int nTicks) {
     if (min == max) {
         min -= 10.0;
         max += 10.0;
     }
     const int d = nTicks <= 2 ? 2 : nTicks - 2;
-    double step = (max - min) / d;
+    const double step = (max - min) / d;
     const double p = std::pow(10.0, std::floor(std::log10(step)));
-    step = p * std::trunc(step / p + 0.5);
-    min = std::floor(min / step) * step;
-    max = std::ceil(max / step) * step;
-    nTicks = nint((max - min) / step) - 1;
+    return p * std::trunc(step / p + 0.5);
 }
 
-void NICEAXES(std::string_view axis, int lengthPixels, int& nTicks, const PlotScaling& requested,
-              PlotScaling& drawn, std::optional<std::pair<bool, bool>> setEnds) {
-    const bool alongX = axis == "X";
+double tableStep(double min, double max, int intervals) {
+    const double rawStep = (max - min) / (intervals + 1);
+    const double power = std::pow(10.0, std::ceil(std::log10(rawStep)));
+    const double b = rawStep / power;  // in (0.1, 1]
+    constexpr std::array<double, 11> kMantissas = {0.2, 0.25, 0.3, 0.4, 0.5, 0.6,
+                                                   0.7, 0.75, 0.8, 0.9, 1.0};
+    const auto nice =
+        std::find_if(kMantissas.begin(), kMantissas.end(), [b](double m) { return m >= b; });
+    return (nice != kMantissas.end() ? *nice : 1.0) * power;
+}
+
+// min and max out to whole steps.
+void roundOutward(double& min, double& max, int& nTicks, AxisSteps steps) {
+    const double step =
+        steps == AxisSteps::OneDigit ? oneDigitStep(min, max, nTicks) : tableStep(min, max, nTicks);
+    min = std::floor(min / step) * step;
+    max = std::ceil(max / step) * step;
+    if (steps == AxisSteps::OneDigit) nTicks = nint((max - min) / step) - 1;
+}
+
+// The one axis rounding: the chosen axis of requested rounded out into drawn
+// (with setEnds only the flagged ends: min, max), and drawn's scale of that
+// axis lengthPixels / (max - min). requested and drawn may be one record.
+void roundAxis(bool alongX, int lengthPixels, int& nTicks, AxisSteps steps,
+               const PlotScaling& requested, PlotScaling& drawn,
+               std::optional<std::pair<bool, bool>> setEnds) {
     double min = alongX ? requested.xmin : requested.ymin;
     double max = alongX ? requested.xmax : requested.ymax;
-    GETNICEAXISBOUNDS(min, max, nTicks);
+    roundOutward(min, max, nTicks, steps);
     double& drawnMin = alongX ? drawn.xmin : drawn.ymin;
     double& drawnMax = alongX ? drawn.xmax : drawn.ymax;
     if (!setEnds || setEnds->first) drawnMin = min;
     if (!setEnds || setEnds->second) drawnMax = max;
     (alongX ? drawn.xscale : drawn.yscale) = lengthPixels / (drawnMax - drawnMin);
+}
+
+}  // namespace
+
+void GETNICEAXISBOUNDS(double& min, double& max, int& nTicks) {
+    roundOutward(min, max, nTicks, AxisSteps::OneDigit);
+}
+
+void NICEAXES(std::string_view axis, int lengthPixels, int& nTicks, const PlotScaling& requested,
+              PlotScaling& drawn, std::optional<std::pair<bool, bool>> setEnds) {
+    roundAxis(axis == "X", lengthPixels, nTicks, AxisSteps::OneDigit, requested, drawn, setEnds);
 }
 
 namespace {
@@ -308,3 +356,17 @@ void MYPLOTTYPE::DRAWPLOT(std::span<const MYCURVTYPE> curves, bool zColour) {
 }
 
 }  // namespace PLOTUTILSMOD
+
+namespace IOTOOLSLIB {
+
+void NICEAXES(std::string_view axis, int length, int intervals, PlotScaling& scaling,
+              std::optional<std::array<bool, 2>> adjust) {
+    // Its axis is one character, which the first of the text stands for.
+    const bool alongX = !axis.empty() && axis[0] == 'X';
+    std::optional<std::pair<bool, bool>> setEnds;
+    if (adjust) setEnds = std::pair{(*adjust)[0], (*adjust)[1]};
+    PLOTUTILSMOD::roundAxis(alongX, length, intervals, PLOTUTILSMOD::AxisSteps::Table, scaling,
+                            scaling, setEnds);
+}
+
+}  // namespace IOTOOLSLIB

@@ -1,6 +1,6 @@
 // Hierarchy lists: the visible rows of a tree, their layout as list strings,
 // the list-box editor's choice applied back, the faults of an array without
-// its blank end; and the axis rounding NICEAXES.
+// its blank end.
 #include "forms/hierarchy_lists.h"
 
 #include <gtest/gtest.h>
@@ -177,39 +177,6 @@ TEST_F(HierarchyLists, PressesInTheList) {
     int result = 0;
     UPDATEHIERARCHY(list, entries, result);
     EXPECT_EQ(result, 1) << "the entry Gauged";
-}
-
-// NICEAXES, by hand from its rule: step0 = (max - min) / (n + 1), rounded up
-// to 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9 or 1 times 10^e.
-TEST_F(HierarchyLists, NiceAxes) {
-    const struct {
-        const char* axis;
-        double min, max;
-        int intervals;
-        std::optional<std::array<bool, 2>> adjust;
-        double niceMin, niceMax;
-        const char* why;
-    } cases[] = {
-        {"X", 0, 7, 5, std::nullopt, 0, 8, "step0 7/6 = 1.1667: b 0.11667 becomes 0.2, step 2"},
-        {"Y", 0.13, 0.92, 4, std::nullopt, 0, 1.0, "step0 0.158: b 0.158 becomes 0.2, step 0.2"},
-        {"Y", 12, 97, 3, std::nullopt, 0, 100, "step0 21.25: b 0.2125 becomes 0.25, step 25"},
-        {"X", 12, 97, 3, std::array<bool, 2>{false, true}, 12, 100, "only the maximum moves"},
-        {"Y", 1.3, 3.1, 1, std::nullopt, 0.9, 3.6,
-         "step0 0.9 stays: the ends go out to 0.9 and 3.6"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        PlotScaling s;
-        const bool alongX = c.axis[0] == 'X';
-        (alongX ? s.xmin : s.ymin) = c.min;
-        (alongX ? s.xmax : s.ymax) = c.max;
-        NICEAXES(c.axis, 400, c.intervals, s, c.adjust);
-        const double lo = alongX ? s.xmin : s.ymin, hi = alongX ? s.xmax : s.ymax;
-        EXPECT_NEAR(lo, c.niceMin, 1e-12);
-        EXPECT_NEAR(hi, c.niceMax, 1e-12);
-        EXPECT_DOUBLE_EQ(alongX ? s.xscale : s.yscale, 400 / (hi - lo));
-        EXPECT_EQ(alongX ? s.ymin : s.xmin, 0.0) << "the other axis is left alone";
-    }
 }
 
 }  // namespace

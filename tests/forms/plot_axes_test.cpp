@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,40 @@ TEST(PlotNiceAxes, OnlyTheFlaggedEndsAreSet) {
     EXPECT_EQ(drawn.ymax, 9.0);
     EXPECT_DOUBLE_EQ(drawn.yscale, 200 / 9.0);
     EXPECT_EQ(drawn.xmin, -9.0);
+}
+
+// The form manager module's NICEAXES, by hand from its rule: step0 =
+// (max - min) / (n + 1), rounded up to 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7,
+// 0.75, 0.8, 0.9 or 1 times 10^e.
+TEST(PlotNiceAxes, TheFormModulesRoundingTakesTheStepsOfItsTable) {
+    const struct {
+        const char* axis;
+        double min, max;
+        int intervals;
+        std::optional<std::array<bool, 2>> adjust;
+        double niceMin, niceMax;
+        const char* why;
+    } cases[] = {
+        {"X", 0, 7, 5, std::nullopt, 0, 8, "step0 7/6 = 1.1667: b 0.11667 becomes 0.2, step 2"},
+        {"Y", 0.13, 0.92, 4, std::nullopt, 0, 1.0, "step0 0.158: b 0.158 becomes 0.2, step 0.2"},
+        {"Y", 12, 97, 3, std::nullopt, 0, 100, "step0 21.25: b 0.2125 becomes 0.25, step 25"},
+        {"X", 12, 97, 3, std::array<bool, 2>{false, true}, 12, 100, "only the maximum moves"},
+        {"Y", 1.3, 3.1, 1, std::nullopt, 0.9, 3.6,
+         "step0 0.9 stays: the ends go out to 0.9 and 3.6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PlotScaling s;
+        const bool alongX = c.axis[0] == 'X';
+        (alongX ? s.xmin : s.ymin) = c.min;
+        (alongX ? s.xmax : s.ymax) = c.max;
+        IOTOOLSLIB::NICEAXES(c.axis, 400, c.intervals, s, c.adjust);
+        const double lo = alongX ? s.xmin : s.ymin, hi = alongX ? s.xmax : s.ymax;
+        EXPECT_NEAR(lo, c.niceMin, 1e-12);
+        EXPECT_NEAR(hi, c.niceMax, 1e-12);
+        EXPECT_DOUBLE_EQ(alongX ? s.xscale : s.yscale, 400 / (hi - lo));
+        EXPECT_EQ(alongX ? s.ymin : s.xmin, 0.0) << "the other axis is left alone";
+    }
 }
 
 class PlotAxes : public PlotScreen {};

@@ -2,18 +2,14 @@
 // carries an expand mark ("+" collapsed, "-" expanded) and the items below a
 // collapsed node are hidden. The routines build the tree, lay its visible
 // part out as the strings of a list set up with INITLIST's h, and apply the
-// row the list-box editor chose back to the tree. The module's axis rounding
-// NICEAXES is here too.
+// row the list-box editor chose back to the tree.
 #pragma once
 
-#include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "forms/form_records.h"
-#include "toolkit/axes.h"
 #include "toolkit/screen_types.h"
 
 namespace IOTOOLSLIB {
@@ -48,13 +44,6 @@ void SETLISTSTRING(std::span<const HierarchyEntry> entries, ListRecord& list);
 // collapses it, result 0; any other value gives the entry's index in result.
 // No chosen row leaves result as it was.
 void UPDATEHIERARCHY(ListRecord& list, std::span<HierarchyEntry> entries, int& result);
-
-// Rounds one axis of scaling ("X" the x values, anything else the y values)
-// to steps of 0.2, 0.25, 0.3, ... 1 times a power of ten for about intervals
-// intervals; adjust says which ends move (both when absent); the scale
-// becomes length / (max - min). The caller passes max > min.
-void NICEAXES(std::string_view axis, int length, int intervals, PlotScaling& scaling,
-              std::optional<std::array<bool, 2>> adjust = std::nullopt);
 
 }  // namespace IOTOOLSLIB
 

@@ -1,5 +1,6 @@
 // Plot axes of the panels: the outward rounding of a range to whole steps of
-// one significant digit, and the axes frame with ticks, grid, tick labels and
+// one significant digit (and the form manager module's rounding to the steps
+// of its table, IOTOOLSLIB::NICEAXES), and the axes frame with ticks, grid, tick labels and
 // axis labels with a power-of-ten suffix.
 //
 // Tick labels by the axis exponent e: 0 whole numbers (I11); -1 to -5 that
@@ -9,6 +10,7 @@
 // ends in " (x10^nn)".
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -41,3 +43,15 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& scaling, int xAxisMod
 void TICLABEL(int y, int x, double value, std::string_view axis, int& exponent, int& length);
 
 }  // namespace PLOTUTILSMOD
+
+namespace IOTOOLSLIB {
+
+// The form manager module's axis rounding: rounds one axis of scaling ("X"
+// the x values, anything else the y values; one character) in place to
+// steps of 0.2, 0.25, 0.3, ... 1 times a power of ten for about intervals
+// intervals; adjust says which ends move (both when absent); the scale
+// becomes length / (max - min). The caller passes max > min.
+void NICEAXES(std::string_view axis, int length, int intervals, PlotScaling& scaling,
+              std::optional<std::array<bool, 2>> adjust = std::nullopt);
+
+}  // namespace IOTOOLSLIB
