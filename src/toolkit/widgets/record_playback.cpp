@@ -87,35 +87,39 @@ constexpr int kAnnotationLength = 60;
 constexpr int kAnnotationLine = 5;
 constexpr int kCommentLength = 100;
 
-std::string fileName;
-std::unique_ptr<std::ofstream> recordFile;
-std::unique_ptr<std::ifstream> playbackFile;
-
-// Recorder state.
-ScreenPoint lastWritten{0, 0};
-bool buttonDown = false;
-bool pressInTopStrip = false;
-bool endingRecording = false;
-// Player state: where the last replayed event was.
-ScreenPoint lastReplayed{0, 0};
+// One recording or playback: its file, and what the recorder and the player
+// keep between events.
+struct Session {
+    std::string fileName;
+    std::unique_ptr<std::ofstream> recordFile;
+    std::unique_ptr<std::ifstream> playbackFile;
+    // Recorder state.
+    ScreenPoint lastWritten{0, 0};
+    bool buttonDown = false;
+    bool pressInTopStrip = false;
+    bool endingRecording = false;
+    // Player state: where the last replayed event was.
+    ScreenPoint lastReplayed{0, 0};
+};
+Session session;
 
 // The recording stops at a write that failed (a full disk), and says so.
 void stopRecording(std::string_view failure) {
     const int error = errno != 0 ? errno : EIO;
-    recordFile.reset();
+    session.recordFile.reset();
     RecordPlaybackMode = 0;
     int choice = 0;
-    GETDIALOG(std::string(failure) + fileName + "&" + textio::systemReason(error), ";", 0.2f, 0.2f,
-              choice);
+    GETDIALOG(std::string(failure) + session.fileName + "&" + textio::systemReason(error), ";",
+              0.2f, 0.2f, choice);
 }
 
 void writeLine(const std::string& line) {
-    if (!recordFile) return;
+    if (!session.recordFile) return;
     errno = 0;
-    *recordFile << line << '\n';
+    *session.recordFile << line << '\n';
     // The program ends without clean-up: every line must already be on disk.
-    recordFile->flush();
-    if (!*recordFile) stopRecording("Recording stopped: cannot write to file&");
+    session.recordFile->flush();
+    if (!*session.recordFile) stopRecording("Recording stopped: cannot write to file&");
 }
 
 void writeEvent(int type, const ScreenPoint& at, int key) {
@@ -179,10 +183,10 @@ std::string readAnnotation() {
 
 // The end of a recording spoilt by a redraw: the file waits to be recorded again.
 [[noreturn]] void endRecordingOnRedraw() {
-    endingRecording = true;
+    session.endingRecording = true;
     PROMPT("Window update not allowed during recording session");
-    recordFile->close();
-    std::ofstream again(textio::hostPath(fileName), std::ios::trunc);
+    session.recordFile->close();
+    std::ofstream again(textio::hostPath(session.fileName), std::ios::trunc);
     again << "Record\n";
     again.close();
     endProgram(0);
@@ -200,7 +204,7 @@ int startingPlaybackDelay() {
 }  // namespace
 
 void recordEventAlways(int& type, ScreenPoint& position, int& key) {
-    if ((type >= EventCode::Click && type <= EventCode::Redraw) || endingRecording) {
+    if ((type >= EventCode::Click && type <= EventCode::Redraw) || session.endingRecording) {
         QV_RECORD(type, position, key);
         return;
     }
@@ -208,18 +212,13 @@ void recordEventAlways(int& type, ScreenPoint& position, int& key) {
     position.y = std::clamp(position.y, 1, m.H);
     position.x = std::clamp(position.x, 1, m.W);
     writeEvent(EventCode::Nothing, position, 0);
-    lastWritten = position;
+    session.lastWritten = position;
 }
 
 void resetRecordPlayback() {
-    recordFile.reset();
-    playbackFile.reset();
-    fileName.clear();
+    session = {};
     RecordPlaybackMode = 0;
     PlaybackDelay = 5;
-    lastWritten = {0, 0};
-    lastReplayed = {0, 0};
-    buttonDown = pressInTopStrip = endingRecording = false;
 }
 const RegisteredReset recordPlaybackReset{widgetLayerResets(), &resetRecordPlayback};
 
@@ -246,30 +245,31 @@ void CHECK_PLAYBACK() {
         GETDIALOG("You can only have one&Demo**.pbk file in directory", ";", 0.2f, 0.2f, choice);
         endProgram(1);
     }
-    fileName = last;
+    session.fileName = last;
     std::string header;
     {
-        std::ifstream in(textio::hostPath(fileName));
+        std::ifstream in(textio::hostPath(session.fileName));
         std::getline(in, header);
     }
     if (!header.empty() && header.back() == '\r') header.pop_back();
     header = std::string(trimmed(std::string_view(header).substr(0, 20)));
     if (header == "Record") {
         errno = 0;
-        recordFile = std::make_unique<std::ofstream>(textio::hostPath(fileName), std::ios::trunc);
-        if (!*recordFile) {
+        session.recordFile =
+            std::make_unique<std::ofstream>(textio::hostPath(session.fileName), std::ios::trunc);
+        if (!*session.recordFile) {
             stopRecording("Cannot record onto file&");
             return;
         }
         writeLine("Playback");
-        if (!recordFile) return;
-        GETDIALOG("Start recording onto file&" + fileName, ";", 0.2f, 0.2f, choice);
+        if (!session.recordFile) return;
+        GETDIALOG("Start recording onto file&" + session.fileName, ";", 0.2f, 0.2f, choice);
         RecordPlaybackMode = -1;
     } else if (header == "Playback") {
-        playbackFile = std::make_unique<std::ifstream>(textio::hostPath(fileName));
+        session.playbackFile = std::make_unique<std::ifstream>(textio::hostPath(session.fileName));
         std::string skip;
-        std::getline(*playbackFile, skip);
-        GETDIALOG("Starting playback from file " + fileName +
+        std::getline(*session.playbackFile, skip);
+        GETDIALOG("Starting playback from file " + session.fileName +
                       "&&Keyboard controls:&"
                       "  Q to quit&"
                       "  Spacebar toggles pause and restart&"
@@ -286,7 +286,7 @@ void CHECK_PLAYBACK() {
 }
 
 void QV_RECORD(int& type, ScreenPoint& position, int& key) {
-    if (!recordFile || endingRecording) return;
+    if (!session.recordFile || session.endingRecording) return;
     const Metrics m = metrics();
     if (type == EventCode::Key && key == KeyCode::F6) {
         writeEvent(kAnnotationLine, {0, 0}, 0);
@@ -300,30 +300,31 @@ void QV_RECORD(int& type, ScreenPoint& position, int& key) {
     position.x = std::clamp(position.x, 1, m.W);
     switch (type) {
         case EventCode::Nothing: {
-            const int dy = std::abs(position.y - lastWritten.y);
-            const int dx = std::abs(position.x - lastWritten.x);
-            const bool write =
-                (buttonDown && pressInTopStrip) ? (dy >= 1 || dx >= 1) : (dy > 2 || dx > 2);
+            const int dy = std::abs(position.y - session.lastWritten.y);
+            const int dx = std::abs(position.x - session.lastWritten.x);
+            const bool write = (session.buttonDown && session.pressInTopStrip)
+                                   ? (dy >= 1 || dx >= 1)
+                                   : (dy > 2 || dx > 2);
             if (write) {
                 writeEvent(EventCode::Nothing, position, 0);
-                lastWritten = position;
+                session.lastWritten = position;
             }
             break;
         }
         case EventCode::Click:
-            buttonDown = true;
-            if (position.y <= m.h + 4) pressInTopStrip = true;
+            session.buttonDown = true;
+            if (position.y <= m.h + 4) session.pressInTopStrip = true;
             writeEvent(EventCode::Click, position, 0);
-            lastWritten = position;
+            session.lastWritten = position;
             break;
         case EventCode::Key:
             writeEvent(EventCode::Key, position, key);
-            lastWritten = position;
+            session.lastWritten = position;
             break;
         case EventCode::Release:
-            pressInTopStrip = false;
+            session.pressInTopStrip = false;
             writeEvent(EventCode::Release, position, 0);
-            buttonDown = false;
+            session.buttonDown = false;
             break;
         case EventCode::Redraw:
             endRecordingOnRedraw();
@@ -359,18 +360,19 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
 
     std::string line;
     int t = 0, y = 0, x = 0, k = 0;
-    if (!playbackFile || !std::getline(*playbackFile, line) || !parseEventLine(line, t, y, x, k)) {
+    if (!session.playbackFile || !std::getline(*session.playbackFile, line) ||
+        !parseEventLine(line, t, y, x, k)) {
         endProgram(0);
     }
     if (t == kAnnotationLine) {
         std::string annotation;
-        if (!std::getline(*playbackFile, annotation)) endProgram(0);
+        if (!std::getline(*session.playbackFile, annotation)) endProgram(0);
         if (!annotation.empty() && annotation.back() == '\r') annotation.pop_back();
         showComment(annotation);
         // While recording, the program saw an empty event here; so does the replay.
         type = EventCode::Nothing;
         key = 0;
-        position = lastReplayed;
+        position = session.lastReplayed;
         return;
     }
     type = t;
@@ -378,7 +380,7 @@ void QV_PLAYBACK(int& type, ScreenPoint& position, int& key) {
     key = k;
     if (t == EventCode::Key && PlaybackDelay > 0) WAIT(5 * PlaybackDelay);
     if (t == EventCode::Click) BELL();
-    lastReplayed = position;
+    session.lastReplayed = position;
     MOVEMOUSE(position);
 }
 
