@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/read_nivra_data.h"
@@ -96,17 +98,6 @@ void expectDefaultPrior(const FloodDataSet& d) {
             for (int j = 0; j < k; ++j) EXPECT_EQ(d.priorMatrix[m][k][j], 0.0);
         }
     }
-}
-
-// Files of versions below 300 have no settings of their own beyond model,
-// search method and zero threshold.
-void expectOlderSettings(const FloodDataSet& d) {
-    EXPECT_EQ(d.inferenceMethod, 1);
-    EXPECT_EQ(d.lhShift, 0);
-    EXPECT_EQ(d.quantityName, std::string(20, ' '));
-    EXPECT_EQ(d.quantityUnits, std::string(10, ' '));
-    EXPECT_EQ(d.errorModel, 0);
-    EXPECT_EQ(d.maxPlotAep, 500.0);
 }
 
 void expectDefaultLowOutlierTest(const FloodDataSet& d) {
@@ -210,107 +201,185 @@ TEST_F(DataFileTest, ExamplesReadAndWriteBackByteForByte) {
     EXPECT_EQ(d.parameterSamples, 20000);
 }
 
-TEST_F(DataFileTest, Version200TakesEveryDefault) {
-    ASSERT_EQ(readFile(fixture("version200.nvd")).status, 0);
-    const FloodDataSet& d = floodDataSet;
-    EXPECT_EQ(d.fileVersion, 200);
-    EXPECT_EQ(d.title1, textio::padTo("Version 200: values only, no settings", 70));
-    EXPECT_EQ(d.model, 4);
-    EXPECT_EQ(d.searchMethod, 2);
-    EXPECT_EQ(d.zeroThreshold, 0.0);
-    expectOlderSettings(d);
-    EXPECT_EQ(d.ratingOption, 0);
-    EXPECT_EQ(d.nGroups, 1);
-    ASSERT_EQ(d.nGauged, 3);
-    EXPECT_EQ(d.flow[0], 120.5);
-    EXPECT_EQ(d.flow[2], 200.0);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(d.censorFlag[i], 0);
-        EXPECT_EQ(d.year[i], i + 1) << "years numbered from 1";
+// What a row of the table below expects of the data set read from its file;
+// what it leaves empty is not looked at.
+struct Period {
+    int record;  // from 0
+    double threshold;
+    int above, below, start, end;
+};
+template <typename T>
+struct Entry {
+    int index;  // from 0
+    T value;
+};
+// The settings a file holds from version 300 on.
+struct Settings {
+    int inferenceMethod;
+    int lhShift;
+    std::string quantityName, quantityUnits;
+    int errorModel;
+    double maxPlotAep;
+};
+// Files of versions below 300 have no settings of their own beyond model,
+// search method and zero threshold: they take these.
+const Settings kOlderSettings{1, 0, std::string(20, ' '), std::string(10, ' '), 0, 500.0};
+
+struct VersionRow {
+    const char* file;
+    const char* why;
+    std::optional<int> fileVersion{};
+    std::optional<std::string> title1{};
+    std::optional<int> model{}, searchMethod{};
+    std::optional<double> zeroThreshold{};
+    std::optional<Settings> settings{};
+    std::optional<int> ratingOption{}, nGroups{};
+    std::vector<Entry<double>> groupCv{}, groupLowerBound{};
+    std::optional<int> nGauged{};
+    std::vector<Entry<double>> flow{};
+    std::vector<Entry<int>> censorFlag{}, year{};
+    std::optional<int> nCensored{};
+    std::vector<Period> censored{};
+    bool defaultLowOutlierTest = false;
+    bool defaultPrior = false;
+    std::optional<int> parameterSamples{};
+};
+
+// The expected value, where the row gives one.
+template <typename T, typename U>
+void expectGiven(const std::optional<T>& expected, const U& actual, const char* name) {
+    if (expected) {
+        EXPECT_EQ(actual, *expected) << name;
     }
-    ASSERT_EQ(d.nCensored, 2);
-    // Periods from year 1000 on, one after the other.
-    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
-    expectCensored(d, 1, 400.0, 0, 20, 1010, 1029);
-    expectDefaultLowOutlierTest(d);
-    expectDefaultPrior(d);
-    EXPECT_EQ(d.parameterSamples, 20000);
 }
 
-TEST_F(DataFileTest, Version210ReadsCensorFlagsAndOptionOneGroups) {
-    ASSERT_EQ(readFile(fixture("version210.nvd")).status, 0);
+template <typename T, typename U>
+void expectEntries(const std::vector<Entry<T>>& expected, const U& actual, const char* name) {
+    for (const Entry<T>& e : expected)
+        EXPECT_EQ(actual[e.index], e.value) << name << " " << e.index;
+}
+
+void expectRead(const VersionRow& row) {
+    ASSERT_EQ(readFile(fixture(row.file)).status, 0);
     const FloodDataSet& d = floodDataSet;
-    EXPECT_EQ(d.model, 4);
-    expectOlderSettings(d);
-    EXPECT_EQ(d.ratingOption, 1);
-    EXPECT_EQ(d.nGroups, 2);
-    EXPECT_EQ(d.groupCv[0], 0.25);
-    EXPECT_EQ(d.groupCv[1], 0.40);
-    EXPECT_EQ(d.groupLowerBound[0], 0.0);
-    EXPECT_EQ(d.groupLowerBound[1], 0.0);
-    ASSERT_EQ(d.nGauged, 3);
-    EXPECT_EQ(d.flow[1], 80.0);
-    EXPECT_EQ(d.censorFlag[0], 0);
-    EXPECT_EQ(d.censorFlag[1], 1);
-    EXPECT_EQ(d.year[2], 3);
-    ASSERT_EQ(d.nCensored, 1);
-    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
+    expectGiven(row.fileVersion, d.fileVersion, "fileVersion");
+    expectGiven(row.title1, d.title1, "title1");
+    expectGiven(row.model, d.model, "model");
+    expectGiven(row.searchMethod, d.searchMethod, "searchMethod");
+    expectGiven(row.zeroThreshold, d.zeroThreshold, "zeroThreshold");
+    if (row.settings) {
+        const Settings& s = *row.settings;
+        EXPECT_EQ(d.inferenceMethod, s.inferenceMethod);
+        EXPECT_EQ(d.lhShift, s.lhShift);
+        EXPECT_EQ(d.quantityName, s.quantityName);
+        EXPECT_EQ(d.quantityUnits, s.quantityUnits);
+        EXPECT_EQ(d.errorModel, s.errorModel);
+        EXPECT_EQ(d.maxPlotAep, s.maxPlotAep);
+    }
+    expectGiven(row.ratingOption, d.ratingOption, "ratingOption");
+    expectGiven(row.nGroups, d.nGroups, "nGroups");
+    expectEntries(row.groupCv, d.groupCv, "groupCv");
+    expectEntries(row.groupLowerBound, d.groupLowerBound, "groupLowerBound");
+    if (row.nGauged) {
+        ASSERT_EQ(d.nGauged, *row.nGauged);
+    }
+    expectEntries(row.flow, d.flow, "flow");
+    expectEntries(row.censorFlag, d.censorFlag, "censorFlag");
+    expectEntries(row.year, d.year, "year");
+    if (row.nCensored) {
+        ASSERT_EQ(d.nCensored, *row.nCensored);
+    }
+    for (const Period& c : row.censored)
+        expectCensored(d, c.record, c.threshold, c.above, c.below, c.start, c.end);
+    if (row.defaultLowOutlierTest) expectDefaultLowOutlierTest(d);
+    if (row.defaultPrior) expectDefaultPrior(d);
+    expectGiven(row.parameterSamples, d.parameterSamples, "parameterSamples");
 }
 
-TEST_F(DataFileTest, Version215ReadsYears) {
-    ASSERT_EQ(readFile(fixture("version215.nvd")).status, 0);
-    const FloodDataSet& d = floodDataSet;
-    EXPECT_EQ(d.model, 4);
-    expectOlderSettings(d);
-    ASSERT_EQ(d.nGauged, 2);
-    EXPECT_EQ(d.year[0], 1971);
-    EXPECT_EQ(d.year[1], 1972);
-    EXPECT_EQ(d.censorFlag[1], 1);
-    expectCensored(d, 0, 300.0, 2, 8, 1000, 1009);
-    expectDefaultLowOutlierTest(d);
-}
-
-TEST_F(DataFileTest, Versions221To299ReadModelSearchAndZeroThreshold) {
-    ASSERT_EQ(readFile(fixture("version230.nvd")).status, 0);
-    EXPECT_EQ(floodDataSet.model, 1);
-    EXPECT_EQ(floodDataSet.searchMethod, 1);
-    EXPECT_EQ(floodDataSet.zeroThreshold, 5.0);
-    expectOlderSettings(floodDataSet);
-    EXPECT_EQ(floodDataSet.ratingOption, 2);
-    EXPECT_EQ(floodDataSet.groupLowerBound[1], 150.0);
-    EXPECT_EQ(floodDataSet.year[1], 1982);
-    expectCensored(floodDataSet, 0, 300.0, 1, 9, 1000, 1009);
-
-    // 241 to 299: the settings lie between two records that are not read.
-    ASSERT_EQ(readFile(fixture("version250.nvd")).status, 0);
-    EXPECT_EQ(floodDataSet.model, 3);
-    EXPECT_EQ(floodDataSet.searchMethod, 2);
-    EXPECT_EQ(floodDataSet.zeroThreshold, 0.0);
-    expectOlderSettings(floodDataSet);
-    EXPECT_EQ(floodDataSet.nGauged, 1);
-    EXPECT_EQ(floodDataSet.year[0], 1990);
-    EXPECT_EQ(floodDataSet.nCensored, 0);
-}
-
-TEST_F(DataFileTest, Version300DerivesPeriodsAndVersion305ReadsThem) {
-    ASSERT_EQ(readFile(fixture("version300.nvd")).status, 0);
-    const FloodDataSet& d = floodDataSet;
-    EXPECT_EQ(d.model, 5);
-    EXPECT_EQ(d.inferenceMethod, 2);
-    EXPECT_EQ(d.lhShift, 3);
-    EXPECT_EQ(d.errorModel, 1);
-    EXPECT_EQ(d.maxPlotAep, 200.0);
-    EXPECT_EQ(d.quantityName, textio::padTo("Peak level", 20));
-    EXPECT_EQ(d.quantityUnits, textio::padTo("m", 10));
-    // Record 10 holds more, but only its count is read before version 310.
-    expectDefaultLowOutlierTest(d);
-    expectCensored(d, 0, 300.0, 1, 9, 1000, 1009);
-    expectCensored(d, 1, 400.0, 0, 20, 1010, 1029);
-
-    ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
-    expectCensored(floodDataSet, 0, 300.0, 1, 9, 1890, 1899);
-    expectDefaultLowOutlierTest(floodDataSet);
-    EXPECT_EQ(floodDataSet.fileVersion, 305);
+// The files of every older version, read one after the other into the same
+// data set, so that each read also replaces what the one before it left.
+TEST_F(DataFileTest, EveryOlderVersionIsReadWithItsDefaults) {
+    const VersionRow rows[] = {
+        {.file = "version200.nvd",
+         .why = "version 200 takes every default: years numbered from 1, periods from "
+                "year 1000 on, one after the other",
+         .fileVersion = 200,
+         .title1 = textio::padTo("Version 200: values only, no settings", 70),
+         .model = 4,
+         .searchMethod = 2,
+         .zeroThreshold = 0.0,
+         .settings = kOlderSettings,
+         .ratingOption = 0,
+         .nGroups = 1,
+         .nGauged = 3,
+         .flow = {{0, 120.5}, {2, 200.0}},
+         .censorFlag = {{0, 0}, {1, 0}, {2, 0}},
+         .year = {{0, 1}, {1, 2}, {2, 3}},
+         .nCensored = 2,
+         .censored = {{0, 300.0, 1, 9, 1000, 1009}, {1, 400.0, 0, 20, 1010, 1029}},
+         .defaultLowOutlierTest = true,
+         .defaultPrior = true,
+         .parameterSamples = 20000},
+        {.file = "version210.nvd",
+         .why = "210 reads censor flags and option-one groups",
+         .model = 4,
+         .settings = kOlderSettings,
+         .ratingOption = 1,
+         .nGroups = 2,
+         .groupCv = {{0, 0.25}, {1, 0.40}},
+         .groupLowerBound = {{0, 0.0}, {1, 0.0}},
+         .nGauged = 3,
+         .flow = {{1, 80.0}},
+         .censorFlag = {{0, 0}, {1, 1}},
+         .year = {{2, 3}},
+         .nCensored = 1,
+         .censored = {{0, 300.0, 1, 9, 1000, 1009}}},
+        {.file = "version215.nvd",
+         .why = "215 reads years",
+         .model = 4,
+         .settings = kOlderSettings,
+         .nGauged = 2,
+         .censorFlag = {{1, 1}},
+         .year = {{0, 1971}, {1, 1972}},
+         .censored = {{0, 300.0, 2, 8, 1000, 1009}},
+         .defaultLowOutlierTest = true},
+        {.file = "version230.nvd",
+         .why = "221 to 299 read model, search method and zero threshold",
+         .model = 1,
+         .searchMethod = 1,
+         .zeroThreshold = 5.0,
+         .settings = kOlderSettings,
+         .ratingOption = 2,
+         .groupLowerBound = {{1, 150.0}},
+         .year = {{1, 1982}},
+         .censored = {{0, 300.0, 1, 9, 1000, 1009}}},
+        {.file = "version250.nvd",
+         .why = "241 to 299: the settings lie between two records that are not read",
+         .model = 3,
+         .searchMethod = 2,
+         .zeroThreshold = 0.0,
+         .settings = kOlderSettings,
+         .nGauged = 1,
+         .year = {{0, 1990}},
+         .nCensored = 0},
+        {.file = "version300.nvd",
+         .why = "300 derives the periods; record 10 holds more, but only its count is "
+                "read before version 310",
+         .model = 5,
+         .settings =
+             Settings{2, 3, textio::padTo("Peak level", 20), textio::padTo("m", 10), 1, 200.0},
+         .censored = {{0, 300.0, 1, 9, 1000, 1009}, {1, 400.0, 0, 20, 1010, 1029}},
+         .defaultLowOutlierTest = true},
+        {.file = "version305.nvd",
+         .why = "305 reads the periods",
+         .fileVersion = 305,
+         .censored = {{0, 300.0, 1, 9, 1890, 1899}},
+         .defaultLowOutlierTest = true},
+    };
+    for (const VersionRow& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + ": " + row.why);
+        expectRead(row);
+    }
 }
 
 TEST_F(DataFileTest, TheThreeRejectionsLeaveTheDataSet) {
