@@ -72,7 +72,7 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
         return what + " is " + shown(value) + ": the fit takes values up to " +
                shown(LargestDataValue) + " in size.&Correct it in the data editor.";
     };
-    if ((d.model == 1 || d.model == 2) && tooLarge(d.zeroThreshold))
+    if (isLogModel(d.model) && tooLarge(d.zeroThreshold))
         return at(Part::Settings, 0, refused("The zero threshold", d.zeroThreshold));
     // Flows, thresholds and bounds are printed in the report's 12 columns.
     const auto unprintable = [](double value) {
@@ -142,7 +142,7 @@ std::vector<double> usedFlows(const FloodDataSet& d) {
 // A probability of zero flows of 1 has no logit: the fit needs a flow above
 // the threshold. The other models, and LH moments, take no zero flows.
 std::optional<DataRefusal> zeroFlowRefusal(const FloodDataSet& d) {
-    if (d.inferenceMethod != 1 || (d.model != 1 && d.model != 2)) return std::nullopt;
+    if (d.inferenceMethod != InferenceMethod::Bayesian || !isLogModel(d.model)) return std::nullopt;
     const std::vector<double> used = usedFlows(d);
     if (used.empty() ||
         std::any_of(used.begin(), used.end(), [&](double flow) { return flow > d.zeroThreshold; }))
@@ -158,7 +158,7 @@ std::optional<DataRefusal> zeroFlowRefusal(const FloodDataSet& d) {
 // flow, with no years below it or below a lower record) has no plotting
 // position, which the report and the probability plot of a Bayesian fit give.
 std::optional<DataRefusal> plottingPositionRefusal(const FloodDataSet& d) {
-    if (d.inferenceMethod != 1) return std::nullopt;
+    if (d.inferenceMethod != InferenceMethod::Bayesian) return std::nullopt;
     const std::vector<double> used = usedFlows(d);
     const int record = censoredRecordWithoutPosition(
         static_cast<int>(used.size()), d.censoredCount(), d.yearsAbove.data(), d.yearsBelow.data(),
@@ -199,7 +199,7 @@ bool priorIsInformative(const FloodDataSet& d) {
 // at shift h, 8 when the best shift is sought (every shift up to 4 is
 // tried), 4 for the other models, which always take shift 0.
 int flowsAnLhFitNeeds(const FloodDataSet& d) {
-    if (d.model != 4) return kFewestFlows;
+    if (d.model != ProbabilityModel::Gev) return kFewestFlows;
     if (d.lhShift >= 0 && d.lhShift <= 4) return d.lhShift + kFewestFlows;
     return 4 + kFewestFlows;
 }
@@ -269,21 +269,22 @@ std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d) {
 std::optional<DataRefusal> fitRefusal(const FloodDataSet& d) {
     // Any other method would be fitted by Bayesian inference while the main
     // window looked for no report.
-    if (d.inferenceMethod != 1 && d.inferenceMethod != 2)
+    if (d.inferenceMethod != InferenceMethod::Bayesian &&
+        d.inferenceMethod != InferenceMethod::LhMomentFit)
         return at(Part::Settings, 0,
                   "The inference method is " + std::to_string(d.inferenceMethod) +
                       ": it must be 1 (Bayesian inference) or 2 (LH moments).&Choose one on the "
                       "page \"General\" of the data editor.");
     if (auto refused = valueRefusal(d)) return refused;
     // LH moments take no censored record.
-    for (int j = 0; d.inferenceMethod == 1 && j < d.censoredCount(); ++j)
+    for (int j = 0; d.inferenceMethod == InferenceMethod::Bayesian && j < d.censoredCount(); ++j)
         if (auto refused = censoredRecordRefusal(d, j)) return refused;
     if (auto refused = zeroFlowRefusal(d)) return refused;
     return plottingPositionRefusal(d);
 }
 
 std::optional<DataRefusal> lhMomentRefusal(const FloodDataSet& d) {
-    if (d.inferenceMethod != 2) return std::nullopt;
+    if (d.inferenceMethod != InferenceMethod::LhMomentFit) return std::nullopt;
     const std::vector<double> used = usedFlows(d);
     if (auto refused = GEVLHMOMENTS::fitRefusal(d.model, d.lhShift, used))
         return DataRefusal{std::move(*refused), {}};
@@ -294,7 +295,7 @@ FlowCountCheck flowCountCheck(const FloodDataSet& d) {
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
     const int used = d.nGauged - excluded;
-    if (d.inferenceMethod == 2) {
+    if (d.inferenceMethod == InferenceMethod::LhMomentFit) {
         // A prior plays no part in an LH-moment fit, and the engine cannot fit
         // fewer flows than its moments need.
         if (used < kFewestFlows) return {std::string(kTooFewFlows), false};

@@ -51,10 +51,11 @@ void drawWindowBehindForm() {
 
 void mapCodesToDefaults(FloodDataSet& d) {
     const FloodDataSet defaults;
-    if (d.inferenceMethod != 1 && d.inferenceMethod != 2)
+    if (d.inferenceMethod != InferenceMethod::Bayesian &&
+        d.inferenceMethod != InferenceMethod::LhMomentFit)
         d.inferenceMethod = defaults.inferenceMethod;
     if (d.lhShift < -1 || d.lhShift > 4) d.lhShift = defaults.lhShift;
-    if (d.model < 1 || d.model > 5) d.model = defaults.model;
+    if (!isProbabilityModel(d.model)) d.model = defaults.model;
     if (d.errorModel != 0 && d.errorModel != 1) d.errorModel = defaults.errorModel;
 }
 
@@ -68,7 +69,7 @@ void resetPrior(FloodDataSet& d, int model) {
     }
     // The second parameter of models 1 and 2 is stored as the logarithm of
     // its mean, with its spread and correlations divided by that mean (1 here).
-    if (model == 1 || model == 2) d.priorMean[m][1] = 0.0;
+    if (isLogModel(model)) d.priorMean[m][1] = 0.0;
 }
 
 bool censorLowOutliers(FloodDataSet& d) {
@@ -235,7 +236,8 @@ void setUpGeneral(Editor& e) {
     setText(f, parameterSamples, 1, textio::fieldI(d.parameterSamples, 6));
 
     allButtonsOff(f);
-    f.buttonState[d.inferenceMethod == 1 ? bayesianInference : lhMoments] = true;
+    f.buttonState[d.inferenceMethod == InferenceMethod::Bayesian ? bayesianInference : lhMoments] =
+        true;
     f.buttonState[d.priorModel > 0 ? priorInformation : noPriorInformation] = true;
     // Shift -1 is "Best", the first of its group; models count from 1.
     f.buttonState[general::group::shiftH.at(static_cast<std::size_t>(d.lhShift + 1))] = true;
@@ -308,14 +310,15 @@ Next readGeneral(Editor& e) {
     d.title1 = textio::padTo(fieldText(f, title1), 70);
     d.title2 = textio::padTo(fieldText(f, title2), 70);
     if (!f.buttonState[bayesianInference]) {
-        d.inferenceMethod = 2;
+        d.inferenceMethod = InferenceMethod::LhMomentFit;
     } else {
-        d.inferenceMethod = 1;
+        d.inferenceMethod = InferenceMethod::Bayesian;
         if (code == control::lowOutlierTest) return runLowOutlierTest();
     }
     if (const int k = firstOn(f, general::group::shiftH); k >= 0) d.lhShift = k - 1;
     if (const int k = firstOn(f, general::group::probabilityModel); k >= 0) d.model = k + 1;
-    if (d.model != 4 && d.inferenceMethod == 2 && d.lhShift != 0) {
+    if (d.model != ProbabilityModel::Gev && d.inferenceMethod == InferenceMethod::LhMomentFit &&
+        d.lhShift != 0) {
         ALERTDIALOG("For L moments fitting H=0 for all models except GEV");
         d.lhShift = 0;
         // The buttons show the shift as it now is.
@@ -547,7 +550,7 @@ Next readErrors(Editor& e) {
 
 // Pages 3 and 4 only under Bayesian inference; otherwise an alert and page 1.
 int allowedTab(int tab) {
-    if ((tab == 3 || tab == 4) && data().inferenceMethod != 1) {
+    if ((tab == 3 || tab == 4) && data().inferenceMethod != InferenceMethod::Bayesian) {
         ALERTDIALOG(tab == 3 ? "Can only censor observed values when using Bayesian inference"
                              : "Can only define errors in observed values when using Bayesian "
                                "inference");

@@ -53,7 +53,7 @@ int parameterCount(int model) {
 }
 
 std::string modelName(int model) {
-    if (model < 1 || model > 5) return {};
+    if (!isProbabilityModel(model)) return {};
     return std::string(textio::trimRight(
         NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].name));
 }
@@ -181,8 +181,8 @@ void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout
         d.quantityUnits = textio::padTo(file.record(), 10);
     } else {
         if (v < 221) {
-            d.model = 4;
-            d.searchMethod = 2;
+            d.model = ProbabilityModel::Gev;
+            d.searchMethod = SearchMethod::GlobalSearch;
             d.zeroThreshold = 0;
         } else {
             if (v >= 241) file.record();
@@ -190,7 +190,7 @@ void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout
             layout.settings = file.number();
             if (v >= 241) file.record();
         }
-        d.inferenceMethod = 1;
+        d.inferenceMethod = InferenceMethod::Bayesian;
         d.lhShift = 0;
         d.quantityName = std::string(20, ' ');
         d.quantityUnits = std::string(10, ' ');
@@ -198,7 +198,7 @@ void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout
         d.maxPlotAep = 500;
     }
     // Every model-dependent table is indexed by the model.
-    if (d.model < 1 || d.model > 5)
+    if (!isProbabilityModel(d.model))
         refuse("The probability model must be 1 to 5, but was " + std::to_string(d.model),
                layout.settings);
     d.parameterSamples = 20000;

@@ -194,7 +194,7 @@ bool fitAllowed() {
     if (detail::outputOptionsRefused(d)) return false;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i];
-    if (d.inferenceMethod == 2 && excluded >= 1 &&
+    if (d.inferenceMethod == InferenceMethod::LhMomentFit && excluded >= 1 &&
         !askYesNo("You have censored gauged values. Ok to proceed with LH moment fit?"))
         return false;
     const FlowCountCheck count = flowCountCheck(d);
@@ -211,9 +211,9 @@ bool fitAllowed() {
 
 void showReport() {
     const auto& files = NIVRAFILENAMES::EngineOutputFiles;
-    if (floodDataSet.inferenceMethod == 1)
+    if (floodDataSet.inferenceMethod == InferenceMethod::Bayesian)
         DISPLAYINNOTEPADWINDOW(files.bayesReportFile, "NIVRA output using Bayesian inference");
-    else if (floodDataSet.inferenceMethod == 2)
+    else if (floodDataSet.inferenceMethod == InferenceMethod::LhMomentFit)
         DISPLAYINNOTEPADWINDOW(files.lhReportFile, "NIVRA output using LH moment inference");
 }
 

@@ -102,7 +102,7 @@ IOTOOLSLIB::FormRecord plotSettingsForm() {
 
 std::array<std::string, 4> parameterLabels(int model, int inferenceMethod, int npar) {
     std::array<std::string, 4> labels;
-    if (model < 1 || model > 5) return labels;
+    if (!isProbabilityModel(model)) return labels;
     // The Bayesian parameterisation; the LH-moment fit writes its own.
     static const char* const bayes[5][3] = {
         {"Mean (ln flow)", "lln [Std dev (ln flow)]", ""},
@@ -118,7 +118,8 @@ std::array<std::string, 4> parameterLabels(int model, int inferenceMethod, int n
         {"Location u", "Scale a", "Shape k"},
         {"Thresh", "Scale a", "Shape k"},
     };
-    const auto& names = inferenceMethod == 2 ? lh[model - 1] : bayes[model - 1];
+    const auto& names =
+        inferenceMethod == InferenceMethod::LhMomentFit ? lh[model - 1] : bayes[model - 1];
     for (int k = 0; k < 3; ++k) labels[static_cast<std::size_t>(k)] = names[k];
     const int n = parameterCount(model);
     if (npar == n + 1) labels[static_cast<std::size_t>(n)] = BAYESREPORTMOD::kZeroFlowParameterName;
@@ -447,15 +448,16 @@ void PLOTPOSTERIOR(double weightCut, int cells, int& editRequested) {
     editRequested = 0;
     const FloodDataSet& data = floodDataSet;
     const auto& files = NIVRAFILENAMES::EngineOutputFiles;
-    const std::string& fileName =
-        data.inferenceMethod == 2 ? files.lhSampleFile : files.bayesSampleFile;
+    const std::string& fileName = data.inferenceMethod == InferenceMethod::LhMomentFit
+                                      ? files.lhSampleFile
+                                      : files.bayesSampleFile;
     detail::ParameterSamples samples;
     std::string message;
     if (!detail::readParameterSamples(fileName, weightCut, samples, message)) {
         ALERTDIALOG(message);
         return;
     }
-    const bool bayesian = data.inferenceMethod == 1;
+    const bool bayesian = data.inferenceMethod == InferenceMethod::Bayesian;
     const bool priorShown = bayesian && data.priorModel == data.model;
     std::string title = priorShown ? "Posterior and prior parameter plots: "
                         : bayesian ? "Posterior parameter plots: "

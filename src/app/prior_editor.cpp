@@ -84,7 +84,7 @@ static_assert(meanField(2) == pareto::field::locationThreshold &&
 
 // Models whose parameter 2 is stored as the logarithm of its mean.
 bool logStored(int model) {
-    return model == 1 || model == 2 || model == 4;
+    return isLogModel(model) || model == ProbabilityModel::Gev;
 }
 
 bool importable(int model) {
@@ -218,7 +218,7 @@ bool storeRegionalPrior(const RegionalPrior& regional, FloodDataSet& data, int m
     matrix[1][0] = regional.correlation21;
     matrix[2][0] = regional.correlation31;
     matrix[2][1] = regional.correlation32;
-    if (model == 4) {
+    if (model == ProbabilityModel::Gev) {
         GETGEVPARFROMARRRFFE(mean, matrix, ok);
         if (!ok) return false;  // its alert has been shown
     }
@@ -243,7 +243,7 @@ namespace {
 // prior imported, or a GEV conversion that failed), false when the form is
 // shown again as it was.
 bool importRegionalPrior(int model, bool& ok) {
-    if (model == 4) {
+    if (model == ProbabilityModel::Gev) {
         int choice = 0;
         GETDIALOG("Importing GEV parameters may take 10 or more minutes. Continue?", "Yes;No;",
                   0.2f, 0.2f, choice);

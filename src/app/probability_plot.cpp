@@ -381,8 +381,8 @@ namespace detail {
 std::string probabilityPlotTitle(int model, int inferenceMethod, ProbabilityPlotScale scale) {
     std::string title = "Probability model: ";
     title += modelName(model);
-    if (inferenceMethod == 1) title += "; Fit method: Bayesian";
-    if (inferenceMethod == 2) title += "; Fit method: LH moments";
+    if (inferenceMethod == InferenceMethod::Bayesian) title += "; Fit method: Bayesian";
+    if (inferenceMethod == InferenceMethod::LhMomentFit) title += "; Fit method: LH moments";
     const std::string_view name = plotScaleName(scale);
     if (!name.empty()) title += "; Plot scale: " + std::string(name);
     return title;

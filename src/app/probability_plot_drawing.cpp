@@ -82,7 +82,7 @@ void placeGaugedFlows(const FloodDataSet& d, const ResultCurveSet& c, Probabilit
     auto& y = p.plotY[kGauged];
     int shown = 0;
     p.censoredPoints = 0;
-    if (d.inferenceMethod == 1) {
+    if (d.inferenceMethod == InferenceMethod::Bayesian) {
         if (n > 0 || d.nCensored > 0) {
             // Probabilities first: the range of the plot is a return period.
             GETPLOTPOS(n, d.nCensored, d.yearsAbove.data(), d.yearsBelow.data(),
@@ -253,7 +253,7 @@ std::string aepLabel(double period) {
 std::string_view limitLegendText(int inferenceMethod) {
     // The bootstrap of an LH fit bounds its quantiles by its 2.5 % and 97.5 %
     // points; the report's and the export's headers keep their own words.
-    return inferenceMethod == 2 ? "95% limit" : "90% limit";
+    return inferenceMethod == InferenceMethod::LhMomentFit ? "95% limit" : "90% limit";
 }
 
 }  // namespace detail

@@ -210,8 +210,10 @@ namespace detail {
 int readReportCurves(std::istream& in, std::string_view reportName, int inferenceMethod,
                      ResultCurveSet& curves, std::string& message) {
     Report report(in, reportName);
-    if (inferenceMethod == 1) return readBayesianReport(report, curves, message);
-    if (inferenceMethod == 2) return readLhReport(report, curves, message);
+    if (inferenceMethod == InferenceMethod::Bayesian)
+        return readBayesianReport(report, curves, message);
+    if (inferenceMethod == InferenceMethod::LhMomentFit)
+        return readLhReport(report, curves, message);
     return 0;
 }
 
@@ -233,9 +235,10 @@ void GETRESULTS(int& status, std::string& message) {
 
     status = 0;
     const auto& files = NIVRAFILENAMES::EngineOutputFiles;
-    const std::string* name = d.inferenceMethod == 1   ? &files.bayesReportFile
-                              : d.inferenceMethod == 2 ? &files.lhReportFile
-                                                       : nullptr;
+    const std::string* name =
+        d.inferenceMethod == InferenceMethod::Bayesian      ? &files.bayesReportFile
+        : d.inferenceMethod == InferenceMethod::LhMomentFit ? &files.lhReportFile
+                                                            : nullptr;
     if (name != nullptr) {
         const std::string path = textio::hostPath(*name);
         std::ifstream report;

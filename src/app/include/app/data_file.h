@@ -19,6 +19,13 @@
 
 namespace NIVRAGUIMOD {
 
+// The codes of the model and the methods, by name.
+using NIVRAMODELMOD::InferenceMethod;
+using NIVRAMODELMOD::isLogModel;
+using NIVRAMODELMOD::isProbabilityModel;
+using NIVRAMODELMOD::ProbabilityModel;
+using NIVRAMODELMOD::SearchMethod;
+
 // Arrays are 0-based: entry i holds value, record or group i + 1; the prior
 // arrays are indexed [model - 1][parameter - 1] (and [.][.][parameter - 1]).
 // The member initialisers are the values a new data file starts with.
@@ -29,13 +36,13 @@ struct FloodDataSet {
     std::string title2 = std::string(70, ' ');
     std::string quantityName = textio::padTo("Peak flow", 20);
     std::string quantityUnits = textio::padTo("m^3/s", 10);
-    int model = 2;             // ProbabilityModel 1 to 5
-    int searchMethod = 2;      // 1 quasi-Newton, 2 global search
+    int model = ProbabilityModel::LogPearson3;
+    int searchMethod = SearchMethod::GlobalSearch;
     double zeroThreshold = 0;  // zero-flow threshold
-    int inferenceMethod = 1;   // 1 Bayesian, 2 LH moments
-    int lhShift = 0;           // 0 to 4, -1 for the best shift (GEV)
-    int errorModel = 0;        // rating error: 1 normal, any other value log-normal
-    double maxPlotAep = 100;   // largest "AEP 1 in Y" the probability plot shows
+    int inferenceMethod = InferenceMethod::Bayesian;
+    int lhShift = 0;          // 0 to 4, -1 for the best shift (GEV)
+    int errorModel = 0;       // rating error: 1 normal, any other value log-normal
+    double maxPlotAep = 100;  // largest "AEP 1 in Y" the probability plot shows
 
     // 0 none; 1 one coefficient of variation per group (older files); 2 a
     // coefficient of variation and a rated lower bound per group.
