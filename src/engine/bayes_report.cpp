@@ -7,16 +7,14 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
-#include "engine/log_posterior.h"
-#include "engine/posterior.h"
-#include "engine/probability_models.h"
 #include "engine/report_checks.h"
-#include "engine/search_setup.h"
 #include "engine/ui_seam.h"
-#include "engine/verbose_report_format.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
+using BAYESREPORTMOD::detail::ReportRequest;
+using BAYESREPORTMOD::detail::ReportRun;
+using BAYESREPORTMOD::detail::ReportTables;
 using NIVRAMODELMOD::ProbabilityModel;
 using NIVRAMODELMOD::SearchMethod;
 
@@ -36,73 +34,20 @@ std::string dashes(int count) {
 
 // The label of parameter k (0-based): the zero-flow parameter, when modelled,
 // is the last one and has no entry among the model's names.
-std::string parameterName(int k, int npar) {
-    if (NIVRACONMOD::searchSetup.zeroFlow && k == npar - 1)
+std::string parameterName(const ReportTables& t, int k, int npar) {
+    if (t.run.zeroFlow && k == npar - 1)
         return textio::padTo(BAYESREPORTMOD::kZeroFlowParameterName, 30);
-    return k < 3 ? BAYESREPORTMOD::ParameterNames[k] : std::string(30, ' ');
+    return k < 3 ? t.parameterNames[k] : std::string(30, ' ');
 }
 
 // I3, one blank, the name, then the tab to column 31.
-std::string parameterRowStart(int k, int npar) {
-    return (fieldI(k + 1, 3) + " " + parameterName(k, npar)).substr(0, 30);
+std::string parameterRowStart(const ReportTables& t, int k, int npar) {
+    return (fieldI(k + 1, 3) + " " + parameterName(t, k, npar)).substr(0, 30);
 }
 
-void writeSearch(std::ostream& out, bool searchSuccess, int npar, const double* mode,
-                 const double* initial, int iterations, double minimumObjective,
-                 int terminationCode) {
-    const auto& data = NIVRAINCMOD::analysisData;
-    if (data.searchMethod == SearchMethod::GlobalSearch) {
-        line(out);
-        line(out, " >>> Fitting algorithm: Global probabilistic search");
-        line(out);
-        line(out, " Parameter   Lower bound   Upper bound");
-        line(out, " " + dashes(37));
-        for (int k = 0; k < npar; ++k)
-            line(out, fieldI(k + 1, 10) + fieldF(NIVRACONMOD::searchSetup.lowerBound[k], 14, 5) +
-                          fieldF(NIVRACONMOD::searchSetup.upperBound[k], 14, 5));
-        engine_run::checkReportTable("search bounds");
-    } else if (data.searchMethod == SearchMethod::QuasiNewton) {
-        line(out);
-        line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
-    }
-    if (NIVRACONMOD::PenaltyFlag)
-        line(out, " >>> PENALTIES were added to log-posterior density <<<");
-    line(out);
-    line(out, std::string(" Incremental error model: ") +
-                  (data.logNormalErrorModel ? "Log-normal" : "Normal"));
-
-    const std::string tableHead = " No Parameter                     Initial value";
-    if (iterations <= 0) {
-        line(out);
-        line(out, " Initial parameters were INFEASIBLE");
-        line(out, " NO iterations were completed");
-        line(out);
-        line(out, tableHead + "    Best value obtained");
-    } else if (searchSuccess && terminationCode < 3) {
-        line(out);
-        line(out, " Solution PROBABLY found in" + fieldI(iterations, 5) + " iterations");
-        line(out);
-        line(out, " Maximized log-posterior density = " + fieldG(-minimumObjective, 14, 6));
-        line(out);
-        line(out, tableHead + "    Most probable value");
-    } else {
-        line(out);
-        line(out, " Solution NOT found in" + fieldI(iterations, 5) + " iterations");
-        line(out);
-        line(out, " Lowest log-posterior density obtained = " + fieldG(-minimumObjective, 14, 6));
-        line(out);
-        line(out, tableHead + "    Best value obtained");
-    }
-    line(out, " " + dashes(69));
-    for (int k = 0; k < npar; ++k)
-        line(out, parameterRowStart(k, npar) + fieldF(initial[k], 17, 5) + fieldF(mode[k], 23, 5));
-    engine_run::checkReportTable("most probable parameters");
-}
-
-}  // namespace
-
-void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
-    switch (NIVRAINCMOD::analysisData.model) {
+// The bound line of the fitted distribution of model at the parameters theta.
+void writeBound(std::ostream& out, int model, const double* theta) {
+    switch (model) {
         case ProbabilityModel::LogPearson3: {
             const double s = EXPO(theta[1]);
             const double g = theta[2];
@@ -140,31 +85,83 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
     }
 }
 
+// The writer: every function below formats what the request and the tables
+// hold and changes nothing.
+
+void writeSearch(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
+    const ReportRun& run = t.run;
+    const int npar = r.npar;
+    if (run.searchMethod == SearchMethod::GlobalSearch) {
+        line(out);
+        line(out, " >>> Fitting algorithm: Global probabilistic search");
+        line(out);
+        line(out, " Parameter   Lower bound   Upper bound");
+        line(out, " " + dashes(37));
+        for (int k = 0; k < npar; ++k)
+            line(out, fieldI(k + 1, 10) + fieldF(run.lowerBound[k], 14, 5) +
+                          fieldF(run.upperBound[k], 14, 5));
+        engine_run::checkReportTable("search bounds");
+    } else if (run.searchMethod == SearchMethod::QuasiNewton) {
+        line(out);
+        line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
+    }
+    if (run.penalties) line(out, " >>> PENALTIES were added to log-posterior density <<<");
+    line(out);
+    line(out, std::string(" Incremental error model: ") +
+                  (run.logNormalErrorModel ? "Log-normal" : "Normal"));
+
+    const std::string tableHead = " No Parameter                     Initial value";
+    if (r.iterations <= 0) {
+        line(out);
+        line(out, " Initial parameters were INFEASIBLE");
+        line(out, " NO iterations were completed");
+        line(out);
+        line(out, tableHead + "    Best value obtained");
+    } else if (r.searchSuccess && r.terminationCode < 3) {
+        line(out);
+        line(out, " Solution PROBABLY found in" + fieldI(r.iterations, 5) + " iterations");
+        line(out);
+        line(out, " Maximized log-posterior density = " + fieldG(-r.minimumObjective, 14, 6));
+        line(out);
+        line(out, tableHead + "    Most probable value");
+    } else {
+        line(out);
+        line(out, " Solution NOT found in" + fieldI(r.iterations, 5) + " iterations");
+        line(out);
+        line(out, " Lowest log-posterior density obtained = " + fieldG(-r.minimumObjective, 14, 6));
+        line(out);
+        line(out, tableHead + "    Best value obtained");
+    }
+    line(out, " " + dashes(69));
+    for (int k = 0; k < npar; ++k)
+        line(out, parameterRowStart(t, k, npar) + fieldF(r.initial[k], 17, 5) +
+                      fieldF(r.mode[k], 23, 5));
+    engine_run::checkReportTable("most probable parameters");
+}
+
+}  // namespace
+
+void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
+    writeBound(out, NIVRAINCMOD::analysisData.model, theta);
+}
+
 namespace {
 
-using BAYESREPORTMOD::detail::ReportRequest;
-using BAYESREPORTMOD::detail::ReportTables;
-
-// The writer: every function below formats what the request and the tables
-// hold, and the result columns the run filled, and changes nothing.
-
-void writeHeader(std::ostream& out) {
-    const auto& data = NIVRAINCMOD::analysisData;
-    if (VerboseReportFormat) {
+void writeHeader(std::ostream& out, const ReportRun& run) {
+    if (run.verbose) {
         line(out);
         line(out);
         line(out);
         line(out, " " + dashes(79));
         line(out, " Calibration Results");
         line(out);
-        line(out, " Data file: " + textio::padTo(BAYESREPORTMOD::reportDataFileName, 60));
+        line(out, " Data file: " + textio::padTo(run.dataFileName, 60));
         line(out);
-        line(out, " " + textio::padTo(data.title1, 70));
-        line(out, " " + textio::padTo(data.title2, 70));
+        line(out, " " + textio::padTo(run.title1, 70));
+        line(out, " " + textio::padTo(run.title2, 70));
     }
     line(out);
-    line(out, " Flood model: " +
-                  textio::padTo(NIVRAMODELMOD::ProbabilityModelTable[data.model - 1].name, 30));
+    line(out, " Flood model: " + textio::padTo(run.modelName, 30));
 }
 
 void writeSkewWarning(std::ostream& out) {
@@ -176,13 +173,12 @@ void writeSkewWarning(std::ostream& out) {
     line(out);
 }
 
-void writeZeroFlows(std::ostream& out, const ReportRequest& r) {
-    const auto& data = NIVRAINCMOD::analysisData;
+void writeZeroFlows(std::ostream& out, const ReportRequest& r, const ReportRun& run) {
     line(out);
     line(out, dashes(50));
-    line(out, "Zero flow threshold: " + fieldG(data.zeroFlowThreshold, 12, 4));
-    line(out, " Number of gauged flows at or below flow threshold =" + fieldI(data.zeroCount, 5));
-    if (NIVRACONMOD::searchSetup.zeroFlow) {
+    line(out, "Zero flow threshold: " + fieldG(run.zeroFlowThreshold, 12, 4));
+    line(out, " Number of gauged flows at or below flow threshold =" + fieldI(run.zeroCount, 5));
+    if (run.zeroFlow) {
         line(out, " Parameter" + fieldI(r.npar, 2) +
                       " = loge(P/(1-P)) where P is probability of flow <= flow threshold");
         line(out,
@@ -193,8 +189,6 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r) {
 
 // The posterior moments of the sample, or why there are no limits.
 void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
-    const double* cov = POSTERIORMOD::posteriorApproximation.covariance.data();
-    constexpr int ld = POSTERIORMOD::ld;
     const int npar = r.npar;
     if (t.hessianComputed && r.inversionStatus == 0 && !r.skip && r.samplingDone) {
         line(out);
@@ -203,15 +197,9 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
         line(out, " No Parameter                           Mean       Std dev  Correlation");
         line(out, " " + dashes(78));
         for (int k = 0; k < npar; ++k) {
-            const double sdk = std::sqrt(cov[k + k * ld]);
-            std::string row =
-                parameterRowStart(k, npar) + fieldF(r.posteriorMean[k], 14, 5) + fieldF(sdk, 14, 5);
-            for (int j = 0; j < k; ++j) {
-                // A parameter the samples did not spread (all the weight on one
-                // sample) has no correlation to show: 0.
-                const double scale = std::sqrt(cov[k + k * ld] * cov[j + j * ld]);
-                row += fieldF(scale > 0.0 ? cov[k + j * ld] / scale : 0.0, 7, 3);
-            }
+            std::string row = parameterRowStart(t, k, npar) + fieldF(r.posteriorMean[k], 14, 5) +
+                              fieldF(t.posteriorSd[k], 14, 5);
+            for (int j = 0; j < k; ++j) row += fieldF(t.correlation[k][j], 7, 3);
             row += fieldF(1.0, 7, 3);
             line(out, row);
         }
@@ -234,7 +222,6 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
 }
 
 void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
-    const auto& col = POSTERIORMOD::returnPeriodColumns;
     line(out);
     if (r.samplingDone) {
         line(out, BAYESREPORTMOD::kPosteriorQuantileHeader);
@@ -260,8 +247,8 @@ void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportT
             const double marker = POSTERIORMOD::limitOfNoPositiveQuantile;
             if (lower > -1e19 && upper > -1e19 && !(lower == -marker && upper == marker)) {
                 line(out, fieldF(y, 11, 3) + fieldF(q, 15, 2) + fieldF(lower, 15, 2) +
-                              fieldF(upper, 15, 1) + fieldF(col.MeanLog10Quantile[i], 15, 4) +
-                              fieldF(col.SdLog10Quantile[i], 15, 4));
+                              fieldF(upper, 15, 1) + fieldF(row.meanLog10, 15, 4) +
+                              fieldF(row.sdLog10, 15, 4));
             } else {
                 line(out, fieldF(y, 11, 3) + fieldF(q, 15, 0) + "      " + "   Not computed");
             }
@@ -292,20 +279,15 @@ void writeSampleLines(std::ostream& out, const ReportRequest& r, const char* tit
     engine_run::checkReportTable("Monte Carlo samples");
 }
 
-void writeExpectedQuantiles(std::ostream& out, const ReportRequest& r) {
-    const auto& col = POSTERIORMOD::returnPeriodColumns;
-    const auto& periods = CONSTANTSMOD::returnPeriods;
+void writeExpectedQuantiles(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
     writeSampleLines(out, r, "   Expected Flood Quantiles based on:");
     line(out);
     line(out, "       AEP <------------Flood quantile------------->");
     line(out, "    1 in Y  Expected value  Standard error        CV");
     line(out, " " + dashes(51));
-    for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
-        if (!(periods[i] > 1.00001)) continue;
-        const double eq = col.ExpectedQuantile[i], err = col.ExpectedQuantileError[i];
-        line(out, fieldF(periods[i], 10, 3) + fieldF(eq, 16, 2) + fieldF(err, 16, 2) +
-                      fieldF(err / eq, 9, 5));
-    }
+    for (const auto& row : t.expectedQuantiles)
+        line(out, fieldF(row.period, 10, 3) + fieldF(row.expected, 16, 2) +
+                      fieldF(row.standardError, 16, 2) + fieldF(row.cv, 9, 5));
     engine_run::checkReportTable("Expected Flood Quantiles");
     line(out, " " + dashes(50));
     line(out, " NOTE: For some kurtotic probability models the expected");
@@ -313,30 +295,16 @@ void writeExpectedQuantiles(std::ostream& out, const ReportRequest& r) {
     line(out, "       will not converge with increasing Monte Carlo sample size");
 }
 
-void writeExpectedProbabilities(std::ostream& out, const ReportRequest& r) {
-    const auto& col = POSTERIORMOD::returnPeriodColumns;
-    const auto& periods = CONSTANTSMOD::returnPeriods;
+void writeExpectedProbabilities(std::ostream& out, const ReportTables& t) {
     line(out);
     line(out);
     line(out, BAYESREPORTMOD::kExpectedProbabilityHeader);
     line(out, "      magnitude    probability    1 in Y       90% limits");
     line(out, " " + dashes(59));
-    // A probability of 1 has no finite return period; it prints as 1e10,
-    // the value the upper limit has always had there.
-    const auto returnPeriodOf = [](double probability) {
-        return probability < 1.0 ? 1.0 / (1.0 - probability) : 1e10;
-    };
-    for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
-        if (!(periods[i] > 1.00001)) continue;
-        const double pr = col.ExpectedProbability[i];
-        const double y1 = returnPeriodOf(col.ProbabilityLimits[0][i]);
-        const double y2 = returnPeriodOf(col.ProbabilityLimits[1][i]);
-        if (periods[i] <= r.maxReturnPeriod && col.designFlood[i] >= 0) {
-            line(out, fieldF(col.designFlood[i], 15, 2) + fieldF(pr, 15, 5) + " " +
-                          fieldF(returnPeriodOf(pr), 9, 2) + " " + fieldF(y1, 9, 2) + " " +
-                          fieldG(y2, 10, 2));
-        }
-    }
+    for (const auto& row : t.expectedProbabilities)
+        line(out, fieldF(row.flood, 15, 2) + fieldF(row.probability, 15, 5) + " " +
+                      fieldF(row.period, 9, 2) + " " + fieldF(row.lowerPeriod, 9, 2) + " " +
+                      fieldG(row.upperPeriod, 10, 2));
     engine_run::checkReportTable("expected probability table");
 }
 
@@ -357,21 +325,20 @@ void writeDesignFloods(std::ostream& out, const ReportRequest& r, const ReportTa
 }
 
 void writeResults(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
-    writeHeader(out);
-    if (VerboseReportFormat) {
-        writeSearch(out, r.searchSuccess, r.npar, r.mode, r.initial, r.iterations,
-                    r.minimumObjective, r.terminationCode);
+    writeHeader(out, t.run);
+    if (t.run.verbose) {
+        writeSearch(out, r, t);
         if (t.skewWarning) writeSkewWarning(out);
     }
-    writeZeroFlows(out, r);
+    writeZeroFlows(out, r, t.run);
     writePosteriorMoments(out, r, t);
-    REPORTBOUNDS(out, r.npar, t.theta.data());
+    writeBound(out, t.run.model, t.theta.data());
     engine_run::checkReportTable("distribution bound");
     writeQuantileTable(out, r, t);
     if (!r.skip && (r.samplingLevel == 1 || r.samplingLevel == 2)) {
-        if (r.expectedQuantileSwitch) writeExpectedQuantiles(out, r);
-        if (VerboseReportFormat) writeSampleLines(out, r, "   Expected Probability Flood based on");
-        writeExpectedProbabilities(out, r);
+        if (r.expectedQuantileSwitch) writeExpectedQuantiles(out, r, t);
+        if (t.run.verbose) writeSampleLines(out, r, "   Expected Probability Flood based on");
+        writeExpectedProbabilities(out, t);
     }
     if (r.samplingLevel == 4 && t.designFloodsDrawn) writeDesignFloods(out, r, t);
     for (int i = 0; i < 4; ++i) line(out);
@@ -403,7 +370,8 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
                                 sampleCount,
                                 expectedQuantileSwitch,
                                 samplingDone,
-                                maxReturnPeriod};
+                                maxReturnPeriod,
+                                BAYESREPORTMOD::reportDataFileName};
     const ReportTables tables =
         BAYESREPORTMOD::detail::computeReportTables(request, hessianFlag, errorStatus, message);
     writeResults(out, request, tables);

@@ -1,6 +1,8 @@
-// The computations of the Bayesian report's results part: the quantile table
-// with its first-order (delta-method) limits, and the design floods of the
-// Monte Carlo expected-probability distribution.
+// The computations of the Bayesian report's results part: what it shows of
+// the run's records, the parameter names, the posterior moments, the quantile
+// table with its first-order (delta-method) limits, the expected quantiles
+// and probabilities, and the design floods of the Monte Carlo
+// expected-probability distribution.
 //
 // Data sheet
 //   First-order limits: the gradient of the quantile by central differences,
@@ -18,12 +20,13 @@
 #include <optional>
 
 #include "engine/analysis_data.h"
-#include "engine/bayes_report.h"
 #include "engine/constants.h"
+#include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/search_setup.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
@@ -40,8 +43,8 @@ namespace {
 constexpr double normal95 = 1.645;
 constexpr int ld = POSTERIORMOD::ld;
 
-void setParameterNames(int model) {
-    auto& names = BAYESREPORTMOD::ParameterNames;
+std::array<std::string, 3> parameterNames(int model) {
+    std::array<std::string, 3> names{};
     auto set = [&](int i, const char* name) { names[i] = textio::padTo(name, 30); };
     switch (model) {
         case ProbabilityModel::LogNormal:
@@ -69,6 +72,42 @@ void setParameterNames(int model) {
             break;
         default:
             break;
+    }
+    return names;
+}
+
+ReportRun takeRun(const ReportRequest& r) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const auto& box = NIVRACONMOD::searchSetup;
+    ReportRun run;
+    run.verbose = VerboseReportFormat;
+    run.dataFileName = r.dataFileName;
+    run.title1 = data.title1;
+    run.title2 = data.title2;
+    run.model = data.model;
+    run.modelName = NIVRAMODELMOD::ProbabilityModelTable[data.model - 1].name;
+    run.searchMethod = data.searchMethod;
+    run.penalties = NIVRACONMOD::PenaltyFlag;
+    run.logNormalErrorModel = data.logNormalErrorModel;
+    run.lowerBound = box.lowerBound;
+    run.upperBound = box.upperBound;
+    run.zeroFlowThreshold = data.zeroFlowThreshold;
+    run.zeroCount = data.zeroCount;
+    run.zeroFlow = box.zeroFlow;
+    return run;
+}
+
+// The standard deviations and correlations of the weighted sample.
+void computePosteriorMoments(int npar, ReportTables& tables) {
+    const double* cov = POSTERIORMOD::posteriorApproximation.covariance.data();
+    for (int k = 0; k < npar; ++k) {
+        tables.posteriorSd[k] = std::sqrt(cov[k + k * ld]);
+        for (int j = 0; j < k; ++j) {
+            // A parameter the samples did not spread (all the weight on one
+            // sample) has no correlation to show: 0.
+            const double scale = std::sqrt(cov[k + k * ld] * cov[j + j * ld]);
+            tables.correlation[k][j] = scale > 0.0 ? cov[k + j * ld] / scale : 0.0;
+        }
     }
 }
 
@@ -121,6 +160,34 @@ void computeQuantileRows(const ReportRequest& r, ReportTables& tables) {
         }
         row.lower = col.LowerQuantileLimit[i];
         row.upper = col.UpperQuantileLimit[i];
+        row.meanLog10 = col.MeanLog10Quantile[i];
+        row.sdLog10 = col.SdLog10Quantile[i];
+    }
+}
+
+// The expected quantiles (when asked for) and probabilities of every period
+// above 1.00001, the probabilities only of floods within the largest period
+// asked.
+void computeExpectedRows(const ReportRequest& r, ReportTables& tables) {
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const auto& periods = CONSTANTSMOD::returnPeriods;
+    // A probability of 1 has no finite return period; it prints as 1e10,
+    // the value the upper limit has always had there.
+    const auto returnPeriodOf = [](double probability) {
+        return probability < 1.0 ? 1.0 / (1.0 - probability) : 1e10;
+    };
+    for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
+        if (!(periods[i] > 1.00001)) continue;
+        if (r.expectedQuantileSwitch) {
+            const double eq = col.ExpectedQuantile[i], err = col.ExpectedQuantileError[i];
+            tables.expectedQuantiles.push_back({periods[i], eq, err, err / eq});
+        }
+        if (periods[i] <= r.maxReturnPeriod && col.designFlood[i] >= 0) {
+            const double pr = col.ExpectedProbability[i];
+            tables.expectedProbabilities.push_back({col.designFlood[i], pr, returnPeriodOf(pr),
+                                                    returnPeriodOf(col.ProbabilityLimits[0][i]),
+                                                    returnPeriodOf(col.ProbabilityLimits[1][i])});
+        }
     }
 }
 
@@ -198,10 +265,11 @@ void computeDesignFloods(const ReportRequest& r, ReportTables& tables) {
 
 ReportTables computeReportTables(const ReportRequest& r, bool& hessianFlag, int& errorStatus,
                                  std::string& message) {
-    const int model = NIVRAINCMOD::analysisData.model;
     ReportTables tables;
-    setParameterNames(model);
-    if (VerboseReportFormat && model == ProbabilityModel::LogPearson3 &&
+    tables.run = takeRun(r);
+    const int model = tables.run.model;
+    tables.parameterNames = parameterNames(model);
+    if (tables.run.verbose && model == ProbabilityModel::LogPearson3 &&
         std::fabs(r.mode[2]) > 2.0) {
         tables.skewWarning = true;
         message =
@@ -212,6 +280,8 @@ ReportTables computeReportTables(const ReportRequest& r, bool& hessianFlag, int&
     tables.hessianComputed = hessianFlag;
     hessianFlag = hessianFlag && r.inversionStatus == 0;
     tables.limitsAvailable = hessianFlag;
+    if (tables.hessianComputed && r.inversionStatus == 0 && !r.skip && r.samplingDone)
+        computePosteriorMoments(r.npar, tables);
     const double* theta = r.samplingDone ? r.posteriorMean : r.mode;
     std::copy(theta, theta + r.npar, tables.theta.begin());
     computeQuantileRows(r, tables);
@@ -221,6 +291,7 @@ ReportTables computeReportTables(const ReportRequest& r, bool& hessianFlag, int&
         for (int i = 0; i < POSTERIORMOD::periodCount; ++i)
             if (CONSTANTSMOD::returnPeriods[i] > 1.00001)
                 col.designFlood[i] = col.QuantileAtPosteriorMean[i];
+        computeExpectedRows(r, tables);
     }
     if (r.samplingLevel == 4) computeDesignFloods(r, tables);
     return tables;

@@ -31,6 +31,24 @@ struct ReportRequest {
     bool expectedQuantileSwitch = false;
     bool samplingDone = false;
     double maxReturnPeriod = 0;
+    std::string dataFileName;  // the first 60 characters, for the verbose header
+};
+
+// What the run's records hold that the report shows, taken once.
+struct ReportRun {
+    bool verbose = false;      // VerboseReportFormat
+    std::string dataFileName;  // the first 60 characters
+    std::string title1, title2;
+    int model = 0;
+    std::string modelName;  // 30 characters, from the model table
+    int searchMethod = 0;
+    bool penalties = false;  // PenaltyFlag
+    bool logNormalErrorModel = true;
+    // The search box of the global search.
+    std::array<double, CONSTANTSMOD::npx> lowerBound{}, upperBound{};
+    double zeroFlowThreshold = 0;
+    int zeroCount = 0;
+    bool zeroFlow = false;  // the zero-flow parameter is modelled
 };
 
 // One row of the quantile table, for each standard return period.
@@ -42,6 +60,22 @@ struct QuantileRow {
     double standardError = 0;
     // The 90 % limits: first-order, or from the sampling.
     double lower = 0, upper = 0;
+    // After sampling: the mean and standard deviation of log10 of the quantile.
+    double meanLog10 = 0, sdLog10 = 0;
+};
+
+// A row of the expected-quantile table.
+struct ExpectedQuantileRow {
+    double period = 0;
+    double expected = 0, standardError = 0, cv = 0;
+};
+
+// A row of the expected-probability table: a flood, its expected exceedance
+// probability's complement and the return periods of it and its limits.
+struct ExpectedProbabilityRow {
+    double flood = 0;
+    double probability = 0;
+    double period = 0, lowerPeriod = 0, upperPeriod = 0;
 };
 
 // A design flood of the Monte Carlo expected-probability distribution.
@@ -51,23 +85,33 @@ struct DesignFloodRow {
 };
 
 struct ReportTables {
+    ReportRun run;
+    // Row labels of the model's parameters, in search-vector order.
+    std::array<std::string, 3> parameterNames{};
     bool hessianComputed = false;  // the Hessian as handed in
     bool limitsAvailable = false;  // and inverted: limits can be had
     bool skewWarning = false;      // verbose log-Pearson III with |skew| > 2
+    // After sampling: the posterior standard deviations and correlations
+    // (row k, columns 0..k-1) of the weighted sample.
+    std::array<double, CONSTANTSMOD::npx> posteriorSd{};
+    std::array<std::array<double, CONSTANTSMOD::npx>, CONSTANTSMOD::npx> correlation{};
     // The parameters of the quantiles and the bound line: the posterior
     // mean after sampling, else the most probable.
     std::array<double, CONSTANTSMOD::npx> theta{};
     std::array<QuantileRow, POSTERIORMOD::periodCount> quantileRows{};
+    // Sampling levels 1 and 2: the expected quantiles and probabilities.
+    std::vector<ExpectedQuantileRow> expectedQuantiles;
+    std::vector<ExpectedProbabilityRow> expectedProbabilities;
     // Sampling level 4: the design floods, when their drawing was not cancelled.
     bool designFloodsDrawn = false;
     std::vector<DesignFloodRow> designFloods;
 };
 
-// The tables of one report. Sets the parameter names, the skew warning's
-// status and message, hessianFlag to whether limits can be had, and the
-// result columns the report has always filled (the quantiles, first-order
-// limits, design floods and the expected probabilities of sampling level 4).
-// The design floods of sampling level 4 draw from the random stream.
+// The tables of one report. Sets the skew warning's status and message,
+// hessianFlag to whether limits can be had, and the result columns the
+// report has always filled (the quantiles, first-order limits, design floods
+// and the expected probabilities of sampling level 4). The design floods of
+// sampling level 4 draw from the random stream.
 ReportTables computeReportTables(const ReportRequest& request, bool& hessianFlag, int& errorStatus,
                                  std::string& message);
 

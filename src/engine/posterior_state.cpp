@@ -33,14 +33,12 @@ namespace BAYESREPORTMOD {
 namespace {
 
 struct ReportState {
-    std::array<std::string, 3> ParameterNames{};
     std::string reportDataFileName;
 };
 ReportState state;
 
 }  // namespace
 
-std::array<std::string, 3>& ParameterNames = state.ParameterNames;
 std::string& reportDataFileName = state.reportDataFileName;
 
 void resetReportState() {

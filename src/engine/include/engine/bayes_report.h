@@ -7,19 +7,15 @@
 // layouts are fixed character for character.
 #pragma once
 
-#include <array>
 #include <ostream>
 #include <string>
 
 namespace BAYESREPORTMOD {
 
-// Row labels of the parameters, in search-vector order; each call rewrites
-// the names its model has.
-extern std::array<std::string, 3>& ParameterNames;
 // The first 60 characters of the data file's name, for the verbose header;
 // set by the run before REPORT.
 extern std::string& reportDataFileName;
-// Puts ParameterNames and reportDataFileName back to their state at start-up.
+// Puts reportDataFileName back to its state at start-up.
 void resetReportState();
 // Row label of the zero-flow parameter, in the words of the zero-flow lines.
 inline constexpr const char* kZeroFlowParameterName = "loge(P/(1-P)) zero flow";
