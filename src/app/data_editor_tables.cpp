@@ -12,6 +12,7 @@
 #include "app/result_curves.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
+#include "engine/shell_sorts.h"
 #include "forms/input_validation.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"

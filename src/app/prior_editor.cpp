@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
+#include "engine/safe_arithmetic.h"
 #include "forms/form_manager.h"
 #include "forms/input_validation.h"
 #include "textio/fixed_format.h"

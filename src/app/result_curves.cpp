@@ -16,6 +16,7 @@
 #include "engine/bayes_report.h"
 #include "engine/lh_moments.h"
 #include "engine/nivra_file_names.h"
+#include "engine/shell_sorts.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "textio/replacing_file.h"

@@ -8,6 +8,7 @@
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/report_checks.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"

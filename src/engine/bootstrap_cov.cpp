@@ -11,6 +11,7 @@
 #include "engine/matrix_routines.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 

@@ -17,6 +17,7 @@
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/result_file.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"

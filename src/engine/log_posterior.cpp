@@ -12,6 +12,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/probability_models.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"

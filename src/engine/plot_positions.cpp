@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/constants.h"
+#include "engine/safe_arithmetic.h"
+#include "engine/shell_sorts.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 

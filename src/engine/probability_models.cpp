@@ -8,6 +8,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/held_traps.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 

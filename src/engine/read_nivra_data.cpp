@@ -7,6 +7,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/shell_sorts.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"

@@ -33,6 +33,7 @@
 #include "engine/matrix_routines.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
 

@@ -1,5 +1,7 @@
 // EXPO, LOGE and BINTRAN: exp, log and the logit and its inverse, bounded by
 // the engine's tiny and huge (constants.h) so that no result overflows.
+#include "engine/safe_arithmetic.h"
+
 #include <cmath>
 
 #include "engine/constants.h"

@@ -1,6 +1,8 @@
 // SISORT and SISORTINT, the engine's Shell sorts of real keys with their
 // companions, on the one Shell sort of shell_sort.h; and DTEST, the
 // dimension check of the data arrays.
+#include "engine/shell_sorts.h"
+
 #include <utility>
 
 #include "engine/constants.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/constants.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/ui_seam.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/lh_numeric.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
 

@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "common/fp_mode.h"
+#include "engine/safe_arithmetic.h"
+#include "engine/shell_sorts.h"
 #include "engine/support/seam_recorder.h"
 
 namespace {

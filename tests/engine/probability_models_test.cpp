@@ -9,6 +9,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"

@@ -14,6 +14,7 @@
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
 #include "engine/random_numbers.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/shared_work.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/constants.h"
+#include "engine/shell_sorts.h"
 
 namespace NIVRAGUIMOD {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/constants.h"
+#include "engine/shell_sorts.h"
 
 namespace NIVRAGUIMOD {
 

@@ -1,7 +1,7 @@
 // Engine-wide constants, the standard return periods, the Gauss-Legendre
-// rules, the probability-model table (constants.cpp), the overflow-safe
-// arithmetic (safe_arithmetic.cpp), the two Shell sorts and the dimension
-// check (shell_sorts.cpp).
+// rules, the probability-model table and the codes of the model and the
+// methods (constants.cpp). The overflow-safe arithmetic has
+// safe_arithmetic.h, the Shell sorts and the dimension check shell_sorts.h.
 //
 // Data sheet
 //   tiny = 2^-511, huge = (2 - 2^-52) 2^511: the bounds of EXPO and LOGE, so
@@ -9,8 +9,6 @@
 //   GAULEG: Newton iteration on the Legendre recurrence (Press et al.,
 //   Numerical Recipes, sect. 4.5), stopped when a step is below 3e-14; the
 //   start uses the ten-digit 3.141592654, not pi.
-//   Failures: BINTRAN outside (0, 1), SISORT past its dimension and DTEST past
-//   its limit end the program through FATALQUIT.
 #pragma once
 
 #include <array>
@@ -83,16 +81,3 @@ extern std::array<ProbabilityModelEntry, 5> ProbabilityModelTable;
 
 void GETCONSTANTS();
 void GAULEG(double x1, double x2, double* x, double* w, int n);
-double EXPO(double x);
-double LOGE(double x);
-double BINTRAN(double value, int direction);
-
-// Shell sort of keys[0..n-1]; direction 1 largest first, any other value
-// smallest first; companionCount (0 to 2) real arrays move with the keys.
-void SISORT(double* keys, double* companion1, double* companion2, int companionCount, int n,
-            int dimension, int direction);
-// The same sort; when carry is non-zero three integer arrays move with the keys.
-void SISORTINT(double* keys, int* companion1, int* companion2, int* companion3, int carry, int n,
-               int direction);
-// Returns when count <= limit; otherwise the fatal stop with exactly text.
-void DTEST(int count, int limit, const char* text);
