@@ -4,6 +4,7 @@
 
 #include "engine/bayes_results.h"
 #include "engine/bayes_search.h"
+#include "engine/posterior_state.h"
 #include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/analysis_data.h"

@@ -6,12 +6,31 @@
 #include "bayes_report_tables.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
-#include "engine/importance_sampling.h"
+#include "engine/posterior_state.h"
 #include "engine/report_checks.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
+
+namespace BAYESREPORTMOD {
+
+namespace {
+
+struct ReportState {
+    std::string reportDataFileName;
+};
+ReportState state;
+
+}  // namespace
+
+std::string& reportDataFileName = state.reportDataFileName;
+
+void resetReportState() {
+    state = ReportState{};
+}
+
+}  // namespace BAYESREPORTMOD
 
 using BAYESREPORTMOD::detail::ReportRequest;
 using BAYESREPORTMOD::detail::ReportRun;

@@ -26,6 +26,7 @@
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/real_sort.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
 #include "engine/statistical_functions.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/constants.h"
-#include "engine/importance_sampling.h"
+#include "engine/posterior_state.h"
 
 namespace BAYESREPORTMOD::detail {
 

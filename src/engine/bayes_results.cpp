@@ -5,6 +5,7 @@
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
 #include "engine/report_checks.h"
 
 namespace {

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
-#include "engine/posterior.h"
+#include "engine/posterior_state.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
+#include "engine/real_sort.h"
 #include "engine/result_file.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
@@ -24,6 +26,8 @@
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "workspace.h"
+
+using NIVRAMODELMOD::ProbabilityModel;
 
 std::string formatSampleRecord(double weight, const double* x, int n) {
     std::string record;
@@ -70,7 +74,7 @@ bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
         const double p0 = BINTRAN(x[n - 1], 1);
         if (!(p0 > 1e-6 && p0 < 0.99999)) return false;
     }
-    if (model == 5 && !(x[0] > 0 && x[2] >= 0)) return false;
+    if (model == ProbabilityModel::GeneralisedPareto && !(x[0] > 0 && x[2] >= 0)) return false;
     return true;
 }
 
@@ -81,7 +85,7 @@ constexpr double boundMargin = 1e-8;
 // distribution, when the flood lies on or beyond a bound.
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
     switch (model) {
-        case 2: {
+        case ProbabilityModel::LogPearson3: {
             const double z = LOGE(flood);
             if (mp.gammaRate > 0 && z <= mp.gammaLocation + boundMargin) {
                 p = 0;
@@ -93,7 +97,7 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
             }
             return false;
         }
-        case 4: {
+        case ProbabilityModel::Gev: {
             const double k = mp.shape;
             if (k > 0 && flood >= mp.location + boundOffset(mp.scale, k) - boundMargin) {
                 p = 1;
@@ -105,7 +109,7 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
             }
             return false;
         }
-        case 5: {
+        case ProbabilityModel::GeneralisedPareto: {
             if (flood <= mp.location) {
                 p = 0;
                 return true;
@@ -202,10 +206,18 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
 
 namespace {
 
-// One sampling run: what GETEXPLIKE was handed, the periods that get results,
-// the workspace's arrays and the sums taken over the samples in sample order.
-// Each phase below reads it and fills its own part.
+// The proposal's Cholesky factor and precision matrix (of the approximation's
+// covariance) and the log-density constants of the mixture's two parts.
+struct Proposal {
+    std::array<double, ld * ld> cholesky{}, precision{};
+    double logDensityConstant1 = 0, logDensityConstant2 = 0;
+};
+
+// One sampling run: what GETEXPLIKE was handed, the proposal, the periods
+// that get results, the workspace's arrays and the sums taken over the
+// samples in sample order. Each phase below reads it and fills its own part.
 struct SamplingRun {
+    Proposal proposal;
     int nsample = 0;
     int n = 0;  // search parameters
     const double* mode = nullptr;
@@ -235,6 +247,7 @@ struct SamplingRun {
     // The 32-bit weights are w times 2 to this power (see storeWeights32).
     int weightExponent = 0;
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
+    std::array<double, ld> weightedSum{};  // of each parameter
     bool weightsConsistent = true;
 
     std::size_t ns() const { return static_cast<std::size_t>(nsample); }
@@ -242,17 +255,16 @@ struct SamplingRun {
     double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
 };
 
-// The Cholesky factor and the precision matrix of the approximation's
-// covariance, and the log-density constants of the mixture's two parts.
-std::optional<std::string> prepareProposal(int n, double scale) {
+// The proposal from the approximation's covariance.
+std::optional<std::string> prepareProposal(int n, double scale, Proposal& proposal) {
     auto& pa = POSTERIORMOD::posteriorApproximation;
     showText("Decomposing covariance matrix");
-    CHOLESKY(pa.covariance.data(), n, pa.cholesky.data(), ld);
+    CHOLESKY(pa.covariance.data(), n, proposal.cholesky.data(), ld);
     showText("Computing precision matrix");
     int e = 0;
     int flags[ld];
     double det = 0;
-    INVRT(pa.covariance.data(), n, 'y', 0.0, 'n', pa.precision.data(), e, flags, ld, det);
+    INVRT(pa.covariance.data(), n, 'y', 0.0, 'n', proposal.precision.data(), e, flags, ld, det);
     if (e != 0) return "Failed to invert covariance matrix";
     const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
     double pow1 = 1, pow2 = 1;
@@ -260,8 +272,8 @@ std::optional<std::string> prepareProposal(int n, double scale) {
         pow1 *= twoPi;
         pow2 *= twoPi * scale * scale;
     }
-    pa.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
-    pa.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
+    proposal.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
+    proposal.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
     return std::nullopt;
 }
 
@@ -341,7 +353,6 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 // One parameter vector from the mixture, redrawn while the models cannot use
 // it; f is minus its log-posterior.
 void drawFeasible(const SamplingRun& run, double* x, double& f) {
-    const auto& pa = POSTERIORMOD::posteriorApproximation;
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
     for (int rejections = 0;;) {
@@ -350,7 +361,7 @@ void drawFeasible(const SamplingRun& run, double* x, double& f) {
             const double u = UNIRAN();
             if (u <= mixtureCut) s = 1.0;
         }
-        GENNORMAL(run.mode, run.n, pa.cholesky.data(), s, x, z, ld);
+        GENNORMAL(run.mode, run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
         if (ok) return;
@@ -360,7 +371,7 @@ void drawFeasible(const SamplingRun& run, double* x, double& f) {
 
 // The importance weight of x: posterior over proposal, relative to the mode.
 double importanceWeight(const SamplingRun& run, const double* x, double logPosterior) {
-    const auto& pa = POSTERIORMOD::posteriorApproximation;
+    const Proposal& pa = run.proposal;
     const double* P = pa.precision.data();
     double work[ld];
     double logProposal;
@@ -384,7 +395,6 @@ double importanceWeight(const SamplingRun& run, const double* x, double logPoste
 std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress,
                                                          engine_run::ResultFile* file,
                                                          int& writeError) {
-    auto& mean = POSTERIORMOD::PosteriorMean;
     const int n = run.n;
     run.drawn = run.nsample;
     double x[ld];
@@ -406,7 +416,7 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
                 if (!file->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
             }
             run.W += w;
-            for (int m = 0; m < n; ++m) mean[m] += w * x[m];
+            for (int m = 0; m < n; ++m) run.weightedSum[m] += w * x[m];
             if (run.limitsWanted)
                 for (int j = 0; j < run.nq; ++j)
                     run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] = 0.0f;
@@ -489,7 +499,7 @@ void posteriorMoments(SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     const int n = run.n;
     const double W = run.W;
-    for (int m = 0; m < n; ++m) mean[m] /= W;
+    for (int m = 0; m < n; ++m) mean[m] = run.weightedSum[m] / W;
     double* sigma = POSTERIORMOD::posteriorApproximation.covariance.data();
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b <= a; ++b) {
@@ -652,9 +662,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         status = 1;
         message = std::move(text);
     };
-    if (auto failure = prepareProposal(n, scale)) return fail(*failure);
-
     SamplingRun run;
+    if (auto failure = prepareProposal(n, scale, run.proposal)) return fail(*failure);
     run.nsample = nsample;
     run.n = n;
     run.mode = mode;

@@ -8,6 +8,7 @@
 #include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
+#include "engine/posterior_state.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
 

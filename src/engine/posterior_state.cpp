@@ -1,8 +1,6 @@
-// The module data of the posterior approximation, the sampling results and
-// the results report, apart from the routines that fill them.
-#include "engine/bayes_report.h"
-#include "engine/importance_sampling.h"
-#include "engine/posterior.h"
+// The module data of the posterior approximation and the sampling results,
+// apart from the routines that fill them.
+#include "engine/posterior_state.h"
 
 namespace POSTERIORMOD {
 
@@ -27,22 +25,3 @@ void resetPosteriorState() {
 }
 
 }  // namespace POSTERIORMOD
-
-namespace BAYESREPORTMOD {
-
-namespace {
-
-struct ReportState {
-    std::string reportDataFileName;
-};
-ReportState state;
-
-}  // namespace
-
-std::string& reportDataFileName = state.reportDataFileName;
-
-void resetReportState() {
-    state = ReportState{};
-}
-
-}  // namespace BAYESREPORTMOD

@@ -1,5 +1,4 @@
-// REALSORT, the Shell sort of the 32-bit limit columns (declared in
-// importance_sampling.h).
+// REALSORT, the Shell sort of the 32-bit limit columns.
 //
 // Data sheet
 //   Gaps 2^j - 1 from the largest below the count down to 1; each pass is a
@@ -21,6 +20,8 @@
 //   to 65536 values; larger columns, columns with a NaN and storage that
 //   cannot be had go to the insertion form. Its arrays are kept per thread
 //   from call to call.
+#include "engine/real_sort.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/importance_sampling.h"
 #include "shell_sort.h"
 #include "workspace.h"
 

@@ -14,6 +14,7 @@
 #include "engine/importance_sampling.h"
 #include "engine/lh_moments.h"
 #include "engine/nivra_file_names.h"
+#include "engine/posterior_state.h"
 #include "engine/run_bayes_nivra.h"
 #include "textio/fixed_format.h"
 #include "toolkit/support/temp_folder.h"

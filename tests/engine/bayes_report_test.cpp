@@ -16,6 +16,7 @@
 #include "engine/bayes_results.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
 #include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/analysis_data.h"
+#include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/numeric_check.h"

@@ -24,6 +24,7 @@
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
 #include "engine/importance_sampling.h"
+#include "engine/posterior_state.h"
 #include "engine/run_paths.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"

@@ -1,3 +1,4 @@
+#include "engine/posterior_state.h"
 #include "engine/run_bayes_nivra.h"
 
 #include <gtest/gtest.h>

@@ -30,54 +30,20 @@
 //   kept from one run to the next.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/constants.h"
 #include "engine/result_file.h"
 #include "engine/shared_work.h"  // samplingThreads
 
 namespace POSTERIORMOD {
-
-inline constexpr int periodCount = CONSTANTSMOD::ReturnPeriodCount;
-using PeriodColumn = std::array<double, periodCount>;
-
-// Result columns aligned with CONSTANTSMOD::returnPeriods.
-struct ReturnPeriodColumns {
-    PeriodColumn ExpectedQuantile{};
-    PeriodColumn ExpectedQuantileError{};
-    PeriodColumn QuantileAtPosteriorMean{};
-    PeriodColumn ExpectedProbability{};
-    PeriodColumn LowerQuantileLimit{};
-    PeriodColumn UpperQuantileLimit{};
-    PeriodColumn MeanLog10Quantile{};
-    PeriodColumn SdLog10Quantile{};
-    // [0] the 5 %, [1] the 95 % weighted percentile of the per-sample probability.
-    std::array<PeriodColumn, 2> ProbabilityLimits{};
-    // Filled by the report.
-    PeriodColumn quantile{};
-    PeriodColumn designFlood{};
-};
-
-// The limits of a period none of whose samples had a positive quantile:
-// -limitOfNoPositiveQuantile and +limitOfNoPositiveQuantile mark it, they are
-// no limits (the report says "Not computed").
-inline constexpr double limitOfNoPositiveQuantile = 1e10;
-
-extern ReturnPeriodColumns& returnPeriodColumns;
-extern std::array<double, CONSTANTSMOD::npx>& PosteriorMean;
 
 inline constexpr const char* kAllWeightsZero =
     "Importance sampling failed: every sample has zero weight.&"
     "Try a different search method or change initial search parameters.";
 
 }  // namespace POSTERIORMOD
-
-// Shell sort of count 32-bit values; with carry 1 the companion moves with
-// them; direction 1 descending, else ascending. Equal values never swap.
-void REALSORT(float* values, float* companion, int carry, int count, int direction);
 
 // One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
 std::string formatSampleRecord(double weight, const double* x, int n);

@@ -21,36 +21,13 @@
 #include <string>
 
 #include "engine/constants.h"
+#include "engine/posterior_state.h"
 
 namespace POSTERIORMOD {
-
-inline constexpr int ld = CONSTANTSMOD::npx;
 
 // The smallest finite-difference step in a search parameter: of the Hessian's
 // steps from theta and of the report's quantile gradients.
 inline constexpr double smallestStep = 1e-8;
-
-// Matrices are 7 x 7 by columns, element (i, j) (0-based) at i + 7 j.
-struct PosteriorApproximation {
-    std::array<double, ld> mode{};
-    // The Hessian during COVARIANCE; on success standard deviations on the
-    // diagonal and correlations off it.
-    std::array<double, ld * ld> curvature{};
-    // Sigma; importance sampling replaces it with the weighted posterior covariance.
-    std::array<double, ld * ld> covariance{};
-    std::array<int, ld> OneSidedFlag{};
-    std::array<double, ld> trial{};
-    double determinant = 0;
-    // Added by importance sampling.
-    std::array<double, ld * ld> cholesky{};
-    std::array<double, ld * ld> precision{};
-    double logDensityConstant1 = 0, logDensityConstant2 = 0;
-};
-
-extern PosteriorApproximation& posteriorApproximation;
-// Puts posteriorApproximation, returnPeriodColumns and PosteriorMean back to
-// their state at start-up (posterior_state.cpp).
-void resetPosteriorState();
 
 inline constexpr const char* kHessianEvaluationFailure =
     "Failed to compute log-likelihood while evaluating Hessian";

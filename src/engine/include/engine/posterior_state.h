@@ -1,0 +1,63 @@
+// The module data of the posterior approximation and the sampling results
+// (posterior_state.cpp), apart from the routines that fill them: COVARIANCE
+// (posterior.h) the approximation, GETEXPLIKE (importance_sampling.h) the
+// sampled covariance, the posterior mean and the result columns, REPORT
+// (bayes_report.h) the report's own columns.
+#pragma once
+
+#include <array>
+
+#include "engine/constants.h"
+
+namespace POSTERIORMOD {
+
+inline constexpr int ld = CONSTANTSMOD::npx;
+
+// Matrices are 7 x 7 by columns, element (i, j) (0-based) at i + 7 j.
+struct PosteriorApproximation {
+    std::array<double, ld> mode{};
+    // The Hessian during COVARIANCE; on success standard deviations on the
+    // diagonal and correlations off it.
+    std::array<double, ld * ld> curvature{};
+    // Sigma; importance sampling replaces it with the weighted posterior covariance.
+    std::array<double, ld * ld> covariance{};
+    std::array<int, ld> OneSidedFlag{};
+    std::array<double, ld> trial{};
+    double determinant = 0;
+};
+
+extern PosteriorApproximation& posteriorApproximation;
+
+inline constexpr int periodCount = CONSTANTSMOD::ReturnPeriodCount;
+using PeriodColumn = std::array<double, periodCount>;
+
+// Result columns aligned with CONSTANTSMOD::returnPeriods.
+struct ReturnPeriodColumns {
+    PeriodColumn ExpectedQuantile{};
+    PeriodColumn ExpectedQuantileError{};
+    PeriodColumn QuantileAtPosteriorMean{};
+    PeriodColumn ExpectedProbability{};
+    PeriodColumn LowerQuantileLimit{};
+    PeriodColumn UpperQuantileLimit{};
+    PeriodColumn MeanLog10Quantile{};
+    PeriodColumn SdLog10Quantile{};
+    // [0] the 5 %, [1] the 95 % weighted percentile of the per-sample probability.
+    std::array<PeriodColumn, 2> ProbabilityLimits{};
+    // Filled by the report.
+    PeriodColumn quantile{};
+    PeriodColumn designFlood{};
+};
+
+// The limits of a period none of whose samples had a positive quantile:
+// -limitOfNoPositiveQuantile and +limitOfNoPositiveQuantile mark it, they are
+// no limits (the report says "Not computed").
+inline constexpr double limitOfNoPositiveQuantile = 1e10;
+
+extern ReturnPeriodColumns& returnPeriodColumns;
+extern std::array<double, CONSTANTSMOD::npx>& PosteriorMean;
+
+// Puts posteriorApproximation, returnPeriodColumns and PosteriorMean back to
+// their state at start-up.
+void resetPosteriorState();
+
+}  // namespace POSTERIORMOD
