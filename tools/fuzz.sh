@@ -40,6 +40,8 @@ mapfile -t seeds <"$build/fuzz/$target.seeds"
 
 corpus=$build/corpus/$target findings=$build/findings/$target
 mkdir -p "$corpus" "$findings"
+# The figures are this run's.
+rm -f "$findings/fits.txt" "$findings/fits.txt.endings"
 # The runs' scratch files on a memory file system where there is one: every
 # result file is flushed to disk before it takes its name.
 scratch=$(mktemp -d "$([[ -d /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/nivra_fuzz.XXXXXX")
@@ -70,6 +72,12 @@ if [[ -f "$findings/fits.txt" ]]; then
            for (j = 1; j <= n; ++j) sum[kv[1] "," j] += v[j]; keys[kv[1]] = n } }
        END { for (k in keys) { line = k ":"; for (j = 1; j <= keys[k]; ++j) line = line " " sum[k "," j]
              print line } }' "$findings/fits.txt" | sort
+fi
+# How they ended, by text: messages and fatal stops of fits, and the reader's
+# stops (whole_fit).
+if [[ -f "$findings/fits.txt.endings" ]]; then
+  awk -F'\t' '{ n[$2 "\t" $3] += $1 } END { for (k in n) print n[k] "\t" k }' \
+    "$findings/fits.txt.endings" | sort -t$'\t' -k2,2 -k1,1nr
 fi
 if ls "$findings" | grep -E "^(crash|timeout|oom|leak|slow-unit)-"; then exit 1; fi
 exit 0

@@ -5,19 +5,26 @@
 //
 // With NIVRA_FUZZ_STATS naming a file, each process adds one line to it at its
 // end: how many inputs the reader took whole and so were fitted, by method and
-// model, and how those fits ended.
+// model, and how those fits ended; and to the file of that name and
+// ".endings" a line "COUNT<tab>HOW<tab>TEXT" for each text they ended with
+// (HOW: "message" or "stop" for a fit, "read stop" for an input the reader
+// stopped on), digits and quoted names in the text folded.
 //
 // A fit that ends well must not hide a number: a report holding a field filled
 // with asterisks (outside the titles, which are the file's own text) is a
 // finding unless the run said so, as a batch fit then fails.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
@@ -59,10 +66,50 @@ class ScratchFolder {
 struct FitStatistics {
     std::array<std::array<long, 5>, 4> fits{};
     long results = 0, messages = 0, stops = 0, overflows = 0;
+    std::map<std::string, long> endings;  // "HOW<tab>TEXT"
+
+    // A text as it ends runs of many inputs: digits as "#", a quoted name as
+    // "...", the scratch folder's path dropped, one line.
+    void addEnding(const char* how, const std::string& text, const std::string& folder) {
+        std::string folded;
+        bool quoted = false;
+        for (std::size_t i = 0; i < text.size() && folded.size() < 160; ++i) {
+            if (text.compare(i, folder.size(), folder) == 0 && !folder.empty()) {
+                folded += "DIR";
+                i += folder.size() - 1;
+                continue;
+            }
+            const char c = text[i];
+            if (c == '"') {
+                if (!quoted) folded += "\"...\"";
+                quoted = !quoted;
+            } else if (quoted) {
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                if (folded.empty() || folded.back() != '#') folded += '#';
+            } else {
+                folded += (c == '\n' || c == '\t') ? ' ' : c;
+            }
+        }
+        ++endings[std::string(how) + '\t' + folded];
+    }
 
     ~FitStatistics() {
         const char* path = std::getenv("NIVRA_FUZZ_STATS");
-        if (path == nullptr || *path == '\0' || results + messages + stops == 0) return;
+        if (path == nullptr || *path == '\0') return;
+        if (!endings.empty()) {
+            // One write to a file opened for appending: the forked runs' lines
+            // never interleave.
+            std::string text;
+            for (const auto& ending : endings)
+                text += std::to_string(ending.second) + '\t' + ending.first + '\n';
+            const int fd = ::open((std::string(path) + ".endings").c_str(),
+                                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)::write(fd, text.data(), text.size());
+                ::close(fd);
+            }
+        }
+        if (results + messages + stops == 0) return;
         std::ostringstream line;
         line << "pid " << getpid();
         const char* methods[] = {"lh", "bayes_quasi_newton", "bayes_global", "bayes_no_search"};
@@ -118,7 +165,8 @@ NIVRA_FUZZ_TARGET(whole_fit) {
             ++statistics.fits[method][data.model - 1];
             fitted = true;
         }
-    } catch (const fuzzing::FatalStop&) {
+    } catch (const fuzzing::FatalStop& stop) {
+        statistics.addEnding("read stop", stop.text, folder.file(""));
     }
 
     engine::detail::samplingThreads = 1;
@@ -127,11 +175,16 @@ NIVRA_FUZZ_TARGET(whole_fit) {
     try {
         RUNBAYESNIVRA(dataFile, 100000.0, outcome.status, reportDone, samplingDone, outcome.text,
                       folder.file("report.txt"), folder.file("pars.txt"), sampleCount);
-    } catch (const fuzzing::FatalStop&) {
-        if (fitted) ++statistics.stops;
+    } catch (const fuzzing::FatalStop& stop) {
+        if (fitted) {
+            ++statistics.stops;
+            statistics.addEnding("stop", stop.text, folder.file(""));
+        }
         throw;
     }
     if (fitted) ++(outcome.status == 0 ? statistics.results : statistics.messages);
+    if (fitted && outcome.status != 0)
+        statistics.addEnding("message", outcome.text, folder.file(""));
     if (outcome.status == 0) {
         if (!engine_run::overflowedTables().empty()) {
             ++statistics.overflows;
