@@ -242,7 +242,10 @@ struct SamplingRun {
     float* weightStore = nullptr;
     float* probabilityStore = nullptr;
 
-    int drawn = 0;  // samples drawn before a fatal stop, else nsample
+    int drawn = 0;  // samples drawn before a fatal stop or a failure, else nsample
+    // Why sampling could not go on: the approximation proposes no parameters
+    // the model can take, or the search's mode is not the mode.
+    std::optional<std::string> failure;
     double W = 0;   // the sum of the weights
     // The 32-bit weights are w times 2 to this power (see storeWeights32).
     int weightExponent = 0;
@@ -351,8 +354,9 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 }
 
 // One parameter vector from the mixture, redrawn while the models cannot use
-// it; f is minus its log-posterior.
-void drawFeasible(const SamplingRun& run, double* x, double& f) {
+// it; f is minus its log-posterior. False when 50 redraws in a row could not
+// be used.
+bool drawFeasible(const SamplingRun& run, double* x, double& f) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
     for (int rejections = 0;;) {
@@ -364,8 +368,8 @@ void drawFeasible(const SamplingRun& run, double* x, double& f) {
         GENNORMAL(run.mode, run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
-        if (ok) return;
-        if (++rejections > 50) FATALQUIT("Importance resampling failed 50 times");
+        if (ok) return true;
+        if (++rejections > 50) return false;
     }
 }
 
@@ -404,9 +408,15 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
             run.drawn = i;
             progress.at(i + 1);
             double f = 0;
-            drawFeasible(run, x, f);
+            if (!drawFeasible(run, x, f)) {
+                run.failure = POSTERIORMOD::kResamplingFailed;
+                return std::nullopt;
+            }
             const double w = importanceWeight(run, x, -f);
-            if (w > 1e30) FATALQUIT("Importance weight exceeds 1e30");
+            if (w > 1e30) {
+                run.failure = POSTERIORMOD::kWeightAbove1e30;
+                return std::nullopt;
+            }
 
             double* column = run.sample(i);
             column[0] = w;
@@ -689,6 +699,10 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     auto loopStop = drawSamples(run, sampling, sampleFile ? &*sampleFile : nullptr, writeError);
     sumQuantiles(run);
     if (loopStop) FATALQUIT(loopStop->text);
+    if (run.failure) {
+        sampleFile.reset();  // cut short: the earlier sample file stays
+        return fail(*run.failure);
+    }
     if (sampleFile)
         if (auto failure = closeSampleFile(*sampleFile, heldSampleFile != nullptr, writeError))
             return fail(*failure);

@@ -441,17 +441,31 @@ TEST(ImportanceSampling, Failures) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, "Error opening no_such_folder/samples.txt: No such file or directory");
 
-    // A log-posterior at the mode far below the samples' makes every weight huge.
-    EXPECT_FATAL(sample(mode, 10, -1e6), "Importance weight exceeds 1e30");
+    // A log-posterior at the mode far below the samples' makes every weight
+    // huge: the mode is none, which the data and the search can bring about
+    // (it used to stop the program). The sample file cut short is dropped.
+    setApproximation(mode, {0.01, 0.01});
+    const std::string path = ::testing::TempDir() + "earlier_samples.txt";
+    std::ofstream(path) << "earlier samples\n";
+    o = sample(mode, 10, -1e6, path);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, POSTERIORMOD::kWeightAbove1e30);
+    std::ifstream kept(path);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "earlier samples");
 }
 
 TEST(ImportanceSampling, RejectionsAndZeroWeights) {
     ScopedEngineSeam seam;
     // Generalised Pareto needs a positive scale: a mode at a = -10 with a tiny
-    // spread is rejected at every draw.
+    // spread is rejected at every draw, which ends the sampling with a
+    // message (it used to stop the program).
     ASSERT_TRUE(loadBayesFixture("bayes_gp.nvd"));
     setApproximation({-10.0, 0.1, 50.0}, {1e-6, 1e-6, 1e-6});
-    EXPECT_FATAL(sample({-10.0, 0.1, 50.0}, 10, 0.0), "Importance resampling failed 50 times");
+    const Outcome rejected = sample({-10.0, 0.1, 50.0}, 10, 0.0);
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_EQ(rejected.message, POSTERIORMOD::kResamplingFailed);
 
     // A GEV whose upper bound (125) lies below every flow: every sample is
     // outside the support and weighs 0. Nothing can be estimated from that.

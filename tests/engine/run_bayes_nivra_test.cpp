@@ -294,6 +294,35 @@ TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
     EXPECT_EQ(folder.listing(), "report.txt\n") << "no sample file";
 }
 
+// The generalised Pareto series of bayes_gp.nvd with one flow of 96 typed as
+// 69000: the global search's approximation proposes, around its mode, only
+// parameters the model cannot take. The run ends with a message that says so
+// and what to try, its report ending with it, and no sample file. Before,
+// "Importance resampling failed 50 times" stopped the program.
+TEST(RunBayesNivra, ASampleThatCannotBeDrawnEndsWithAMessage) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    std::string data =
+        testing_support::readWholeFile(testing_support::fixturePath("bayes_gp.nvd"));
+    const std::string flow = " 0.9600000E+02    0 1964";
+    ASSERT_NE(data.find(flow), std::string::npos);
+    data.replace(data.find(flow), flow.size(), " 0.6900000E+05    0 1964");
+    const std::string dataFile = folder.file("typo.nvd");
+    testing_support::writeTextFile(dataFile, data);
+    RunResult r;
+    RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                  folder.file("r.txt"), folder.file("s.txt"), 40);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, POSTERIORMOD::kResamplingFailed);
+    const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+    EXPECT_TRUE(report.ends_with(
+        "\n Run stopped before its results: Importance resampling failed 50 times: around the "
+        "most probable parameters found, 50 draws in a row gave parameters the model cannot "
+        "take.\n Try a different search method or change initial search parameters.\n"))
+        << report;
+    EXPECT_EQ(folder.listing(), "r.txt\ntypo.nvd\n") << "no sample file";
+}
+
 // A sample file takes its name only just before its report, once both are
 // written whole: a run whose report cannot be written (the disk fills after
 // the small sample file) leaves the earlier sample file beside the earlier

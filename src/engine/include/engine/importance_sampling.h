@@ -16,10 +16,11 @@
 //   bits cannot hold as they are (their size follows the units of the flows)
 //   are taken relative to the largest, by an exact power of two.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
-//   cannot be had, a sample file that cannot be opened, and a sample whose
-//   weights are all 0; fatal stops for a sample rejected more than 50 times,
-//   a weight above 1e30, a probability outside [0, 1] and inconsistent
-//   32-bit weights.
+//   cannot be had, a sample file that cannot be opened, a sample whose
+//   weights are all 0, a sample rejected more than 50 times and a weight
+//   above 1e30 (what the data and the search's mode make of the sampling, not
+//   an internal fault); fatal stops for a probability outside [0, 1] and
+//   inconsistent 32-bit weights.
 //   Speed: the per-sample quantiles and probabilities and the ranking of the
 //   limit columns are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
@@ -41,6 +42,16 @@ namespace POSTERIORMOD {
 
 inline constexpr const char* kAllWeightsZero =
     "Importance sampling failed: every sample has zero weight.&"
+    "Try a different search method or change initial search parameters.";
+// The approximation around the search's mode proposes nothing the model can
+// take, or a sample far more probable than that mode shows it is none.
+inline constexpr const char* kResamplingFailed =
+    "Importance resampling failed 50 times: around the most probable parameters found, "
+    "50 draws in a row gave parameters the model cannot take.&"
+    "Try a different search method or change initial search parameters.";
+inline constexpr const char* kWeightAbove1e30 =
+    "Importance weight exceeds 1e30: a sample is far more probable than the most probable "
+    "parameters found, which are therefore not the most probable.&"
     "Try a different search method or change initial search parameters.";
 
 }  // namespace POSTERIORMOD
