@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -95,6 +97,20 @@ std::optional<int> versionTheFitReads(std::istream& in) {
     return version;
 }
 
+// The file as the front end's reader takes it, its first record opening with
+// the label whatever the file's own first 15 characters: the fit never reads
+// them.
+std::string withTheLabel(std::istream& in) {
+    in.clear();
+    in.seekg(0);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string file = text.str();
+    constexpr std::string_view kLabel = "NIVRA data file";
+    const std::size_t head = std::min({file.find('\n'), file.size(), kLabel.size()});
+    return file.replace(0, head, kLabel);
+}
+
 // What the data editor and the checks before a fit refuse, for a file that no
 // editor has seen, with their texts. Nothing when the fit may go on; also for
 // a file the front end cannot open, or one of another version than the fit
@@ -105,14 +121,21 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     FloodDataSet data;
     DataFileLayout layout;
     std::string message;
-    const int status = detail::readDataFile(in, dataFileName, data, message, &layout);
+    int status = detail::readDataFile(in, dataFileName, data, message, &layout);
     if (layout.version == 0) {
         // A first record the front end refuses: the fit takes one whose
         // version field it can read (the label is not its concern) and says
         // itself when the version is not its own.
-        if (versionTheFitReads(in)) return std::nullopt;
-        if (layout.refusedAt == 0) return message;
-        return located(dataFileName, "record " + std::to_string(layout.refusedAt), message);
+        const std::optional<int> version = versionTheFitReads(in);
+        if (!version) {
+            if (layout.refusedAt == 0) return message;
+            return located(dataFileName, "record " + std::to_string(layout.refusedAt), message);
+        }
+        if (*version != kEngineVersion) return std::nullopt;
+        // The fit reads the rest, so the checks do too.
+        std::istringstream labelled(withTheLabel(in));
+        data = FloodDataSet{};
+        status = detail::readDataFile(labelled, dataFileName, data, message, &layout);
     }
     if (layout.version != kEngineVersion) return std::nullopt;
     if (status != 0) {

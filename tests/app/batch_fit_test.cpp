@@ -262,6 +262,26 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
                 "its threshold is below every uncensored gauged flow and no record at or below "
                 "it has years below.&Raise the threshold or enter years below it (page "
                 "\"Censoring of observed values\")."},
+        // The fit takes a file whatever its label, so the checks do too.
+        {"a misspelt label: fitted",
+         {{1, "NIVRA dtaa file  310"}},
+         ""},
+        {"a misspelt label and a threshold below every flow with no year below it (the checks "
+         "were passed by, and the fit stopped: \"Rank < 1\")",
+         {{1, "NIVRA dtaa file  310"},
+          {18, " 0.1000000E+03           1           0        1970        1970"}},
+         file + ", record 18 (censored record 1):&Censored record 1 has no plotting position: "
+                "its threshold is below every uncensored gauged flow and no record at or below "
+                "it has years below.&Raise the threshold or enter years below it (page "
+                "\"Censoring of observed values\")."},
+        {"a misspelt label and censored records that share years",
+         {{1, "NIVRA dtaa file  310"},
+          {17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
+          {18,
+           " 0.3000000E+04           1           9        1970        1979\n"
+           " 0.3500000E+04           1           4        1975        1979"}},
+         file + ", record 19 (censored record 2):&Censored record  1 overlaps with censored "
+                "record   2"},
         {"a threshold above every flow with none above it, and a lower record with a year "
          "above (the fit stopped: \"Rank > n\")",
          {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
