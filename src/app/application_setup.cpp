@@ -28,6 +28,15 @@ std::string desktopOpener = kDesktopOpener;
 std::string editorPath = detail::desktopOpener;
 std::string browserPath = detail::desktopOpener;
 
+namespace {
+void resetPrograms() {
+    detail::desktopOpener = kDesktopOpener;
+    editorPath = detail::desktopOpener;
+    browserPath = detail::desktopOpener;
+}
+const toolkit::detail::RegisteredReset programsReset{detail::frontEndResets(), &resetPrograms};
+}  // namespace
+
 bool editorIsTheDefault() {
     return textio::trimRight(editorPath) == detail::desktopOpener;
 }
@@ -54,16 +63,6 @@ void STRIPBLANK(std::string& text) {
     const auto end = std::remove(text.begin(), text.end(), ' ');
     std::fill(end, text.end(), ' ');
 }
-
-namespace detail {
-
-void resetApplicationSetup() {
-    desktopOpener = kDesktopOpener;
-    editorPath = desktopOpener;
-    browserPath = desktopOpener;
-}
-
-}  // namespace detail
 
 }  // namespace NIVRAGUIMOD
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/data_editor_tables.h"
 #include "engine/lh_moments.h"
 #include "engine/plot_positions.h"
 #include "engine/read_nivra_data.h"
@@ -205,6 +204,18 @@ int flowsAnLhFitNeeds(const FloodDataSet& d) {
 }
 
 }  // namespace
+
+std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
+    for (int i = 0; i < d.gaugedCount(); ++i) {
+        if (d.censorFlag[i] != 0) continue;
+        if (d.startYear[j] <= d.year[i] && d.year[i] <= d.endYear[j])
+            return textio::format(
+                "(A,I8,A,I3,A,I10,A,I10)",
+                {"Gauged year ", d.year[i], " overlaps with censored record", j + 1,
+                 "&with start year", d.startYear[j], " and end year", d.endYear[j]});
+    }
+    return {};
+}
 
 std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j) {
     const long long start = d.startYear[j], end = d.endYear[j];

@@ -24,14 +24,15 @@
 #include "app/data_editor_tables.h"
 #include "app/flow_import.h"
 #include "app/form_pages.h"
-#include "app/main_window.h"
 #include "app/prior_editor.h"
+#include "app/window_behind.h"
 #include "engine/constants.h"
 #include "engine/grubbs_beck.h"
 #include "engine/verbose_report_format.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
 #include "forms/input_validation.h"
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
@@ -42,12 +43,14 @@
 
 namespace NIVRAGUIMOD {
 
-namespace detail {
+bool AlwaysDisplayReport = false;
 
-void drawWindowBehindForm() {
-    FNTSPC(MYGRAPHDATA::graphicsState.largeSize);
-    DRAWMAINWINDOW();
-}
+namespace {
+const toolkit::detail::RegisteredReset reportOptionReset{detail::frontEndResets(),
+                                                         [] { AlwaysDisplayReport = false; }};
+}  // namespace
+
+namespace detail {
 
 void mapCodesToDefaults(FloodDataSet& d) {
     const FloodDataSet defaults;
@@ -594,7 +597,7 @@ void runForm(Editor& e) {
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(e.form, std::span<ListRecord>(e.lists));
         if (!e.form.redraw) return;
-        detail::drawWindowBehindForm();
+        detail::drawWindowBehind();
     }
 }
 

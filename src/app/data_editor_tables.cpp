@@ -148,18 +148,6 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
     return true;
 }
 
-std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
-    for (int i = 0; i < d.gaugedCount(); ++i) {
-        if (d.censorFlag[i] != 0) continue;
-        if (d.startYear[j] <= d.year[i] && d.year[i] <= d.endYear[j])
-            return textio::format(
-                "(A,I8,A,I3,A,I10,A,I10)",
-                {"Gauged year ", d.year[i], " overlaps with censored record", j + 1,
-                 "&with start year", d.startYear[j], " and end year", d.endYear[j]});
-    }
-    return {};
-}
-
 bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
                        FloodDataSet& d) {
     FloodDataSet read = d;

@@ -39,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
 #include "textio/replacing_file.h"
@@ -47,6 +48,14 @@ namespace NIVRAGUIMOD {
 
 FloodDataSet floodDataSet;
 FloodDataSet dataSetBackup;
+
+namespace {
+void resetDataSets() {
+    floodDataSet = {};
+    dataSetBackup = {};
+}
+const toolkit::detail::RegisteredReset dataSetReset{detail::frontEndResets(), &resetDataSets};
+}  // namespace
 
 int parameterCount(int model) {
     return NIVRAMODELMOD::ProbabilityModelTable[static_cast<std::size_t>(model - 1)].parameterCount;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/application_setup.h"
-#include "app/data_editor.h"
 #include "app/form_pages.h"
 #include "app/report_viewers.h"
+#include "app/window_behind.h"
 #include "engine/constants.h"
 #include "engine/read_nivra_data.h"
 #include "forms/form_manager.h"
@@ -176,6 +176,8 @@ const std::string kMostColumns = std::to_string(detail::MaxImportColumn);
 
 // The import file of the last call, kept for the next.
 std::string importFileName;
+const toolkit::detail::RegisteredReset importFileReset{detail::frontEndResets(),
+                                                       [] { importFileName.clear(); }};
 
 bool fileExists(std::string_view name) {
     std::error_code ignored;
@@ -292,7 +294,7 @@ void IMPORTFLOW() {
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form);
         if (form.redraw) {
-            detail::drawWindowBehindForm();
+            detail::drawWindowBehind();
             continue;
         }
         switch (form.exitCode) {
@@ -321,13 +323,5 @@ void IMPORTFLOW() {
         }
     }
 }
-
-namespace detail {
-
-void resetFlowImport() {
-    importFileName.clear();
-}
-
-}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

@@ -1,14 +1,13 @@
-// The resets of the state parts of the front end keep between calls in their
-// own files; resetFrontEndState (app/test_interface.h) calls them all. A part
-// that keeps new state in a file of its own adds its reset here and to
-// resetFrontEndState.
+// The front end's state resets: each file that keeps state between calls
+// registers the reset of that state beside it in frontEndResets(), and
+// resetFrontEndState (app/test_interface.h) runs the list, so no file of the
+// front end includes them all.
 #pragma once
+
+#include "toolkit/state_reset.h"
 
 namespace NIVRAGUIMOD::detail {
 
-void resetApplicationSetup();
-void resetFlowImport();
-void resetParameterPlots();
-void resetProbabilityPlot();
+toolkit::detail::StateResetList& frontEndResets();
 
 }  // namespace NIVRAGUIMOD::detail

@@ -13,16 +13,19 @@
 #include "app/data_editor.h"
 #include "app/data_editor_tables.h"
 #include "app/data_file.h"
+#include "app/help_menu.h"
+#include "app/logo.h"
 #include "app/parameter_plots.h"
 #include "app/probability_plot.h"
 #include "app/report_viewers.h"
 #include "app/result_curves.h"
-#include "app/start_page.h"
+#include "app/window_behind.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
 #include "engine/read_nivra_data.h"
 #include "engine/run_bayes_nivra.h"
 #include "forms/form_events.h"
+#include "front_end_state.h"
 #include "menu_loop.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -31,12 +34,9 @@
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/saved_screen.h"
 #include "toolkit/screen_startup.h"
 
 namespace NIVRAGUIMOD {
-
-bool AlwaysDisplayReport = false;
 
 namespace {
 
@@ -183,6 +183,22 @@ namespace detail {
 
 bool firstDrawing = true;
 
+namespace {
+
+// The main window stands behind every dialog from the program's start (see
+// the end of this file); the start page takes its place while it is on show.
+void standBehindTheDialogs() {
+    setWindowBehind(DRAWMAINWINDOW);
+}
+
+void resetMainWindow() {
+    firstDrawing = true;
+    standBehindTheDialogs();
+}
+const toolkit::detail::RegisteredReset mainWindowReset{frontEndResets(), &resetMainWindow};
+
+}  // namespace
+
 bool fitAllowed() {
     const FloodDataSet& d = floodDataSet;
     if (const auto refused = fitRefusal(d)) {
@@ -237,11 +253,6 @@ void DRAWMAINWINDOW() {
         barHeight);
 }
 
-void detail::drawMainWindowBehindPlot() {
-    RESTORESCREENAREA();
-    DRAWMAINWINDOW();
-}
-
 void RUNNIVRA(std::string_view fileName, int& status) {
     std::string message;
     WRITENIVRAFILE(fileName, status, message);
@@ -270,3 +281,8 @@ void NIVRAMAIN(std::string_view fileName) {
 }
 
 }  // namespace NIVRAGUIMOD
+
+// Set as the program loads. The library's link options name this, so every
+// program that links the front end takes this file in, and a dialog opened
+// before any window is drawn (a test's, a demo's) stands on the main window.
+extern "C" const bool nivraMainWindowBehind = (NIVRAGUIMOD::detail::standBehindTheDialogs(), true);

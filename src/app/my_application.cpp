@@ -10,6 +10,7 @@
 #include "app/batch_fit.h"
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/logo.h"
 #include "app/main_window.h"
 #include "app/start_page.h"
 #include "platform/session.h"

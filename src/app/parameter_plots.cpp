@@ -18,7 +18,7 @@
 #include "app/application_setup.h"
 #include "app/data_file.h"
 #include "app/form_pages.h"
-#include "app/main_window.h"
+#include "app/window_behind.h"
 #include "engine/bayes_report.h"
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
@@ -63,6 +63,13 @@ int nPlotCells = 50;
 double weightPercent = 0.0;
 
 detail::ParameterWindowView lastView;
+
+void resetSettings() {
+    nPlotCells = 50;
+    weightPercent = 0.0;
+    lastView = {};
+}
+const toolkit::detail::RegisteredReset settingsReset{detail::frontEndResets(), &resetSettings};
 
 }  // namespace
 
@@ -246,7 +253,7 @@ class ParameterWindow {
         toolkit::ModalLoop loop;
         loop.onClick([&](toolkit::Event& e) { return press(e.point, editRequested); })
             .onRedraw([&](toolkit::Event&) {
-                detail::drawMainWindowBehindPlot();
+                detail::drawWindowBehindPlot();
                 SAVESCREENAREA(rect_);
                 draw(false);
                 return toolkit::Step::Stay;
@@ -481,7 +488,7 @@ void EDITPOSTERIORPLOT() {
         for (;;) {
             IOTOOLSLIB::FORMMANAGER(form);
             if (form.redraw) {
-                DRAWMAINWINDOW();
+                detail::drawWindowBehind();
                 continue;
             }
             if (form.exitCode != page::control::plot) return;
@@ -498,15 +505,5 @@ void EDITPOSTERIORPLOT() {
         }
     }
 }
-
-namespace detail {
-
-void resetParameterPlots() {
-    nPlotCells = 50;
-    weightPercent = 0.0;
-    lastView = {};
-}
-
-}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

@@ -15,7 +15,7 @@
 
 #include "app/application_setup.h"
 #include "app/form_pages.h"
-#include "app/main_window.h"
+#include "app/window_behind.h"
 #include "engine/constants.h"
 #include "engine/matrix_routines.h"
 #include "engine/safe_arithmetic.h"
@@ -289,7 +289,7 @@ void EDITPRIOR(bool& ok) {
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form);
         if (form.redraw) {
-            DRAWMAINWINDOW();
+            detail::drawWindowBehind();
             continue;
         }
         if (form.exitCode == page.cancel) {

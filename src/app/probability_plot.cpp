@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "app/data_file.h"
-#include "app/main_window.h"
+#include "app/window_behind.h"
 #include "engine/constants.h"
 #include "forms/dialog_helpers.h"
 #include "forms/form_events.h"
@@ -65,6 +65,13 @@ constexpr ProbabilityPlotScale kChosenScales[] = {1, 3, 6, 5, 7};
 constexpr std::size_t kExportNameLength = 200;
 std::string exportFileName(kExportNameLength, ' ');
 std::string exportFolder(kExportNameLength, ' ');
+
+void resetPlotWindow() {
+    probabilityPlotWindow = {};
+    exportFileName.assign(kExportNameLength, ' ');
+    exportFolder.assign(kExportNameLength, ' ');
+}
+const toolkit::detail::RegisteredReset plotReset{detail::frontEndResets(), &resetPlotWindow};
 
 ScreenRect shifted(const ScreenRect& r, int dy, int dx) {
     return ScreenRect{r.top + dy, r.left + dx, r.bottom + dy, r.right + dx};
@@ -248,7 +255,7 @@ void ProbabilityPlotWindow::run() {
     ModalLoop loop(ModalLoop::Report::Text, opening);
     loop.onClick([&](Event& e) { return press(e.point); }).onRedraw([&](Event&) {
         redraw_ = -1;
-        detail::drawMainWindowBehindPlot();
+        detail::drawWindowBehindPlot();
         repaints_ = 0;
         draw();
         return Step::Stay;
@@ -454,15 +461,5 @@ void SAVEPLOT() {
         return;
     }
 }
-
-namespace detail {
-
-void resetProbabilityPlot() {
-    probabilityPlotWindow = {};
-    exportFileName.assign(kExportNameLength, ' ');
-    exportFolder.assign(kExportNameLength, ' ');
-}
-
-}  // namespace detail
 
 }  // namespace NIVRAGUIMOD

@@ -16,6 +16,7 @@
 #include "app/data_file.h"
 #include "app/result_curves.h"
 #include "engine/plot_positions.h"
+#include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "toolkit/colours.h"
@@ -30,6 +31,9 @@ namespace NIVRAGUIMOD {
 PlottedCurveSet plottedCurves;
 
 namespace {
+
+const toolkit::detail::RegisteredReset plottedCurvesReset{detail::frontEndResets(),
+                                                          [] { plottedCurves = {}; }};
 
 using CONSTANTSMOD::nsx;
 using MYGRAPHDATA::graphicsState;

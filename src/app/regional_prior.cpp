@@ -17,8 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window_behind.h"
 #include "engine/regional_prior_conversion.h"
+#include "front_end_state.h"
 #include "textio/free_format.h"
 #include "toolkit/alerts.h"
 
@@ -82,6 +83,11 @@ namespace detail {
 
 ConversionSize conversionSize;
 
+namespace {
+const toolkit::detail::RegisteredReset conversionSizeReset{frontEndResets(),
+                                                           [] { conversionSize = {}; }};
+}  // namespace
+
 }  // namespace detail
 
 void GETGEVPARFROMARRRFFE(std::array<double, 3>& mean, Matrix3& matrix, bool& ok) {
@@ -90,7 +96,7 @@ void GETGEVPARFROMARRRFFE(std::array<double, 3>& mean, Matrix3& matrix, bool& ok
                                            detail::conversionSize.seriesLength, message) == 0;
     if (!ok) ALERTDIALOG(message);
     // The status line and its bar give way to the window.
-    DRAWMAINWINDOW();
+    detail::drawWindowBehind();
 }
 
 }  // namespace NIVRAGUIMOD

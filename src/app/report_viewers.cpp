@@ -11,6 +11,7 @@
 
 #include "app/application_setup.h"
 #include "app/form_pages.h"
+#include "app/window_behind.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
 #include "platform/process.h"
@@ -63,14 +64,6 @@ void DISPLAYINNOTEPADWINDOW(std::string_view fileName, std::string_view title) {
 
 namespace detail {
 
-namespace {
-std::function<void()> windowBehind;
-}  // namespace
-
-void setWindowBehind(const std::function<void()>& draw) {
-    windowBehind = draw;
-}
-
 void setUpViewer(std::string_view title, const std::vector<std::string>& lines,
                  IOTOOLSLIB::FormRecord& form, IOTOOLSLIB::ListRecord& list) {
     const auto& m = MYGRAPHDATA::graphicsState.current;
@@ -120,7 +113,7 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title, std::optiona
     for (;;) {
         IOTOOLSLIB::FORMMANAGER(form, list);
         if (form.redraw) {
-            if (detail::windowBehind) detail::windowBehind();
+            detail::drawWindowBehind();
             continue;
         }
         // With nobody to answer the viewer closes, as a Close would.

@@ -17,6 +17,7 @@
 #include "engine/lh_moments.h"
 #include "engine/nivra_file_names.h"
 #include "engine/shell_sorts.h"
+#include "front_end_state.h"
 #include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "textio/replacing_file.h"
@@ -26,6 +27,9 @@ namespace NIVRAGUIMOD {
 ResultCurveSet resultCurves;
 
 namespace {
+
+const toolkit::detail::RegisteredReset resultCurvesReset{detail::frontEndResets(),
+                                                         [] { resultCurves = {}; }};
 
 using CONSTANTSMOD::nsx;
 

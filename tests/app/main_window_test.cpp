@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/application_setup.h"
+#include "app/data_editor.h"
 #include "app/data_editor_tables.h"
 #include "app/data_file.h"
+#include "app/logo.h"
 #include "app/probability_plot.h"
 #include "app/result_curves.h"
-#include "app/start_page.h"
 #include "app/start_up.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/data_file.h"
+#include "app/logo.h"
 #include "app/main_window.h"
-#include "app/start_page.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"
 #include "common/scoped_value.h"

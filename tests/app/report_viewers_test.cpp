@@ -13,6 +13,7 @@
 
 #include "app/application_setup.h"
 #include "app/support/front_end.h"
+#include "app/window_behind.h"
 #include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "common/scoped_value.h"

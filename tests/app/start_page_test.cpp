@@ -13,6 +13,7 @@
 
 #include "app/application_setup.h"
 #include "app/data_file.h"
+#include "app/help_menu.h"
 #include "app/start_up.h"
 #include "app/support/front_end.h"
 #include "common/scoped_value.h"

@@ -35,6 +35,10 @@ struct DataRefusal {
     DataPlace place;
 };
 
+// The alert text for the first used gauged value inside the years of
+// censored record j (0-based); empty when there is none.
+std::string gaugedYearOverlap(const FloodDataSet& d, int j);
+
 // Censored record j (from 0) against the records before it and the gauged
 // values not excluded, with the texts of the page "Censoring of observed
 // values": its first year after its last, its years not the sum of those above

@@ -10,15 +10,15 @@
 
 namespace NIVRAGUIMOD {
 
+// Show the report after every successful fit: the editor's output option
+// "Always display report file", which lasts for the run.
+extern bool AlwaysDisplayReport;
+
 // Runs the editor until OK or Cancel; the data set (and AlwaysDisplayReport,
 // VerboseReportFormat) as the user left them. The file is not written here.
 void EDITNIVRADATA();
 
 namespace detail {
-
-// The main window behind a form, drawn again after a redraw event in the
-// window's own (large) font: a form leaves the small font current.
-void drawWindowBehindForm();
 
 // The form and lists of the editor's page on tab 1 ("General"), 2 ("Observed
 // values"), 3 ("Censoring of observed values") or 4 ("Errors in observed

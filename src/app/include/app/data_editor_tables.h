@@ -67,10 +67,6 @@ std::string textToCheck(std::string_view cell, std::string_view written, int sto
 bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet& shown,
                        FloodDataSet& d);
 
-// The alert text for the first used gauged value inside the years of
-// censored record j (0-based); empty when there is none.
-std::string gaugedYearOverlap(const FloodDataSet& d, int j);
-
 // Reads the table "Censoring of observed values" into d, with the checks of
 // each record in turn: its entries, its period, its year count, no year
 // shared with an earlier record or with a used gauged value. False after the

@@ -1,15 +1,11 @@
-// The main window: the menu loop on one data file, its drawing (which the
-// editors call to draw it again behind their forms), and the fit request with
+// The main window: the menu loop on one data file, its drawing (the window
+// behind the dialogs it opens, app/window_behind.h), and the fit request with
 // the checks that come before it.
 #pragma once
 
 #include <string_view>
 
 namespace NIVRAGUIMOD {
-
-// Show the report after every successful fit; set by the data editor, lasts
-// for the run.
-extern bool AlwaysDisplayReport;
 
 // The menu loop on the data file (it becomes currentFileName); never returns.
 // The program ends through File Exit, the close box, a fatal error, or when
@@ -26,13 +22,6 @@ void DRAWMAINWINDOW();
 void RUNNIVRA(std::string_view fileName, int& status);
 
 namespace detail {
-
-// A plot window's answer to a redraw event: the screen saved under it is put
-// back and the main window drawn whole behind it, at its size now (a window
-// made larger shows its menu bar and caption across the new width). The plot
-// then saves the screen under itself anew, so that a move or Close puts back
-// the main window as it is now, and draws itself.
-void drawMainWindowBehindPlot();
 
 // True until the main window's first drawing of the run, which opens the data
 // editor by itself.

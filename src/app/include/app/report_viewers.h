@@ -3,7 +3,6 @@
 // viewed file saved under a new ".txt" name.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +31,6 @@ void DISPLAYFILE(std::string_view fileName, std::string_view title,
 void SAVEFILE(std::string_view fileName);
 
 namespace detail {
-
-// The window the viewer draws behind itself after a redraw event: the start
-// page or the main window, each set when it is first drawn.
-void setWindowBehind(const std::function<void()>& draw);
 
 // The viewer's form and list as it opens on the lines under the title.
 void setUpViewer(std::string_view title, const std::vector<std::string>& lines,

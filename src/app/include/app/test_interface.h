@@ -10,8 +10,9 @@ namespace NIVRAGUIMOD::test_interface {
 // probability plot and its export names, the parameter plots' settings and
 // last window, the import file, the editor and browser, the help page, the
 // report switch, the first drawing of the main window, the regional
-// conversion's size and the window behind the viewer. The engine's own
-// settings (the report format, sampling threads) are not the front end's.
+// conversion's size and the window behind the dialogs (the main window). The
+// engine's own settings (the report format, sampling threads) are not the
+// front end's.
 void resetFrontEndState();
 
 }  // namespace NIVRAGUIMOD::test_interface
