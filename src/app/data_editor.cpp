@@ -100,6 +100,7 @@ using IOTOOLSLIB::FormRecord;
 using IOTOOLSLIB::ListRecord;
 using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
 using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
+namespace FieldStatus = IOTOOLSLIB::FieldStatus;
 
 constexpr std::array<std::string_view, 4> kTabNames = {
     "General", "Observed values", "Censoring of observed values", "Errors in observed values"};
@@ -225,18 +226,18 @@ void setUpGeneral(Editor& e) {
     f.textRule[zeroThreshold] = bayesianInference;
     int excluded = 0;
     for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i] == 1;
-    setText(f, titleHeading, -4, "Title");
-    setText(f, title1, 1, d.title1.substr(0, 70));
-    setText(f, title2, 1, d.title2.substr(0, 70));
-    setText(f, inferenceMethodHeading, -4, "Inference method");
-    setText(f, zeroThreshold, 1, textio::fieldF(d.zeroThreshold, 8, 4));
-    setText(f, probabilityModelHeading, -4, "Probability model");
-    setText(f, observedValues, -3, textio::fieldI(d.nGauged, 4));
-    setText(f, censoredRecords, -3, textio::fieldI(d.nCensored, 3));
-    setText(f, excludedValues, -3, textio::fieldI(excluded, 4));
-    setText(f, outputOptionsHeading, -4, "Output options");
-    setText(f, maxPlotAep1InY, 1, textio::fieldF(d.maxPlotAep, 8, 1));
-    setText(f, parameterSamples, 1, textio::fieldI(d.parameterSamples, 6));
+    setText(f, titleHeading, FieldStatus::Caption, "Title");
+    setText(f, title1, FieldStatus::Editable, d.title1.substr(0, 70));
+    setText(f, title2, FieldStatus::Editable, d.title2.substr(0, 70));
+    setText(f, inferenceMethodHeading, FieldStatus::Caption, "Inference method");
+    setText(f, zeroThreshold, FieldStatus::Editable, textio::fieldF(d.zeroThreshold, 8, 4));
+    setText(f, probabilityModelHeading, FieldStatus::Caption, "Probability model");
+    setText(f, observedValues, FieldStatus::Greyed, textio::fieldI(d.nGauged, 4));
+    setText(f, censoredRecords, FieldStatus::Greyed, textio::fieldI(d.nCensored, 3));
+    setText(f, excludedValues, FieldStatus::Greyed, textio::fieldI(excluded, 4));
+    setText(f, outputOptionsHeading, FieldStatus::Caption, "Output options");
+    setText(f, maxPlotAep1InY, FieldStatus::Editable, textio::fieldF(d.maxPlotAep, 8, 1));
+    setText(f, parameterSamples, FieldStatus::Editable, textio::fieldI(d.parameterSamples, 6));
 
     allButtonsOff(f);
     f.buttonState[d.inferenceMethod == InferenceMethod::Bayesian ? bayesianInference : lhMoments] =
@@ -372,8 +373,8 @@ void setUpObservedValues(Editor& e) {
         {.tableTemplate = "#     |%      |               |",
          .header = "Number Exclude           Value Year"},
         d.nGauged, [&](int i) { return detail::observedRow(d, i); }, detail::kEmptyObservedRow);
-    setText(e.form, observed::field::quantity, 1, d.quantityName);
-    setText(e.form, observed::field::units, 1, d.quantityUnits);
+    setText(e.form, observed::field::quantity, FieldStatus::Editable, d.quantityName);
+    setText(e.form, observed::field::units, FieldStatus::Editable, d.quantityUnits);
 }
 
 // Asks with GETSTRING, from text, until the answer is blank (false) or
@@ -525,7 +526,7 @@ void setUpErrors(Editor& e) {
     const std::array fields = {errors::field::cvOfGroup1, errors::field::cvOfGroup2,
                                errors::field::anchorFlow};
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        setText(f, fields[k], 1, texts[k]);
+        setText(f, fields[k], FieldStatus::Editable, texts[k]);
         f.textRule[fields[k]] = ratingErrorsInTwoGroups;  // editable only with two groups
     }
     for (int& rule : f.activeCtlBut) rule = 0;

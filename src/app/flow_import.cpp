@@ -274,11 +274,11 @@ FormRecord flowImportForm() {
                           .left = 20 * font.charw,
                           .n3DBoxes = 5});
     // Every field editable but the box headings, which show the captions.
-    for (int& status : form.textStatus) status = 0;
+    for (int& status : form.textStatus) status = IOTOOLSLIB::FieldStatus::PageText;
     for (const auto& [heading, caption] : {std::pair{recordsToReadHeading, "Records to read"},
                                            std::pair{dataColumnsHeading, "Data columns"},
                                            std::pair{writeOptionsHeading, "Write options"}}) {
-        form.textStatus[heading] = -4;
+        form.textStatus[heading] = IOTOOLSLIB::FieldStatus::Caption;
         form.text[heading] = textio::padTo(caption, IOTOOLSLIB::FieldTextWidth);
     }
     form.textRule[readTheNext] = page::button::readTheNext;
@@ -306,7 +306,7 @@ void IMPORTFLOW() {
                 chooseFile();
                 // The field shows the chosen file from now on, not the one the
                 // form file keeps.
-                form.textStatus[page::field::file] = 1;
+                form.textStatus[page::field::file] = IOTOOLSLIB::FieldStatus::Editable;
                 form.text[page::field::file] =
                     textio::padTo(importFileName, IOTOOLSLIB::FieldTextWidth);
                 break;

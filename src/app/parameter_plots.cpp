@@ -99,7 +99,7 @@ IOTOOLSLIB::FormRecord plotSettingsForm() {
                           .title = "Parameter distributions",
                           .top = 7 * m.charh,
                           .left = 20 * m.charw});
-    for (int& status : form.textStatus) status = 1;
+    for (int& status : form.textStatus) status = IOTOOLSLIB::FieldStatus::Editable;
     form.text[page::field::numberOfPlotCells] =
         textio::padTo(textio::fieldI(nPlotCells, 3), IOTOOLSLIB::FieldTextWidth);
     form.text[page::field::weight] =

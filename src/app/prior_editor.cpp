@@ -136,7 +136,7 @@ void setUpPriorPage(FormRecord& form, const FloodDataSet& data, int model) {
     form.page = priorPage(model).number;
     form.nText = meanField(n) - 1;
     form.nControls = priorPage(model).controls;
-    for (int& status : form.textStatus) status = 1;
+    for (int& status : form.textStatus) status = IOTOOLSLIB::FieldStatus::Editable;
     const auto& mean = data.priorMean[static_cast<std::size_t>(model - 1)];
     const auto& matrix = data.priorMatrix[static_cast<std::size_t>(model - 1)];
     // Natural units: EXPO keeps a mean that no flood has from overflowing.

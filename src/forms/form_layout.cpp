@@ -366,19 +366,22 @@ void FormManagerRun::drawLine(int line, int y, const std::string& record) {
                 const int j = marker->number;
                 if (j > form_.nText) FATAL_ERROR("f-setupForm/Too many text fields");
                 const int status = form_.textStatus[j];
-                if (status == -1 || status == -2) {
+                if (status == FieldStatus::InLine || status == FieldStatus::InLineUnderlined) {
                     // Shown as part of the line, in the cells of the field and its braces.
                     const std::string piece =
                         textio::padTo(" " + form_.text[j] + " ", marker->width + 2);
-                    for (char c : piece) pending.add(c, status == -2 && c != ' ');
+                    for (char c : piece)
+                        pending.add(c, status == FieldStatus::InLineUnderlined && c != ' ');
                 } else {
                     flush();
-                    if (status == 0)
+                    if (status == FieldStatus::PageText)
                         form_.text[j] = textio::padTo(std::string_view(record).substr(
                                                           static_cast<std::size_t>(m),
                                                           static_cast<std::size_t>(marker->width)),
                                                       FieldTextWidth);
-                    const int rule = status == -3 ? -1 : status == -4 ? -2 : form_.textRule[j];
+                    const int rule = status == FieldStatus::Greyed    ? -1
+                                     : status == FieldStatus::Caption ? -2
+                                                                      : form_.textRule[j];
                     tables_.fields.push_back({.index = j,
                                               .line = line,
                                               .first = m + 1,

@@ -49,7 +49,7 @@ PageTables& pageTables() {
 const toolkit::detail::RegisteredReset pageTablesReset{formsResets(), [] { pageTables() = {}; }};
 
 bool boxed(int status) {
-    return status == 0 || status == 1 || status == -3 || status == -4;
+    return isEditable(status) || status == FieldStatus::Greyed || status == FieldStatus::Caption;
 }
 
 void setCurrentEvent(const Event& e) {
@@ -132,7 +132,7 @@ bool FormManagerRun::redrawNeeded(bool& again) {
     if (form_.currentField > 0) {
         const int index = tables_.fields[static_cast<std::size_t>(form_.currentField - 1)].index;
         for (int k = 1; k <= index; ++k)
-            if (form_.textStatus[k] == 0 || form_.textStatus[k] == 1) ++ordinal;
+            if (isEditable(form_.textStatus[k])) ++ordinal;
     }
     form_.firstField = ordinal;
     if (isDialog())
@@ -304,7 +304,7 @@ std::optional<ScreenPoint> FormManagerRun::firstPress() {
         for (int k = 1; k <= form_.nText && editable < form_.firstField; ++k) {
             if (!boxed(form_.textStatus[k])) continue;
             ++position;
-            if (form_.textStatus[k] == 0 || form_.textStatus[k] == 1) ++editable;
+            if (isEditable(form_.textStatus[k])) ++editable;
         }
         if (position < 1 || position > boxedCount_) FATAL_ERROR("f-editForm/Invalid first field");
         form_.currentField = position;
@@ -414,7 +414,8 @@ void FORMMANAGER(FormRecord& form, std::span<ListRecord> lists) {
     int boxedFields = 0;
     for (int k = 1; k <= form.nText; ++k) {
         const int status = form.textStatus[k];
-        if (status < -4 || status > 1) FATAL_ERROR("f-formManager/Invalid text status");
+        if (status < FieldStatus::Caption || status > FieldStatus::Editable)
+            FATAL_ERROR("f-formManager/Invalid text status");
         if (detail::boxed(status)) ++boxedFields;
     }
 

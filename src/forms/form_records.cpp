@@ -22,7 +22,7 @@ void INITFORM(FormRecord& form, std::string_view formFile, int page, const FormO
     form.nText = options.nText.value_or(0);
     if (form.nText > 0) {
         form.text.create(form.nText, std::string(FieldTextWidth, ' '));
-        form.textStatus.create(form.nText, 0);
+        form.textStatus.create(form.nText, FieldStatus::PageText);
         form.textFlag.create(form.nText, 0);
         form.textRule.create(form.nText, 0);
     }
@@ -120,7 +120,7 @@ std::string fieldText(const FormRecord& form, int j) {
 }
 
 int editableOrdinal(const FormRecord& form, int j) {
-    auto editable = [&form](int k) { return form.textStatus[k] == 0 || form.textStatus[k] == 1; };
+    auto editable = [&form](int k) { return isEditable(form.textStatus[k]); };
     if (j < 1 || j > form.nText || !editable(j)) return 0;
     int ordinal = 0;
     for (int k = 1; k <= j; ++k) ordinal += editable(k);
@@ -166,7 +166,7 @@ int buildFieldOrder(FormRecord& form) {
     int filled = 0;
     for (int k = 1; k <= form.nText; ++k) {
         const int status = form.textStatus[k];
-        if (status == 0 || status == 1) form.fieldOrder[++filled] = k;
+        if (isEditable(status)) form.fieldOrder[++filled] = k;
     }
     return filled;
 }

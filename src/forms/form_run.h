@@ -82,7 +82,7 @@ class FormManagerRun {
     PageScan scan_;
     FormMeasures m_;
     int background_ = 0;
-    int boxedCount_ = 0;  // boxed fields of the page (status 0, 1, -3, -4)
+    int boxedCount_ = 0;  // boxed fields of the page
     int pageWidth_ = 0;
     int pageLines_ = 0;
     int ruleLeft_ = 0, ruleRight_ = 0;

@@ -116,7 +116,7 @@ TEST_F(FormLayout, SecondGroupDigitMovesTheTextAfterItOneCellLeft) {
 TEST_F(FormLayout, StaticFieldsAreDrawnInTheLineAndUnderlined) {
     writePages({{" {abcd} b1 end", " #OK#"}});
     FormRecord form = pageForm(1, {.nText = 1, .nButtons = 1, .nControls = 1});
-    form.textStatus[1] = -2;
+    form.textStatus[1] = FieldStatus::InLineUnderlined;
     form.text[1] = padTo("Q", FieldTextWidth);
     show(form);
     const auto [h, a, w, wb] = cells();
@@ -138,7 +138,7 @@ TEST_F(FormLayout, StaticFieldsAreDrawnInTheLineAndUnderlined) {
 TEST_F(FormLayout, ActivenessDrawsFieldsAndControls) {
     writePages({{" b1 b2 b3", " {abc} #Go# #Off#"}});
     FormRecord form = pageForm(1, {.nText = 1, .nButtons = 3, .nControls = 2});
-    form.textStatus[1] = 1;
+    form.textStatus[1] = FieldStatus::Editable;
     form.textRule[1] = 103;
     form.controlFlag[2] = false;
     form.useButtonStates = true;

@@ -155,7 +155,7 @@ TEST_F(FormManager, GroupsSwitchAndLoneButtonsToggle) {
 TEST_F(FormManager, FirstFieldCountsEditableFields) {
     writePages({{" {     } {     } {     } #OK#"}});
     FormRecord form = pageForm(1, {.nText = 3, .nControls = 1});
-    form.textStatus[2] = -3;
+    form.textStatus[2] = FieldStatus::Greyed;
     form.firstField = 2;
     layOutOnce(form);
     pass();
@@ -176,7 +176,7 @@ TEST_F(FormManager, TabAndUpWrapPastGreyedFields) {
     writePages({{" {  } {  } {  } {  } {  } {  } b1 #OK#"}});
     FormRecord form = pageForm(1, {.nText = 6, .nButtons = 1, .nControls = 1});
     form.textRule[3] = 1;  // greyed while button 1 is off
-    form.textStatus[4] = -3;
+    form.textStatus[4] = FieldStatus::Greyed;
     layOutOnce(form);
     pass();
     type("a");
@@ -196,7 +196,7 @@ TEST_F(FormManager, TabAndUpWrapPastGreyedFields) {
 TEST_F(FormManager, RedrawEndsADialogRunWithItsTextsKept) {
     writePages({{" {      } b1 #OK#"}});
     FormRecord form = pageForm(1, {.nText = 1, .nButtons = 1, .nControls = 1});
-    form.textStatus[1] = 1;
+    form.textStatus[1] = FieldStatus::Editable;
     form.text[1] = padTo("", FieldTextWidth);
     layOutOnce(form);
     const int start = depth();
@@ -429,10 +429,10 @@ TEST_F(FormManager, RedrawOnAWindowFormDrawsItAgain) {
 TEST_F(FormManager, FaultsOfTheRecordStopTheProgram) {
     writePages({{" {ab} #OK#"}, {" |Lis  |", " |End", " #OK#"}});
     FormRecord form = pageForm(1, {.nText = 1, .nControls = 1});
-    form.textStatus[1] = 2;
+    form.textStatus[1] = FieldStatus::Editable + 1;
     EXPECT_FATAL(FORMMANAGER(form), "f-formManager/Invalid text status");
     startScreen();
-    form.textStatus[1] = 0;
+    form.textStatus[1] = FieldStatus::PageText;
     form.display = 2;
     EXPECT_FATAL(FORMMANAGER(form), "f-formManager/Invalid option for for form%display");
     startScreen();

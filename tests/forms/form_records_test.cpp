@@ -38,7 +38,7 @@ TEST_F(FormRecords, InitFormDefaults) {
     EXPECT_EQ(form.activeTab, 3) << "no tabs: the active tab is left as it was";
     ASSERT_EQ(form.text.size(), 2);
     EXPECT_EQ(form.text[2], std::string(300, ' '));
-    EXPECT_EQ(form.textStatus[1], 0);
+    EXPECT_EQ(form.textStatus[1], FieldStatus::PageText);
     EXPECT_EQ(form.buttonState.size(), 3);
     EXPECT_FALSE(form.buttonState[3]);
     EXPECT_EQ(form.activeCtlBut[2], 0);
@@ -125,9 +125,9 @@ TEST_F(FormRecords, InitListCountsAndFirstShown) {
 TEST_F(FormRecords, GetTextCountsEditableFieldsOnly) {
     FormRecord form;
     INITFORM(form, "f.frm", 1, {.nText = 3});
-    form.textStatus[1] = 1;
-    form.textStatus[2] = -1;
-    form.textStatus[3] = 0;
+    form.textStatus[1] = FieldStatus::Editable;
+    form.textStatus[2] = FieldStatus::InLine;
+    form.textStatus[3] = FieldStatus::PageText;
     form.text[1] = "first";
     form.text[2] = "static";
     form.text[3] = "third";

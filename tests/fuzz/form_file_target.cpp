@@ -20,7 +20,10 @@
 namespace {
 
 constexpr int kMostPages = 6;
-constexpr int kStatuses[] = {0, 1, -1, -2, -3, -4};
+namespace FieldStatus = IOTOOLSLIB::FieldStatus;
+constexpr int kStatuses[] = {FieldStatus::PageText, FieldStatus::Editable,
+                             FieldStatus::InLine,   FieldStatus::InLineUnderlined,
+                             FieldStatus::Greyed,   FieldStatus::Caption};
 
 IOTOOLSLIB::FormRecord pageRecord(int page, const IOTOOLSLIB::PageScan& scan) {
     using namespace IOTOOLSLIB;

@@ -29,6 +29,23 @@ inline constexpr int FieldTextWidth = 300;
 inline constexpr int TabNameWidth = 50;
 inline constexpr int MaxButtons = 99;
 
+// What a text field is on its page (FormRecord::textStatus). A boxed field
+// stands in the page's table of fields; only an editable one takes typing.
+namespace FieldStatus {
+enum : int {
+    Caption = -4,           // boxed, its text on the page's background (a box heading)
+    Greyed = -3,            // boxed, its text in a greyed box
+    InLineUnderlined = -2,  // part of its line, the text's characters underlined
+    InLine = -1,            // part of its line
+    PageText = 0,           // boxed, editable, starting from the page's own text
+    Editable = 1,           // boxed, editable, starting from the caller's text
+};
+}  // namespace FieldStatus
+
+constexpr bool isEditable(int status) {
+    return status == FieldStatus::PageText || status == FieldStatus::Editable;
+}
+
 // An array of a record: indexed from 1 to size(), allocated or not.
 template <typename T>
 class FormArray {
@@ -75,7 +92,7 @@ struct FormRecord {
     std::string menuString;
     int nText = 0;
     FormArray<std::string> text;
-    FormArray<int> textStatus;  // 0, 1 boxed editable; -1, -2 static; -3 greyed; -4 shown
+    FormArray<int> textStatus;  // FieldStatus
     FormArray<int> textFlag;
     FormArray<int> textRule;
     bool useButtonStates = false;
