@@ -4,15 +4,16 @@
 // only the numbers behind the names; one that removes or renames a control
 // removes its name, and the callers that used it no longer compile.
 //
-//   make_form_ids SOURCE HEADER [LABEL=Name ...]
+//   make_form_ids SOURCE HEADER [LABEL=Name ...] [--form Form=Page,Page,... ...]
 //
 // Names come from the page text (a field from the words left of it, a box
 // heading from its own text, a button and a control from their labels, a list
 // from the heading of the box it stands in); each name carries a comment with
 // where it stands. A page is named after its title line; a page without one
-// must be named on the command line by its first label (LABEL=Name). A fault
-// is reported on standard error with a failure status, and no header is
-// written.
+// must be named on the command line by its first label (LABEL=Name). A form
+// that shows several pages in turn (--form, its pages by name without "Page")
+// gets its capacities: the most of each count among its pages. A fault is
+// reported on standard error with a failure status, and no header is written.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -161,6 +162,28 @@ struct PageIds {
     std::vector<Named> fields, buttons, controls, lists;
     std::vector<Group> groups;
     int boxes3D = 0;
+};
+
+// What a page holds, and so what a form must have room for to show it.
+struct Counts {
+    int textFields = 0, buttons = 0, controls = 0, lists = 0, boxes3D = 0;
+};
+
+Counts countsOf(const PageIds& ids) {
+    return {static_cast<int>(ids.fields.size()), static_cast<int>(ids.buttons.size()),
+            static_cast<int>(ids.controls.size()), static_cast<int>(ids.lists.size()), ids.boxes3D};
+}
+
+void writeCounts(std::ostream& out, const Counts& c) {
+    out << "inline constexpr int textFields = " << c.textFields << ", buttons = " << c.buttons
+        << ", controls = " << c.controls << ", lists = " << c.lists << ", boxes3D = " << c.boxes3D
+        << ";\n";
+}
+
+// A form that shows several pages in turn, with the pages' names (no "Page").
+struct MultiPageForm {
+    std::string name;
+    std::vector<std::string> pages;
 };
 
 std::string where(const PageMarker& m) {
@@ -355,17 +378,30 @@ void writeIds(std::ostream& out, const char* type, const char* space,
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_form_ids SOURCE HEADER [LABEL=Name ...]\n");
+        std::fprintf(stderr,
+                     "usage: make_form_ids SOURCE HEADER [LABEL=Name ...] "
+                     "[--form Form=Page,Page,... ...]\n");
         return 2;
     }
     std::map<std::string, std::string> pageNames;
     std::map<std::string, bool> used;
+    std::vector<MultiPageForm> forms;
     for (int a = 3; a < argc; ++a) {
+        const bool form = std::string(argv[a]) == "--form" && a + 1 < argc;
+        if (form) ++a;
         const std::string given = argv[a];
-        const auto equals = given.rfind('=');
-        if (equals == std::string::npos) {
-            std::fprintf(stderr, "make_form_ids: %s is not LABEL=Name\n", argv[a]);
+        const auto equals = form ? given.find('=') : given.rfind('=');
+        if (equals == std::string::npos || (form && equals + 1 == given.size())) {
+            std::fprintf(stderr, "make_form_ids: %s is not %s\n", argv[a],
+                         form ? "Form=Page,Page,..." : "LABEL=Name");
             return 2;
+        }
+        if (form) {
+            MultiPageForm f{given.substr(0, equals), {}};
+            std::istringstream pages(given.substr(equals + 1));
+            for (std::string page; std::getline(pages, page, ',');) f.pages.push_back(page);
+            forms.push_back(f);
+            continue;
         }
         pageNames[given.substr(0, equals)] = given.substr(equals + 1);
         used[given.substr(0, equals)] = false;
@@ -401,6 +437,7 @@ int main(int argc, char** argv) {
         << "// The named ids of each form page (forms/page_ids.h).\n"
         << "#pragma once\n\n#include <array>\n\n#include \"forms/page_ids.h\"\n\n"
         << "namespace form_pages {\n";
+    std::map<std::string, Counts> countsByPage;  // by the page's name without "Page"
     try {
         for (std::size_t p = 0; p < pages.size(); ++p) {
             Page& page = pages[p];
@@ -413,12 +450,11 @@ int main(int argc, char** argv) {
                 throw Failure{"page " + std::to_string(page.number) + ": " + page.scan.fault};
             page.findFreeText();
             const PageIds ids = name(page, pageNames, used);
+            countsByPage[ids.name.substr(0, ids.name.size() - 4)] = countsOf(ids);
             out << "\n// Form page " << ids.number << ", " << ids.naming << ".\n"
                 << "namespace " << ids.name << " {\n"
-                << "inline constexpr int number = " << ids.number << ";\n"
-                << "inline constexpr int textFields = " << ids.fields.size()
-                << ", buttons = " << ids.buttons.size() << ", controls = " << ids.controls.size()
-                << ", lists = " << ids.lists.size() << ", boxes3D = " << ids.boxes3D << ";\n";
+                << "inline constexpr int number = " << ids.number << ";\n";
+            writeCounts(out, countsOf(ids));
             writeIds(out, "FieldId", "field", ids.fields, ids.number);
             writeIds(out, "ButtonId", "button", ids.buttons, ids.number);
             if (!ids.groups.empty()) {
@@ -435,6 +471,25 @@ int main(int argc, char** argv) {
             writeIds(out, "ControlId", "control", ids.controls, ids.number);
             writeIds(out, "ListId", "list", ids.lists, ids.number);
             out << "}  // namespace " << ids.name << "\n";
+        }
+        for (const MultiPageForm& form : forms) {
+            Counts most;
+            std::string listed;
+            for (const std::string& page : form.pages) {
+                const auto found = countsByPage.find(page);
+                if (found == countsByPage.end())
+                    throw Failure{"form " + form.name + ": no page is named " + page};
+                const Counts& c = found->second;
+                most = {std::max(most.textFields, c.textFields), std::max(most.buttons, c.buttons),
+                        std::max(most.controls, c.controls), std::max(most.lists, c.lists),
+                        std::max(most.boxes3D, c.boxes3D)};
+                listed += (listed.empty() ? "" : ", ") + page;
+            }
+            out << "\n// The form " << form.name << ": room for the most of each count among the "
+                << "pages it shows in turn\n// (" << listed << ").\n"
+                << "namespace " << form.name << "Form {\n";
+            writeCounts(out, most);
+            out << "}  // namespace " << form.name << "Form\n";
         }
     } catch (const Failure& failure) {
         std::fprintf(stderr, "make_form_ids: %s\n", failure.text.c_str());

@@ -109,6 +109,8 @@ namespace general = form_pages::GeneralPage;
 namespace observed = form_pages::ObservedValuesPage;
 namespace censoring = form_pages::CensoringPage;
 namespace errors = form_pages::ErrorsPage;
+// Room for each of them.
+namespace editorForm = form_pages::DataEditorForm;
 
 // The form page of each editor page (tab).
 constexpr std::array<int, 4> kFormPages = {general::number, observed::number, censoring::number,
@@ -156,16 +158,16 @@ void setUpForm(Editor& e) {
     const auto& font = MYGRAPHDATA::graphicsState.largeFont;
     IOTOOLSLIB::INITFORM(e.form, kFormFile, general::number,
                          {.formType = 1,
-                          .nText = 12,
-                          .nButtons = 17,
-                          .nControls = 9,
-                          .nLists = 2,
-                          .nTabs = 4,
+                          .nText = editorForm::textFields,
+                          .nButtons = editorForm::buttons,
+                          .nControls = editorForm::controls,
+                          .nLists = editorForm::lists,
+                          .nTabs = static_cast<int>(kTabNames.size()),
                           .title = "NIVRA Editor",
                           .top = 5 * font.charh,
                           .left = 20 * font.charw,
-                          .n3DBoxes = 6});
-    for (int t = 1; t <= 4; ++t)
+                          .n3DBoxes = editorForm::boxes3D});
+    for (int t = 1; t <= e.form.nTabs; ++t)
         e.form.tabName[t] = textio::padTo(kTabNames[t - 1], IOTOOLSLIB::TabNameWidth);
 }
 

@@ -272,7 +272,7 @@ FormRecord flowImportForm() {
                           .title = "Import gauged values",
                           .top = 5 * font.charh,
                           .left = 20 * font.charw,
-                          .n3DBoxes = 5});
+                          .n3DBoxes = page::boxes3D});
     // Every field editable but the box headings, which show the captions.
     for (int& status : form.textStatus) status = IOTOOLSLIB::FieldStatus::PageText;
     for (const auto& [heading, caption] : {std::pair{recordsToReadHeading, "Records to read"},

@@ -47,6 +47,8 @@ namespace logPearson = form_pages::PriorInformationLogPearsonIiiModelPage;
 namespace gumbel = form_pages::PriorInformationGumbelModelPage;
 namespace gev = form_pages::PriorInformationGevModelPage;
 namespace pareto = form_pages::PriorInformationGeneralisedParetoModelPage;
+// Room for each of them.
+namespace priorForm = form_pages::PriorEditorForm;
 constexpr std::array<PriorPage, 5> kPriorPages = {{
     {logNormal::number, logNormal::controls, 0, logNormal::control::ok, logNormal::control::cancel},
     {logPearson::number, logPearson::controls, logPearson::control::importFromArrRffe,
@@ -116,15 +118,15 @@ FormRecord priorEditorForm(const FloodDataSet& data) {
     FormRecord form;
     IOTOOLSLIB::INITFORM(form, kFormFile, priorPage(1).number,
                          {.formType = 1,
-                          .nText = 9,
-                          .nButtons = 0,
-                          .nControls = 3,
-                          .nLists = 0,
+                          .nText = priorForm::textFields,
+                          .nButtons = priorForm::buttons,
+                          .nControls = priorForm::controls,
+                          .nLists = priorForm::lists,
                           .nTabs = 0,
                           .title = "",
                           .top = 5 * m.charh,
                           .left = 20 * m.charw,
-                          .n3DBoxes = 0});
+                          .n3DBoxes = priorForm::boxes3D});
     form.display = 0;
     form.firstField = 1;
     setUpPriorPage(form, data, data.priorModel);

@@ -1,6 +1,7 @@
 // The header of named ids the build writes from the form pages
 // (tools/make_form_ids.cpp): names taken from the page text, a moved control
-// keeping its name with a new number, and a page it cannot name refused.
+// keeping its name with a new number, a page it cannot name refused, and the
+// capacities of a form that shows several pages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -133,6 +134,33 @@ TEST(FormIds, AnUntitledPageMustBeNamedByItsFirstLabel) {
     const ToolRun stray = makeIds(kSample, {"Quantity=Observed"});
     EXPECT_EQ(stray.status, 1);
     EXPECT_EQ(stray.errors, "make_form_ids: no untitled page begins with \"Quantity\"\n");
+}
+
+TEST(FormIds, AFormOfSeveralPagesHasRoomForTheMostOfEachCount) {
+    const toolkit_testing::TemporaryCurrentFolder folder;
+    // Seven fields and three controls beside the sample's six, two, and its
+    // buttons, list and boxes.
+    const std::string pages = kSample.substr(0, kSample.rfind("Eom")) +
+                              "&Second\n"
+                              "     A {  }  B {  }  C {  }  D {  }  E {  }  F {  }  G {  }\n"
+                              "&----------------------------------------------------------\n"
+                              "                             #  One  # #  Two  # # Three #\n"
+                              "Eop\n"
+                              "Eom\n";
+    const ToolRun run = makeIds(pages, {"--form", "Both=SampleSettings,Second"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto form = run.header.find("namespace BothForm {");
+    ASSERT_NE(form, std::string::npos) << run.header;
+    EXPECT_EQ(run.header.find("inline constexpr int textFields = 7, buttons = 5, controls = 3, "
+                              "lists = 1, boxes3D = 3;",
+                              form),
+              form + std::string("namespace BothForm {\n").size())
+        << run.header;
+
+    const ToolRun unknown = makeIds(pages, {"--form", "Both=SampleSettings,Third"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.errors, "make_form_ids: form Both: no page is named Third\n");
+    EXPECT_EQ(unknown.header, "");
 }
 
 TEST(FormIds, APageTheScannerRefusesIsReported) {
