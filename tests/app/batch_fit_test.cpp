@@ -12,6 +12,7 @@
 #include "engine/nivra_file_names.h"
 #include "engine/ui_seam.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/session.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
@@ -378,7 +379,7 @@ TEST_F(BatchFitTest, OutputFilesAreAnchoredToTheProgramFolder) {
 TEST_F(BatchFitTest, TheAlertWaitsForOkWhenSomeoneCanAnswer) {
     platform::RawEvent enter;
     enter.kind = platform::EventKind::Key;
-    enter.key = 150;
+    enter.key = platform::KeyCode::Enter;
     platform::headless::pushEvent(enter);
     const int status = NIVRAGUIMOD::BATCHFIT(
         program(), NIVRA_TEST_SOURCE_DIR "/engine/data/version309.nvd", "report.txt");

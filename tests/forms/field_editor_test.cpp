@@ -219,7 +219,7 @@ TEST_F(FieldEditor, KeyRules) {
          0,
          0,
          "",
-         {-83, 'Z'},
+         {ctrl('S'), 'Z'},
          "aZbc",
          3,
          false,

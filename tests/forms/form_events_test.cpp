@@ -10,12 +10,14 @@
 #include "support/forms_screen.h"
 #include "textio/host_path.h"
 #include "toolkit/graphics_state.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace IOTOOLSLIB;
 using MYGRAPHDATA::graphicsState;
 using textio::trimRight;
+namespace KeyCode = toolkit::KeyCode;
 
 // The main window's bar, with an empty item in the Option menu.
 const char* const kMainBar =
@@ -172,7 +174,7 @@ TEST_F(FormEvents, ShortenedCaption) {
 
 TEST_F(FormEvents, WaitNextEventFillsTheRecord) {
     click(30, 40);
-    key(-82);
+    key(KeyCode::ctrl('R'));
     EventRecord& event = currentEvent;
     WAITNEXTEVENT(event);
     EXPECT_EQ(event.type, 1);
@@ -182,7 +184,7 @@ TEST_F(FormEvents, WaitNextEventFillsTheRecord) {
     EXPECT_EQ(event.type, 3);
     WAITNEXTEVENT(event);
     EXPECT_EQ(event.type, 2);
-    EXPECT_EQ(event.key, -82);
+    EXPECT_EQ(event.key, KeyCode::ctrl('R'));
     NOWAITNEXTEVENT(event);
     EXPECT_EQ(event.type, 0);
 }

@@ -214,7 +214,7 @@ TEST_F(MoveDialog, AReleaseWhereThePressWasMovesNothing) {
 
     MOVEDIALOG(title, dialog, EventRecord{EventCode::Click, 0, 300, 300}, top, left, moved);
     EXPECT_EQ(moved, 0) << "a press away from the title strip";
-    MOVEDIALOG(title, dialog, EventRecord{EventCode::Key, 65, 110, 150}, top, left, moved);
+    MOVEDIALOG(title, dialog, EventRecord{EventCode::Key, 'A', 110, 150}, top, left, moved);
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(snapshot(), before);
 }

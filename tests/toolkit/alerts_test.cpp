@@ -8,12 +8,14 @@
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/test_interface.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace testing_support;
 using toolkit::detail::formatAlertText;
 using toolkit::test_interface::dialogHistory;
+namespace KeyCode = toolkit::KeyCode;
 
 // Words of nine letters separated by single blanks: the blanks stand at
 // positions 10, 20, 30, ...
@@ -64,7 +66,7 @@ class AlertTest : public HeadlessScreen {};
 
 TEST_F(AlertTest, AlertShowsTheFormattedTextWithOneOkBox) {
     const auto before = snapshot();
-    key(150);
+    key(KeyCode::Enter);
     ALERTDIALOG(nineLetterWords(100));
     ASSERT_EQ(dialogHistory().size(), 1u);
     EXPECT_EQ(dialogHistory()[0].message, formatAlertText(nineLetterWords(100)));
@@ -75,7 +77,7 @@ TEST_F(AlertTest, AlertShowsTheFormattedTextWithOneOkBox) {
 }
 
 TEST_F(AlertTest, FatalErrorEndsWithAFailureStatusAfterOk) {
-    key(150);
+    key(KeyCode::Enter);
     try {
         FATAL_ERROR("f-test/Something broke");
         ADD_FAILURE() << "FATAL_ERROR returned";
@@ -108,7 +110,7 @@ TEST_F(FatalErrorProcess, EndsTheProcessWithStatusOne) {
     EXPECT_EXIT(
         {
             platform::headless::setStopHandler(nullptr);
-            key(150);
+            key(KeyCode::Enter);
             FATAL_ERROR("f-test/In a subprocess");
         },
         ::testing::ExitedWithCode(1), "");
@@ -116,12 +118,12 @@ TEST_F(FatalErrorProcess, EndsTheProcessWithStatusOne) {
 
 TEST_F(AlertTest, QuitDialog) {
     key('n');
-    key(150);
+    key(KeyCode::Enter);
     QUITDIALOG();  // No: returns
     EXPECT_EQ(dialogHistory().back().message, "No files will be saved. Do you want to exit?");
     EXPECT_EQ(dialogHistory().back().choice, 2);
 
-    key(150);  // Yes is preselected
+    key(KeyCode::Enter);  // Yes is preselected
     try {
         QUITDIALOG();
         ADD_FAILURE() << "Yes did not end the program";
@@ -144,7 +146,7 @@ TEST_F(GetStringTest, BoxOfTwoPromptLinesWithTheCaretReadyAtTheFieldStart) {
     std::string text(20, ' ');
     key('4');
     key('2');
-    key(150);  // Enter in the field closes the box
+    key(KeyCode::Enter);  // Enter in the field closes the box
     GETSTRING("Number of samples&(at least 20000)", text, 10);
     EXPECT_EQ(text.substr(0, 3), "42 ");
     EXPECT_EQ(snapshot(), before);
@@ -159,7 +161,7 @@ TEST_F(GetStringTest, ClickOnOkWhileEditingCloses) {
     const int yField = top + (L + 1) * f.s;
     const int o = (left + right - 3 * f.wb) / 2;
     std::string text = "old     ";
-    key(27);  // Escape clears
+    key(KeyCode::Escape);  // clears
     key('n');
     press(yField + f.h + 2, o + 2);  // inside the OK box
     GETSTRING("Prompt", text, width);
@@ -169,20 +171,20 @@ TEST_F(GetStringTest, ClickOnOkWhileEditingCloses) {
 
 TEST_F(GetStringTest, RedrawRestartsEditingAtTheFirstCharacter) {
     std::string text = "abc       ";
-    key(144);  // End
+    key(KeyCode::End);
     redraw();
     key('X');  // the caret is back at the first character
-    key(150);
+    key(KeyCode::Enter);
     GETSTRING("Name", text, 10);
     EXPECT_EQ(text, "Xabc      ");
 }
 
 TEST_F(GetStringTest, ClicksOutsideTheBoxBeep) {
     std::string text = "abc";
-    key(9);  // Tab leaves the field: its point lies outside the box
+    key(KeyCode::Tab);  // leaves the field: its point lies outside the box
     const int start = beeps();
     click(2, 2);  // outside
-    key(150);
+    key(KeyCode::Enter);
     GETSTRING("Name", text, 10);
     EXPECT_EQ(beeps() - start, 2);
     EXPECT_EQ(text, "abc");

@@ -7,12 +7,14 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/test_interface.h"
 #include "toolkit/text_boxes.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
 using namespace testing_support;
 using toolkit::test_interface::dialogHistory;
+namespace KeyCode = toolkit::KeyCode;
 
 class DialogTest : public HeadlessScreen {
   protected:
@@ -21,7 +23,7 @@ class DialogTest : public HeadlessScreen {
 
 TEST_F(DialogTest, ListsWithoutButtonsGiveChoiceZero) {
     for (const char* list : {";", "x", ";  "}) {
-        key(150);
+        key(KeyCode::Enter);
         int choice = -5;
         GETDIALOG("A message", list, 0.2f, 0.2f, choice);
         EXPECT_EQ(choice, 0) << list;
@@ -41,7 +43,7 @@ TEST_F(DialogTest, FirstLetterSelectsAndEnterConfirms) {
     };
     for (const auto& c : cases) {
         key(c.key);
-        key(150);
+        key(KeyCode::Enter);
         int choice = 0;
         GETDIALOG("Question", c.list, 0.2f, 0.2f, choice);
         EXPECT_EQ(choice, c.expected) << c.list << " key " << c.key;
@@ -67,7 +69,7 @@ TEST_F(DialogTest, ClickOnButtonThenOk) {
 TEST_F(DialogTest, ScreenUnderTheDialogIsPutBack) {
     const auto before = snapshot();
     key('n');
-    key(150);
+    key(KeyCode::Enter);
     int choice = 0;
     GETDIALOG("Line one&Line two", "Yes;No;", 0.3f, 0.1f, choice);
     EXPECT_EQ(snapshot(), before);
@@ -81,7 +83,7 @@ TEST_F(DialogTest, ClickOnFrameOrOutsideBeepsAndChangesNothing) {
     const int start = beeps();
     click(box.top + 1, box.left + 10);  // the 3-pixel frame counts as outside
     click(box.bottom + 20, box.right + 20);
-    key(150);
+    key(KeyCode::Enter);
     GETDIALOG("Pick", "Yes;No;", 0.2f, 0.2f, choice);
     EXPECT_EQ(choice, 1);
     EXPECT_EQ(beeps() - start, beepsAtDraw + 2);
@@ -90,7 +92,7 @@ TEST_F(DialogTest, ClickOnFrameOrOutsideBeepsAndChangesNothing) {
 TEST_F(DialogTest, RedrawStartsTheSelectionAgainAtTheFirstLabel) {
     key('n');
     redraw();
-    key(150);
+    key(KeyCode::Enter);
     int choice = 0;
     GETDIALOG("Pick", "Yes;No;", 0.2f, 0.2f, choice);
     EXPECT_EQ(choice, 1);
@@ -170,7 +172,7 @@ TEST_F(DialogTest, FaultyListsAndMessagesEndTheProgramWithTheirText) {
 
 TEST_F(DialogTest, SixLabelsAreAccepted) {
     key('F');
-    key(150);
+    key(KeyCode::Enter);
     int choice = 0;
     GETDIALOG("Six", "A;B;C;D;E;F;", 0.2f, 0.2f, choice);
     EXPECT_EQ(choice, 6);
@@ -234,7 +236,7 @@ TEST_F(DialogScreen, TheSelectedButtonIsFilledWhileTheDialogIsShown) {
     centresAtEnter.clear();
     toolkit::test_interface::setEventObserver(&watchButtons);
     key('n');
-    key(150);
+    key(KeyCode::Enter);
     int choice = 0;
     GETDIALOG("Question", "Yes;No;", 0.2f, 0.2f, choice);
     toolkit::test_interface::setEventObserver(nullptr);

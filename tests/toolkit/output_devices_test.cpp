@@ -23,12 +23,14 @@
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/test_interface.h"
 #include "toolkit/text.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace MYGRAPHDATA;
 using namespace testing_support;
 using namespace toolkit_testing;
+namespace KeyCode = toolkit::KeyCode;
 
 std::string commandOutput(const std::string& command) {
     const std::string file = "command.out";
@@ -323,7 +325,7 @@ TEST_F(OutputDevices, BitmapSizeQuestionAndTheBitmapOnTheClipboard) {
 
     // The answer is remembered and the question about the dialog is not asked again.
     toolkit::test_interface::clearDialogHistory();
-    key(150);
+    key(KeyCode::Enter);
     DEVOPEN(device);
     GPDUMP(device, status);
     EXPECT_TRUE(dialogMessages().empty());

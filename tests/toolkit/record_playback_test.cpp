@@ -14,6 +14,7 @@
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/system_services.h"
 #include "toolkit/test_interface.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -22,6 +23,7 @@ using namespace testing_support;
 using toolkit::detail::formatEventLine;
 using toolkit::detail::parseEventLine;
 using toolkit::test_interface::dialogHistory;
+namespace KeyCode = toolkit::KeyCode;
 
 TEST(RecordLine, LayoutAndReadBack) {
     struct Case {
@@ -117,7 +119,7 @@ TEST_F(RecordPlaybackTest, NoFileMeansLiveInput) {
 
 TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     writeFile("Demo03.pbk", "Record\n");
-    key(150);  // answers "Start recording onto file"
+    key(KeyCode::Enter);  // answers "Start recording onto file"
     CHECK_PLAYBACK();
     EXPECT_EQ(RecordPlaybackMode, -1);
     EXPECT_EQ(dialogHistory().back().message, "Start recording onto file&Demo03.pbk");
@@ -128,13 +130,15 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
         {{0, {102, 102}, 0}, false},  // moved 2 and 2: not written
         {{0, {103, 100}, 0}, true},   // 3 in y
         {{3, {103, 100}, 0}, true},   // release
-        {{2, {103, 100}, 'a'}, true},   {{2, {103, 100}, 127000}, true},  // Delete
-        {{2, {103, 100}, -998}, true},                                    // F5
-        {{2, {103, 100}, -1003}, true},                                   // F11
-        {{0, {104, 101}, 0}, false},    {{0, {103, 103}, 0}, true},       // 3 in x
-        {{5, {50, 50}, 0}, false},  // right button: not written
-        {{7, {50, 50}, 0}, false},  // wheel
-        {{1, {0, 5000}, 0}, true},  // clamped to 1..H, 1..W
+        {{2, {103, 100}, 'a'}, true},
+        {{2, {103, 100}, KeyCode::Delete}, true},
+        {{2, {103, 100}, KeyCode::F5}, true},
+        {{2, {103, 100}, KeyCode::F11}, true},
+        {{0, {104, 101}, 0}, false},  // 1 and 1: not written
+        {{0, {103, 103}, 0}, true},   // 3 in x
+        {{5, {50, 50}, 0}, false},    // right button: not written
+        {{7, {50, 50}, 0}, false},    // wheel
+        {{1, {0, 5000}, 0}, true},    // clamped to 1..H, 1..W
     };
     for (const auto& [e, written] : script) {
         if (e.type == 2) {
@@ -164,7 +168,7 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     // The next start replays the file.
     startScreen();
     toolkit::detail::resetRecordPlayback();
-    key(150);  // answers the playback's opening alert
+    key(KeyCode::Enter);  // answers the playback's opening alert
     CHECK_PLAYBACK();
     EXPECT_EQ(RecordPlaybackMode, 1);
     EXPECT_EQ(PlaybackDelay, 5);
@@ -191,7 +195,7 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
 TEST_F(RecordPlaybackTest, MovesAfterAPressInTheTopStripAreAllWritten) {
     const Font f = font();
     writeFile("Demo00.pbk", "Record\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     press(f.h + 4, 50);
     move(f.h + 4, 51);
@@ -210,7 +214,7 @@ TEST_F(RecordPlaybackTest, MovesAfterAPressInTheTopStripAreAllWritten) {
 // file cut short without a word; the events go on live.
 TEST_F(RecordPlaybackTest, ARecordingThatCannotBeWrittenStopsAndSaysSo) {
     writeFile("Demo00.pbk", "Record\n");
-    key(150);  // answers "Start recording onto file"
+    key(KeyCode::Enter);  // answers "Start recording onto file"
     {
         testing_support::FileSizeLimit fullDisk(9);  // "Playback" and its line end, no event
         CHECK_PLAYBACK();
@@ -229,7 +233,7 @@ TEST_F(RecordPlaybackTest, ArrowKeysChangeThePlaybackDelay) {
               "Playback\n" + std::string(10, ' ') + "\n" + formatEventLine(0, 10, 10, 0) + "\n" +
                   formatEventLine(0, 10, 10, 0) + "\n" + formatEventLine(0, 10, 10, 0) + "\n" +
                   formatEventLine(0, 10, 10, 0) + "\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     const int expected[] = {3, 1, 1, 3};
     const int keys[] = {140, 140, 140, 138};
@@ -260,7 +264,7 @@ TEST_F(RecordPlaybackTest, StartingDelayNamedByTheEnvironment) {
             setenv("NIVRA_PLAYBACK_DELAY", c.asked, 1);
         else
             unsetenv("NIVRA_PLAYBACK_DELAY");
-        key(150);
+        key(KeyCode::Enter);
         CHECK_PLAYBACK();
         unsetenv("NIVRA_PLAYBACK_DELAY");
         EXPECT_EQ(PlaybackDelay, c.delay);
@@ -278,7 +282,7 @@ TEST_F(RecordPlaybackTest, StartingDelayNamedByTheEnvironment) {
 
 TEST_F(RecordPlaybackTest, QEndsThePlayback) {
     writeFile("Demo07.pbk", "Playback\n" + formatEventLine(0, 10, 10, 0) + "\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     key('Q');
     try {
@@ -304,7 +308,7 @@ TEST_F(RecordPlaybackTest, FaultyFilesEndTheProgramAfterAnAlert) {
             std::filesystem::remove(entry.path());
         startScreen();
         for (const auto& [name, text] : c.files) writeFile(name, text);
-        key(150);
+        key(KeyCode::Enter);
         try {
             CHECK_PLAYBACK();
             ADD_FAILURE() << c.message;
@@ -317,14 +321,14 @@ TEST_F(RecordPlaybackTest, FaultyFilesEndTheProgramAfterAnAlert) {
 
 TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
     writeFile("Demo11.pbk", "Record\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
-    key(-999);  // F6: the annotation follows, read from the window unrecorded
+    key(KeyCode::F6);  // the annotation follows, read from the window unrecorded
     key('H');
     key('x');
-    key(127);  // Backspace
+    key(KeyCode::Backspace);
     key('i');
-    key(150);
+    key(KeyCode::Enter);
     const Event seen = nextEvent();
     EXPECT_EQ(seen.type, 0);
     EXPECT_EQ(seen.key, 0);
@@ -339,7 +343,7 @@ TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
 
     startScreen();
     toolkit::detail::resetRecordPlayback();
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     const Event comment = nextEvent();
     EXPECT_EQ(comment.type, 0);  // as the recording saw it
@@ -353,7 +357,7 @@ TEST_F(RecordPlaybackTest, AnnotationIsWrittenAndShownAsAComment) {
 
 TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
     writeFile("Demo12.pbk", "Record\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     key('a');
     nextEvent();
@@ -373,7 +377,7 @@ TEST_F(RecordPlaybackTest, RedrawEndsTheRecordingAndResetsTheFile) {
 // key consumed there during the recording is consumed there in the replay too.
 TEST_F(RecordPlaybackTest, CancelCheckStaysInStepWithTheRecording) {
     writeFile("Demo13.pbk", "Record\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     int progress = -1;
     MESSAGE("/Working", progress);  // nothing pending: a null event
@@ -384,7 +388,7 @@ TEST_F(RecordPlaybackTest, CancelCheckStaysInStepWithTheRecording) {
 
     startScreen();
     toolkit::detail::resetRecordPlayback();
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     progress = -1;
     MESSAGE("/Working", progress);
@@ -398,7 +402,7 @@ TEST_F(RecordPlaybackTest, CancelCheckStaysInStepWithTheRecording) {
 TEST_F(RecordPlaybackTest, CancelClickIsReplayed) {
     const Font f = font();
     writeFile("Demo14.pbk", "Record\n");
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     press(5, 2 * f.wb);
     int progress = 0;
@@ -407,7 +411,7 @@ TEST_F(RecordPlaybackTest, CancelClickIsReplayed) {
 
     startScreen();
     toolkit::detail::resetRecordPlayback();
-    key(150);
+    key(KeyCode::Enter);
     CHECK_PLAYBACK();
     progress = 0;
     MESSAGE("/Printing", progress);

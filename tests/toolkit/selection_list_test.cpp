@@ -15,6 +15,7 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/text_check.h"
 #include "toolkit/test_interface.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using MYGRAPHDATA::graphicsState;
 using namespace testing_support;
 using namespace toolkit_testing;
+namespace KeyCode = toolkit::KeyCode;
 
 // Colour 9 as the screen shows it.
 constexpr platform::Rgb kLightGreyPixel = platform::rgb(225, 225, 225);
@@ -159,7 +161,7 @@ TEST_F(SelectionList, LimitOfTwoSelections) {
     click(l.row(1));
     click(l.row(4));
     click(l.row(5));  // a third: refused
-    key(150);         // OK to the alert
+    key(KeyCode::Enter);  // OK to the alert
     click(l.centre(l.button(2)));
     run(items, flags, nSelected, 2);
     EXPECT_EQ(flags, (std::vector<int>{1, 0, 0, 1, 0}));
@@ -239,7 +241,7 @@ TEST_F(SelectionList, EmptyListDrawsWithoutAThumbAndEnds) {
     click(l.trackLow());
     click(l.down());
     click(l.up());
-    key(150);
+    key(KeyCode::Enter);
     SCROLL2(kTop, kLeft, 30, "Site", items, 0, flags, nSelected, 1);
     EXPECT_EQ(nSelected, 0);
     EXPECT_EQ(snapshot(), before_);

@@ -10,11 +10,13 @@
 #include "toolkit/drawing.h"
 #include "toolkit/saved_screen.h"
 #include "toolkit/support/headless_screen.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 
 namespace {
 
 using namespace testing_support;
+namespace KeyCode = toolkit::KeyCode;
 
 class TextBoxesTest : public HeadlessScreen {};
 
@@ -101,7 +103,7 @@ TEST_F(TextBoxesTest, PromptWaitsForAPressOrEnterAndPutsThePenBack) {
     PLOT(33, 44, 1);
     key('a');
     redraw();
-    key(150);
+    key(KeyCode::Enter);
     const int start = beeps();
     PROMPT("Something to say");
     EXPECT_EQ(beeps() - start, 2);  // once more for the redraw

@@ -11,10 +11,12 @@
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/test_interface.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace testing_support;
+namespace KeyCode = toolkit::KeyCode;
 
 constexpr ScreenPoint kField{100, 100};
 constexpr int kWidth = 10;
@@ -31,7 +33,7 @@ class TextEditorTest : public HeadlessScreen {
         text.resize(length, ' ');
         for (int k : keys) key(k);
         const bool endsWithTab = !keys.empty() && keys.back() == 9;
-        if (!endsWithTab) key(150);
+        if (!endsWithTab) key(KeyCode::Enter);
         ScreenPoint point{kField.y, columnX(start)};
         int redraw = 0;
         TXTEDT(kField, point, text, kWidth, style, redraw);
@@ -44,8 +46,8 @@ class TextEditorTest : public HeadlessScreen {
 };
 
 TEST_F(TextEditorTest, KeyTable) {
-    const int Backspace = 127, Delete = 127000, Left = 138, Right = 140, Home = 143, End = 144,
-              Escape = 27, Undo = 26, Up = 141;
+    using namespace KeyCode;
+    const int Undo = F1;
     struct Case {
         const char* text;
         int length;
@@ -79,8 +81,8 @@ TEST_F(TextEditorTest, KeyTable) {
         {"abc", 20, 2, {Escape, Undo}, "abc", "Escape then F1 brings the text back"},
         {"abc", 20, 2, {Escape, Undo, 'Z'}, "Z", "and selected: a key replaces it"},
         {"abc", 20, 3, {Backspace, Undo}, "abc", "undo of one character"},
-        {"abc", 20, 3, {Up, 24, 3, 999, 'Q'}, "abQc", "other keys change nothing"},
-        {"abc", 20, 1, {Escape, Undo, 9}, "abc", "Tab keeps the selection it ends with"},
+        {"abc", 20, 3, {Up, F2, F3, 999, 'Q'}, "abQc", "other keys change nothing"},
+        {"abc", 20, 1, {Escape, Undo, Tab}, "abc", "Tab keeps the selection it ends with"},
         {"abcdefghijklmno",
          20,
          11,
@@ -129,7 +131,7 @@ TEST_F(TextEditorTest, DragSelectsAndATypedLetterReplacesTheSelection) {
     release(kField.y, columnX(2));
     key('Z');
     key('Y');
-    key(150);
+    key(KeyCode::Enter);
     ScreenPoint point{kField.y, columnX(1)};
     int redraw = 0;
     TXTEDT(kField, point, text, kWidth, 1, redraw);
@@ -141,8 +143,8 @@ TEST_F(TextEditorTest, UpWithASelectionOnlyDeletesIt) {
     text.resize(20, ' ');
     press(kField.y, columnX(2));
     release(kField.y, columnX(5));
-    key(141);
-    key(150);
+    key(KeyCode::Up);
+    key(KeyCode::Enter);
     ScreenPoint point{kField.y, columnX(1)};
     int redraw = 0;
     TXTEDT(kField, point, text, kWidth, 1, redraw);
@@ -156,7 +158,7 @@ TEST_F(TextEditorTest, TwoQuickPressesSelectAllAndAThirdClearsIt) {
     click(kField.y, columnX(2));
     click(kField.y, columnX(2));
     key('X');
-    key(150);
+    key(KeyCode::Enter);
     ScreenPoint point{kField.y, columnX(1)};
     int redraw = 0;
     TXTEDT(kField, point, text, kWidth, 1, redraw);
@@ -169,7 +171,7 @@ TEST_F(TextEditorTest, TwoQuickPressesSelectAllAndAThirdClearsIt) {
     click(kField.y, columnX(2));
     click(kField.y, columnX(2));  // clears the selection; the caret at column 2
     key('X');
-    key(150);
+    key(KeyCode::Enter);
     TXTEDT(kField, point, text, kWidth, 1, redraw);
     EXPECT_EQ(text.substr(0, 6), "hXello");
 }
@@ -183,8 +185,8 @@ TEST_F(TextEditorTest, CutInOneFieldPasteInAnotherAndUndoThePaste) {
 
     press(kField.y, columnX(2));
     release(kField.y, columnX(4));  // "bc"
-    key(24);                        // F2 cut
-    key(150);
+    key(KeyCode::F2);               // cut
+    key(KeyCode::Enter);
     TXTEDT(kField, point, first, kWidth, 1, redraw);
     EXPECT_EQ(first.substr(0, 6), "adef  ");
     EXPECT_EQ(toolkit::test_interface::textEditorMemory().clip, "bc");
@@ -192,8 +194,8 @@ TEST_F(TextEditorTest, CutInOneFieldPasteInAnotherAndUndoThePaste) {
     wait(100);
     press(kField.y, columnX(3));
     release(kField.y, columnX(6));  // "345"
-    key(22);                        // F4 paste over the selection
-    key(9);
+    key(KeyCode::F4);               // paste over the selection
+    key(KeyCode::Tab);
     point = {kField.y, columnX(1)};
     std::string pasted = second;
     TXTEDT(kField, point, pasted, kWidth, 1, redraw);
@@ -202,9 +204,9 @@ TEST_F(TextEditorTest, CutInOneFieldPasteInAnotherAndUndoThePaste) {
     wait(100);
     press(kField.y, columnX(3));
     release(kField.y, columnX(6));
-    key(22);
-    key(26);  // F1 right after the paste, at its caret: the replaced text comes back
-    key(150);
+    key(KeyCode::F4);
+    key(KeyCode::F1);  // undo right after the paste, at its caret: the replaced text comes back
+    key(KeyCode::Enter);
     point = {kField.y, columnX(1)};
     TXTEDT(kField, point, second, kWidth, 1, redraw);
     EXPECT_EQ(second.substr(0, 6), "123456");
@@ -215,10 +217,10 @@ TEST_F(TextEditorTest, CopyAndPasteWithoutSelection) {
     text.resize(20, ' ');
     press(kField.y, columnX(1));
     release(kField.y, columnX(3));  // "ab"
-    key(3);                         // F3 copy: the selection stays
-    key(144);                       // End: deletes the selection first, then moves
-    key(22);                        // paste at the caret
-    key(150);
+    key(KeyCode::F3);               // copy: the selection stays
+    key(KeyCode::End);              // deletes the selection first, then moves
+    key(KeyCode::F4);               // paste at the caret
+    key(KeyCode::Enter);
     ScreenPoint point{kField.y, columnX(1)};
     int redraw = 0;
     TXTEDT(kField, point, text, kWidth, 1, redraw);
@@ -229,7 +231,11 @@ TEST_F(TextEditorTest, WaysOut) {
     struct Case {
         std::vector<int> keys;
         int y;
-    } cases[] = {{{9}, -9999}, {{150}, 0}, {{-66}, -66}, {{0}, 0}, {{-1003}, -1003}};
+    } cases[] = {{{KeyCode::Tab}, -9999},
+                 {{KeyCode::Enter}, 0},
+                 {{KeyCode::PageUp}, KeyCode::PageUp},
+                 {{KeyCode::F10}, 0},
+                 {{KeyCode::F11}, KeyCode::F11}};
     for (const auto& c : cases) {
         std::string text = "abc";
         for (int k : c.keys) key(k);
@@ -281,7 +287,7 @@ TEST_F(TextEditorScreen, CaretAndSelectionLeaveNoTrace) {
     const auto finalScreen = [](const std::vector<std::function<void()>>& script) {
         startScreen();
         for (const auto& step : script) step();
-        key(-66);  // Page Up ends the editing and removes the caret
+        key(KeyCode::PageUp);  // ends the editing and removes the caret
         std::string text = "abcdefgh  ";
         ScreenPoint point{kField.y, kField.x};
         int redraw = 0;
@@ -291,7 +297,9 @@ TEST_F(TextEditorScreen, CaretAndSelectionLeaveNoTrace) {
     };
     const auto plain = finalScreen({});
     const int w = font().w;
-    EXPECT_EQ(finalScreen({[] { key(140); }, [] { key(140); }, [] { key(138); }}), plain);
+    EXPECT_EQ(finalScreen({[] { key(KeyCode::Right); }, [] { key(KeyCode::Right); },
+                           [] { key(KeyCode::Left); }}),
+              plain);
     const auto selected = finalScreen(
         {[&] { press(kField.y, kField.x + 5 * w); }, [&] { move(kField.y, kField.x + 3 * w); },
          [&] { release(kField.y, kField.x + 1 * w); }, [&] { click(kField.y, kField.x + 2 * w); }});

@@ -10,11 +10,13 @@
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/test_interface.h"
 #include "toolkit/text_printing.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
 using namespace testing_support;
 using toolkit::test_interface::dialogHistory;
+namespace KeyCode = toolkit::KeyCode;
 
 using WidgetGroundwork = HeadlessScreen;
 
@@ -75,7 +77,7 @@ TEST_F(CheckOpenStatus, ANumberWithoutAFileReturnsAtOnce) {
 TEST_F(CheckOpenStatus, ANumberInUseShowsTheTextAndTheNumberThenStops) {
     std::istringstream file("record");
     FILEUNITS::CONNECT(42, file, FILEUNITS::Access::Sequential);
-    key(150);
+    key(KeyCode::Enter);
     try {
         CHECKOPENSTATUS("Unit already in use:", 42);
         ADD_FAILURE() << "CHECKOPENSTATUS returned";
