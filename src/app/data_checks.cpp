@@ -24,7 +24,9 @@ const std::string kLargestYear = std::to_string(LargestYear);
 const std::string kLargestYearCount = std::to_string(LargestYearCount);
 
 std::string_view largestCvTwo(int errorModel) {
-    return errorModel == 0 ? "0.3" : "0.2";
+    // Only code 1 is the normal error model, in the fit as in the editor,
+    // which opens any other code as the log-normal one.
+    return errorModel == 1 ? "0.2" : "0.3";
 }
 
 namespace {
@@ -83,12 +85,18 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
                textio::fieldF(LargestReportedValue, 12, 2) + ".&Correct it in the data editor.";
     };
     if (d.ratingOption == 2) {
-        for (int g = 0; g < std::clamp(d.nGroups, 1, 2); ++g)
-            if (unprintable(d.groupLowerBound[g]))
-                return at(
-                    Part::RatingGroup, g,
-                    notPrinted("The rated lower bound of error group " + std::to_string(g + 1),
-                               d.groupLowerBound[g]));
+        // Group 1's bound is written, read and printed in the verbose report,
+        // but no page of the editor shows it.
+        if (unprintable(d.groupLowerBound[0]))
+            return at(Part::RatingGroup, 0,
+                      "The rated lower bound of error group 1 is " + shown(d.groupLowerBound[0]) +
+                          ": the report prints values from " + kSmallestValue + " to " +
+                          kLargestValue +
+                          ".&The data editor has no field for it: correct it in the data file, "
+                          "after the coefficient of variation of error group 1.");
+        if (d.nGroups >= 2 && unprintable(d.groupLowerBound[1]))
+            return at(Part::RatingGroup, 1,
+                      notPrinted("The rated lower bound of error group 2", d.groupLowerBound[1]));
     }
     for (int i = 0; i < d.gaugedCount(); ++i) {
         const std::string value = "Gauged value " + std::to_string(i + 1);
@@ -203,6 +211,13 @@ int flowsAnLhFitNeeds(const FloodDataSet& d) {
     return 4 + kFewestFlows;
 }
 
+// The page "Errors in observed values" takes no second group whose
+// coefficient of variation is below the first's (equal ones pass).
+std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d) {
+    if (d.ratingOption == 0 || d.nGroups < 2 || !(d.groupCv[0] > d.groupCv[1])) return std::nullopt;
+    return at(Part::RatingGroup, 1, "CV(2) must be > than CV(1)");
+}
+
 }  // namespace
 
 std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
@@ -270,10 +285,11 @@ std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d) {
     auto refused =
         refusedReal(d.groupCv[1], "CV(2)",
                     {.lowerInclusive = "0", .upperInclusive = largestCvTwo(d.errorModel)});
-    if (!refused)
-        refused = refusedReal(d.groupLowerBound[1], "Anchor flow",
-                              {.lowerInclusive = "0", .upperInclusive = kLargestValue});
     if (refused) return at(Part::RatingGroup, 1, std::move(*refused));
+    if (auto wrongOrder = cvOrderRefusal(d)) return wrongOrder;
+    if (auto anchor = refusedReal(d.groupLowerBound[1], "Anchor flow",
+                                  {.lowerInclusive = "0", .upperInclusive = kLargestValue}))
+        return at(Part::RatingGroup, 1, std::move(*anchor));
     return std::nullopt;
 }
 
@@ -286,6 +302,16 @@ std::optional<DataRefusal> fitRefusal(const FloodDataSet& d) {
                   "The inference method is " + std::to_string(d.inferenceMethod) +
                       ": it must be 1 (Bayesian inference) or 2 (LH moments).&Choose one on the "
                       "page \"General\" of the data editor.");
+    // Any other search finds no parameters and says nothing of why; an
+    // LH-moment fit makes no search.
+    if (d.inferenceMethod == InferenceMethod::Bayesian &&
+        d.searchMethod != SearchMethod::QuasiNewton && d.searchMethod != SearchMethod::GlobalSearch)
+        return at(Part::Settings, 0,
+                  "The search method is " + std::to_string(d.searchMethod) +
+                      ": it must be 1 (quasi-Newton gradient search) or 2 (global probabilistic "
+                      "search).&The data editor has no field for it: correct it in the data file, "
+                      "after the probability model.");
+    if (auto refused = cvOrderRefusal(d)) return refused;
     if (auto refused = valueRefusal(d)) return refused;
     // LH moments take no censored record.
     for (int j = 0; d.inferenceMethod == InferenceMethod::Bayesian && j < d.censoredCount(); ++j)

@@ -187,18 +187,33 @@ std::string edited(const std::string& fixture,
     return text;
 }
 
-// Rating option 2 with one group of CV 0.1: every value (records 9 to 16)
-// and the censored record carry a group, the values' groups as given.
-std::vector<std::pair<int, std::string>> withErrorGroups(const std::vector<int>& groups) {
+// Rating option 2, by default with one group of CV 0.1 (the records of
+// option, group count and each group's CV and bound replace record 7): every
+// value (records 9 to 16) and the censored record carry a group, the values'
+// groups as given.
+std::vector<std::pair<int, std::string>> withErrorGroups(
+    const std::vector<int>& groups,
+    const std::string& ratingRecords = "    2\n    1\n 0.1000000E+00 0.0000000E+00") {
     const char* const flows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04",
                                  "0.5120000E+03", "0.9730000E+03", "0.1650000E+04",
                                  "0.3880000E+03", "0.1105000E+04"};
-    std::vector<std::pair<int, std::string>> edits{
-        {7, "    2\n    1\n 0.1000000E+00 0.0000000E+00"}};
+    std::vector<std::pair<int, std::string>> edits{{7, ratingRecords}};
     for (int i = 0; i < 8; ++i)
         edits.emplace_back(9 + i, " " + std::string(flows[i]) + "    " + std::to_string(groups[i]) +
                                       "    0 " + std::to_string(1981 + i));
     edits.emplace_back(18, " 0.3000000E+04           1           9        1970        1979    1");
+    return edits;
+}
+
+// Two error groups of the given CVs, group 2 from 1000.
+std::vector<std::pair<int, std::string>> twoGroups(const std::string& cv1, const std::string& cv2) {
+    return withErrorGroups({2, 1, 2, 1, 1, 2, 1, 2},
+                           "    2\n    2\n " + cv1 + " 0.0000000E+00\n " + cv2 + " 0.1000000E+04");
+}
+
+std::vector<std::pair<int, std::string>> withSettings(
+    std::vector<std::pair<int, std::string>> edits, const std::string& settings) {
+    edits.emplace_back(4, settings);
     return edits;
 }
 
@@ -305,6 +320,35 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
                 "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
                 "page \"General\" of the data editor."},
         {"rating option 3", {{7, "    3"}}, file + ", record 7:&Illegal rating error option 3"},
+        // The page "Errors in observed values" in a file: flows from 1000 in
+        // group 2, its record 10.
+        {"CV(2) below CV(1)", twoGroups("0.3000000E+00", "0.2000000E+00"),
+         file + ", record 10 (error group 2):&CV(2) must be > than CV(1)"},
+        {"CV(2) equal to CV(1)", twoGroups("0.2000000E+00", "0.2000000E+00"), ""},
+        {"CV(2) of 0.25 under error-model code 2, which the fit takes as log-normal",
+         withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
+                      "    3    1  0.0000000E+00    1    0    2  0.1000000E+03"),
+         ""},
+        {"CV(2) of 0.25 under the normal error model",
+         withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
+                      "    3    1  0.0000000E+00    1    0    1  0.1000000E+03"),
+         file + ", record 10 (error group 2):&The value \"CV(2)\" > upper limit of 0.2"},
+        // Group 1's bound has no field in the editor, but is written back and
+        // printed in the verbose report.
+        {"the rated lower bound of group 1 beyond what the report prints",
+         withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.1000000E+00 0.2000000E+10"),
+         file + ", record 9 (error group 1):&The rated lower bound of error group 1 is 2E+09: "
+                "the report prints values from -99999999.99 to 999999999.99.&The data editor "
+                "has no field for it: correct it in the data file, after the coefficient of "
+                "variation of error group 1."},
+        {"search method 3",
+         {{4, "    3    3  0.0000000E+00    1    0    0  0.1000000E+03"}},
+         file + ", record 4 (the settings):&The search method is 3: it must be 1 (quasi-Newton "
+                "gradient search) or 2 (global probabilistic search).&The data editor has no "
+                "field for it: correct it in the data file, after the probability model."},
+        {"search method 3 under LH moments, which make no search",
+         {{4, "    3    3  0.0000000E+00    2    0    0  0.1000000E+03"}},
+         ""},
         {"a used value in error group 2 of 1", withErrorGroups({1, 2, 1, 1, 1, 1, 1, 1}),
          file + ", record 12 (gauged value 2):&Illegal gauged CV group"},
         {"5 of 8 values excluded, no prior",

@@ -157,6 +157,20 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     FloodDataSet allZero = dataSet(10);
     allZero.model = 1;
     allZero.zeroThreshold = 110;
+    // Two error groups, the second from 105.
+    const auto errorGroups = [](double cv1, double cv2) {
+        FloodDataSet d = dataSet(10);
+        d.ratingOption = 2;
+        d.nGroups = 2;
+        d.groupCv = {cv1, cv2};
+        d.groupLowerBound = {0, 105};
+        return d;
+    };
+    FloodDataSet farFirstBound = errorGroups(0.1, 0.2);
+    farFirstBound.groupLowerBound[0] = 2e9;
+    farFirstBound.nGroups = 1;
+    FloodDataSet otherSearch = dataSet(10);
+    otherSearch.searchMethod = 3;
     // One year above 50 in 1800, below every flow, and no year below it.
     FloodDataSet unplaced = dataSet(10);
     unplaced.nCensored = 1;
@@ -284,6 +298,27 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          false,
          {alert("The inference method is 0: it must be 1 (Bayesian inference) or 2 (LH "
                 "moments).&Choose one on the page \"General\" of the data editor.")}},
+        {"search method 3",
+         otherSearch,
+         ".",
+         false,
+         {alert("The search method is 3: it must be 1 (quasi-Newton gradient search) or 2 "
+                "(global probabilistic search).&The data editor has no field for it: correct it "
+                "in the data file, after the probability model.")}},
+        {"LH moments make no search", lhMoments(otherSearch), "", true, {}},
+        {"CV(2) below CV(1)",
+         errorGroups(0.3, 0.2),
+         ".",
+         false,
+         {alert("CV(2) must be > than CV(1)")}},
+        {"CV(2) equal to CV(1)", errorGroups(0.2, 0.2), "", true, {}},
+        {"the rated lower bound of group 1 beyond what the report prints",
+         farFirstBound,
+         ".",
+         false,
+         {alert("The rated lower bound of error group 1 is 2E+09: the report prints values from "
+                "-99999999.99 to 999999999.99.&The data editor has no field for it: correct it "
+                "in the data file, after the coefficient of variation of error group 1.")}},
         {"censored records that share years",
          overlapping,
          ".",

@@ -16,7 +16,7 @@ namespace NIVRAGUIMOD::detail {
 // The limits of the editor's entries, as its alerts write them: flows,
 // thresholds and the anchor flow within what the report prints, years in four
 // columns, year counts the fit takes, and the coefficients of variation (the
-// second group's by the error model, 0 log-normal).
+// second group's by the error model: 1 normal, any other log-normal).
 extern const std::string kLargestValue, kSmallestValue, kLargestYear, kLargestYearCount;
 inline constexpr std::string_view kLargestCvOne = "1.0";
 std::string_view largestCvTwo(int errorModel);
@@ -49,16 +49,17 @@ std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j);
 // The data editor's range checks on a whole data set as a file holds it, for
 // a fit that no editor has seen (a batch fit), with the validators' texts: the
 // zero threshold, each gauged value and its year, each censored threshold and
-// its year counts, the rating errors' coefficients of variation and anchor
-// flow.
+// its year counts, the rating errors' coefficients of variation (the second
+// not below the first) and anchor flow.
 std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d);
 
 // What a fit of the data set cannot take, in this order: an inference method
-// other than 1 or 2; a value the engine's reader refuses or the report cannot
-// print; and under Bayesian inference, a censored record that the editor
-// refuses, every gauged flow used at or below the zero threshold of the
-// log-normal or log-Pearson III model, and a censored threshold that can be
-// given no plotting position.
+// other than 1 or 2; under Bayesian inference a search method other than 1 or
+// 2; a second error group's coefficient of variation below the first's; a
+// value the engine's reader refuses or the report cannot print; and under
+// Bayesian inference, a censored record that the editor refuses, every gauged
+// flow used at or below the zero threshold of the log-normal or log-Pearson
+// III model, and a censored threshold that can be given no plotting position.
 std::optional<DataRefusal> fitRefusal(const FloodDataSet& d);
 
 // The gauged flows a fit needs: fewer than 4 not excluded (more for an LH
