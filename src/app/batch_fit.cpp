@@ -181,8 +181,9 @@ int BATCHFIT(const std::string& programPathName, const std::string& dataFileName
              const std::string& reportFileName) {
     NIVRAFILENAMES::ADDNIVRAEXEPATH(programPathName);
     NIVRAFILENAMES::ProgramFiles = programFiles(programPathName);
+    // A refusal names the data file as given, however long: it is not cut.
     if (const auto refused = refusalOfFile(dataFileName)) {
-        ALERTDIALOG(*refused);
+        toolkit::alertWhole(*refused);
         return 1;
     }
     int status = 0;

@@ -401,6 +401,33 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
     }
 }
 
+// A refusal names the data file as given: with a long path it runs past the
+// 350 characters an alert holds, and is said whole on standard error all the
+// same, in the alert's lines (it ended in "(page \"Censori").
+TEST_F(BatchFitTest, ARefusalNamingALongPathIsSaidWhole) {
+    const std::string folder =
+        "projects/2024/back_creek/frequency_analysis/annual_maxima_with_historical_floods";
+    fs::create_directories(folder);
+    const std::string data = folder + "/back_creek_annual_maxima_1940_2020_checked.nvd";
+    std::ofstream(data) << edited(
+        NIVRA_TEST_SOURCE_DIR "/app/data/batch_checks.nvd",
+        {{18, " 0.1000000E+03           1           0        1970        1970"}});
+    ::testing::internal::CaptureStderr();
+    const int status = NIVRAGUIMOD::BATCHFIT(program(), data, "report.txt");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    // Broken at "&" and at the first blank after 45 characters of a line.
+    EXPECT_EQ(said, "NIVRA data file \"" + data +
+                        "\",\n"
+                        "record 18 (censored record 1):\n"
+                        "Censored record 1 has no plotting position: its\n"
+                        "threshold is below every uncensored gauged flow\n"
+                        "and no record at or below it has years below.\n"
+                        "Raise the threshold or enter years below it (page\n"
+                        "\"Censoring of observed values\").\n");
+    EXPECT_FALSE(fs::exists("report.txt"));
+}
+
 // A file of an older version is refused for its version, as the fit reads
 // only its own, before any value is checked (this one's CV(2) of 0.4 is more
 // than the editor takes).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/dialog.h"
 #include "toolkit/support/headless_screen.h"
@@ -102,6 +103,50 @@ TEST_F(AlertTest, WithoutAUserTheAlertGoesToStandardErrorLineByLine) {
         standardError,
         "Failed to open NIVRA file: site.nvd\nThe file must be a data file of version 310 or\n"
         "later.\n");
+}
+
+// A text that must not be cut: whole on standard error (in the alert's
+// lines) when nobody can answer, or when the alert, which someone answers,
+// would cut it; the alert is as ALERTDIALOG's.
+TEST_F(AlertTest, AWholeAlertIsNeverCutOnStandardError) {
+    const std::string longText = nineLetterWords(399);  // a break at every 50th
+    const std::string longAlert = formatAlertText(nineLetterWords(349)) + "&" + nineLetterWords(49);
+    std::string longLines = longAlert;
+    for (char& c : longLines)
+        if (c == '&') c = '\n';
+    struct Case {
+        const char* why;
+        bool someoneAnswers;
+        std::string text, standardError;
+        std::vector<std::string> modal, dialogs;
+    };
+    const Case cases[] = {
+        {"nobody answers", false, longText, longLines + "\n", {longAlert}, {}},
+        {"someone answers a cut alert",
+         true,
+         longText,
+         longLines + "\n",
+         {longAlert},
+         {formatAlertText(longText)}},
+        {"someone answers a whole alert", true, "Short text", "", {}, {"Short text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::size_t shownBefore = dialogHistory().size();
+        const std::size_t reportedBefore = modalTexts().size();
+        if (c.someoneAnswers) key(150);
+        ::testing::internal::CaptureStderr();
+        toolkit::alertWhole(c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.standardError);
+        EXPECT_EQ(
+            std::vector<std::string>(modalTexts().begin() + reportedBefore, modalTexts().end()),
+            c.modal);
+        std::vector<std::string> dialogs;
+        for (std::size_t i = shownBefore; i < dialogHistory().size(); ++i)
+            dialogs.push_back(dialogHistory()[i].message);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(pending(), 0u);
+    }
 }
 
 using FatalErrorProcess = HeadlessScreen;

@@ -76,6 +76,13 @@ void ALERTDIALOG(std::string_view text) {
     GETDIALOG(formatAlertText(text), ";", alertY, alertX, choice);
 }
 
+void toolkit::alertWhole(std::string_view text) {
+    const std::string whole = breakLines(text, text.size(), kLineBreakAfter, true);
+    const bool nobody = nobodyCanAnswer();
+    if (nobody || whole.size() > formatAlertText(text).size()) platform::reportModal(whole, '&');
+    if (!nobody) ALERTDIALOG(text);
+}
+
 void FATAL_ERROR(std::string_view text) {
     ALERTDIALOG(text);
     // A fatal stop is a failure: a script that started the program must see it.

@@ -18,6 +18,12 @@ void GETSTRING(std::string_view prompt, std::string& text, int width);
 
 namespace toolkit {
 
+// A text that must reach the user whole (a batch fit's refusal, which names
+// a data file of any length): on standard error, in the alert's lines but not
+// cut, when nobody can answer an alert; otherwise the alert, and the whole
+// text on standard error too when the alert would cut it.
+void alertWhole(std::string_view text);
+
 // While one lives, ALERTDIALOG opens its box with the top-left corner at
 // these fractions of the window's height and width (kept inside it) in
 // place of 0.2 and 0.2: a dialog that checks what was typed into it puts the
