@@ -134,7 +134,7 @@ TEST_F(AlertTest, AWholeAlertIsNeverCutOnStandardError) {
         SCOPED_TRACE(c.why);
         const std::size_t shownBefore = dialogHistory().size();
         const std::size_t reportedBefore = modalTexts().size();
-        if (c.someoneAnswers) key(150);
+        if (c.someoneAnswers) key(KeyCode::Enter);
         ::testing::internal::CaptureStderr();
         toolkit::alertWhole(c.text);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.standardError);
