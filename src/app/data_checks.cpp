@@ -24,9 +24,9 @@ const std::string kLargestYear = std::to_string(LargestYear);
 const std::string kLargestYearCount = std::to_string(LargestYearCount);
 
 std::string_view largestCvTwo(int errorModel) {
-    // Only code 1 is the normal error model, in the fit as in the editor,
+    // Only the code Normal is the normal error model, in the fit as in the editor,
     // which opens any other code as the log-normal one.
-    return errorModel == 1 ? "0.2" : "0.3";
+    return errorModel == RatingErrorModel::Normal ? "0.2" : "0.3";
 }
 
 namespace {

@@ -59,7 +59,8 @@ void mapCodesToDefaults(FloodDataSet& d) {
         d.inferenceMethod = defaults.inferenceMethod;
     if (d.lhShift < -1 || d.lhShift > 4) d.lhShift = defaults.lhShift;
     if (!isProbabilityModel(d.model)) d.model = defaults.model;
-    if (d.errorModel != 0 && d.errorModel != 1) d.errorModel = defaults.errorModel;
+    if (d.errorModel != RatingErrorModel::LogNormal && d.errorModel != RatingErrorModel::Normal)
+        d.errorModel = defaults.errorModel;
 }
 
 void resetPrior(FloodDataSet& d, int model) {
@@ -244,7 +245,7 @@ void setUpGeneral(Editor& e) {
     allButtonsOff(f);
     f.buttonState[d.inferenceMethod == InferenceMethod::Bayesian ? bayesianInference : lhMoments] =
         true;
-    f.buttonState[d.priorModel > 0 ? priorInformation : noPriorInformation] = true;
+    f.buttonState[d.priorModel > PriorModel::None ? priorInformation : noPriorInformation] = true;
     // Shift -1 is "Best", the first of its group; models count from 1.
     f.buttonState[general::group::shiftH.at(static_cast<std::size_t>(d.lhShift + 1))] = true;
     f.buttonState[general::group::probabilityModel.at(static_cast<std::size_t>(d.model - 1))] =
@@ -332,7 +333,7 @@ Next readGeneral(Editor& e) {
         return Next::ShowAgain;
     }
     if (f.buttonState[noPriorInformation]) {
-        d.priorModel = 0;
+        d.priorModel = PriorModel::None;
         detail::resetPrior(d, d.model);
     } else {
         d.priorModel = d.model;
@@ -356,7 +357,7 @@ Next readGeneral(Editor& e) {
         bool ok = true;
         EDITPRIOR(ok);
         if (!ok) {
-            d.priorModel = 0;
+            d.priorModel = PriorModel::None;
             detail::resetPrior(d, d.model);
         }
         return Next::NewForm;
@@ -534,7 +535,8 @@ void setUpErrors(Editor& e) {
     for (int& rule : f.activeCtlBut) rule = 0;
     allButtonsOff(f);
     f.buttonState[d.ratingOption == 0 ? noRatingErrors : ratingErrorsInTwoGroups] = true;
-    f.buttonState[d.errorModel == 0 ? errorModelLogNormal : errorModelNormal] = true;
+    f.buttonState[d.errorModel == RatingErrorModel::LogNormal ? errorModelLogNormal
+                                                              : errorModelNormal] = true;
 }
 
 Next readErrors(Editor& e) {

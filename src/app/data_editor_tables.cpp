@@ -191,7 +191,7 @@ std::array<std::string, 3> ratingErrorFields(const FloodDataSet& d) {
 bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
                        const std::array<std::string, 3>& fields, const FloodDataSet& shown,
                        FloodDataSet& d, int& firstField) {
-    d.errorModel = logNormalModel ? 0 : 1;
+    d.errorModel = logNormalModel ? RatingErrorModel::LogNormal : RatingErrorModel::Normal;
     if (noRatingErrors) {
         d.ratingOption = 0;
         d.groupCv = {0, 0};

@@ -203,7 +203,7 @@ void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout
         d.lhShift = 0;
         d.quantityName = std::string(20, ' ');
         d.quantityUnits = std::string(10, ' ');
-        d.errorModel = 0;
+        d.errorModel = RatingErrorModel::LogNormal;
         d.maxPlotAep = 500;
     }
     // Every model-dependent table is indexed by the model.

@@ -26,6 +26,18 @@ using NIVRAMODELMOD::isProbabilityModel;
 using NIVRAMODELMOD::ProbabilityModel;
 using NIVRAMODELMOD::SearchMethod;
 
+// The rating errors' model as a data file holds it (errorModel); the fit
+// takes any code but Normal as log-normal.
+namespace RatingErrorModel {
+enum : int { LogNormal = 0, Normal = 1 };
+}  // namespace RatingErrorModel
+
+// priorModel of a data set without prior information; otherwise the model
+// (1 to 5) whose prior was given.
+namespace PriorModel {
+enum : int { None = 0 };
+}  // namespace PriorModel
+
 // Arrays are 0-based: entry i holds value, record or group i + 1; the prior
 // arrays are indexed [model - 1][parameter - 1] (and [.][.][parameter - 1]).
 // The member initialisers are the values a new data file starts with.
@@ -40,8 +52,8 @@ struct FloodDataSet {
     int searchMethod = SearchMethod::GlobalSearch;
     double zeroThreshold = 0;  // zero-flow threshold
     int inferenceMethod = InferenceMethod::Bayesian;
-    int lhShift = 0;          // 0 to 4, -1 for the best shift (GEV)
-    int errorModel = 0;       // rating error: 1 normal, any other value log-normal
+    int lhShift = 0;                               // 0 to 4, -1 for the best shift (GEV)
+    int errorModel = RatingErrorModel::LogNormal;  // of the rating errors
     double maxPlotAep = 100;  // largest "AEP 1 in Y" the probability plot shows
 
     // 0 none; 1 one coefficient of variation per group (older files); 2 a
@@ -77,7 +89,7 @@ struct FloodDataSet {
     // of parameter k, priorMatrix[m][k][j] with j < k the correlation of
     // parameters k and j; the upper triangle is not used. The fit uses the
     // prior only when priorModel equals model.
-    int priorModel = 0;
+    int priorModel = PriorModel::None;
     std::array<std::array<double, CONSTANTSMOD::npx>, 5> priorMean{};
     std::array<std::array<std::array<double, CONSTANTSMOD::npx>, CONSTANTSMOD::npx>, 5>
         priorMatrix{};
