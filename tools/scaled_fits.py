@@ -19,37 +19,19 @@ file to the Tools/ folder beside the program.
 import argparse
 import concurrent.futures
 import csv
-import math
 import os
 import shutil
 import subprocess
 import sys
 from pathlib import Path
 
+from make_examples import fmt_e, fmt_i
+
 FACTORS = [1e-3, 1e-2, 0.1, 10, 100, 700, 1000, 3000, 1e4, 3e4]
 MODELS = {1: "LN", 2: "LP3", 3: "Gumbel", 4: "GEV", 5: "GP"}
 # (label, search method, inference method, LH shift)
 METHODS = [("B1", 1, 1, 0), ("B2", 2, 1, 0), ("LH", 1, 2, -1)]
 LARGEST_ZERO_THRESHOLD = 10.0
-
-
-def fmt_e(x, w, d):
-    """Fortran Ew.d: "0.", d digits, "E", sign, two exponent digits."""
-    if x == 0:
-        body, e = "0" * d, 0
-    else:
-        e = math.floor(math.log10(abs(x))) + 1
-        body = f"{abs(x) / 10**e:.{d}f}"
-        if body.startswith("1."):  # rounding carried into the next decade
-            e += 1
-            body = f"{abs(x) / 10**e:.{d}f}"
-        body = body[2:]
-    exponent = f"E{'+' if e >= 0 else '-'}{abs(e):02d}"
-    return (("-" if x < 0 else "") + "0." + body + exponent).rjust(w)
-
-
-def fmt_i(v, w):
-    return str(v).rjust(w)
 
 
 def scaled_file(lines, factor, model, search, inference, shift):
