@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -14,10 +13,9 @@
 #include "app/data_checks.h"
 #include "app/data_file.h"
 #include "engine/nivra_file_names.h"
+#include "engine/read_nivra_data.h"
 #include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"
-#include "textio/fixed_format.h"
-#include "textio/free_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
 
@@ -26,8 +24,6 @@ namespace NIVRAGUIMOD {
 namespace {
 constexpr double kMaxReturnPeriod = 100000.0;
 constexpr std::size_t kMessageLength = 256;
-// The only version the fit reads.
-constexpr int kEngineVersion = 310;
 }  // namespace
 
 std::string programPath(const std::string& argument0) {
@@ -84,33 +80,6 @@ std::string located(std::string_view dataFileName, const std::string& place,
     return where + ":&" + text;
 }
 
-// The version the fit reads from the first record (columns 16 to 20, whatever
-// the label), or nothing when there is no record or no number there.
-std::optional<int> versionTheFitReads(std::istream& in) {
-    in.clear();
-    if (!in.seekg(0)) return std::nullopt;
-    textio::FreeFormatReader reader(in);
-    std::string header;
-    int version = 0;
-    if (!reader.readRecord(header) || !textio::readFieldI(header, 15, 5, version))
-        return std::nullopt;
-    return version;
-}
-
-// The file as the front end's reader takes it, its first record opening with
-// the label whatever the file's own first 15 characters: the fit never reads
-// them.
-std::string withTheLabel(std::istream& in) {
-    in.clear();
-    in.seekg(0);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string file = text.str();
-    constexpr std::string_view kLabel = "NIVRA data file";
-    const std::size_t head = std::min({file.find('\n'), file.size(), kLabel.size()});
-    return file.replace(0, head, kLabel);
-}
-
 // What the data editor and the checks before a fit refuse, for a file that no
 // editor has seen, with their texts. Nothing when the fit may go on; also for
 // a file the front end cannot open, or one of another version than the fit
@@ -121,23 +90,11 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     FloodDataSet data;
     DataFileLayout layout;
     std::string message;
-    int status = detail::readDataFile(in, dataFileName, data, message, &layout);
-    if (layout.version == 0) {
-        // A first record the front end refuses: the fit takes one whose
-        // version field it can read (the label is not its concern) and says
-        // itself when the version is not its own.
-        const std::optional<int> version = versionTheFitReads(in);
-        if (!version) {
-            if (layout.refusedAt == 0) return message;
-            return located(dataFileName, "record " + std::to_string(layout.refusedAt), message);
-        }
-        if (*version != kEngineVersion) return std::nullopt;
-        // The fit reads the rest, so the checks do too.
-        std::istringstream labelled(withTheLabel(in));
-        data = FloodDataSet{};
-        status = detail::readDataFile(labelled, dataFileName, data, message, &layout);
-    }
-    if (layout.version != kEngineVersion) return std::nullopt;
+    // The label is not the fit's concern: it reads any first record whose
+    // version field it can read, and says itself when the version is not its own.
+    const int status = detail::readDataFile(in, dataFileName, data, message, &layout,
+                                            detail::Label::AnyWithVersion);
+    if (layout.versionReadable && layout.version != DataFileVersion) return std::nullopt;
     if (status != 0) {
         // A record that cannot be read names the file and the record itself.
         if (layout.refusedAt == 0) return message;

@@ -39,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/read_nivra_data.h"
 #include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/free_format.h"
@@ -76,7 +77,6 @@ using textio::FreeFormatReader;
 using textio::FreeTarget;
 
 constexpr std::string_view kLabel = "NIVRA data file";
-constexpr int kVersion = 310;
 
 std::string quoted(std::string_view fileName) {
     return "\"" + std::string(textio::trimRight(fileName)) + "\"";
@@ -108,11 +108,12 @@ class DataFileRecords {
         }
         return text;
     }
-    // The first record, or an empty text for an empty file.
-    std::string firstRecord() {
-        std::string text;
-        if (!reader_.readRecord(text) && reader_.readError() != 0) unreadable();
-        return text;
+    // The first record, or false for an empty file (or a first record too
+    // long to read).
+    bool firstRecord(std::string& text) {
+        if (reader_.readRecord(text)) return true;
+        if (reader_.readError() != 0) unreadable();
+        return false;
     }
 
     // The record last taken.
@@ -169,12 +170,14 @@ class DataFileRecords {
 };
 
 void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& d,
-                DataFileLayout& layout) {
-    const std::string header = file.firstRecord();
-    if (std::string_view(header).substr(0, kLabel.size()) != kLabel)
-        refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
+                DataFileLayout& layout, detail::Label label) {
+    std::string header;
     int version = 0;
-    if (!textio::readFieldI(header, 15, 5, version) || version < 1)
+    layout.versionReadable = file.firstRecord(header) && textio::readFieldI(header, 15, 5, version);
+    if (std::string_view(header).substr(0, kLabel.size()) != kLabel &&
+        (label == detail::Label::Required || !layout.versionReadable))
+        refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
+    if (!layout.versionReadable || version < 1)
         refuse("NIVRA file does not have a version number on the first line of the data file", 1);
     d.fileVersion = version;
     layout.version = version;
@@ -329,7 +332,7 @@ void readPriors(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) 
 std::string dataFileText(const FloodDataSet& d) {
     using textio::writeRecord;
     std::ostringstream out;
-    writeRecord(out, "(A15,I5)", {kLabel, kVersion});
+    writeRecord(out, "(A15,I5)", {kLabel, DataFileVersion});
     writeRecord(out, "(A)", {textio::padTo(d.title1, 70)});
     writeRecord(out, "(A)", {textio::padTo(d.title2, 70)});
     writeRecord(out, "(2I5,E15.7,3I5,E15.7)",
@@ -417,13 +420,13 @@ void setDefaultPrior(FloodDataSet& data) {
 }
 
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
-                 std::string& message, DataFileLayout* layout) {
+                 std::string& message, DataFileLayout* layout, Label label) {
     DataFileRecords file(in, fileName);
     DataFileLayout found;
     DataFileLayout& where = layout != nullptr ? *layout : found;
     where = DataFileLayout{};
     try {
-        readHeader(file, fileName, data, where);
+        readHeader(file, fileName, data, where, label);
         data.title1 = textio::padTo(file.record(), 70);
         data.title2 = textio::padTo(file.record(), 70);
         readSettings(file, data, where);

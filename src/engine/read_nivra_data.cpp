@@ -121,9 +121,10 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
 
     int version = 0;
     if (!readVersionField(file.wholeRecord(), version)) file.unreadable(1);
-    if (version != 310) {
+    if (version != DataFileVersion) {
         status = 1;
-        message = "NIVRA file must have a version number equal to " + textio::fieldI(310, 5);
+        message =
+            "NIVRA file must have a version number equal to " + textio::fieldI(DataFileVersion, 5);
         return;
     }
     // A null item or a "/" leaves its targets as they are: they must not keep

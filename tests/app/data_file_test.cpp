@@ -508,6 +508,58 @@ TEST_F(DataFileTest, TheLayoutSaysWhereEachPartWasRead) {
     EXPECT_EQ(layout.refusedAt, 0);
 }
 
+// The screens take no file without the label; a caller that takes any label
+// (the batch fit, as the fit itself) reads one whose version field it can
+// read, and is told whether it could.
+TEST_F(DataFileTest, AWrongLabelIsReadOnlyWhenTheCallerTakesAnyLabelAndTheVersionReads) {
+    using NIVRAGUIMOD::detail::Label;
+    const std::string notLabelled = "\"site.nvd\" is not recognised to be a NIVRA data file";
+    const std::string noVersion =
+        "NIVRA file does not have a version number on the first line of the data file";
+    struct Case {
+        const char* first;  // the first record
+        Label label;
+        int status;
+        const char* message;  // when refused
+        int version;
+        bool versionReadable;
+    };
+    const Case cases[] = {
+        {"NIVRA data fiel  310", Label::Required, 1, notLabelled.c_str(), 0, true},
+        {"NIVRA data fiel  310", Label::AnyWithVersion, 0, "", 310, true},
+        {"NIVRA data fiel  abc", Label::AnyWithVersion, 1, notLabelled.c_str(), 0, false},
+        {"NIVRA data fiel", Label::AnyWithVersion, 1, noVersion.c_str(), 0, true},  // blank is 0
+        {"NIVRA data file  abc", Label::Required, 1, noVersion.c_str(), 0, false},
+        {"NIVRA data file  310", Label::Required, 0, "", 310, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::vector<std::string> lines = kBaseFile;
+        lines[0] = c.first;
+        std::istringstream in(joined(lines));
+        FloodDataSet d;
+        std::string message;
+        NIVRAGUIMOD::detail::DataFileLayout layout;
+        EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, &layout, c.label),
+                  c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(message, c.message);
+        }
+        EXPECT_EQ(layout.version, c.version);
+        EXPECT_EQ(layout.versionReadable, c.versionReadable);
+    }
+    // An empty file has no version to read.
+    std::istringstream empty("");
+    FloodDataSet d;
+    std::string message;
+    NIVRAGUIMOD::detail::DataFileLayout layout;
+    EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(empty, "site.nvd", d, message, &layout,
+                                                Label::AnyWithVersion),
+              1);
+    EXPECT_EQ(message, notLabelled);
+    EXPECT_FALSE(layout.versionReadable);
+}
+
 // A folder opens as a stream but cannot be read: the reader says so with the
 // system's reason, and no exception leaves it.
 TEST_F(DataFileTest, AStreamTheSystemCannotReadIsRefusedWithItsReason) {

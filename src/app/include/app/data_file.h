@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/constants.h"
+#include "engine/read_nivra_data.h"
 #include "textio/host_path.h"
 
 namespace NIVRAGUIMOD {
@@ -42,8 +43,8 @@ enum : int { None = 0 };
 // arrays are indexed [model - 1][parameter - 1] (and [.][.][parameter - 1]).
 // The member initialisers are the values a new data file starts with.
 struct FloodDataSet {
-    std::string currentFileName;  // the data file the main menu loop works on
-    int fileVersion = 310;        // of the file read last
+    std::string currentFileName;        // the data file the main menu loop works on
+    int fileVersion = DataFileVersion;  // of the file read last
     std::string title1 = std::string(70, ' ');
     std::string title2 = std::string(70, ' ');
     std::string quantityName = textio::padTo("Peak flow", 20);
@@ -147,7 +148,10 @@ void setDefaultPrior(FloodDataSet& data);
 // the record (counted from 1; an item read across records is placed at the
 // last of them), and what of the file the data set does not keep.
 struct DataFileLayout {
-    int version = 0;   // 0 when the first record was refused
+    int version = 0;  // 0 when the first record was refused
+    // The first record's columns 16 to 20 hold a number (blank is 0), whatever
+    // its label.
+    bool versionReadable = false;
     int settings = 0;  // model, methods, zero threshold
     std::array<int, 2> ratingGroups{};
     std::vector<int> gaugedValues;  // one per value, in file order
@@ -163,12 +167,18 @@ struct DataFileLayout {
     int refusedAt = 0;
 };
 
+// What the reader asks of the first record's label ("NIVRA data file"): the
+// screens take no file without it; the fit reads any file whose version it can
+// read, whatever its first 15 columns hold.
+enum class Label { Required, AnyWithVersion };
+
 // The reader on an open stream: fills data from the file, keeping what the
 // file does not hold. Returns the status of READNIVRAFILE (0 or 1); data is
 // partly filled after a failure. A layout given is filled as far as the read
 // went.
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
-                 std::string& message, DataFileLayout* layout = nullptr);
+                 std::string& message, DataFileLayout* layout = nullptr,
+                 Label label = Label::Required);
 
 }  // namespace detail
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The one version of the data file the fit reads.
+inline constexpr int DataFileVersion = 310;
+
 // Reads the open data file from its start. A version other than 310 sets
 // status 1 and the version message and stops; every other fault in the data
 // (a check that fails, a record that cannot be read, an early end of the file)
