@@ -202,15 +202,6 @@ bool priorIsInformative(const FloodDataSet& d) {
     return true;
 }
 
-// The gauged flows an LH-moment fit of the data set needs: h + 4 for the GEV
-// at shift h, 8 when the best shift is sought (every shift up to 4 is
-// tried), 4 for the other models, which always take shift 0.
-int flowsAnLhFitNeeds(const FloodDataSet& d) {
-    if (d.model != ProbabilityModel::Gev) return kFewestFlows;
-    if (d.lhShift >= 0 && d.lhShift <= 4) return d.lhShift + kFewestFlows;
-    return 4 + kFewestFlows;
-}
-
 // The page "Errors in observed values" takes no second group whose
 // coefficient of variation is below the first's (equal ones pass).
 std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d) {
@@ -336,7 +327,7 @@ FlowCountCheck flowCountCheck(const FloodDataSet& d) {
         // A prior plays no part in an LH-moment fit, and the engine cannot fit
         // fewer flows than its moments need.
         if (used < kFewestFlows) return {std::string(kTooFewFlows), false};
-        const int needed = flowsAnLhFitNeeds(d);
+        const int needed = GEVLHMOMENTS::flowsNeeded(d.model, d.lhShift);
         if (used < needed) {
             const std::string shift = d.lhShift >= 0 && d.lhShift <= 4
                                           ? "shift H = " + std::to_string(d.lhShift)

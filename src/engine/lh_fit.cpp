@@ -99,6 +99,11 @@ bool estimatorFits(int model, int h, std::span<const double> sorted, int n, doub
 
 }  // namespace
 
+int flowsNeeded(int model, int shift) {
+    if (model != ProbabilityModel::Gev) return 4;
+    return (shift >= 0 && shift <= 4 ? shift : 4) + 4;
+}
+
 std::optional<std::string> fitRefusal(int model, int shift, std::span<const double> flows, int n,
                                       std::span<double> sorted) {
     const bool logModel = NIVRAMODELMOD::isLogModel(model);
@@ -114,7 +119,7 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
     if (n < 4) return "LH moments need at least 4 gauged flows, and there are " + count;
     // The GEV's shift scan fits shifts 0 to 4; every other fit one shift.
     const bool scan = model == ProbabilityModel::Gev && (shift < 0 || shift > 4);
-    const int top = model != ProbabilityModel::Gev ? 0 : (scan ? 4 : shift);
+    const int top = flowsNeeded(model, shift) - 4;
     const std::string most = std::to_string(n - 4);
     if (n < top + 4) {
         if (scan)

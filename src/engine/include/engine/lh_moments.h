@@ -53,6 +53,11 @@ extern ModuleState state;
 // Puts state back to its state at start-up.
 void resetState();
 
+// The gauged flows an LH-moment fit needs: h + 4 for the GEV at shift h, 8
+// for the GEV's best shift (every shift up to 4 is tried), 4 for the other
+// models, which always take shift 0. shift as FITLHMOMENTS takes it.
+[[nodiscard]] int flowsNeeded(int model, int shift);
+
 // Why the fit cannot fit these flows, in words that say what to change, or
 // nothing when it can: a log model with a flow at or below zero, all flows
 // equal, too few flows for the shift, the largest flows equal so that LH
