@@ -20,13 +20,25 @@ namespace NIVRAGUIMOD::detail {
 
 const std::string kLargestValue = textio::fieldF(LargestReportedValue, 12, 2);
 const std::string kSmallestValue = textio::fieldF(SmallestReportedValue, 12, 2);
+
+namespace {
 const std::string kLargestYear = std::to_string(LargestYear);
 const std::string kLargestYearCount = std::to_string(LargestYearCount);
+}  // namespace
 
-std::string_view largestCvTwo(int errorModel) {
+const EditorField kZeroThresholdField{"Zero threshold", "0", "10"};
+const EditorField kGaugedValueField{"Value", kSmallestValue, kLargestValue};
+const EditorField kGaugedYearField{"Year", "0", kLargestYear};
+const EditorField kThresholdField{"Value", "0", kLargestValue};
+const EditorField kYearsAboveField{"Years above threshold", "0", kLargestYearCount};
+const EditorField kYearsBelowField{"Years below threshold", "0", kLargestYearCount};
+const EditorField kCvOneField{"CV(1)", "0", "1.0"};
+const EditorField kAnchorFlowField{"Anchor flow", "0", kLargestValue};
+
+EditorField cvTwoField(int errorModel) {
     // Only the code Normal is the normal error model, in the fit as in the editor,
     // which opens any other code as the log-normal one.
-    return errorModel == RatingErrorModel::Normal ? "0.2" : "0.3";
+    return {"CV(2)", "0", errorModel == RatingErrorModel::Normal ? "0.2" : "0.3"};
 }
 
 namespace {
@@ -53,15 +65,13 @@ std::string exactText(double stored) {
 }
 
 // The validators' check of a stored value, without the alert.
-std::optional<std::string> refusedReal(double value, std::string_view name,
-                                       const IOTOOLSLIB::CheckOptions& limits) {
+std::optional<std::string> refusedBy(double value, const EditorField& field) {
     double checked = 0;
-    return fieldRefusal(exactText(value), name, checked, limits);
+    return fieldRefusal(exactText(value), field.name, checked, field.limits());
 }
-std::optional<std::string> refusedInteger(int value, std::string_view name,
-                                          const IOTOOLSLIB::CheckOptions& limits) {
+std::optional<std::string> refusedBy(int value, const EditorField& field) {
     int checked = 0;
-    return fieldRefusal(std::to_string(value), name, checked, limits);
+    return fieldRefusal(std::to_string(value), field.name, checked, field.limits());
 }
 
 // A value the engine's reader would refuse (which would stop the program in
@@ -79,21 +89,19 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
     const auto unprintable = [](double value) {
         return !(value >= SmallestReportedValue && value <= LargestReportedValue);
     };
-    const auto notPrinted = [](const std::string& what, double value) {
-        return what + " is " + shown(value) + ": the report prints values from " +
-               textio::fieldF(SmallestReportedValue, 12, 2) + " to " +
-               textio::fieldF(LargestReportedValue, 12, 2) + ".&Correct it in the data editor.";
+    const auto notPrinted = [](const std::string& what, double value,
+                               std::string_view correct = "Correct it in the data editor.") {
+        return what + " is " + shown(value) + ": the report prints values from " + kSmallestValue +
+               " to " + kLargestValue + ".&" + std::string(correct);
     };
     if (d.ratingOption == 2) {
         // Group 1's bound is written, read and printed in the verbose report,
         // but no page of the editor shows it.
         if (unprintable(d.groupLowerBound[0]))
             return at(Part::RatingGroup, 0,
-                      "The rated lower bound of error group 1 is " + shown(d.groupLowerBound[0]) +
-                          ": the report prints values from " + kSmallestValue + " to " +
-                          kLargestValue +
-                          ".&The data editor has no field for it: correct it in the data file, "
-                          "after the coefficient of variation of error group 1.");
+                      notPrinted("The rated lower bound of error group 1", d.groupLowerBound[0],
+                                 "The data editor has no field for it: correct it in the data "
+                                 "file, after the coefficient of variation of error group 1."));
         if (d.nGroups >= 2 && unprintable(d.groupLowerBound[1]))
             return at(Part::RatingGroup, 1,
                       notPrinted("The rated lower bound of error group 2", d.groupLowerBound[1]));
@@ -202,13 +210,6 @@ bool priorIsInformative(const FloodDataSet& d) {
     return true;
 }
 
-// The page "Errors in observed values" takes no second group whose
-// coefficient of variation is below the first's (equal ones pass).
-std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d) {
-    if (d.ratingOption == 0 || d.nGroups < 2 || !(d.groupCv[0] > d.groupCv[1])) return std::nullopt;
-    return at(Part::RatingGroup, 1, "CV(2) must be > than CV(1)");
-}
-
 }  // namespace
 
 std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
@@ -221,6 +222,11 @@ std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
                  "&with start year", d.startYear[j], " and end year", d.endYear[j]});
     }
     return {};
+}
+
+std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d) {
+    if (d.ratingOption == 0 || d.nGroups < 2 || !(d.groupCv[0] > d.groupCv[1])) return std::nullopt;
+    return at(Part::RatingGroup, 1, "CV(2) must be > than CV(1)");
 }
 
 std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j) {
@@ -244,43 +250,28 @@ std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j) {
 }
 
 std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d) {
-    if (auto refused =
-            refusedReal(d.zeroThreshold, "Zero threshold",
-                        {.lowerInclusive = "0", .upperInclusive = kLargestZeroThreshold}))
-        return at(Part::Settings, 0, std::move(*refused));
+    if (auto refusal = refusedBy(d.zeroThreshold, kZeroThresholdField))
+        return at(Part::Settings, 0, std::move(*refusal));
     for (int i = 0; i < d.gaugedCount(); ++i) {
-        auto refused =
-            refusedReal(d.flow[i], "Value",
-                        {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue});
-        if (!refused)
-            refused = refusedInteger(d.year[i], "Year",
-                                     {.lowerInclusive = "0", .upperInclusive = kLargestYear});
-        if (refused) return at(Part::GaugedValue, i, std::move(*refused));
+        auto refusal = refusedBy(d.flow[i], kGaugedValueField);
+        if (!refusal) refusal = refusedBy(d.year[i], kGaugedYearField);
+        if (refusal) return at(Part::GaugedValue, i, std::move(*refusal));
     }
     for (int j = 0; j < d.censoredCount(); ++j) {
-        auto refused = refusedReal(d.censoredThreshold[j], "Value",
-                                   {.lowerInclusive = "0", .upperInclusive = kLargestValue});
-        if (!refused)
-            refused = refusedInteger(d.yearsAbove[j], "Years above threshold",
-                                     {.lowerInclusive = "0", .upperInclusive = kLargestYearCount});
-        if (!refused)
-            refused = refusedInteger(d.yearsBelow[j], "Years below threshold",
-                                     {.lowerInclusive = "0", .upperInclusive = kLargestYearCount});
-        if (refused) return at(Part::CensoredRecord, j, std::move(*refused));
+        auto refusal = refusedBy(d.censoredThreshold[j], kThresholdField);
+        if (!refusal) refusal = refusedBy(d.yearsAbove[j], kYearsAboveField);
+        if (!refusal) refusal = refusedBy(d.yearsBelow[j], kYearsBelowField);
+        if (refusal) return at(Part::CensoredRecord, j, std::move(*refusal));
     }
     if (d.ratingOption == 0) return std::nullopt;
-    if (auto refused = refusedReal(d.groupCv[0], "CV(1)",
-                                   {.lowerInclusive = "0", .upperInclusive = kLargestCvOne}))
-        return at(Part::RatingGroup, 0, std::move(*refused));
+    if (auto refusal = refusedBy(d.groupCv[0], kCvOneField))
+        return at(Part::RatingGroup, 0, std::move(*refusal));
     if (d.nGroups < 2) return std::nullopt;
-    auto refused =
-        refusedReal(d.groupCv[1], "CV(2)",
-                    {.lowerInclusive = "0", .upperInclusive = largestCvTwo(d.errorModel)});
-    if (refused) return at(Part::RatingGroup, 1, std::move(*refused));
+    if (auto refusal = refusedBy(d.groupCv[1], cvTwoField(d.errorModel)))
+        return at(Part::RatingGroup, 1, std::move(*refusal));
     if (auto wrongOrder = cvOrderRefusal(d)) return wrongOrder;
-    if (auto anchor = refusedReal(d.groupLowerBound[1], "Anchor flow",
-                                  {.lowerInclusive = "0", .upperInclusive = kLargestValue}))
-        return at(Part::RatingGroup, 1, std::move(*anchor));
+    if (auto refusal = refusedBy(d.groupLowerBound[1], kAnchorFlowField))
+        return at(Part::RatingGroup, 1, std::move(*refusal));
     return std::nullopt;
 }
 

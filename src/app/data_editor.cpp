@@ -306,10 +306,8 @@ Next readGeneral(Editor& e) {
     if (STRINGCHECKFAILEDREAL8(
             detail::textToCheck(fieldText(f, zeroThreshold),
                                 textio::fieldF(shown.zeroThreshold, 8, 4), shown.zeroThreshold),
-            "Zero threshold", d.zeroThreshold,
-            {.lowerInclusive = "0",
-             .upperInclusive = detail::kLargestZeroThreshold,
-             .counter = &f.firstField}))
+            detail::kZeroThresholdField.name, d.zeroThreshold,
+            detail::kZeroThresholdField.limits(&f.firstField)))
         return Next::ShowAgain;
     if (code == control::cancel) return Next::Cancel;
     if (code > general::controls) return Next::ToTab;

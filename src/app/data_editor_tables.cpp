@@ -130,11 +130,10 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
                                         : "";
         double value = 0;
         int year = 0;
-        if (STRINGCHECKFAILEDREAL8(
-                cellToCheck(row, written, 16, 30, shown.flow[r]), "Value", value,
-                {.lowerInclusive = kSmallestValue, .upperInclusive = kLargestValue}) ||
-            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 32, 35, shown.year[r]), "Year",
-                                      year, {.lowerInclusive = "0", .upperInclusive = kLargestYear}))
+        if (STRINGCHECKFAILEDREAL8(cellToCheck(row, written, 16, 30, shown.flow[r]),
+                                   kGaugedValueField.name, value, kGaugedValueField.limits()) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 32, 35, shown.year[r]),
+                                      kGaugedYearField.name, year, kGaugedYearField.limits()))
             return false;
         read.flow[k] = value;
         read.year[k] = year;
@@ -159,14 +158,14 @@ bool storeCensoredRows(const std::vector<std::string>& rows, const FloodDataSet&
                                         ? censoredRow(shown, static_cast<int>(r))
                                         : "";
         if (STRINGCHECKFAILEDREAL8(cellToCheck(row, written, 8, 22, shown.censoredThreshold[r]),
-                                   "Value", read.censoredThreshold[k],
-                                   {.lowerInclusive = "0", .upperInclusive = kLargestValue}) ||
-            STRINGCHECKFAILEDINTEGER4(
-                cellToCheck(row, written, 24, 38, shown.yearsAbove[r]), "Years above threshold",
-                read.yearsAbove[k], {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
-            STRINGCHECKFAILEDINTEGER4(
-                cellToCheck(row, written, 40, 55, shown.yearsBelow[r]), "Years below threshold",
-                read.yearsBelow[k], {.lowerInclusive = "0", .upperInclusive = kLargestYearCount}) ||
+                                   kThresholdField.name, read.censoredThreshold[k],
+                                   kThresholdField.limits()) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 24, 38, shown.yearsAbove[r]),
+                                      kYearsAboveField.name, read.yearsAbove[k],
+                                      kYearsAboveField.limits()) ||
+            STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 40, 55, shown.yearsBelow[r]),
+                                      kYearsBelowField.name, read.yearsBelow[k],
+                                      kYearsBelowField.limits()) ||
             STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 57, 66, shown.startYear[r]),
                                       "Start year", read.startYear[k]) ||
             STRINGCHECKFAILEDINTEGER4(cellToCheck(row, written, 68, 77, shown.endYear[r]),
@@ -201,23 +200,19 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
     d.nGroups = 2;
     firstField = 1;
     const std::array<std::string, 3> written = ratingErrorFields(shown);
-    if (STRINGCHECKFAILEDREAL8(
-            textToCheck(fields[0], written[0], shown.groupCv[0]), "CV(1)", d.groupCv[0],
-            {.lowerInclusive = "0", .upperInclusive = kLargestCvOne, .counter = &firstField}) ||
-        STRINGCHECKFAILEDREAL8(textToCheck(fields[1], written[1], shown.groupCv[1]), "CV(2)",
-                               d.groupCv[1],
-                               {.lowerInclusive = "0",
-                                .upperInclusive = largestCvTwo(d.errorModel),
-                                .counter = &firstField}))
+    const EditorField cvTwo = cvTwoField(d.errorModel);
+    if (STRINGCHECKFAILEDREAL8(textToCheck(fields[0], written[0], shown.groupCv[0]),
+                               kCvOneField.name, d.groupCv[0], kCvOneField.limits(&firstField)) ||
+        STRINGCHECKFAILEDREAL8(textToCheck(fields[1], written[1], shown.groupCv[1]), cvTwo.name,
+                               d.groupCv[1], cvTwo.limits(&firstField)))
         return false;
-    if (d.groupCv[0] > d.groupCv[1]) {
-        ALERTDIALOG("CV(2) must be > than CV(1)");
+    if (const auto refused = cvOrderRefusal(d)) {
+        ALERTDIALOG(refused->text);
         return false;
     }
-    return !STRINGCHECKFAILEDREAL8(
-        textToCheck(fields[2], written[2], shown.groupLowerBound[1]), "Anchor flow",
-        d.groupLowerBound[1],
-        {.lowerInclusive = "0", .upperInclusive = kLargestValue, .counter = &firstField});
+    return !STRINGCHECKFAILEDREAL8(textToCheck(fields[2], written[2], shown.groupLowerBound[1]),
+                                   kAnchorFlowField.name, d.groupLowerBound[1],
+                                   kAnchorFlowField.limits(&firstField));
 }
 
 void sortGaugedValues(FloodDataSet& d, int choice) {

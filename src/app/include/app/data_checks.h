@@ -10,18 +10,30 @@
 #include <string_view>
 
 #include "app/data_file.h"
+#include "forms/input_validation.h"
 
 namespace NIVRAGUIMOD::detail {
 
-// The limits of the editor's entries, as its alerts write them: flows,
-// thresholds and the anchor flow within what the report prints, years in four
-// columns, year counts the fit takes, and the coefficients of variation (the
-// second group's by the error model: 1 normal, any other log-normal).
-extern const std::string kLargestValue, kSmallestValue, kLargestYear, kLargestYearCount;
-inline constexpr std::string_view kLargestCvOne = "1.0";
-std::string_view largestCvTwo(int errorModel);
-// The largest zero threshold the page "General" takes (the smallest is 0).
-inline constexpr std::string_view kLargestZeroThreshold = "10";
+// The printable range of flows, thresholds and bounds in the report's 12
+// columns, as the editor's alerts write it.
+extern const std::string kLargestValue, kSmallestValue;
+
+// A number field of the data editor: its name and inclusive limits, as its
+// alerts write them. The editor's validators and the checks of a data set no
+// editor has seen both take them from here.
+struct EditorField {
+    std::string_view name, lowest, highest;
+    IOTOOLSLIB::CheckOptions limits(int* counter = nullptr) const {
+        return {.lowerInclusive = lowest, .upperInclusive = highest, .counter = counter};
+    }
+};
+// Flows, thresholds and the anchor flow within what the report prints, years
+// in four columns, year counts the fit takes, the zero threshold the page
+// "General" takes.
+extern const EditorField kZeroThresholdField, kGaugedValueField, kGaugedYearField, kThresholdField,
+    kYearsAboveField, kYearsBelowField, kCvOneField, kAnchorFlowField;
+// The second group's coefficient of variation, by the error model.
+EditorField cvTwoField(int errorModel);
 
 struct DataPlace {
     enum class Part { Whole, Settings, RatingGroup, GaugedValue, CensoredRecord, Prior };
@@ -45,6 +57,10 @@ std::string gaugedYearOverlap(const FloodDataSet& d, int j);
 // and below its threshold, a year it shares with an earlier record or with a
 // gauged value.
 std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j);
+
+// A second error group whose coefficient of variation is below the first's,
+// which the page "Errors in observed values" refuses (equal ones pass).
+std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d);
 
 // The data editor's range checks on a whole data set as a file holds it, for
 // a fit that no editor has seen (a batch fit), with the validators' texts: the
