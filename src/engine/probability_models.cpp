@@ -287,10 +287,12 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
     // at a standardised flow of 0.
     constexpr double gumbelAtLocation = 0.36787944117144233;
     switch (model) {
-        case ProbabilityModel::LogNormal:
-            if (degenerateAt(LOGE(x), theta[0], mp.sd, 0.5, F)) break;
-            F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((LOGE(x) - theta[0]) / mp.sd, false);
+        case ProbabilityModel::LogNormal: {
+            const double logX = LOGE(x);
+            if (degenerateAt(logX, theta[0], mp.sd, 0.5, F)) break;
+            F = MULTIPLEGRUBBSBECKTESTMOD::CDFNORM((logX - theta[0]) / mp.sd, false);
             break;
+        }
         case ProbabilityModel::LogPearson3: {
             const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
             if (z <= 0.0) {
