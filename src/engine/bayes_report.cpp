@@ -167,7 +167,7 @@ void REPORTBOUNDS(std::ostream& out, int /*npar*/, const double* theta) {
 
 namespace {
 
-void writeHeader(std::ostream& out, const ReportRun& run) {
+void writeHeader(std::ostream& out, const ReportRequest& r, const ReportRun& run) {
     if (run.verbose) {
         line(out);
         line(out);
@@ -175,7 +175,7 @@ void writeHeader(std::ostream& out, const ReportRun& run) {
         line(out, " " + dashes(79));
         line(out, " Calibration Results");
         line(out);
-        line(out, " Data file: " + textio::padTo(run.dataFileName, 60));
+        line(out, " Data file: " + textio::padTo(r.dataFileName, 60));
         line(out);
         line(out, " " + textio::padTo(run.title1, 70));
         line(out, " " + textio::padTo(run.title2, 70));
@@ -345,7 +345,7 @@ void writeDesignFloods(std::ostream& out, const ReportRequest& r, const ReportTa
 }
 
 void writeResults(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
-    writeHeader(out, t.run);
+    writeHeader(out, r, t.run);
     if (t.run.verbose) {
         writeSearch(out, r, t);
         if (t.skewWarning) writeSkewWarning(out);

@@ -78,12 +78,11 @@ std::array<std::string, 3> parameterNames(int model) {
     return names;
 }
 
-ReportRun takeRun(const ReportRequest& r) {
+ReportRun takeRun() {
     const auto& data = NIVRAINCMOD::analysisData;
     const auto& box = NIVRACONMOD::searchSetup;
     ReportRun run;
     run.verbose = VerboseReportFormat;
-    run.dataFileName = r.dataFileName;
     run.title1 = data.title1;
     run.title2 = data.title2;
     run.model = data.model;
@@ -268,7 +267,7 @@ void computeDesignFloods(const ReportRequest& r, ReportTables& tables) {
 ReportTables computeReportTables(const ReportRequest& r, bool& hessianFlag, int& errorStatus,
                                  std::string& message) {
     ReportTables tables;
-    tables.run = takeRun(r);
+    tables.run = takeRun();
     const int model = tables.run.model;
     tables.parameterNames = parameterNames(model);
     if (tables.run.verbose && model == ProbabilityModel::LogPearson3 &&

@@ -36,8 +36,7 @@ struct ReportRequest {
 
 // What the run's records hold that the report shows, taken once.
 struct ReportRun {
-    bool verbose = false;      // VerboseReportFormat
-    std::string dataFileName;  // the first 60 characters
+    bool verbose = false;  // VerboseReportFormat
     std::string title1, title2;
     int model = 0;
     std::string modelName;  // 30 characters, from the model table
