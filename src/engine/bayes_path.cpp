@@ -1,5 +1,4 @@
 // The Bayesian path of RUNBAYESNIVRA.
-#include <cerrno>
 #include <optional>
 
 #include "engine/bayes_results.h"
@@ -37,9 +36,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
                      int& errorStatus, std::string& message) {
     resetBayesianState();
     ResultFile report(request.reportFileName, ResultFile::AtFatalStop::Commit);
-    if (!report.good())
-        FATALQUIT("Cannot create report file " + report.path() + ": " +
-                  textio::systemReason(report.error() != 0 ? report.error() : EIO));
+    if (!report.good()) FATALQUIT("Cannot create report file " + report.failureReason());
     startReportChecks();
     MostProbableSearch search;
     bool resultsWritten = false;
@@ -47,7 +44,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     if (searchMostProbableParameters(request.dataFileNameAsGiven, report.stream(), search,
                                      errorStatus, message))
         resultsWritten = finishBayesianPath(request, report.stream(), search, reportDone,
-                                            samplingDone, errorStatus, message, &sampleFile);
+                                            samplingDone, errorStatus, message, sampleFile);
     // The report takes its name on every return, holding what the run wrote (the
     // echo alone after a failed search). One that could not be written whole (a
     // full disk) ends the run as a report that cannot be created does: never as
@@ -56,8 +53,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     if (!resultsWritten && errorStatus != 0) writeRunStopped(report.stream(), message);
     closeReportChecks(report.stream());
     const auto cannotWriteReport = [&] {
-        FATALQUIT("Cannot write report file " + report.path() + ": " +
-                  textio::systemReason(report.error() != 0 ? report.error() : EIO));
+        FATALQUIT("Cannot write report file " + report.failureReason());
     };
     if (!report.finish()) cannotWriteReport();
     // The sample file, on the disk since sampling ended, takes its name just
@@ -66,8 +62,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // run, and the earlier report stays too.
     if (sampleFile && !sampleFile->commit() && errorStatus <= 0) {
         errorStatus = 1;
-        message = "Error writing " + sampleFile->path() + ": " +
-                  textio::systemReason(sampleFile->error() != 0 ? sampleFile->error() : EIO);
+        message = "Error writing " + sampleFile->failureReason();
         return;
     }
     if (!report.commit()) cannotWriteReport();

@@ -19,7 +19,7 @@ constexpr double kPeriodThreshold = 1.00001;
 bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
                         MostProbableSearch& search, bool& reportDone, bool& samplingDone,
                         int& errorStatus, std::string& message,
-                        std::optional<engine_run::ResultFile>* heldSampleFile) {
+                        std::optional<engine_run::ResultFile>& sampleFile) {
     const int npar = search.npar;
     int parameterCounts[5];
     for (int m = 0; m < 5; ++m)
@@ -39,7 +39,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                    kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                    CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
-                   request.sampleFileName, samplingDone, errorStatus, message, heldSampleFile);
+                   request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
         if (errorStatus != 0) return false;
         samplingLevel = 2;
     } else {

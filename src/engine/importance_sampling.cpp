@@ -246,7 +246,7 @@ struct SamplingRun {
     // Why sampling could not go on: the approximation proposes no parameters
     // the model can take, or the search's mode is not the mode.
     std::optional<std::string> failure;
-    double W = 0;   // the sum of the weights
+    double W = 0;  // the sum of the weights
     // The 32-bit weights are w times 2 to this power (see storeWeights32).
     int weightExponent = 0;
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
@@ -345,10 +345,7 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
                                           std::optional<engine_run::ResultFile>& file) {
     if (textio::trimRight(name).empty()) return std::nullopt;
     file.emplace(name, engine_run::ResultFile::AtFatalStop::Drop);
-    if (!file->good()) {
-        const int code = file->error() != 0 ? file->error() : EIO;
-        return "Error opening " + file->path() + ": " + textio::systemReason(code);
-    }
+    if (!file->good()) return "Error opening " + file->failureReason();
     file->stream() << textio::fieldI(run.n, 12) << textio::fieldI(run.nsample, 12) << '\n';
     return std::nullopt;
 }
@@ -466,15 +463,12 @@ void sumQuantiles(SamplingRun& run) {
     }
 }
 
-// The sample file committed, or only written whole when its caller commits
-// it; a write that failed (a full disk) must not pass as success. A short
-// file still sits in the stream's buffer: only the flush shows it.
-std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, bool held,
-                                           int writeError) {
-    const bool written = held ? file.finish() : file.commit();
-    if (!written && writeError == 0) writeError = file.error() != 0 ? file.error() : EIO;
-    if (writeError == 0) return std::nullopt;
-    return "Error writing " + file.path() + ": " + textio::systemReason(writeError);
+// The sample file written whole to the disk, for its caller to commit with
+// the report; a write that failed (a full disk) must not pass as success. A
+// short file still sits in the stream's buffer: only the flush shows it.
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, int writeError) {
+    if (file.finish() && writeError == 0) return std::nullopt;
+    return "Error writing " + file.failureReason(writeError);
 }
 
 // The weights in 32 bits for the limits, checked against their 64-bit sum.
@@ -666,7 +660,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 const double* returnPeriod, int periodCount, double periodThreshold,
                 double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
                 int& status, std::string& message,
-                std::optional<engine_run::ResultFile>* heldSampleFile) {
+                std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
     const auto fail = [&](std::string text) {
         status = 1;
@@ -691,8 +685,6 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     const auto storageFailure = reserveStorage(run);
     limitsWanted = run.limitsWanted;
     if (storageFailure) return fail(*storageFailure);
-    std::optional<engine_run::ResultFile> ownSampleFile;
-    auto& sampleFile = heldSampleFile ? *heldSampleFile : ownSampleFile;
     if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
 
     int writeError = 0;
@@ -704,8 +696,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         return fail(*run.failure);
     }
     if (sampleFile)
-        if (auto failure = closeSampleFile(*sampleFile, heldSampleFile != nullptr, writeError))
-            return fail(*failure);
+        if (auto failure = closeSampleFile(*sampleFile, writeError)) return fail(*failure);
     // Every weight 0: the posterior lies nowhere the proposal reached, and the
     // divisions by W below would give nothing but NaN.
     if (!(run.W > 0)) return fail(POSTERIORMOD::kAllWeightsZero);

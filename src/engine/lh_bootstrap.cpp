@@ -14,8 +14,6 @@
 //   weight 1.0 and the replicate's parameters.
 #include <cmath>
 
-#include <cerrno>
-
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/lh_moments.h"
@@ -40,7 +38,7 @@ int parameterCount(int model) {
 
 void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParameters& params,
                std::string_view sampleFileName, int& status, std::string& message,
-               std::optional<engine_run::ResultFile>* heldSampleFile) {
+               std::optional<engine_run::ResultFile>& sampleFile) {
     const int R = replicateCount;
     if (R < 2) {
         status = 1;
@@ -91,15 +89,12 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
     }
 
     if (textio::trimRight(sampleFileName).empty()) return;
-    std::optional<engine_run::ResultFile> ownFile;
-    auto& held = heldSampleFile ? *heldSampleFile : ownFile;
     engine_run::ResultFile& file =
-        held.emplace(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
+        sampleFile.emplace(sampleFileName, engine_run::ResultFile::AtFatalStop::Drop);
     std::ostream& out = file.stream();
     if (!file.good()) {
         status = 1;
-        message = "Failed to open LH sample file " + file.path() + ": " +
-                  textio::systemReason(file.error() != 0 ? file.error() : EIO);
+        message = "Failed to open LH sample file " + file.failureReason();
         return;
     }
     const int npar = parameterCount(model);
@@ -109,11 +104,10 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
         out << formatSampleRecord(1.0, &state.replicates[3 * static_cast<std::size_t>(j)], npar)
             << '\n';
     // A short file still sits in the stream's buffer: only the flush shows a
-    // write that failed. A held file waits, whole, for its caller's commit.
-    if (!(heldSampleFile ? file.finish() : file.commit())) {
+    // write that failed. The file waits, whole, for its caller's commit.
+    if (!file.finish()) {
         status = 1;
-        message = "Failed to write LH sample file " + file.path() + ": " +
-                  textio::systemReason(file.error() != 0 ? file.error() : EIO);
+        message = "Failed to write LH sample file " + file.failureReason();
     }
 }
 

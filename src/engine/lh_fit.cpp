@@ -328,7 +328,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
 
     std::optional<engine_run::ResultFile> sampleFile;
     BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
-              message, &sampleFile);
+              message, sampleFile);
     if (status != 0) {
         // The report so far, as after any failure, saying why it stops there.
         engine_run::writeRunStopped(out, message);
@@ -347,8 +347,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     const bool reportWhole = report.finish();
     if (reportWhole && sampleFile && !sampleFile->commit()) {
         status = 1;
-        message = "Failed to write LH sample file " + sampleFile->path() + ": " +
-                  textio::systemReason(sampleFile->error() != 0 ? sampleFile->error() : EIO);
+        message = "Failed to write LH sample file " + sampleFile->failureReason();
         return;
     }
     const bool written = reportWhole && report.commit();

@@ -1,6 +1,7 @@
 #include "engine/result_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "engine/report_checks.h"
@@ -46,6 +47,11 @@ bool ResultFile::finish() {
     }
     finished_ = true;
     return true;
+}
+
+std::string ResultFile::failureReason(int firstError) const {
+    const int code = firstError != 0 ? firstError : (error() != 0 ? error() : EIO);
+    return path_ + ": " + textio::systemReason(code);
 }
 
 void ResultFile::settleForFatalStop(std::string_view reason) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
 #include "engine/report_checks.h"
+#include "engine/result_file.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/search_setup.h"
 #include "engine/support/bayes_fixture.h"
@@ -329,7 +331,10 @@ TEST(WholeRun, FailedApproximationReportsNoLimits) {
     bool reportDone = false, samplingDone = true;
     int status = 0;
     std::string message = "OK";
-    finishBayesianPath(request, report, search, reportDone, samplingDone, status, message);
+    std::optional<engine_run::ResultFile> sampleFile;
+    finishBayesianPath(request, report, search, reportDone, samplingDone, status, message,
+                       sampleFile);
+    if (sampleFile) (void)sampleFile->commit();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(message, POSTERIORMOD::kApproximationFailure);
     EXPECT_TRUE(reportDone);
@@ -542,7 +547,8 @@ TEST_F(ReportOnly, AsterisksAreNamedByTheirOwnLines) {
     const Case cases[] = {
         // A global search over flows of some 1e8: a bound of 9 digits and 5
         // decimals passes the F14.5 columns.
-        {"search bounds", true,
+        {"search bounds",
+         true,
          [] {
              NIVRAINCMOD::analysisData.searchMethod = 2;
              auto& box = NIVRACONMOD::searchSetup;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/real_sort.h"
+#include "engine/result_file.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
@@ -278,9 +280,14 @@ Outcome sample(const std::vector<double>& mode, int nsample, double logPosterior
                const std::string& sampleFile = "") {
     Outcome o;
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+    std::optional<engine_run::ResultFile> file;
     GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75,
                CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, logPosteriorAtMode, sampleFile,
-               o.limitsWanted, o.status, o.message);
+               o.limitsWanted, o.status, o.message, file);
+    // A run commits the sample file with its report; here it stands alone.
+    if (file && o.status == 0) {
+        EXPECT_TRUE(file->commit()) << file->failureReason();
+    }
     return o;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
 #include "engine/random_numbers.h"
+#include "engine/result_file.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -298,7 +300,8 @@ TEST(LhFit, RefusesFewerThanTwoReplicates) {
     }
     int status = -1;
     std::string message;
-    GEVLHMOMENTS::BOOTSTRAP(30, 0, 1, 3, {100.0, 30.0, 0.0}, "", status, message);
+    std::optional<engine_run::ResultFile> noFile;
+    GEVLHMOMENTS::BOOTSTRAP(30, 0, 1, 3, {100.0, 30.0, 0.0}, "", status, message, noFile);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(message, "At least 2 bootstrap replicates are needed");
 }
@@ -351,8 +354,10 @@ TEST(LhFit, InternalFailuresStopWithTheirTexts) {
     int status = -1;
     std::string message;
     // Every refit of 3 values fails: the fourth failure exceeds 3 replicates.
-    EXPECT_FATAL(GEVLHMOMENTS::BOOTSTRAP(3, 0, 3, 3, {100.0, 30.0, 0.0}, "", status, message),
-                 "L moments parametric bootstrap encountered irrecoverable error");
+    std::optional<engine_run::ResultFile> noFile;
+    EXPECT_FATAL(
+        GEVLHMOMENTS::BOOTSTRAP(3, 0, 3, 3, {100.0, 30.0, 0.0}, "", status, message, noFile),
+        "L moments parametric bootstrap encountered irrecoverable error");
 }
 
 // In the program a fatal stop ends the process at once: what the report had
@@ -384,7 +389,8 @@ TEST(LhFit, BootstrapProgressAndLimits) {
     engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
     int status = -1;
     std::string message;
-    GEVLHMOMENTS::BOOTSTRAP(20, 0, 200, 3, {100.0, 30.0, 0.0}, "", status, message);
+    std::optional<engine_run::ResultFile> noFile;
+    GEVLHMOMENTS::BOOTSTRAP(20, 0, 200, 3, {100.0, 30.0, 0.0}, "", status, message, noFile);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message, "OK");
     const auto& calls = seam.calls();

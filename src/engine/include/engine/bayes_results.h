@@ -14,8 +14,8 @@
 // come back as the run returns them: 0, the -1 skew warning of the report, a
 // failed posterior approximation (the report is still written, without
 // sampling, ending with the reason) or a failed sampling (no results part).
-// Whether the results part was written. heldSampleFile: as GETEXPLIKE's.
+// Whether the results part was written. sampleFile: as GETEXPLIKE's.
 bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& report,
                         MostProbableSearch& search, bool& reportDone, bool& samplingDone,
                         int& errorStatus, std::string& message,
-                        std::optional<engine_run::ResultFile>* heldSampleFile = nullptr);
+                        std::optional<engine_run::ResultFile>& sampleFile);

@@ -63,11 +63,10 @@ std::string formatSampleRecord(double weight, const double* x, int n);
 // s and mixture weight w; periodThreshold selects the periods that get
 // results. limitsWanted: in, true for the 90 % limits; cleared only when their
 // storage cannot be had. status 0 success, 1 failure with message.
-// heldSampleFile: given, the sample file is opened there and only written
-// whole to the disk as sampling ends, the caller committing it with its
-// report; absent, the file takes its name as sampling ends.
+// The sample file is opened in sampleFile and only written whole to the disk
+// as sampling ends, the caller committing it with its report.
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
                 double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
                 int& status, std::string& message,
-                std::optional<engine_run::ResultFile>* heldSampleFile = nullptr);
+                std::optional<engine_run::ResultFile>& sampleFile);

@@ -103,12 +103,11 @@ double GAMDEV(double p, double shape);
 
 // Draws replicateCount samples of n from the fitted model, refits each, keeps
 // the replicates and writes the sample file (none for a blank name).
-// heldSampleFile: given, the sample file is opened there and only written
-// whole to the disk, the caller committing it with its report; absent, the
-// file takes its name at once.
+// The sample file is opened in sampleFile and only written whole to the
+// disk, the caller committing it with its report.
 void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParameters& params,
                std::string_view sampleFileName, int& status, std::string& message,
-               std::optional<engine_run::ResultFile>* heldSampleFile = nullptr);
+               std::optional<engine_run::ResultFile>& sampleFile);
 
 // Replicate means, standard deviations and correlations of the model's
 // parameters; status 1 "No bootstrapped parameters" without replicates.

@@ -46,6 +46,9 @@ class ResultFile {
     int error() const { return file_ ? file_->error() : 0; }
     // The host path the file is written to.
     const std::string& path() const { return path_; }
+    // "path: reason" for a failure of the file: the reason of firstError when
+    // the caller met the failure first, else of error(), else EIO.
+    std::string failureReason(int firstError = 0) const;
 
     // Called by FATALQUIT before the program stops.
     static void settleForFatalStop(std::string_view reason);
