@@ -2,7 +2,11 @@
 """Writes the small data files of the Bayesian-fit tests, tests/engine/data/bayes_*.nvd,
 in the version-310 layout of the data-file writer. The flows are drawn once from
 the named distributions with a fixed seed and rounded; Port Pirie is the annual
-maximum sea level series of R's evd package (Coles 2001, section 3.4.1).
+maximum sea level series of R's evd package (Coles 2001, section 3.4.1); Big Sandy
+River at Bruceton, TN (USGS 03606500) is the annual-peak series 1930-1973 with the
+floods of 1897, 1919 and 1927 from the site's published flood history (no flood
+above 18000 ft3/s in the other 37 years of 1890-1929), written with those 37 years
+in several censored records that give one likelihood.
 Run from the repository's top folder:  /usr/bin/python3 tools/make_bayes_fixtures.py
 """
 import sys
@@ -19,6 +23,29 @@ PORTPIRIE = [4.03, 3.83, 3.65, 3.88, 4.01, 4.08, 4.18, 3.8, 4.36, 3.96, 3.98, 4.
              4.55, 3.79, 3.89, 4.11, 3.85, 3.86, 3.86, 4.21, 4.01, 4.11, 4.24, 3.96, 4.21, 3.74, 3.85,
              3.88, 3.66, 4.11, 3.71, 4.18, 3.9, 3.78, 3.91, 3.72, 4.0, 3.66, 3.62, 4.33, 4.55, 3.75,
              4.08, 3.9, 3.88, 3.94, 4.33]
+
+BIG_SANDY = {
+    1897: 25000, 1919: 21000, 1927: 18500,
+    1930: 9100, 1931: 2060, 1932: 7820, 1933: 3220, 1934: 5580, 1935: 17000, 1936: 6740,
+    1937: 13800, 1938: 4270, 1939: 5940, 1940: 1680, 1941: 1200, 1942: 10100, 1943: 3780,
+    1944: 5340, 1945: 5630, 1946: 12000, 1947: 3980, 1948: 6130, 1949: 4740, 1950: 9880,
+    1951: 5230, 1952: 4260, 1953: 5000, 1954: 3320, 1955: 5480, 1956: 11800, 1957: 5150,
+    1958: 3350, 1959: 2400, 1960: 1460, 1961: 3770, 1962: 7480, 1963: 2740, 1964: 3100,
+    1965: 7180, 1966: 1920, 1967: 9060, 1968: 3080, 1969: 2800, 1970: 4330, 1971: 5080,
+    1972: 12000, 1973: 7640,
+}
+
+# The 37 years of 1890-1929 without a flood above 18000 ft3/s, as censored
+# records (threshold, years above, years below): one record, the periods
+# between the floods (1890-1896, 1898-1918, 1920-1926, 1928-1929), and those
+# periods merged into three; then a layout with a second threshold.
+BIG_SANDY_LAYOUTS = {
+    "big_sandy_one_record.nvd": [(18000.0, 0, 37)],
+    "big_sandy_three_records.nvd": [(18000.0, 0, 7), (18000.0, 0, 21), (18000.0, 0, 9)],
+    "big_sandy_four_records.nvd": [(18000.0, 0, 7), (18000.0, 0, 21), (18000.0, 0, 7),
+                                   (18000.0, 0, 2)],
+    "big_sandy_two_thresholds.nvd": [(16000.0, 0, 20), (18000.0, 0, 17)],
+}
 
 NPAR = (2, 3, 2, 3, 3)
 
@@ -41,13 +68,13 @@ def priors(model=None, mean=None, sd=None, corr=None):
 
 
 def data_file(title1, title2, model, search, zero_threshold, flows, censored=(), groups=None,
-              prior_model=0, prior=None, error_model=0):
+              prior_model=0, prior=None, error_model=0, units="m^3/s"):
     """flows: (flow, censor flag, year, group); censored: (threshold, above, below, group);
     groups: None, or a list of (cv, rated lower bound)."""
     records = ["NIVRA data file" + fmt_i(310, 5), title1.ljust(70), title2.ljust(70)]
     records.append(fmt_i(model, 5) + fmt_i(search, 5) + fmt_e(zero_threshold, 15, 7) + fmt_i(1, 5)
                    + fmt_i(0, 5) + fmt_i(error_model, 5) + fmt_e(500.0, 15, 7))
-    records += ["Peak flow".ljust(20), "m^3/s".ljust(10)]
+    records += ["Peak flow".ljust(20), units.ljust(10)]
     if groups is None:
         records.append(fmt_i(0, 5))
     else:
@@ -128,6 +155,12 @@ def main():
             "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
             series(PORTPIRIE, first_year=1923)),
     }
+    big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
+    for name, layout in BIG_SANDY_LAYOUTS.items():
+        files[name] = data_file(
+            "Big Sandy River at Bruceton, TN (USGS 03606500)",
+            "Peaks 1930-73; floods of 1897, 1919, 1927; 37 years below 18000", 2, 2,
+            0.0, big_sandy, censored=[(t, a, b, 1) for t, a, b in layout], units="ft^3/s")
     for name, text in files.items():
         (out / name).write_text(text)
 

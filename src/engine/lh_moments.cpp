@@ -136,7 +136,7 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
         alpha = (1.0 + 0.2906 * t) / (t * (1.0 + t * (0.1882 + 0.0442 * t)));
     }
     const double sigma =
-        sqrtPi * l2 * std::sqrt(alpha) * std::exp(LOGGAMMA(alpha) - LOGGAMMA(alpha + 0.5));
+        sqrtPi * l2 * std::sqrt(alpha) * std::exp(-logGammaHalfStep(alpha));
     const double skew = t3 < 0.0 ? -2.0 / std::sqrt(alpha) : 2.0 / std::sqrt(alpha);
     params = {l1, sigma, skew};
 }

@@ -12,6 +12,14 @@ double LOGGAMMA(double x) {
     return engine::detail::stirlingLogGamma(x);
 }
 
+double logGammaHalfStep(double a) {
+    // Each logarithm is near a ln a: at a = 1e4 their difference carries 2e-12
+    // of rounding, at 1e9 (a skew of 6e-5) 4e-7, moving the Pearson III scale
+    // with the last digits of the skew.
+    if (a > 1e4) return engine::detail::logGammaHalfStep(a);
+    return LOGGAMMA(a + 0.5) - LOGGAMMA(a);
+}
+
 void HEAPSORT(double* x, int n) {
     engine::detail::shellSort(x, n, false);
 }
@@ -105,7 +113,7 @@ void LMRPE3(const double* params, double* xmom, int nmom) {
     } else {
         const double alpha = 4.0 / (skew * skew);
         const double beta = std::fabs(0.5 * sigma * skew);
-        result[1] = beta * std::exp(LOGGAMMA(alpha + 0.5) - LOGGAMMA(alpha)) * rrtpi;
+        result[1] = beta * std::exp(logGammaHalfStep(alpha)) * rrtpi;
         double tau3 = 0.0;
         if (alpha < 1.0) {
             const double z = alpha;

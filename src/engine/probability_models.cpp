@@ -64,6 +64,41 @@ double boundedProduct(double k, double y) {
     return k * y;
 }
 
+// Above this gamma shape (skews of size below 2/sqrt(5), about 0.894) the
+// log-Pearson III density is taken in the form below; at and below it the
+// terms are of the size of the result, and its formula is taken as it stands.
+constexpr double largeGammaShape = 5.0;
+// PGAMMA's switch to Wilson-Hilferty (skews of size below 0.2).
+constexpr double wilsonHilfertyShape = 100.0;
+
+// ln f(x) of log-Pearson III at y = ln x (logFlow), with mean m of the search
+// vector: (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large
+// shape alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a
+// skew of 0.005) and cancel to about -10 a flow, so that the last digits of
+// the log-posterior, and with them the Hessian, moved with rounding. With
+// z = alpha (1 + t), t = (y - m) g / (2 s), and Stirling's remainder R of
+// ln Gamma the same function is
+//   alpha (ln(1 + t) - t) - ln(1 + t) - y + [-ln sqrt(2 pi) - ln s - R(alpha)],
+// whose terms are of the size of the result (the bracket is SETPAR's, once a
+// vector); it tends to the log-normal density as g goes to 0.
+double logPearson3Density(const ModelParameters& mp, double mean) {
+    const double y = mp.logFlow;
+    const double alpha = mp.gammaShape;
+    if (alpha <= largeGammaShape) {
+        const double z = (y - mp.gammaLocation) * mp.gammaRate;
+        // -y: the change of variable from ln x to x.
+        return (alpha - 1.0) * LOGE(z) - z - y + LOGE(std::fabs(mp.gammaRate)) - GAMMLN(alpha);
+    }
+    const double t = (y - mean) * mp.gammaOffsetScale;
+    // At or beyond the bound (1 + t <= 0) the logarithm takes its floor, as
+    // LOGE of z would; the support check keeps the likelihood from asking.
+    if (!(1.0 + t > CONSTANTSMOD::constants.tiny)) {
+        const double logOnePlusT = LOGE(1.0 + t);
+        return alpha * (logOnePlusT - t) - logOnePlusT - y + mp.gammaDensityConstant;
+    }
+    return alpha * engine::detail::log1pmx(t) - std::log1p(t) - y + mp.gammaDensityConstant;
+}
+
 }  // namespace
 
 double boundOffset(double scale, double shape) {
@@ -74,6 +109,20 @@ double boundOffset(double scale, double shape) {
 }
 
 namespace {
+
+// ln(1 - u) for the power (1 - u)^(1/k) of GEV and generalised Pareto.
+// Taken as LOGE(1 - u) it carries the rounding of 1 - u, half a unit in the
+// last place, which the exponent ln(1 - u)/k divides by k: near k = 0 the
+// log-posterior moved with it by 1e-11 at |k| = 1e-4 and 4e-10 at 1e-6
+// (GEV), enough to move a Hessian taken at such a mode. Below this shape
+// log1p(-u) takes the logarithm from u itself; elsewhere the rounding stays
+// below 1e-12 and the logarithm is LOGE's.
+constexpr double smallShape = 1e-3;
+
+double logOneMinus(double k, double u) {
+    if (std::fabs(k) < smallShape && std::fabs(u) < 0.5) return std::log1p(-u);
+    return LOGE(1.0 - u);
+}
 
 // GEV_KERNEL; true with logBase = ln(1 - k y) when that logarithm was taken
 // on the way, so that the density need not take it again.
@@ -98,7 +147,7 @@ bool gevKernel(double y, double k, double& E, double& t, double& logBase) {
         }
         t = sum / k;
     } else {
-        logBase = LOGE(1.0 - boundedProduct(k, y));
+        logBase = logOneMinus(k, boundedProduct(k, y));
         logTaken = true;
         t = logBase / k;
     }
@@ -159,6 +208,14 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
                 return;
             }
             mp.gammaLocation = theta[0] - mp.gammaShape / mp.gammaRate;
+            // z = alpha (1 + t) with t = (ln x - m) g / (2 s): at large shapes the
+            // density and the distribution function work from t.
+            mp.gammaOffsetScale = theta[2] / (2.0 * s);
+            if (mp.gammaShape > largeGammaShape) {
+                constexpr double logSqrt2Pi = 0.91893853320467274;
+                mp.gammaDensityConstant =
+                    -logSqrt2Pi - LOGE(s) - engine::detail::stirlingRemainder(mp.gammaShape);
+            }
             break;
         }
         case ProbabilityModel::Gumbel: {
@@ -217,14 +274,9 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             logf = -0.5 * z * z - LOGE(CONSTANTSMOD::constants.sqrt2pi * mp.sd * x);
             return;
         }
-        case ProbabilityModel::LogPearson3: {
-            const double y = mp.logFlow;
-            const double z = (y - mp.gammaLocation) * mp.gammaRate;
-            // -y: the change of variable from ln x to x.
-            logf = (mp.gammaShape - 1.0) * LOGE(z) - z - y + LOGE(std::fabs(mp.gammaRate)) -
-                   GAMMLN(mp.gammaShape);
+        case ProbabilityModel::LogPearson3:
+            logf = logPearson3Density(mp, theta[0]);
             return;
-        }
         case ProbabilityModel::Gumbel: {
             if (!standardisable(x - mp.location, mp.scale)) {
                 ok = false;
@@ -254,7 +306,8 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             if (std::fabs(k) <= 1e-10) {
                 logf = -(x - mp.location) / mp.scale - mp.logScale;
             } else {
-                logf = (1.0 / k - 1.0) * LOGE(1.0 - k * (x - mp.location) / mp.scale) - mp.logScale;
+                logf = (1.0 / k - 1.0) * logOneMinus(k, k * (x - mp.location) / mp.scale) -
+                       mp.logScale;
             }
             return;
         }
@@ -294,6 +347,18 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
             break;
         }
         case ProbabilityModel::LogPearson3: {
+            if (mp.gammaShape > wilsonHilfertyShape) {
+                // z = alpha (1 + t): at these shapes z itself, formed from the
+                // bound far below, has lost the digits that carry t.
+                const double t = (LOGE(x) - theta[0]) * mp.gammaOffsetScale;
+                if (!(1.0 + t > 0.0)) {
+                    F = -1.0;
+                } else {
+                    const double p = engine::detail::wilsonHilfertyAtOffset(t, mp.gammaShape);
+                    F = mp.gammaRate > 0.0 ? p : 1.0 - p;
+                }
+                break;
+            }
             const double z = (LOGE(x) - mp.gammaLocation) * mp.gammaRate;
             if (z <= 0.0) {
                 F = -1.0;  // at or beyond the bound, on either side: the clamp gives 1e-9
@@ -323,6 +388,9 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
                 // power has no real value; the distribution is 1 and 0 there.
                 if (base <= 0.0) {
                     F = k > 0.0 ? 1.0 : 0.0;
+                } else if (std::fabs(k) < smallShape && std::fabs(1.0 - base) < 0.5) {
+                    // 1 - (1 - u)^(1/k) without the rounding of 1 - u, as the density.
+                    F = -std::expm1(logOneMinus(k, k * (x - mp.location) / mp.scale) / k);
                 } else {
                     F = 1.0 - std::pow(base, 1.0 / k);
                 }

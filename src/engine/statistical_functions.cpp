@@ -1,7 +1,8 @@
 // Regions: CDFNORM rational form for |x| <= 1.28, continued fraction above;
 // PPND central form for |p - 0.5| <= 0.42, tail form beyond; GAMMP series
 // below x = a + 1, continued fraction from there; PGAMMA and GAMDEV switch to
-// Wilson-Hilferty above a = 100.
+// Wilson-Hilferty above a = 100; log1pmx series for |t| <= 0.5, log1p beyond;
+// stirlingRemainder series from a = 10, the recurrence below.
 #include "engine/statistical_functions.h"
 
 #include <cmath>
@@ -133,6 +134,59 @@ double stirlingLogGamma(double x) {
     return 0.918938533204673 +
            std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
            (x - 0.5) * std::log(x) - x;
+}
+
+double log1pmx(double t) {
+    if (std::fabs(t) > 0.5) return std::log1p(t) - t;
+    // ln(1 + t) = 2 atanh(u) = 2 (u + u^3/3 + u^5/5 + ...) with u = t/(2 + t),
+    // and t - 2u = t u: both leading terms are of the order of t^2, so
+    // nothing cancels. |u| <= 1/3 here, so each term is at most a ninth of
+    // the one before.
+    static constexpr double oneOver[] = {
+        1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19,
+        1.0 / 21, 1.0 / 23, 1.0 / 25, 1.0 / 27, 1.0 / 29, 1.0 / 31, 1.0 / 33, 1.0 / 35, 1.0 / 37};
+    const double u = t / (2.0 + t);
+    const double u2 = u * u;
+    double sum = 0.0;
+    double power = 1.0;
+    for (const double reciprocal : oneOver) {
+        const double step = power * reciprocal;
+        sum += step;
+        if (step <= 1e-17 * sum) break;
+        power *= u2;
+    }
+    return -t * u + 2.0 * u * u2 * sum;
+}
+
+double stirlingRemainder(double a) {
+    // From a = 10 the series to a^-15 is within 1e-16 of R(a); below, each
+    // step of the recurrence adds a term of about 1/(12 a^2), formed
+    // without cancellation by log1p.
+    double below = 0.0;
+    while (a < 10.0) {
+        below += (a + 0.5) * std::log1p(1.0 / a) - 1.0;
+        a += 1.0;
+    }
+    constexpr double b2 = 1.0 / 12.0, b4 = -1.0 / 360.0, b6 = 1.0 / 1260.0, b8 = -1.0 / 1680.0,
+                     b10 = 1.0 / 1188.0, b12 = -691.0 / 360360.0, b14 = 1.0 / 156.0,
+                     b16 = -3617.0 / 122400.0;
+    const double x = 1.0 / (a * a);
+    const double series =
+        (b2 + x * (b4 + x * (b6 + x * (b8 + x * (b10 + x * (b12 + x * (b14 + x * b16))))))) / a;
+    return below + series;
+}
+
+double logGammaHalfStep(double a) {
+    return 0.5 * std::log(a) + a * log1pmx(0.5 / a) - stirlingRemainder(a) +
+           stirlingRemainder(a + 0.5);
+}
+
+double wilsonHilfertyAtOffset(double t, double a) {
+    const double g = 2.0 / std::sqrt(a);
+    // (x - a) g / (2 sqrt(a)) is t itself at x = a (1 + t); w - 1 for the cube
+    // root w of 1 + t.
+    const double wMinusOne = std::expm1(std::log1p(t) / 3.0);
+    return MULTIPLEGRUBBSBECKTESTMOD::CDFNORM(6.0 * wMinusOne / g + g / 6.0, false);
 }
 
 double EngineGammaArithmetic::logGamma(double x) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/constants.h"
 #include "engine/probability_models.h"
 #include "engine/search_setup.h"
+#include "engine/support/bayes_fixture.h"
 #include "engine/support/seam_recorder.h"
 
 namespace {
@@ -459,6 +461,73 @@ TEST(LogPosterior, BoxCoxAndTheReachableProbability) {
         EXPECT_NEAR(p, c.p, 1e-12) << c.source;
         EXPECT_NEAR(logP, std::log(c.p), 1e-12) << c.source;
     }
+}
+
+// The objective's rounding at a vector: f over 200 vectors within 1e-12
+// (relative) of it, less the plane fitted through them, its standard
+// deviation. What is left is the rounding of f alone.
+double objectiveRounding(const std::vector<double>& at) {
+    const int n = static_cast<int>(at.size());
+    std::mt19937_64 random(20261215);
+    std::normal_distribution<double> normal;
+    std::vector<std::vector<double>> steps;
+    std::vector<double> values;
+    for (int t = 0; t < 200; ++t) {
+        std::vector<double> u(n), theta(n);
+        for (int i = 0; i < n; ++i) {
+            u[i] = normal(random);
+            theta[i] = at[i] * (1.0 + 1e-12 * u[i]);
+        }
+        double f = 0;
+        bool ok = false;
+        GET_LIKE(n, theta.data(), f, ok);
+        steps.push_back(u);
+        values.push_back(f);
+    }
+    // Least squares of f - f(first) on (1, u): normal equations, Gauss elimination.
+    const double base = values[0];
+    const int p = n + 1;
+    std::vector<double> a(p * p, 0.0), b(p, 0.0);
+    for (std::size_t t = 0; t < values.size(); ++t) {
+        std::vector<double> row = {1.0};
+        row.insert(row.end(), steps[t].begin(), steps[t].end());
+        for (int i = 0; i < p; ++i) {
+            b[i] += row[i] * (values[t] - base);
+            for (int j = 0; j < p; ++j) a[i * p + j] += row[i] * row[j];
+        }
+    }
+    for (int i = 0; i < p; ++i)
+        for (int k = i + 1; k < p; ++k) {
+            const double r = a[k * p + i] / a[i * p + i];
+            for (int j = i; j < p; ++j) a[k * p + j] -= r * a[i * p + j];
+            b[k] -= r * b[i];
+        }
+    std::vector<double> c(p);
+    for (int i = p - 1; i >= 0; --i) {
+        double sum = b[i];
+        for (int j = i + 1; j < p; ++j) sum -= a[i * p + j] * c[j];
+        c[i] = sum / a[i * p + i];
+    }
+    double squares = 0;
+    for (std::size_t t = 0; t < values.size(); ++t) {
+        double fitted = c[0];
+        for (int i = 0; i < n; ++i) fitted += c[i + 1] * steps[t][i];
+        squares += (values[t] - base - fitted) * (values[t] - base - fitted);
+    }
+    return std::sqrt(squares / static_cast<double>(values.size() - p));
+}
+
+// The Big Sandy series as log-Pearson III (f about 455) at its mode's mean and
+// log standard deviation of ln q (tools/reference/big_sandy_lp3_posterior.py)
+// and skews down to the floor of 1e-5. The density's terms near alpha ln alpha
+// gave f a rounding of 6e-9 at a skew of -0.005, 3e-5 at 1e-4 and 3e-3 at
+// 1e-5, enough to decide the Hessian; it is now that of summing the terms,
+// below 1e-12 (twenty units in the last place of f) at every skew.
+TEST(LogPosterior, LogPearson3ObjectiveRoundingNearZeroSkew) {
+    ScopedEngineSeam seam;
+    ASSERT_TRUE(testing_support::loadBayesFixture("big_sandy_one_record.nvd"));
+    for (const double skew : {0.3, -0.3, 0.03, -0.03, -0.005, 1e-4, -1e-4, 1.2e-5, -1.2e-5})
+        EXPECT_LT(objectiveRounding({8.556512, -0.418458, skew}), 1e-12) << "skew " << skew;
 }
 
 }  // namespace

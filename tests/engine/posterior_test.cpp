@@ -185,4 +185,34 @@ TEST(PosteriorApproximation, StepRule) {
     EXPECT_EQ(PARDEL(false, 5, 5.0, 0.5), 1e-6);
 }
 
+// The Big Sandy series as log-Pearson III, mode near a skew of 0
+// (tools/reference/big_sandy_lp3_posterior.py): the approximation is the same
+// whatever the last bit of the mode. Before, multiplying one coordinate by
+// 1 + 1e-15 took the skew's standard deviation from 0.35 to an eighth of it,
+// the Hessian's steps dividing the objective's rounding (1e-8 at a skew of
+// -0.0006) by their square. The grid's posterior standard deviation of the
+// skew is 0.337; the Hessian's, at the mode, is within 15 % of it.
+TEST(PosteriorApproximation, LogPearson3NearZeroSkewDoesNotMoveWithTheLastBit) {
+    ScopedEngineSeam seam;
+    ASSERT_TRUE(loadBayesFixture("big_sandy_one_record.nvd"));
+    const double mode[3] = {8.556512, -0.418458, -0.000596};
+    const auto skewSd = [](const double* theta) {
+        double at[3] = {theta[0], theta[1], theta[2]};
+        int status = -1;
+        std::string message = "OK";
+        COVARIANCE(at, 3, parameterCounts, status, message);
+        EXPECT_EQ(status, 0) << message;
+        return sd(2);
+    };
+    const double atMode = skewSd(mode);
+    EXPECT_NEAR(atMode, 0.337, 0.15 * 0.337);
+    for (int i = 0; i < 3; ++i) {
+        for (const double factor : {1.0 + 1e-15, 1.0 - 1e-15}) {
+            double moved[3] = {mode[0], mode[1], mode[2]};
+            moved[i] *= factor;
+            EXPECT_NEAR(skewSd(moved), atMode, 0.1 * atMode) << "coordinate " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "common/file_size_limit.h"
 #include "common/golden.h"
@@ -387,20 +389,25 @@ TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
     struct Case {
         const char* what;
         const char* fixture;
-        std::string from, to;
+        std::vector<std::pair<std::string, std::string>> edits;  // from, to
         int status;
         std::string ending;
     };
+    // Three flows as log-Pearson III leave the quasi-Newton search on the
+    // support's edge, where the outcome turns on the data's last digits: with
+    // 100, 95 and 80 the search ends and the approximation fails.
     const Case cases[] = {
-        {"log-Pearson III, quasi-Newton", "portpirie.nvd", "    4    1  0.0", "    2    1  0.0", -1,
-         lowerPoint},
-        {"GEV with one flow of 0", "portpirie.nvd", " 0.3570000E+01    0 1941",
-         " 0.0000000E+00    0 1941", -1, lowerPoint},
-        {"GEV, global search", "bayes_gev_three_flows.nvd", "", "", 1,
+        {"log-Pearson III, quasi-Newton", "portpirie.nvd", {{"    4    1  0.0", "    2    1  0.0"}},
+         -1, lowerPoint},
+        {"GEV with one flow of 0", "portpirie.nvd",
+         {{" 0.3570000E+01    0 1941", " 0.0000000E+00    0 1941"}}, -1, lowerPoint},
+        {"GEV, global search", "bayes_gev_three_flows.nvd", {}, 1,
          "\n\n\n\n\n Run stopped before sampling; the results above are at the starting values" +
              approximation},
-        {"log-Pearson III, quasi-Newton", "bayes_gev_three_flows.nvd", "    4    2  0.0",
-         "    2    1  0.0", 1,
+        {"log-Pearson III, quasi-Newton", "bayes_gev_three_flows.nvd",
+         {{"    4    2  0.0", "    2    1  0.0"},
+          {" 0.9000000E+02    0 1961", " 0.9500000E+02    0 1961"}},
+         1,
          "\n\n\n\n\n Run stopped before sampling; the results above are at the search's last "
          "accepted point" +
              approximation},
@@ -408,9 +415,9 @@ TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string data = testing_support::readWholeFile(testing_support::fixturePath(c.fixture));
-        if (!c.from.empty()) {
-            ASSERT_NE(data.find(c.from), std::string::npos);
-            data.replace(data.find(c.from), c.from.size(), c.to);
+        for (const auto& [from, to] : c.edits) {
+            ASSERT_NE(data.find(from), std::string::npos);
+            data.replace(data.find(from), from.size(), to);
         }
         testing_support::writeTextFile(folder.file("site.nvd"), data);
         RunResult r;
@@ -613,6 +620,62 @@ TEST(RunBayesNivra, GlobalFitsInOtherUnitsScaleTheirQuantiles) {
                 << "model " << model << ", 1 in " << CONSTANTSMOD::returnPeriods[k];
             EXPECT_NEAR(far.ExpectedProbability[k], asGauged.ExpectedProbability[k], 0.002)
                 << "model " << model << ", 1 in " << CONSTANTSMOD::returnPeriods[k];
+        }
+    }
+}
+
+// The data file of the fixture with the model and the search method of
+// record 4 set.
+std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& dataFile,
+                               int model, int search) {
+    std::istringstream in(testing_support::readWholeFile(dataFile));
+    std::string text, line;
+    for (int record = 1; std::getline(in, line); ++record) {
+        if (record == 4)
+            line = textio::fieldI(model, 5) + textio::fieldI(search, 5) + line.substr(10);
+        text += line + '\n';
+    }
+    const std::string name = folder.file("m" + std::to_string(model) + "s" +
+                                         std::to_string(search) + ".nvd");
+    testing_support::writeTextFile(name, text);
+    return name;
+}
+
+// The Big Sandy series as log-Pearson III with its 37 years below 18000 ft3/s
+// in one, three and four censored records (one likelihood), by both searches:
+// every fit ends, and the 1-in-100 flood at the posterior mean and its 90 %
+// limits agree with the flat-prior posterior integrated on a grid
+// (tools/reference/big_sandy_lp3_posterior.py: 25273, 18845 to 38075) and
+// with one another within the Monte Carlo error of 20000 samples (a few
+// tenths of a percent; 2 % and 3 % allowed). Before, the mode's skew near 0
+// left the Hessian to the objective's rounding: three records gave 23365
+// (18068 to 32610) by the global search and the quasi-Newton search stopped
+// with "Cannot find lower point".
+TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    GETCONSTANTS();
+    ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+    for (const int search : {1, 2}) {
+        double first = 0;
+        for (const char* fixture : {"big_sandy_one_record.nvd", "big_sandy_three_records.nvd",
+                                    "big_sandy_four_records.nvd"}) {
+            RunResult r;
+            RUNBAYESNIVRA(withModelAndSearch(folder, testing_support::fixturePath(fixture), 2,
+                                             search),
+                          100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          folder.file("r.txt"), folder.file("s.txt"));
+            ASSERT_EQ(r.status, 0) << fixture << ", search " << search << ": " << r.message;
+            const auto& col = POSTERIORMOD::returnPeriodColumns;
+            const double q100 = col.QuantileAtPosteriorMean[k100];
+            if (first == 0) first = q100;
+            EXPECT_NEAR(q100, first, 0.02 * first) << fixture << ", search " << search;
+            EXPECT_NEAR(q100, 25273.0, 0.02 * 25273.0) << fixture << ", search " << search;
+            EXPECT_NEAR(col.LowerQuantileLimit[k100], 18845.0, 0.03 * 18845.0)
+                << fixture << ", search " << search;
+            EXPECT_NEAR(col.UpperQuantileLimit[k100], 38075.0, 0.03 * 38075.0)
+                << fixture << ", search " << search;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/constants.h"
+#include "engine/lh_numeric.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
 
@@ -166,6 +167,83 @@ TEST(SpecialFunctions, LogGamma) {
     // Above 3 the two are one computation; at and below 3 GAMMLN is shifted.
     EXPECT_EQ(GAMMLN(3.0000001), LOGGAMMA(3.0000001));
     EXPECT_NE(GAMMLN(3.0), LOGGAMMA(3.0));
+}
+
+// The forms the log-Pearson III density and the LH Pearson III scale take at
+// small skews, against their definitions in 60-digit arithmetic.
+constexpr const char* kMpmath = "tools/reference/small_shapes.py, mpmath 1.2.1";
+
+TEST(SpecialFunctions, SmallShapeForms) {
+    struct Row {
+        double x, value;
+    };
+    // ln(1 + t) - t: a few units in the last place, on both sides of the
+    // switch from the series to log1p at |t| = 0.5.
+    const Row log1pmxRows[] = {
+        {-0.9, -1.4025850929940458},
+        {-0.5, -0.19314718055994531},
+        {-0.4999, -0.19304720055727903},
+        {-0.1, -0.005360515657826301},
+        {-0.001, -5.003335835335002e-07},
+        {-1e-08, -5.0000000333333335e-17},
+        {1e-12, -4.999999999996667e-25},
+        {1e-05, -4.999966666916665e-11},
+        {0.01, -4.966914683191715e-05},
+        {0.3, -0.03763573553250895},
+        {0.5, -0.09453489189183562},
+        {0.5001, -0.09456822744729242},
+        {2.0, -0.9013877113318903},
+        {1000000.0, -999986.184488442},
+    };
+    for (const Row& r : log1pmxRows)
+        EXPECT_WITHIN(engine::detail::log1pmx(r.x), r.value, (Tolerance{0.0, 4e-16}), kMpmath);
+    // Stirling's remainder, from the recurrence below a = 10 (a few 1e-16
+    // gathered on the way) and the series above.
+    const Row remainderRows[] = {
+        {1.0, 0.08106146679532726},
+        {2.5, 0.03316287351993629},
+        {5.0, 0.016644691189821193},
+        {9.75, 0.008544020505848588},
+        {10.0, 0.00833056343336287},
+        {44.4, 0.0018768451457376349},
+        {1000.0, 8.333333055555635e-05},
+        {4000000.0, 2.083333333333329e-08},
+        {40000000000.0, 2.0833333333333334e-12},
+    };
+    for (const Row& r : remainderRows)
+        EXPECT_WITHIN(engine::detail::stirlingRemainder(r.x), r.value, (Tolerance{5e-16, 1e-15}),
+                      kMpmath);
+    // ln Gamma(a + 1/2) - ln Gamma(a): the engine's form to rounding; the LH
+    // module's is its Stirling log-gamma's difference up to a = 1e4 (that
+    // log-gamma is good to about 2e-11) and the engine's form above.
+    const Row halfStepRows[] = {
+        {1.0, -0.12078223763524522},  // a = 1
+        {3.5, 0.5907858668809808},  // a = 3.5
+        {10000.0, 4.605157685988097},  // a = 1e4
+        {10001.0, 4.605207684738138},  // a = 1e4 + 1
+        {10000000.0, 8.05904781297916},  // a = 1e7
+        {100000000000.0, 12.664218011466001},  // a = 1e11
+    };
+    for (const Row& r : halfStepRows) {
+        EXPECT_WITHIN(engine::detail::logGammaHalfStep(r.x), r.value, (Tolerance{5e-16, 1e-15}),
+                      kMpmath);
+        EXPECT_WITHIN(GEVLHMOMENTS::logGammaHalfStep(r.x), r.value,
+                      (r.x > 1e4 ? Tolerance{5e-16, 1e-15} : Tolerance{3e-11, 0.0}), kMpmath);
+    }
+    EXPECT_EQ(GEVLHMOMENTS::logGammaHalfStep(1e4), GEVLHMOMENTS::LOGGAMMA(1e4 + 0.5) -
+                                                       GEVLHMOMENTS::LOGGAMMA(1e4));
+    EXPECT_EQ(GEVLHMOMENTS::logGammaHalfStep(10001.0), engine::detail::logGammaHalfStep(10001.0));
+}
+
+// Wilson-Hilferty from the offset t is PGAMMA's Wilson-Hilferty at x = a (1 + t)
+// wherever forming x - a loses nothing: an identity, to rounding.
+TEST(SpecialFunctions, WilsonHilfertyAtOffsetIsPgamma) {
+    for (double a : {150.0, 1e3, 4e4}) {
+        for (double t : {-0.25, -0.0625, 0.0, 0.125, 0.5}) {
+            EXPECT_NEAR(engine::detail::wilsonHilfertyAtOffset(t, a), PGAMMA(a * (1.0 + t), a), 1e-14)
+                << a << " " << t;
+        }
+    }
 }
 
 TEST(SpecialFunctions, LogBinomialCoefficient) {

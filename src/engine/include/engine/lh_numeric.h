@@ -6,6 +6,10 @@
 //   LOGGAMMA  the Stirling log-gamma of statistical_functions.h (Stirling's
 //             series after raising the argument to 8 or more, about 2e-11 from
 //             ln Gamma everywhere), not the engine's Lanczos GAMMLN.
+//   logGammaHalfStep  ln Gamma(a + 1/2) - ln Gamma(a) as two LOGGAMMAs up to
+//             a = 1e4 (a Pearson III skew of 0.02); above, Stirling's
+//             remainder of statistical_functions.h (within 1e-14 where the
+//             difference of the two lost 2e-12 at 1e4 and 4e-7 at 1e9).
 //   HEAPSORT  the engine's Shell sort, ascending, with Hibbard's gaps 2^k - 1;
 //             swaps strictly greater pairs only. HEAPSORT1 is a true heap sort.
 //   GSER, GCF, GAMMP, PGAMMA, GAMMAP (and GAMDEV of lh_moments.h): the
@@ -23,6 +27,9 @@
 namespace GEVLHMOMENTS {
 
 double LOGGAMMA(double x);
+// LOGGAMMA(a + 1/2) - LOGGAMMA(a), the Pearson III scale's gamma ratio; above
+// a = 1e4 formed from Stirling's remainder, as the two logarithms cancel.
+double logGammaHalfStep(double a);
 // Ascending, in place, x[0..n-1].
 void HEAPSORT(double* x, int n);
 void HEAPSORT1(double* x, int n);

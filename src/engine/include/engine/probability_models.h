@@ -12,7 +12,14 @@
 //   Generalised Pareto: F = 1 - (1 - k (x - tau)/a)^(1/k), exponential for
 //   |k| <= 1e-10. Beyond its bounds F is 0 below and 1 above.
 //   Log-Pearson III: the gamma distribution of (ln x - xi) beta with shape
-//   4/g^2 through PGAMMA and GAMDEV.
+//   4/g^2 through PGAMMA and GAMDEV. Above a shape of 5 (skews below 0.894)
+//   the density is formed from t = (ln x - m) g/(2 s) with ln(1 + t) - t and
+//   Stirling's remainder of ln Gamma, and above 100 the distribution function
+//   takes Wilson-Hilferty from t, where the terms of the formulas as written
+//   cancel (near alpha ln alpha, 2e6 at a skew of 0.005): their rounding moved
+//   the log-posterior by 6e-9 at a skew of -0.005 and 3e-3 at 1e-5 (now 1e-13).
+//   GEV and generalised Pareto: below |k| = 1e-3 the logarithm of 1 - k y is
+//   log1p(-k y), whose rounding the exponent ln(1 - k y)/k does not divide by k.
 //   CDFQ is clamped into [1e-9, 0.999999999].
 //   Quantiles: one body of the five formulas serves GET_QUANTILE, the table
 //   form GET_QUANTILES and the bootstrap's GENQUANTILE (engine::detail below).
@@ -30,6 +37,8 @@ struct ModelParameters {
     double gammaShape = 0;     // alpha = 4/g^2
     double gammaRate = 0;      // beta = 2/(s g), negative for negative skew
     double gammaLocation = 0;  // xi = m - alpha/beta, the bound of ln x
+    double gammaOffsetScale = 0;      // g/(2 s): z = alpha (1 + (ln x - m) g/(2 s))
+    double gammaDensityConstant = 0;  // -ln sqrt(2 pi) - ln s - R(alpha), for alpha > 5
     double sd = 0;             // s
     double location = 0;       // tau
     double scale = 0;          // a

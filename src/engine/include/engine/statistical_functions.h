@@ -24,6 +24,15 @@
 //             large shapes of small skews). GAMMP about 1e-9 relative.
 //   GAMDEV    the gamma quantile: Wilson-Hilferty for a > 100, else bracketing
 //             by doubling from 2a and Illinois false position to 1e-10 in x.
+//   log1pmx   ln(1 + t) - t: for |t| <= 0.5 the series of 2 atanh(u) in
+//             u = t/(2 + t), -t u + 2 u^3 (1/3 + u^2/5 + ...), to a relative
+//             step of 1e-17 (at most 18 terms); log1p(t) - t beyond. Within
+//             a few units in the last place of ln(1 + t) - t everywhere.
+//   stirlingRemainder  R(a) = ln Gamma(a) - (a - 1/2) ln a + a - ln sqrt(2 pi):
+//             Stirling's series with the Bernoulli numbers B2 to B16 (terms to
+//             a^-15) from a = 10, below that R(a) = R(a + 1) + (a + 1/2)
+//             log1p(1/a) - 1 up to 10. About 1e-16 absolute for a >= 10,
+//             a few 1e-16 down to a = 1.
 //   The incomplete gamma family (GSER to GAMDEV) is one template body run on
 //   two arithmetics: the engine's (GAMMLN, LOGE, EXPO) and the LH module's
 //   (the Stirling log-gamma, the plain log and exp), each giving its own
@@ -78,6 +87,23 @@ double as111Quantile(double p);
 
 // ln Gamma(x) by Stirling's series; x <= 0 is fatal "f-logGamma/x must be strictly +ve".
 double stirlingLogGamma(double x);
+
+// ln(1 + t) - t for t > -1, without the cancellation of the two terms for
+// small t (the log-Pearson III density at small skews); t <= -1 is the
+// caller's to exclude.
+double log1pmx(double t);
+// Stirling's remainder R(a) = ln Gamma(a) - (a - 1/2) ln a + a - ln sqrt(2 pi)
+// for a >= 1: what is left of ln Gamma once the terms that cancel against
+// the log-Pearson III density's are taken out.
+double stirlingRemainder(double a);
+// ln Gamma(a + 1/2) - ln Gamma(a) for a >= 1, formed without the cancellation
+// of the two logarithms (each near a ln a) that a large a brings:
+// (ln a)/2 + a (ln(1 + 1/(2a)) - 1/(2a)) - R(a) + R(a + 1/2).
+double logGammaHalfStep(double a);
+// P(a, a (1 + t)) by Wilson-Hilferty, as PGAMMA takes it above a = 100, with
+// the cube root of 1 + t formed from t itself: at large a the difference
+// x - a that PGAMMA forms from x loses the digits that carry t.
+double wilsonHilfertyAtOffset(double t, double a);
 
 // The arithmetic of the engine's own incomplete gamma routines.
 struct EngineGammaArithmetic {
