@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/analysis_data.h"
@@ -28,6 +29,15 @@
 #include "workspace.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
+
+std::string POSTERIORMOD::weightInTooFewDraws(int nsample, double effectiveDraws) {
+    const long draws = std::max(1L, std::lround(effectiveDraws));
+    return "Importance sampling failed: the weight of the " + std::to_string(nsample) +
+           " samples lies in about " + std::to_string(draws) +
+           " of them: too few for quantiles and limits.&"
+           "Try a different search method, change initial search parameters or choose another "
+           "flood model.";
+}
 
 std::string formatSampleRecord(double weight, const double* x, int n) {
     std::string record;
@@ -257,6 +267,21 @@ struct SamplingRun {
     double* sample(int i) const { return &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)]; }
     double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
 };
+
+// (sum w)^2 / sum w^2, the number of equally weighted draws the sample is
+// worth; the weights are taken relative to the largest, whose size follows
+// the units of the flows, so that no square passes the range of a double.
+double effectiveSampleSize(const SamplingRun& run) {
+    double largest = 0;
+    for (int i = 0; i < run.nsample; ++i) largest = std::max(largest, run.sample(i)[0]);
+    double sum = 0, sumSquares = 0;
+    for (int i = 0; i < run.nsample; ++i) {
+        const double r = run.sample(i)[0] / largest;
+        sum += r;
+        sumSquares += r * r;
+    }
+    return sum * sum / sumSquares;
+}
 
 // The proposal from the approximation's covariance.
 std::optional<std::string> prepareProposal(int n, double scale, Proposal& proposal) {
@@ -694,6 +719,15 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     if (run.failure) {
         sampleFile.reset();  // cut short: the earlier sample file stays
         return fail(*run.failure);
+    }
+    // The weight in a handful of draws (the proposal far from the posterior):
+    // no result, and the earlier sample file stays.
+    if (run.W > 0) {
+        const double effectiveDraws = effectiveSampleSize(run);
+        if (effectiveDraws < POSTERIORMOD::kFewestEffectiveDraws) {
+            sampleFile.reset();
+            return fail(POSTERIORMOD::weightInTooFewDraws(nsample, effectiveDraws));
+        }
     }
     if (sampleFile)
         if (auto failure = closeSampleFile(*sampleFile, writeError)) return fail(*failure);

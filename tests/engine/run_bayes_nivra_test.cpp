@@ -680,6 +680,36 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
     }
 }
 
+// Orestimba Creek (data/Examples) as GEV by the global search: one of the
+// 20000 samples carries the whole weight (its shape -3, its 1-in-100 flood
+// 2.8e8 ft3/s). That is no result: the run ends with a message that says so
+// and what to try, its report ending with it, and the earlier sample file
+// stays. Before, it was reported as a fit with standard deviations of 0.
+TEST(RunBayesNivra, ASampleWhoseWeightLiesInOneDrawIsNoResult) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string dataFile = withModelAndSearch(
+        folder, std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2);
+    testing_support::writeTextFile(folder.file("s.txt"), "earlier\n");
+    RunResult r;
+    RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                  folder.file("r.txt"), folder.file("s.txt"));
+    EXPECT_EQ(r.status, 1);
+    const std::string expected =
+        "Importance sampling failed: the weight of the 20000 samples lies in about 1 of them: "
+        "too few for quantiles and limits.&Try a different search method, change initial "
+        "search parameters or choose another flood model.";
+    EXPECT_EQ(r.message, expected);
+    EXPECT_EQ(POSTERIORMOD::weightInTooFewDraws(20000, 1.2), expected);
+    const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+    EXPECT_TRUE(report.ends_with(
+        "\n Run stopped before its results: Importance sampling failed: the weight of the 20000 "
+        "samples lies in about 1 of them: too few for quantiles and limits.\n Try a different "
+        "search method, change initial search parameters or choose another flood model.\n"))
+        << report;
+    EXPECT_EQ(testing_support::readWholeFile(folder.file("s.txt")), "earlier\n");
+}
+
 // A fatal stop after the input echo (every gauged flow at or below the
 // zero-flow threshold) ends the process; the echo written before it stays in
 // the report file.

@@ -17,10 +17,10 @@
 //   are taken relative to the largest, by an exact power of two.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
-//   weights are all 0, a sample rejected more than 50 times and a weight
-//   above 1e30 (what the data and the search's mode make of the sampling, not
-//   an internal fault); fatal stops for a probability outside [0, 1] and
-//   inconsistent 32-bit weights.
+//   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
+//   sample rejected more than 50 times and a weight above 1e30 (what the data
+//   and the search's mode make of the sampling, not an internal fault); fatal
+//   stops for a probability outside [0, 1] and inconsistent 32-bit weights.
 //   Speed: the per-sample quantiles and probabilities and the ranking of the
 //   limit columns are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
@@ -53,6 +53,14 @@ inline constexpr const char* kWeightAbove1e30 =
     "Importance weight exceeds 1e30: a sample is far more probable than the most probable "
     "parameters found, which are therefore not the most probable.&"
     "Try a different search method or change initial search parameters.";
+
+// A sample whose weight lies in fewer draws than this (its effective size,
+// (sum w)^2 / sum w^2) has no quantiles or limits that mean anything. Sound
+// fits of the examples, the test fixtures and the fuzz seeds keep 6.7 draws
+// or more; a collapsed one keeps 1.
+inline constexpr double kFewestEffectiveDraws = 5.0;
+// The message of such a sample: how many of the draws carry the weight.
+std::string weightInTooFewDraws(int nsample, double effectiveDraws);
 
 }  // namespace POSTERIORMOD
 
