@@ -146,6 +146,12 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
         return "LH moments of shift " + std::to_string(top) + " cannot be estimated, as the " +
                largest + " largest gauged flows are equal: choose a shift of at most " + below;
     }
+    // Every flow but the largest equal: the L skewness is 1 exactly (in
+    // rounding, a little either side), which no generalised Pareto has.
+    if (model == ProbabilityModel::GeneralisedPareto &&
+        std::count(sorted.begin(), sorted.begin() + n, sorted[0]) == n - 1)
+        return "LH moments: all gauged flows but the largest are equal, so the L skewness is 1, "
+               "which no Generalised Pareto has: choose another model";
     const int first = scan ? 0 : top;
     for (int h = first; h <= top; ++h) {
         double t3 = 0.0;
