@@ -44,17 +44,24 @@ def default_priors():
     return records
 
 
-def data_file(title1, title2, model, zero_threshold, peaks, censored):
+def data_file(title1, title2, model, zero_threshold, peaks, censored, search=2, inference=1, shift=0,
+              cv=None):
+    """A data file (version 310) of the gauged peaks [(year, flow)] and censored records
+    [(threshold, first year, last year)]; cv, when given, is the coefficient of variation of
+    one rating-error group (option 1) for every value."""
+    group = [] if cv is None else [1]
     records = ["NIVRA data file" + fmt_i(310, 5), title1.ljust(70), title2.ljust(70)]
-    records.append(fmt_i(model, 5) + fmt_i(2, 5) + fmt_e(zero_threshold, 15, 7) + fmt_i(1, 5) + fmt_i(0, 5)
-                   + fmt_i(0, 5) + fmt_e(500.0, 15, 7))
-    records += ["Peak flow".ljust(20), "ft^3/s".ljust(10), fmt_i(0, 5), fmt_i(len(peaks), 5)]
-    records += [fmt_e(flow, 14, 7) + fmt_i(0, 5) + fmt_i(year, 5) for year, flow in peaks]
+    records.append(fmt_i(model, 5) + fmt_i(search, 5) + fmt_e(zero_threshold, 15, 7) + fmt_i(inference, 5)
+                   + fmt_i(shift, 5) + fmt_i(0, 5) + fmt_e(500.0, 15, 7))
+    records += ["Peak flow".ljust(20), "ft^3/s".ljust(10)]
+    records += [fmt_i(0, 5)] if cv is None else [fmt_i(1, 5), fmt_i(1, 5), fmt_e(cv, 14, 7)]
+    records.append(fmt_i(len(peaks), 5))
+    records += [fmt_e(flow, 14, 7) + "".join(fmt_i(v, 5) for v in group + [0, year]) for year, flow in peaks]
     records.append(fmt_i(len(censored), 5) + fmt_f(10, 7, 2) + fmt_f(0.5, 7, 2) + fmt_f(50, 7, 2) + fmt_i(0, 5)
                    + fmt_e(-1.0, 14, 6))
     # Years below the threshold only: the unrecorded years saw no flood above it.
-    records += [fmt_e(threshold, 14, 7) + fmt_i(0, 12) + fmt_i(last - first + 1, 12) + fmt_i(first, 12)
-                + fmt_i(last, 12) for threshold, first, last in censored]
+    records += [fmt_e(threshold, 14, 7) + "".join(fmt_i(v, 12) for v in [0, last - first + 1, first, last] + group)
+                for threshold, first, last in censored]
     records.append(fmt_i(0, 5))
     records += default_priors()
     return "\n".join(records) + "\n"

@@ -103,6 +103,33 @@ def fit(task):
     return status, " / ".join(lines)
 
 
+def run_fits(bin_dir, out, tasks, jobs):
+    """Runs each (data file, report file) of tasks as a batch fit; returns
+    (status, standard error's lines joined) per task, in order. With more than
+    one job each job runs in a copy of the run-time files under out."""
+    jobs = max(1, jobs)
+    folders = [bin_dir] if jobs == 1 else [run_time_copy(bin_dir, out / f"program-{j}")
+                                           for j in range(jobs)]
+    # Each folder runs one fit at a time.
+    results = [None] * len(tasks)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        free = list(folders)
+        pending = {}
+        index = 0
+        while index < len(tasks) or pending:
+            while free and index < len(tasks):
+                folder = free.pop()
+                data, report = tasks[index]
+                pending[pool.submit(fit, (folder, data, report))] = (index, folder)
+                index += 1
+            finished, _ = concurrent.futures.wait(pending, return_when="FIRST_COMPLETED")
+            for future in finished:
+                i, folder = pending.pop(future)
+                results[i] = future.result()
+                free.append(folder)
+    return results
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default="build/bin")
@@ -129,26 +156,7 @@ def main():
                     tasks.append((data, out / f"{name}_report.txt"))
                     keys.append((example.stem, factor, model, label))
 
-    jobs = max(1, args.jobs)
-    folders = [bin_dir] if jobs == 1 else [run_time_copy(bin_dir, out / f"program-{j}")
-                                           for j in range(jobs)]
-    # Each folder runs one fit at a time.
-    results = [None] * len(tasks)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        free = list(folders)
-        pending = {}
-        index = 0
-        while index < len(tasks) or pending:
-            while free and index < len(tasks):
-                folder = free.pop()
-                data, report = tasks[index]
-                pending[pool.submit(fit, (folder, data, report))] = (index, folder)
-                index += 1
-            finished, _ = concurrent.futures.wait(pending, return_when="FIRST_COMPLETED")
-            for future in finished:
-                i, folder = pending.pop(future)
-                results[i] = future.result()
-                free.append(folder)
+    results = run_fits(bin_dir, out, tasks, args.jobs)
 
     with open(out / "outcomes.csv", "w", newline="") as f:
         writer = csv.writer(f)

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/my_application.h"
 #include "app/start_up.h"
+#include "textio/termination.h"
 #include "toolkit/window_start.h"
 
 namespace {
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGXFSZ, &action, nullptr);
+    // A kill by TERM, HUP, INT or QUIT leaves no temporary file, and waits
+    // while a run's sample file and report take their names.
+    textio::removeTemporariesOnTermination();
     setCommandLine(argc, argv);
     fillEngineSeam();
     WinMain(&MYAPPLICATION, programTitle());

@@ -15,6 +15,7 @@
 #include "engine/sce_search.h"
 #include "engine/search_setup.h"
 #include "engine/ui_seam.h"
+#include "textio/termination.h"
 
 namespace engine_run {
 
@@ -58,14 +59,20 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     if (!report.finish()) cannotWriteReport();
     // The sample file, on the disk since sampling ended, takes its name just
     // before the report: a run stopped before then leaves the earlier sample
-    // file with the earlier report. One that cannot take its name fails the
-    // run, and the earlier report stays too.
-    if (sampleFile && !sampleFile->commit() && errorStatus <= 0) {
-        errorStatus = 1;
-        message = "Error writing " + sampleFile->failureReason();
-        return;
+    // file with the earlier report, and a termination signal waits until both
+    // have their names. One that cannot take its name fails the run, and the
+    // earlier report stays too.
+    bool reportCommitted = false;
+    {
+        const textio::HeldTermination held;
+        if (sampleFile && !sampleFile->commit() && errorStatus <= 0) {
+            errorStatus = 1;
+            message = "Error writing " + sampleFile->failureReason();
+            return;
+        }
+        reportCommitted = report.commit();
     }
-    if (!report.commit()) cannotWriteReport();
+    if (!reportCommitted) cannotWriteReport();
 }
 
 }  // namespace engine_run

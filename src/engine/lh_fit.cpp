@@ -33,6 +33,7 @@
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
+#include "textio/termination.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
 
@@ -146,6 +147,12 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
         return "LH moments of shift " + std::to_string(top) + " cannot be estimated, as the " +
                largest + " largest gauged flows are equal: choose a shift of at most " + below;
     }
+    // Every flow but the largest equal: the L skewness is 1 exactly (in
+    // rounding, a little either side), which no generalised Pareto has.
+    if (model == ProbabilityModel::GeneralisedPareto &&
+        std::count(sorted.begin(), sorted.begin() + n, sorted[0]) == n - 1)
+        return "LH moments: all gauged flows but the largest are equal, so the L skewness is 1, "
+               "which no Generalised Pareto has: choose another model";
     const int first = scan ? 0 : top;
     for (int h = first; h <= top; ++h) {
         double t3 = 0.0;
@@ -343,14 +350,18 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     // The sample file, on the disk since the bootstrap, takes its name just
     // before the report, once the report is on the disk too: a run stopped
     // or failed before then leaves the earlier sample file with the earlier
-    // report.
+    // report, and a termination signal waits until both have their names.
     const bool reportWhole = report.finish();
-    if (reportWhole && sampleFile && !sampleFile->commit()) {
-        status = 1;
-        message = "Failed to write LH sample file " + sampleFile->failureReason();
-        return;
+    bool written = false;
+    {
+        const textio::HeldTermination held;
+        if (reportWhole && sampleFile && !sampleFile->commit()) {
+            status = 1;
+            message = "Failed to write LH sample file " + sampleFile->failureReason();
+            return;
+        }
+        written = reportWhole && report.commit();
     }
-    const bool written = reportWhole && report.commit();
     state.replicates.clear();
     state.replicates.shrink_to_fit();
     state.haveReplicates = false;

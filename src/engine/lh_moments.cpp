@@ -199,9 +199,11 @@ void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, in
             GETGEVPAR(h, lh, params[0], params[1], params[2], status);
             return;
         case ProbabilityModel::GeneralisedPareto: {
-            // No generalised Pareto has lambda2 <= 0 or t3 <= -1.
+            // No generalised Pareto has lambda2 <= 0 or t3 outside (-1, 1):
+            // t3 = 1 (every flow but the largest equal) gives k = -1, where
+            // the scale (1 + k) lambda2 (2 + k) is 0 and tau divides it by 0.
             const double t3 = lh[1] > 0.0 ? lh[2] / lh[1] : -1.0;
-            if (t3 <= -1.0) {
+            if (t3 <= -1.0 || t3 >= 1.0) {
                 status = 1;
                 return;
             }

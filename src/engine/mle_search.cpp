@@ -1,6 +1,7 @@
 // GETMLE: the most-probable-parameter search; see mle_search.h.
 #include "engine/mle_search.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "engine/analysis_data.h"
@@ -10,6 +11,24 @@
 #include "engine/uncmnd.h"
 
 using NIVRAMODELMOD::SearchMethod;
+
+namespace {
+
+// The quasi-Newton search's steps are fixed in size: flows lying far closer
+// together than they are give it numbers past the range of a double.
+std::string flowsTooCloseTogether() {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int n = data.gaugedCount;
+    char range[80] = "";
+    if (n > 0)
+        std::snprintf(range, sizeof range, ", from %.6E to %.6E,", data.gauged[n - 1],
+                      data.gauged[0]);
+    return std::string("Modified Newton search failed: the gauged flows") + range +
+           " lie too close together for its steps.&Try global probabilistic search, or enter the "
+           "flows in larger units.";
+}
+
+}  // namespace
 
 void GETMLE(int npar, double* first, double* result, double* second, int& iterations,
             double& minObjective, int& terminationCode, bool& success, double* work, int lw,
@@ -33,7 +52,12 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             // A result still outside the model's support (the objective's
             // infeasible value) is no optimum, even when both starts were
             // infeasible too: the generalised Pareto moment start often is.
-            if (minObjective > reference || minObjective >= NIVRACONMOD::infeasibleObjective) {
+            if (success && terminationCode == UncmndNumbersOutOfRange) {
+                message = flowsTooCloseTogether();
+                errorStatus = 1;
+                success = false;
+            } else if (minObjective > reference ||
+                       minObjective >= NIVRACONMOD::infeasibleObjective) {
                 message = "Modified Newton search failed. Try global probabilistic search.";
                 errorStatus = 1;
                 success = false;

@@ -5,6 +5,7 @@
 #include "engine/uncmnd.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -49,21 +50,54 @@ struct Settings {
 };
 
 // The objective call of every module: the first failure ends the search.
+// The minimiser's own arithmetic runs with the floating-point traps held; the
+// objective runs with the caller's (trapping), as everywhere else.
 struct Objective {
     UncmndObjective fcn;
     int n;
     bool& success;
+    const fenv_t& callers;
     bool call(double* x, double& f) {
+        fenv_t held;
+        std::fegetenv(&held);
+        std::fesetenv(&callers);
         bool ok = true;
         fcn(n, x, f, ok);
+        std::fesetenv(&held);
         if (!ok) success = false;
         return ok;
     }
 };
 
+// Whether every one of the n values is a number of finite size: the
+// minimiser's steps on flows lying far closer together than its fixed
+// finite-difference steps give gradients and directions past the range of a
+// double.
+bool allFinite(int n, const double* v) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// The line search's outcome codes.
+constexpr int stepFound = 0;
+constexpr int noLowerPoint = 1;
+constexpr int stillSearching = 2;
+constexpr int outOfRange = 3;  // a number of the search passed the range of a double
+
+constexpr int numbersOutOfRange = UncmndNumbersOutOfRange;
+
 // L(i, j) of the column-major factor.
 inline double& at(double* a, int n, int i, int j) {
     return a[(j - 1) * n + (i - 1)];
+}
+
+// Whether the lower triangle of the factor holds numbers of finite size.
+bool factorFinite(int n, double* a) {
+    for (int j = 1; j <= n; ++j)
+        for (int i = j; i <= n; ++i)
+            if (!std::isfinite(at(a, n, i, j))) return false;
+    return true;
 }
 
 // Forward differences; fx is the objective at x.
@@ -248,20 +282,29 @@ void SECFCD(int n, const double* x, const double* g, double* a, const double* xp
 }
 
 // Backtracking line search along p from x. Outcome 0: step found; 1: no
-// satisfactory step. Returns false when an objective evaluation failed.
+// satisfactory step; 3: the step, its slope or a trial point passed the range
+// of a double. Returns false when an objective evaluation failed.
 bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* p, double* xpls,
             double& fpls, bool& mxtake, int& iretcd, const Settings& st, const double* sx) {
     const int n = obj.n;
     mxtake = false;
-    iretcd = 2;
+    iretcd = stillSearching;
     double tmp = 0.0;
     for (int i = 0; i < n; ++i) tmp += sx[i] * sx[i] * p[i] * p[i];
+    if (!std::isfinite(tmp)) {
+        iretcd = outOfRange;
+        return true;
+    }
     double sln = std::sqrt(tmp);
     if (sln > st.stepmx) {
         SCLMLD(n, st.stepmx / sln, p, p);
         sln = st.stepmx;
     }
     const double slp = DDOT(n, g, p);
+    if (!std::isfinite(slp)) {
+        iretcd = outOfRange;
+        return true;
+    }
     double rln = 0.0;
     for (int i = 0; i < n; ++i)
         rln = std::max(rln, std::fabs(p[i]) / std::max(std::fabs(x[i]), 1.0 / sx[i]));
@@ -270,33 +313,34 @@ bool LNSRCD(Objective& obj, const double* x, double f, const double* g, double* 
     double almbda = 1.0;
     double plmbda = 0.0;
     double pfpls = 0.0;
-    while (iretcd >= 2) {
+    while (iretcd == stillSearching) {
         for (int i = 0; i < n; ++i) xpls[i] = x[i] + almbda * p[i];
+        if (!allFinite(n, xpls)) {
+            iretcd = outOfRange;
+            continue;
+        }
         if (!obj.call(xpls, fpls)) return false;
         if (fpls <= f + 1e-4 * almbda * slp) {
-            iretcd = 0;
+            iretcd = stepFound;
             if (almbda == 1.0 && sln > st.stepmx * 0.99) mxtake = true;
             continue;
         }
         if (almbda < rmnlmb) {
-            iretcd = 1;
+            iretcd = noLowerPoint;
             continue;
         }
         double tlmbda = 0.0;
         if (almbda == 1.0) {
             tlmbda = -slp / (2.0 * (fpls - f - slp));
         } else {
-            double a = 0.0, b = 0.0;
-            {
-                // Steps near the smallest factor divide by their squares: the
-                // cubic may pass the range of a double, and then has no fit.
-                const engine::detail::HeldTraps held;
-                const double t1 = fpls - f - almbda * slp;
-                const double t2 = pfpls - f - plmbda * slp;
-                const double t3 = 1.0 / (almbda - plmbda);
-                a = t3 * (t1 / (almbda * almbda) - t2 / (plmbda * plmbda));
-                b = t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
-            }
+            // Steps near the smallest factor divide by their squares: the
+            // cubic may pass the range of a double, and then has no fit.
+            const double t1 = fpls - f - almbda * slp;
+            const double t2 = pfpls - f - plmbda * slp;
+            const double t3 = 1.0 / (almbda - plmbda);
+            const double a = t3 * (t1 / (almbda * almbda) - t2 / (plmbda * plmbda));
+            const double b =
+                t3 * (t2 * almbda / (plmbda * plmbda) - t1 * plmbda / (almbda * almbda));
             if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(b) > 1e150 ||
                 std::fabs(a) > 1e150 || std::fabs(slp) > 1e150) {
                 // The cubic would overflow: shrink without a fit.
@@ -331,7 +375,7 @@ void OPTSTD(int n, const double* xpls, double fpls, const double* gpls, const do
             int& icscmx, int& itrmcd, const Settings& st, const double* sx, int itnlim, int iretcd,
             bool mxtake) {
     itrmcd = 0;
-    if (iretcd == 1) {
+    if (iretcd == noLowerPoint) {
         itrmcd = 3;
         return;
     }
@@ -411,7 +455,11 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
     fpls = f;
     if (!firstOk) return;
     if (!FSTFDD(obj, x, f, sx, st.rnf, g)) return;
-    OPTSTD(n, x, f, g, wrk1, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
+    if (allFinite(n, g)) {
+        OPTSTD(n, x, f, g, wrk1, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
+    } else {
+        itrmcd = numbersOutOfRange;
+    }
     if (itrmcd == 0) {
         HSNNTD(n, a, sx);
         int progress = engine_seam::progressTextOnly;
@@ -422,12 +470,22 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
             for (;;) {
                 for (int i = 0; i < n; ++i) wrk1[i] = -g[i];
                 LLTSLD(n, a, p, wrk1, wrk2);
+                if (!allFinite(n, p)) {
+                    iretcd = outOfRange;
+                    break;
+                }
                 if (!LNSRCD(obj, x, f, g, p, xpls, fpls, mxtake, iretcd, st, sx)) return;
-                if (iretcd == 1 && !central) {
+                if (iretcd == noLowerPoint && !central) {
                     central = true;
                     if (!FSTCDD(obj, x, sx, st.rnf, g)) return;
+                    if (!allFinite(n, g)) iretcd = outOfRange;
+                    if (iretcd == outOfRange) break;
                     continue;
                 }
+                break;
+            }
+            if (iretcd == outOfRange) {
+                itrmcd = numbersOutOfRange;
                 break;
             }
             for (int i = 0; i < n; ++i) p[i] = xpls[i] - x[i];
@@ -435,6 +493,10 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
                 if (!FSTCDD(obj, xpls, sx, st.rnf, gpls)) return;
             } else {
                 if (!FSTFDD(obj, xpls, fpls, sx, st.rnf, gpls)) return;
+            }
+            if (!allFinite(n, gpls)) {
+                itrmcd = numbersOutOfRange;
+                break;
             }
             OPTSTD(n, xpls, fpls, gpls, x, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
             if (itrmcd != 0) break;
@@ -445,10 +507,15 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
                 x[i] = xpls[i];
                 g[i] = gpls[i];
             }
+            if (!factorFinite(n, a)) {
+                itrmcd = numbersOutOfRange;
+                break;
+            }
         }
-        if (itrmcd != 3) return;
+        if (itrmcd != 3 && itrmcd != numbersOutOfRange) return;
     }
-    // The result is the current point: at the start, or after a failed line search.
+    // The result is the current point: at the start, after a failed line
+    // search, or where the search's numbers passed the range of a double.
     fpls = f;
     for (int i = 0; i < n; ++i) {
         xpls[i] = x[i];
@@ -494,9 +561,14 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
     double* wrk3 = work + 9 * n;
     double* a = work + 10 * n;
     for (int i = 0; i < n; ++i) typsiz[i] = 1.0;
-    Objective obj{fcn, n, success};
-    OPTDRD(obj, x, xpls, fpls, gpls, info, typsiz, g, p, sx, wrk0, wrk1, wrk2, wrk3, a, st, itnlim,
-           iterations);
+    {
+        // The minimiser's own numbers may pass the range of a double: it
+        // checks them and ends with code 6 instead of trapping.
+        const engine::detail::HeldTraps held;
+        Objective obj{fcn, n, success, held.callers()};
+        OPTDRD(obj, x, xpls, fpls, gpls, info, typsiz, g, p, sx, wrk0, wrk1, wrk2, wrk3, a, st,
+               itnlim, iterations);
+    }
     if (!success || quiet) return;
     switch (info) {
         case 3:
@@ -509,6 +581,10 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
             break;
         case 5:
             message = "uncmnd warning -- info = 5: Too many large steps - possibly unbounded";
+            errorStatus = -1;
+            break;
+        case numbersOutOfRange:
+            message = "uncmnd warning -- info = 6: Numbers out of range";
             errorStatus = -1;
             break;
         default:

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
+
+#include "textio/termination.h"
 
 namespace textio {
 
@@ -44,16 +45,6 @@ std::string followLinks(const std::string& path, int& error) {
 
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// A short hidden name in the folder, never longer than the file system's
-// 255 characters whatever the target's own length.
-std::string shortName(const fs::path& folder) {
-    static std::mt19937 random{std::random_device{}()};
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".nivra.";
-    for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
-    return (folder / name).string();
 }
 
 }  // namespace
@@ -101,6 +92,7 @@ void ReplacingFile::open(bool checkOnly) {
     fs::path folder = fs::path(target_).parent_path();
     if (folder.empty()) folder = ".";
     const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    if (!checkOnly) detail::removeLeftTemporaries(folder.string());
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ < 0) {
         // A file system without unnamed files: a named one, removed unless committed.
@@ -121,14 +113,21 @@ void ReplacingFile::open(bool checkOnly) {
 
 bool ReplacingFile::openNamedTemporary(const std::string& folder, unsigned mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = shortName(folder);
+        std::string name = detail::temporaryName(folder);
+        // Registered before it exists and forgotten only once it is gone, so
+        // a termination signal finds it whenever it is there.
+        const HeldTermination held;
+        const int slot = detail::registerTemporary(folder, name);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error_ = errno;
+            const int reason = errno;
+            detail::forgetTemporary(slot);
+            if (reason == EEXIST) continue;
+            error_ = reason;
             return false;
         }
         temporary_ = std::move(name);
+        slot_ = slot;
         ::fchmod(fd, mode);
         ::close(fd);
         out_.open(temporary_, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -153,7 +152,12 @@ void ReplacingFile::discard() {
     if (out_.is_open()) out_.close();
     if (fd_ >= 0) ::close(fd_);  // an unnamed file goes with its last descriptor
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        const HeldTermination held;
+        ::unlink(temporary_.c_str());
+        detail::forgetTemporary(slot_);
+        slot_ = -1;
+    }
     temporary_.clear();
     open_ = false;
     finished_ = false;
@@ -192,13 +196,16 @@ bool ReplacingFile::commit() {
         open_ = false;
         return true;
     }
+    // From its name to the target's: a termination signal waits, so no name
+    // is left between the two.
+    const HeldTermination held;
     if (fd_ >= 0) {
         // An unnamed file takes a name only now, whole; the rename then puts
         // it in the target's place in one step.
         fs::path folder = fs::path(target_).parent_path();
         if (folder.empty()) folder = ".";
         for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-            std::string name = shortName(folder);
+            std::string name = detail::temporaryName(folder.string());
             if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(),
                          AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(name);
@@ -220,6 +227,8 @@ bool ReplacingFile::commit() {
         return false;
     }
     temporary_.clear();
+    detail::forgetTemporary(slot_);
+    slot_ = -1;
     discard();
     return true;
 }

@@ -5,6 +5,9 @@
 // loader's own list of what it loads (LD_DEBUG=files) names none.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +256,114 @@ TEST_F(BatchRun, ReportNamedAsTheDataFileIsRefusedAndTheDataKept) {
         << r.output;
     EXPECT_EQ(wholeFile(work() / "data.nvd"), before);
     EXPECT_FALSE(fs::exists(sampleFile()));
+}
+
+// What the program's temporary files a run can leave: their names, in the
+// folder of the report and the Tools folder of the sample file.
+std::vector<std::string> temporaries(const std::vector<fs::path>& folders) {
+    std::vector<std::string> names;
+    for (const fs::path& folder : folders)
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".nivra"))
+                names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The program run with the test preload and its settings (NAME=value).
+ds::Child startWithShim(const fs::path& program, const fs::path& work,
+                        const std::vector<std::string>& settings, const std::string& data) {
+    std::vector<std::string> arguments = {"env", "LD_PRELOAD=" NIVRA_FILE_SYSTEM_SHIM};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    arguments.insert(arguments.end(), {program.string(), data, "report.txt"});
+    return ds::start(arguments, work.string(), true);
+}
+
+// A termination signal that comes after the sample file has taken its name
+// waits until the report has taken its own: the two files left are both the
+// run's (before, the new sample file stood beside the earlier report).
+TEST_F(BatchRun, ATerminationAsTheResultsTakeTheirNamesWaitsForBoth) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
+    const struct {
+        const char* data;
+        const char* sampleFile;
+        const char* lastTable;  // the report is whole
+    } fits[] = {{"data.nvd", "nivra_LHMoments_Pars.txt", "AEP 1 in Y Quantile"},
+                {"bayes.nvd", "nivra_Bayes_Pars.txt", "Flood        Expected"}};
+    for (const auto& fit : fits) {
+        SCOPED_TRACE(fit.data);
+        const fs::path sample = root_ / "bin" / "Tools" / fit.sampleFile;
+        std::ofstream(sample) << "an earlier sample file\n";
+        std::ofstream(work() / "report.txt") << "an earlier report\n";
+        child_ = startWithShim(program(), work(),
+                               {std::string("NIVRA_SHIM_TERM_AFTER_RENAME_TO=/") + fit.sampleFile},
+                               fit.data);
+        EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 128 + SIGTERM);
+        EXPECT_NE(wholeFile(sample), "an earlier sample file\n");
+        EXPECT_NE(wholeFile(work() / "report.txt").find(fit.lastTable), std::string::npos);
+        EXPECT_TRUE(temporaries({work(), root_ / "bin" / "Tools"}).empty());
+    }
+}
+
+// On a file system without unnamed files the results are written to named
+// temporary files from the start: a termination signal in the middle of the
+// fit removes them, and the earlier files stay. (Before, two were left.)
+TEST_F(BatchRun, WithoutUnnamedFilesATerminationSignalLeavesNoTemporary) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
+    const fs::path sample = root_ / "bin" / "Tools" / "nivra_Bayes_Pars.txt";
+    const std::vector<fs::path> folders = {work(), sample.parent_path()};
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::ofstream(sample) << "an earlier sample file\n";
+        std::ofstream(work() / "report.txt") << "an earlier report\n";
+        // The fit waits as its sample file is written out, the report's and
+        // the sample file's temporaries both there.
+        child_ = startWithShim(program(), work(),
+                               {"NIVRA_SHIM_NO_O_TMPFILE=1", "NIVRA_SHIM_PAUSE_AT_FSYNC=1"},
+                               "bayes.nvd");
+        ASSERT_TRUE(ds::waitUntil([&] { return temporaries(folders).size() == 2; },
+                                  std::chrono::seconds(300)));
+        ::kill(child_.pid, signal);
+        EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 128 + signal);
+        EXPECT_TRUE(temporaries(folders).empty());
+        EXPECT_EQ(wholeFile(sample), "an earlier sample file\n");
+        EXPECT_EQ(wholeFile(work() / "report.txt"), "an earlier report\n");
+    }
+}
+
+// A kill that nothing can catch leaves the temporaries; the next fit that
+// writes into their folders removes them, as their run has ended. Those of a
+// live run, of another host, or of another name stay.
+TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
+    const std::vector<fs::path> folders = {work(), root_ / "bin" / "Tools"};
+    child_ =
+        startWithShim(program(), work(),
+                      {"NIVRA_SHIM_NO_O_TMPFILE=1", "NIVRA_SHIM_PAUSE_AT_FSYNC=1"}, "bayes.nvd");
+    const std::string pid = std::to_string(child_.pid);
+    ASSERT_TRUE(
+        ds::waitUntil([&] { return temporaries(folders).size() == 2; }, std::chrono::seconds(300)));
+    ::kill(child_.pid, SIGKILL);
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 128 + SIGKILL);
+    const std::vector<std::string> left = temporaries(folders);
+    ASSERT_EQ(left.size(), 2u);
+    // ".nivra-PID-HOST-XXXXXXXX"
+    const std::string prefix = ".nivra-" + pid + "-";
+    ASSERT_TRUE(left[0].starts_with(prefix)) << left[0];
+    const std::string host = left[0].substr(prefix.size(), left[0].size() - prefix.size() - 9);
+    const std::vector<std::string> others = {
+        ".nivra-" + std::to_string(::getpid()) + "-" + host + "-abcdefgh",  // alive: this test
+        ".nivra-" + pid + "-elsewhere-abcdefgh",                            // another host
+        ".nivra.abcdefgh"};                                                 // another name
+    for (const std::string& name : others) std::ofstream(work() / name) << "kept\n";
+
+    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" bayes.nvd report.txt",
+                            program().string(), work().string()},
+                           "", std::chrono::seconds(300));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> kept = others;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(temporaries(folders), kept);
 }
 
 }  // namespace

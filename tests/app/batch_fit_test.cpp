@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/session.h"
+#include "textio/fixed_format.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
@@ -398,6 +399,84 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
         EXPECT_LE(c.alert.size(), 350u) << "the alert would cut the text";
         EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
         EXPECT_FALSE(fs::exists("report.txt"));
+    }
+}
+
+// The LH fixture with these settings and gauged flows (no censored record).
+std::string flowsFile(int model, int search, int inference, const std::vector<double>& flows) {
+    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const int count = std::stoi(lines.at(7));
+    lines[3] =
+        textio::format("(2I5,E15.7,3I5,E15.7)", {model, search, 0.0, inference, -1, 0, 100.0});
+    lines[7] = textio::format("(I5)", {static_cast<int>(flows.size())});
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < flows.size(); ++i)
+        values.push_back(textio::format("(E14.7,2I5)", {flows[i], 0, 1981 + static_cast<int>(i)}));
+    lines.erase(lines.begin() + 8, lines.begin() + 8 + count);
+    lines.insert(lines.begin() + 8, values.begin(), values.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
+// The smallest data files of each floating-point stop found (exit 70 before):
+// each now ends with exit 1 and a message saying what in the data cannot be
+// fitted and what to try, or with a result.
+TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
+    const std::string file = "NIVRA data file \"data.nvd\"";
+    const std::vector<double> five = {1.000000e-3, 1.000003e-3, 1.000001e-3, 1.000002e-3,
+                                      1.000000e-3};
+    std::vector<double> sevenZeros(7, 0.0), thirtyFourZeros(34, 0.0);
+    sevenZeros.push_back(179000.0);
+    thirtyFourZeros.push_back(179000.0);
+    std::vector<double> tinySevenZeros(7, 0.0);
+    tinySevenZeros.push_back(1e-9);
+    const auto tooClose = [](const char* range) {
+        return std::string("Modified Newton search failed: the gauged flows, ") + range +
+               ", lie too close together for its steps.&Try global probabilistic search, or "
+               "enter the flows in larger units.";
+    };
+    const std::string lastIsOne =
+        file +
+        ":&LH moments: all gauged flows but the largest are equal, so the L skewness is "
+        "1, which no Generalised Pareto has: choose another model";
+    struct Case {
+        const char* why;
+        int model, search, inference;
+        std::vector<double> flows;
+        std::string alert;  // empty: fitted
+    };
+    const Case cases[] = {
+        // Overflow in the minimiser's step (its gradient past 1e159).
+        {"Gumbel, quasi-Newton, five flows in the seventh digit", 3, 1, 1, five,
+         tooClose("from 1.000000E-03 to 1.000003E-03")},
+        {"Gumbel, quasi-Newton, seven zeros and a flow of 1E-09", 3, 1, 1, tinySevenZeros,
+         tooClose("from 0.000000E+00 to 1.000000E-09")},
+        {"Gumbel, LH moments, the same five flows", 3, 1, 2, five, ""},
+        // Invalid operation in the check before the fit (0/0 at k = -1).
+        {"generalised Pareto, LH moments, seven zeros and one flow", 5, 1, 2, sevenZeros,
+         lastIsOne},
+        {"generalised Pareto, LH moments, 34 zeros and one flow", 5, 1, 2, thirtyFourZeros,
+         lastIsOne},
+        {"Gumbel, LH moments, seven zeros and one flow", 3, 1, 2, sevenZeros, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::headless::reset();
+        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+        std::ofstream("data.nvd", std::ios::trunc)
+            << flowsFile(c.model, c.search, c.inference, c.flows);
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const auto& shown = platform::headless::modalTexts();
+        if (c.alert.empty()) {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
     }
 }
 

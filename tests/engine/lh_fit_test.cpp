@@ -219,6 +219,9 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
     const char* logModels =
         "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
     const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
+    const char* oneLargest =
+        "LH moments: all gauged flows but the largest are equal, so the L skewness is 1, which no "
+        "Generalised Pareto has: choose another model";
     const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
     const std::vector<double> oneApart = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1e6};
     // Eight floods of 100 beside 50 and 60: LH moments of shift 2 and above
@@ -250,6 +253,11 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         // Wang's k = -1.0058; shifts 1 to 4 have no spread at the top.
         {4, 0, oneApart,
          "LH moments: the LH skewness of shift 0, 1.000, fits no GEV: choose another model"},
+        // t3 = 1 exactly (closed form: lambda2 = lambda3 = x/n for n - 1 zeros
+        // and one flow x) gives k = -1, where the scale is 0 and the location
+        // divided 0 by 0 (an invalid operation, before the refusal).
+        {5, -1, {0, 0, 0, 0, 0, 0, 0, 179000}, oneLargest},
+        {5, -1, oneApart, oneLargest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -52,6 +52,14 @@ void wall(int, double* x, double& f, bool& ok) {
     ok = true;
 }
 
+// A bowl so steep that its gradient at 1, about 2e300, squared for the step's
+// length, passes the range of a double (as a Gumbel location's does when the
+// flows lie far closer together than the difference steps).
+void steepBowl(int, double* x, double& f, bool& ok) {
+    f = 1e300 * x[0] * x[0];
+    ok = true;
+}
+
 struct MinimiserRun {
     std::array<double, 7> x{};
     std::array<double, 7> xpls{};
@@ -182,6 +190,13 @@ TEST(Uncmnd, WarningsOfTheUnacceptedTerminations) {
          400,
          5,
          "uncmnd warning -- info = 5: Too many large steps - possibly unbounded"},
+        {"numbers past the range of a double",
+         steepBowl,
+         1,
+         {1.0, 0},
+         400,
+         6,
+         "uncmnd warning -- info = 6: Numbers out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,16 +218,28 @@ TEST(Uncmnd, WarningsOfTheUnacceptedTerminations) {
     }
 }
 
+// A line search without a lower point, and numbers of the search past the
+// range of a double (before, the program stopped on the overflow), end it
+// with the last accepted point as result, within the first iteration.
 TEST(Uncmnd, NoLowerPointReturnsTheLastAcceptedPoint) {
-    ScopedEngineSeam seam;
-    MinimiserRun r;
-    r.x = {0.3};
-    r.go(1, kink);
-    EXPECT_EQ(r.info, 3);
-    EXPECT_EQ(r.iterations, 1) << "the central retry stays within the first iteration";
-    EXPECT_EQ(r.xpls[0], 0.3);
-    EXPECT_EQ(r.fpls, 0.0);
-    EXPECT_EQ(seam.calls().size(), 1u);
+    const struct {
+        UncmndObjective fcn;
+        double start, f;
+        int info;
+    } cases[] = {{kink, 0.3, 0.0, 3}, {steepBowl, 1.0, 1e300, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        ScopedEngineSeam seam;
+        MinimiserRun r;
+        r.x = {c.start};
+        r.go(1, c.fcn);
+        EXPECT_EQ(r.info, c.info);
+        EXPECT_TRUE(r.success);
+        EXPECT_EQ(r.iterations, 1) << "the central retry stays within the first iteration";
+        EXPECT_EQ(r.xpls[0], c.start);
+        EXPECT_EQ(r.fpls, c.f);
+        EXPECT_EQ(seam.calls().size(), 1u);
+    }
 }
 
 // Started 1e-7 before the wall, the line search shrinks its step by tenths

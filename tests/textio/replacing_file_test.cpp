@@ -13,6 +13,7 @@
 
 #include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
+#include "textio/support/test_folder.h"
 
 namespace {
 
@@ -25,20 +26,17 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-class ReplacingFileTest : public ::testing::Test {
+class ReplacingFileTest : public textio_testing::FolderTest {
   protected:
     void SetUp() override {
-        folder = fs::path(::testing::TempDir()) /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        FolderTest::SetUp();
         target = folder / "site.nvd";
     }
     // Nothing but the target may be left in the folder.
     int entries() const {
         return static_cast<int>(std::distance(fs::directory_iterator(folder), {}));
     }
-    fs::path folder, target;
+    fs::path target;
 };
 
 TEST_F(ReplacingFileTest, TargetChangesOnlyAtCommit) {

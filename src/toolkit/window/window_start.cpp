@@ -20,6 +20,7 @@
 
 #include "platform/session.h"
 #include "platform/text.h"
+#include "textio/termination.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
@@ -88,6 +89,7 @@ void reportTrappedException(int, siginfo_t* info, void*) {
         default:
             break;
     }
+    textio::removeNamedTemporaries();
     // One write, so that the line is whole.
     char line[96];
     std::size_t length = 0;

@@ -15,6 +15,10 @@ class HeldTraps {
     HeldTraps(const HeldTraps&) = delete;
     HeldTraps& operator=(const HeldTraps&) = delete;
 
+    // The environment held (the caller's, trapping), for a call inside the
+    // computation that must trap as everywhere else.
+    const fenv_t& callers() const { return saved_; }
+
   private:
     fenv_t saved_;
 };

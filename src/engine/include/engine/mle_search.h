@@ -6,7 +6,10 @@
 //   search." when the quasi-Newton result is worse than the better of the two
 //   starts (a start whose evaluation failed does not count) or is itself
 //   infeasible (objective 1e10, a flat region the minimiser cannot leave);
-//   status -1 with
+//   status 1, "Modified Newton search failed: the gauged flows, from X to Y,
+//   lie too close together for its steps.&Try global probabilistic search, or
+//   enter the flows in larger units." when the minimiser's numbers passed the
+//   range of a double (its code 6); status -1 with
 //   the minimiser's warning; any other SearchMethod is an unsuccessful search.
 //   The second starting vector is an objective argument too, so SETPAR's
 //   clamps may change it as they change every evaluated vector.

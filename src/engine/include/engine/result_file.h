@@ -11,7 +11,10 @@
 // unless complete, is dropped. A run's sample file is finished (on the disk)
 // as its sampling ends and committed just before its report, after the report
 // too is finished: a trap between the two leaves the earlier pair, a fatal
-// stop its report beside the earlier sample file.
+// stop its report beside the earlier sample file. A termination signal waits
+// while the two take their names (textio::HeldTermination), so it leaves
+// both of one run; a SIGKILL, which nothing can hold, between the two renames
+// still leaves the new sample file beside the earlier report.
 #pragma once
 
 #include <optional>

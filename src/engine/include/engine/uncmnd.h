@@ -12,6 +12,11 @@
 //   Termination codes 1 and 2 accept the result; 3, 4 and 5 come back with
 //   error status -1 and a warning text (unless quiet); an objective that
 //   reports failure ends the search at once with success false.
+//   The minimiser's own arithmetic runs with the floating-point traps held
+//   (the objective with the caller's): a gradient, direction, step, slope,
+//   trial point or factor that passes the range of a double (flows lying far
+//   closer together than the fixed finite-difference steps) ends the search
+//   with code 6, the last accepted point as result, as code 3 has it.
 //   DDOT and DNRM2 are the reference BLAS.
 #pragma once
 
@@ -25,6 +30,9 @@ using UncmndObjective = void (*)(int n, double* x, double& f, bool& ok);
 // dimension nr).
 using AnalyticGradient = void (*)(int n, const double* x, double* g);
 using AnalyticHessian = void (*)(int nr, int n, const double* x, double* h);
+
+// The termination code of a search whose numbers passed the range of a double.
+inline constexpr int UncmndNumbersOutOfRange = 6;
 
 // x is the starting point and is overwritten with every accepted point.
 void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, int& info,

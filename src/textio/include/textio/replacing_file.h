@@ -3,13 +3,22 @@
 // The records go to an unnamed file (O_TMPFILE) in the target's own folder;
 // commit() flushes it to disk, gives it a name and renames that over the
 // target in one step, so a reader only ever sees the previous file or the
-// complete new one, never a truncated or spliced one. A file that is never
-// committed (a failed write, an early return, an exception, a kill) leaves
-// nothing behind and the target stays as it was. A target that is a symbolic
-// link is written through the link: the file it points to is replaced and the
-// link stays. A target that is a device or a pipe is written straight through.
-// The new file takes the target's permissions, so a target that may not be
-// written (read-only to this user) is not replaced either.
+// complete new one, never a truncated or spliced one. On a file system
+// without unnamed files (NFS, SMB, vfat) the records go to a hidden named
+// file in the folder from the start. A file that is never committed (a failed
+// write, an early return, an exception, a termination signal: see
+// termination.h) leaves nothing behind and the target stays as it was.
+// A SIGKILL, which nothing can catch, may still leave a hidden
+// ".nivra-PID-HOST-XXXXXXXX" in the folder: for a moment (between the name
+// the file takes and its rename) with unnamed files, or the file being written
+// without them. The next ReplacingFile opened in that folder removes it, once
+// that process has ended.
+//
+// A target that is a symbolic link is written through the link: the file it
+// points to is replaced and the link stays. A target that is a device or a
+// pipe is written straight through. The new file takes the target's
+// permissions, so a target that may not be written (read-only to this user)
+// is not replaced either.
 #pragma once
 
 #include <fstream>
@@ -58,6 +67,7 @@ class ReplacingFile {
     std::string path_;
     std::string target_;     // the file replaced: path_, or where its links lead
     std::string temporary_;  // a named temporary file, where O_TMPFILE is not offered
+    int slot_ = -1;          // its registration for removal at a termination signal
     std::ofstream out_;
     int fd_ = -1;            // the unnamed file
     int error_ = 0;
