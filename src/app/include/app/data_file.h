@@ -134,8 +134,10 @@ void WRITENIVRAFILE(std::string_view fileName, int& status, std::string& message
 // of the file now in the data set into fileName, or a blank text when the
 // user cancelled or the file could not be made or read (an alert has said
 // why). Save as writes the data set to a new path and puts it in fileName;
-// on a cancel or a failed write fileName stays as it was. Any other option is
-// a fatal error.
+// on a cancel or a failed write fileName stays as it was. New and Save as
+// refuse the name of an existing file (after ".nvd" is added), Save as the
+// current file under any name first, and show the dialog again. Any other
+// option is a fatal error.
 void GETNIVRAFILE(int option, std::string& fileName);
 
 namespace detail {
