@@ -110,7 +110,10 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
     const bool logModel = NIVRAMODELMOD::isLogModel(model);
     if (logModel &&
         std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; }))
-        return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above "
+               "zero.&Exclude the flows at or below zero (mark them X on the page \"Observed "
+               "values\"), or choose another model or Bayesian inference, which takes zero "
+               "flows (page \"General\").";
     for (int i = 0; i < n; ++i) sorted[i] = logModel ? std::log10(flows[i]) : flows[i];
     HEAPSORT(sorted.data(), n);
     if (n >= 2 && sorted[0] == sorted[n - 1])

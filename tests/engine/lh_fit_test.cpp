@@ -219,7 +219,10 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         std::string message;
     };
     const char* logModels =
-        "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        "LH moments: Log Normal and Log Pearson III need every gauged flow to be above "
+        "zero.&Exclude the flows at or below zero (mark them X on the page \"Observed values\"), "
+        "or choose another model or Bayesian inference, which takes zero flows (page "
+        "\"General\").";
     const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
     const std::vector<double> seven = {5, 8, 3, 9, 12, 4, 7};
     const std::vector<double> oneApart = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1e6};
