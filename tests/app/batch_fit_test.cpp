@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/session.h"
+#include "textio/fixed_format.h"
 #include "toolkit/alerts.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/saved_screen.h"
@@ -59,6 +60,10 @@ class BatchFitTest : public ::testing::Test {
     }
 
     std::string program() const { return (folder_ / "bin" / "VombraNivra").string(); }
+    // The fixture with the edits as data.nvd, fitted in batch into
+    // report.txt: the exit status.
+    int fitEdited(const std::string& fixture,
+                  const std::vector<std::pair<int, std::string>>& edits);
 
     NIVRAFILENAMES::EngineOutputFileNames saved_;
     std::vector<std::string> savedProgramFiles_;
@@ -187,20 +192,31 @@ std::string edited(const std::string& fixture,
     return text;
 }
 
+int BatchFitTest::fitEdited(const std::string& fixture,
+                            const std::vector<std::pair<int, std::string>>& edits) {
+    platform::headless::reset();
+    NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+    std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, edits);
+    fs::remove("report.txt");
+    return NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+}
+
 // Rating option 2, by default with one group of CV 0.1 (the records of
 // option, group count and each group's CV and bound replace record 7): every
 // value (records 9 to 16) and the censored record carry a group, the values'
 // groups as given.
+// The fixture's gauged flows (records 9 to 16, 1981 to 1988).
+const char* const kFlows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04", "0.5120000E+03",
+                              "0.9730000E+03", "0.1650000E+04", "0.3880000E+03", "0.1105000E+04"};
+
 std::vector<std::pair<int, std::string>> withErrorGroups(
     const std::vector<int>& groups,
     const std::string& ratingRecords = "    2\n    1\n 0.1000000E+00 0.0000000E+00") {
-    const char* const flows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04",
-                                 "0.5120000E+03", "0.9730000E+03", "0.1650000E+04",
-                                 "0.3880000E+03", "0.1105000E+04"};
     std::vector<std::pair<int, std::string>> edits{{7, ratingRecords}};
     for (int i = 0; i < 8; ++i)
-        edits.emplace_back(9 + i, " " + std::string(flows[i]) + "    " + std::to_string(groups[i]) +
-                                      "    0 " + std::to_string(1981 + i));
+        edits.emplace_back(9 + i, " " + std::string(kFlows[i]) + "    " +
+                                      std::to_string(groups[i]) + "    0 " +
+                                      std::to_string(1981 + i));
     edits.emplace_back(18, " 0.3000000E+04           1           9        1970        1979    1");
     return edits;
 }
@@ -214,6 +230,27 @@ std::vector<std::pair<int, std::string>> twoGroups(const std::string& cv1, const
 std::vector<std::pair<int, std::string>> withSettings(
     std::vector<std::pair<int, std::string>> edits, const std::string& settings) {
     edits.emplace_back(4, settings);
+    return edits;
+}
+
+// The first `excluded` of the fixture's flows left out of the fit.
+std::vector<std::pair<int, std::string>> excludingTheFirst(int excluded) {
+    std::vector<std::pair<int, std::string>> edits;
+    for (int i = 0; i < excluded; ++i)
+        edits.emplace_back(9 + i,
+                           " " + std::string(kFlows[i]) + "    1 " + std::to_string(1981 + i));
+    return edits;
+}
+
+// The log-normal model with a zero threshold of 10 and every flow at or below
+// it (10 down to 3), the censored threshold 30, under the inference method.
+std::vector<std::pair<int, std::string>> allAtOrBelowTheZeroThreshold(int inferenceMethod) {
+    std::vector<std::pair<int, std::string>> edits{
+        {4, "    1    1  0.1000000E+02    " + std::to_string(inferenceMethod) +
+                "    0    0  0.1000000E+03"},
+        {18, " 0.3000000E+02           1           9        1970        1979"}};
+    for (int i = 0; i < 8; ++i)
+        edits.emplace_back(9 + i, textio::format("(E14.7,2I5)", {10.0 - i, 0, 1981 + i}));
     return edits;
 }
 
@@ -269,31 +306,12 @@ TEST_F(BatchFitTest, WhatTheFitCannotTakeIsRefusedWithFileAndRecord) {
            " 0.3000000E+04           0          10        1970        1979\n"
            " 0.1000000E+04           1           0        1969        1969"}},
          ""},
-        {"every flow at or below the log-normal zero threshold",
-         {{4, "    1    1  0.1000000E+02    1    0    0  0.1000000E+03"},
-          {9, " 0.1000000E+02    0 1981"},
-          {10, " 0.9000000E+01    0 1982"},
-          {11, " 0.8000000E+01    0 1983"},
-          {12, " 0.7000000E+01    0 1984"},
-          {13, " 0.6000000E+01    0 1985"},
-          {14, " 0.5000000E+01    0 1986"},
-          {15, " 0.4000000E+01    0 1987"},
-          {16, " 0.3000000E+01    0 1988"},
-          {18, " 0.3000000E+02           1           9        1970        1979"}},
+        {"every flow at or below the log-normal zero threshold", allAtOrBelowTheZeroThreshold(1),
          file + ", record 4 (the settings):&Every uncensored gauged flow is at or below the zero "
                 "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
                 "page \"General\" of the data editor."},
         {"the same under inference method 3, which the fit takes as Bayesian",
-         {{4, "    1    1  0.1000000E+02    3    0    0  0.1000000E+03"},
-          {9, " 0.1000000E+02    0 1981"},
-          {10, " 0.9000000E+01    0 1982"},
-          {11, " 0.8000000E+01    0 1983"},
-          {12, " 0.7000000E+01    0 1984"},
-          {13, " 0.6000000E+01    0 1985"},
-          {14, " 0.5000000E+01    0 1986"},
-          {15, " 0.4000000E+01    0 1987"},
-          {16, " 0.3000000E+01    0 1988"},
-          {18, " 0.3000000E+02           1           9        1970        1979"}},
+         allAtOrBelowTheZeroThreshold(3),
          file + ", record 4 (the settings):&Every uncensored gauged flow is at or below the zero "
                 "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
                 "page \"General\" of the data editor."},
@@ -326,24 +344,13 @@ TEST_F(BatchFitTest, WhatTheFitCannotTakeIsRefusedWithFileAndRecord) {
         {"a used value in error group 2 of 1", withErrorGroups({1, 2, 1, 1, 1, 1, 1, 1}),
          file + ", record 12 (gauged value 2):&Illegal gauged CV group"},
         // The Gumbel fit of one flow gives no result, and of none.
-        {"7 of 8 values excluded, no prior",
-         {{9, " 0.1320000E+04    1 1981"},
-          {10, " 0.8450000E+03    1 1982"},
-          {11, " 0.2210000E+04    1 1983"},
-          {12, " 0.5120000E+03    1 1984"},
-          {13, " 0.9730000E+03    1 1985"},
-          {14, " 0.1650000E+04    1 1986"},
-          {15, " 0.3880000E+03    1 1987"}},
+        {"7 of 8 values excluded, no prior", excludingTheFirst(7),
          file + ":&There are fewer than 2 uncensored gauged flows above the threshold.&"
                 "Calibration is not allowed"},
         // The GEV fit of 3 flows gives no result.
         {"5 of 8 values excluded, GEV, no prior",
-         {{4, "    4    1  0.0000000E+00    1    0    0  0.1000000E+03"},
-          {9, " 0.1320000E+04    1 1981"},
-          {10, " 0.8450000E+03    1 1982"},
-          {11, " 0.2210000E+04    1 1983"},
-          {12, " 0.5120000E+03    1 1984"},
-          {13, " 0.9730000E+03    1 1985"}},
+         withSettings(excludingTheFirst(5),
+                      "    4    1  0.0000000E+00    1    0    0  0.1000000E+03"),
          file + ":&There are fewer than 4 uncensored gauged flows above the threshold.&"
                 "Calibration is not allowed"},
         {"LH moments of 8 equal flows",
@@ -368,11 +375,7 @@ TEST_F(BatchFitTest, WhatTheFitCannotTakeIsRefusedWithFileAndRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::headless::reset();
-        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-        std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, c.edits);
-        fs::remove("report.txt");
-        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const int status = fitEdited(fixture, c.edits);
         const auto& shown = platform::headless::modalTexts();
         if (c.alert.empty()) {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
@@ -445,20 +448,10 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
                       "    3    1  0.0000000E+00    1    0    1  0.1000000E+03")},
         {"CV(1) of 2, more than the editor takes",
          withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.2000000E+01 0.0000000E+00")},
-        {"three flows as Gumbel, no prior",
-         {{9, " 0.1320000E+04    1 1981"},
-          {10, " 0.8450000E+03    1 1982"},
-          {11, " 0.2210000E+04    1 1983"},
-          {12, " 0.5120000E+03    1 1984"},
-          {13, " 0.9730000E+03    1 1985"}}},
+        {"three flows as Gumbel, no prior", excludingTheFirst(5)},
         {"two flows as log-normal, no prior",
-         {{4, "    1    1  0.0000000E+00    1    0    0  0.1000000E+03"},
-          {9, " 0.1320000E+04    1 1981"},
-          {10, " 0.8450000E+03    1 1982"},
-          {11, " 0.2210000E+04    1 1983"},
-          {12, " 0.5120000E+03    1 1984"},
-          {13, " 0.9730000E+03    1 1985"},
-          {14, " 0.1650000E+04    1 1986"}}},
+         withSettings(excludingTheFirst(6),
+                      "    1    1  0.0000000E+00    1    0    0  0.1000000E+03")},
         // The fit reads a record without rating errors as its threshold and
         // year counts, and the records after it as the next records.
         {"censored records of three items without rating errors",
@@ -480,16 +473,11 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
           {13, " 0.1000000E+03    0 1985"},
           {14, " 0.1000000E+03    0 1986"},
           {15, " 0.1000000E+03    0 1987"},
-          {16,
-           " 0.1000000E+03    0 1988\n 0.5000000E+02    0 1989\n 0.6000000E+02    0 1990"}}},
+          {16, " 0.1000000E+03    0 1988\n 0.5000000E+02    0 1989\n 0.6000000E+02    0 1990"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::headless::reset();
-        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-        std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, c.edits);
-        fs::remove("report.txt");
-        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const int status = fitEdited(fixture, c.edits);
         const auto& shown = platform::headless::modalTexts();
         EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
         EXPECT_TRUE(shown.empty());

@@ -72,21 +72,28 @@ ReadResult writeFile(const std::string& path) {
 struct EngineFault {
     std::string text;
 };
-bool engineReads(const std::string& path) {
+// The fault the engine's reader stops on, or nothing when it reads the file
+// (status: its own, 1 for another version).
+std::optional<std::string> engineFault(const std::string& path, int& status) {
     engine_seam::setFatalHandler(
         [](std::string_view text) { throw EngineFault{std::string(text)}; });
     std::ifstream in(path, std::ios::binary);
-    int status = 0;
+    status = 0;
     std::string message;
-    bool read = true;
+    std::optional<std::string> fault;
     try {
         READNIVRADATA(in, status, message);
-    } catch (const EngineFault& fault) {
-        ADD_FAILURE() << path << ": " << fault.text;
-        read = false;
+    } catch (const EngineFault& stop) {
+        fault = stop.text;
     }
     engine_seam::setFatalHandler(nullptr);
-    return read && status == 0;
+    return fault;
+}
+bool engineReads(const std::string& path) {
+    int status = 0;
+    const std::optional<std::string> fault = engineFault(path, status);
+    if (fault) ADD_FAILURE() << path << ": " << *fault;
+    return !fault && status == 0;
 }
 
 void expectDefaultPrior(const FloodDataSet& d) {
@@ -618,19 +625,8 @@ TEST_F(DataFileTest, TheFitsReadingTakesTheRecordsAsTheFitsReaderDoes) {
         }
         const std::string file = path("fit.nvd");
         std::ofstream(file) << joined(c.lines);
-        engine_seam::setFatalHandler(
-            [](std::string_view text) { throw EngineFault{std::string(text)}; });
-        std::ifstream in(file, std::ios::binary);
-        int status = 0;
-        std::string message;
-        bool read = true;
-        try {
-            READNIVRADATA(in, status, message);
-        } catch (const EngineFault&) {
-            read = false;
-        }
-        engine_seam::setFatalHandler(nullptr);
-        EXPECT_EQ(read, c.fit == 0) << "the engine's reader";
+        int status = -1;
+        EXPECT_EQ(!engineFault(file, status).has_value(), c.fit == 0) << "the engine's reader";
     }
     // Each censored record's three items, its years left out, and the prior
     // block from its own records on.
