@@ -80,20 +80,19 @@ std::string located(std::string_view dataFileName, const std::string& place,
     return where + ":&" + text;
 }
 
-// What the data editor and the checks before a fit refuse, for a file that no
-// editor has seen, with their texts. Nothing when the fit may go on; also for
-// a file the front end cannot open, or one of another version than the fit
-// reads: the fit names their fault itself, the version first.
+// What the fit cannot take, for a file that no editor has seen, read as the
+// fit's own reader reads it: nothing when the fit may go on; also for a file
+// the front end cannot open, or one of another version than the fit reads:
+// the fit names their fault itself, the version first. The editor's pages and
+// their checks are not the batch fit's: it fits what the fit reads.
 std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     std::ifstream in;
     if (textio::openToRead(in, textio::hostPath(dataFileName)) != 0) return std::nullopt;
     FloodDataSet data;
     DataFileLayout layout;
     std::string message;
-    // The label is not the fit's concern: it reads any first record whose
-    // version field it can read, and says itself when the version is not its own.
-    const int status = detail::readDataFile(in, dataFileName, data, message, &layout,
-                                            detail::Label::AnyWithVersion);
+    const int status =
+        detail::readDataFile(in, dataFileName, data, message, &layout, detail::Reading::Fit);
     if (layout.versionReadable && layout.version != DataFileVersion) return std::nullopt;
     if (status != 0) {
         // A record that cannot be read names the file and the record itself.
@@ -105,7 +104,6 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     const auto refusal = [&](const DataRefusal& r) {
         return located(dataFileName, placeOf(r.place, layout), r.text);
     };
-    if (const auto refused = detail::editorRangeRefusal(data)) return refusal(*refused);
     // The front end writes the groups of the values itself; the fit takes
     // those of the file.
     for (int i = 0; data.ratingOption != 0 && i < data.gaugedCount(); ++i) {
@@ -115,8 +113,8 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     }
     if (const auto refused = detail::fitRefusal(data)) return refusal(*refused);
     // Nobody answers a question here: an informative prior carries the fit.
-    const detail::FlowCountCheck count = detail::flowCountCheck(data);
-    if (!count.refusal.empty()) return located(dataFileName, {}, count.refusal);
+    if (const auto refused = detail::fitCountRefusal(data))
+        return located(dataFileName, {}, *refused);
     if (const auto refused = detail::lhMomentRefusal(data)) return refusal(*refused);
     return std::nullopt;
 }

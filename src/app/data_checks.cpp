@@ -1,6 +1,6 @@
 // The checks a data set meets before it is fitted: the censored records'
-// consistency, the editor's ranges, what the fit cannot take, and the number
-// of gauged flows.
+// consistency and the rating errors' order (the editor's pages), what the fit
+// cannot take, and the number of gauged flows.
 #include "app/data_checks.h"
 
 #include <algorithm>
@@ -44,7 +44,6 @@ EditorField cvTwoField(int errorModel) {
 namespace {
 
 using Part = DataPlace::Part;
-using IOTOOLSLIB::fieldRefusal;
 
 DataRefusal at(Part part, int index, std::string text) {
     return {std::move(text), {part, index, 0}};
@@ -55,23 +54,6 @@ std::string shown(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.7G", value);
     return text;
-}
-
-// A stored value in full, as a validator reads it.
-std::string exactText(double stored) {
-    char exact[32];
-    std::snprintf(exact, sizeof exact, "%.17g", stored);
-    return exact;
-}
-
-// The validators' check of a stored value, without the alert.
-std::optional<std::string> refusedBy(double value, const EditorField& field) {
-    double checked = 0;
-    return fieldRefusal(exactText(value), field.name, checked, field.limits());
-}
-std::optional<std::string> refusedBy(int value, const EditorField& field) {
-    int checked = 0;
-    return fieldRefusal(std::to_string(value), field.name, checked, field.limits());
 }
 
 // A value the engine's reader would refuse (which would stop the program in
@@ -94,6 +76,16 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
         return what + " is " + shown(value) + ": the report prints values from " + kSmallestValue +
                " to " + kLargestValue + ".&" + std::string(correct);
     };
+    // The fit's reader stops on a coefficient of variation above 10, which a
+    // file of rating option 2 may hold.
+    for (int g = 0; d.ratingOption != 0 && g < std::clamp(d.nGroups, 1, 2); ++g) {
+        if (d.groupCv[g] > 10)
+            return at(Part::RatingGroup, g,
+                      "The coefficient of variation of error group " + std::to_string(g + 1) +
+                          " is " + shown(d.groupCv[g]) +
+                          ": the fit takes up to 10.&Correct it on the page \"Errors in observed "
+                          "values\" of the data editor.");
+    }
     if (d.ratingOption == 2) {
         // Group 1's bound is written, read and printed in the verbose report,
         // but no page of the editor shows it.
@@ -146,6 +138,11 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
     return std::nullopt;
 }
 
+// The fit takes every inference method but LH moments as Bayesian inference.
+bool fittedByBayes(const FloodDataSet& d) {
+    return d.inferenceMethod != InferenceMethod::LhMomentFit;
+}
+
 // The gauged values the fit uses, those not excluded.
 std::vector<double> usedFlows(const FloodDataSet& d) {
     std::vector<double> used;
@@ -157,7 +154,7 @@ std::vector<double> usedFlows(const FloodDataSet& d) {
 // A probability of zero flows of 1 has no logit: the fit needs a flow above
 // the threshold. The other models, and LH moments, take no zero flows.
 std::optional<DataRefusal> zeroFlowRefusal(const FloodDataSet& d) {
-    if (d.inferenceMethod != InferenceMethod::Bayesian || !isLogModel(d.model)) return std::nullopt;
+    if (!fittedByBayes(d) || !isLogModel(d.model)) return std::nullopt;
     const std::vector<double> used = usedFlows(d);
     if (used.empty() ||
         std::any_of(used.begin(), used.end(), [&](double flow) { return flow > d.zeroThreshold; }))
@@ -173,7 +170,7 @@ std::optional<DataRefusal> zeroFlowRefusal(const FloodDataSet& d) {
 // flow, with no years below it or below a lower record) has no plotting
 // position, which the report and the probability plot of a Bayesian fit give.
 std::optional<DataRefusal> plottingPositionRefusal(const FloodDataSet& d) {
-    if (d.inferenceMethod != InferenceMethod::Bayesian) return std::nullopt;
+    if (!fittedByBayes(d)) return std::nullopt;
     const std::vector<double> used = usedFlows(d);
     const int record = censoredRecordWithoutPosition(
         static_cast<int>(used.size()), d.censoredCount(), d.yearsAbove.data(), d.yearsBelow.data(),
@@ -189,7 +186,7 @@ std::optional<DataRefusal> plottingPositionRefusal(const FloodDataSet& d) {
 
 // A prior whose standard deviations are all at or below these (parameters 1
 // to 3 of models 1 to 5; 0 where the model has no such parameter) carries
-// enough to fit fewer than 4 gauged flows.
+// enough to fit fewer gauged flows than the counts below ask for.
 constexpr std::array<std::array<double, 3>, 5> kInformativeLimits{{
     {10, 2, 0},
     {10, 2, 2},
@@ -197,17 +194,32 @@ constexpr std::array<std::array<double, 3>, 5> kInformativeLimits{{
     {10000, 2, 2},
     {10000, 2, 10000},
 }};
+// The fewest gauged flows the screens fit without asking about the prior.
 constexpr int kFewestFlows = 4;
-
-constexpr std::string_view kTooFewFlows =
-    "There are fewer than 4 uncensored gauged flows above the threshold.&Calibration is not "
-    "allowed";
 
 bool priorIsInformative(const FloodDataSet& d) {
     const int m = d.model - 1;
     for (int k = 0; k < parameterCount(d.model); ++k)
         if (!(d.priorMatrix[m][k][k] <= kInformativeLimits[m][k])) return false;
     return true;
+}
+
+std::string tooFewFlows(int fewest) {
+    return "There are fewer than " + std::to_string(fewest) +
+           " uncensored gauged flows above the threshold.&Calibration is not allowed";
+}
+
+// A Bayesian fit of `used` gauged flows against the fewest it is made from: a
+// prior for the model may carry fewer, if it is informative.
+FlowCountCheck bayesianCount(const FloodDataSet& d, int used, int fewest) {
+    if (used >= fewest) return {};
+    if (d.model != d.priorModel) return {tooFewFlows(fewest), false};
+    if (!priorIsInformative(d))
+        return {"There are fewer than " + std::to_string(fewest) +
+                    " uncensored gauged flows and the prior appears to be noninformative.&"
+                    "Calibration is not allowed.",
+                false};
+    return {{}, true};
 }
 
 }  // namespace
@@ -249,55 +261,17 @@ std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j) {
     return std::nullopt;
 }
 
-std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d) {
-    if (auto refusal = refusedBy(d.zeroThreshold, kZeroThresholdField))
-        return at(Part::Settings, 0, std::move(*refusal));
-    for (int i = 0; i < d.gaugedCount(); ++i) {
-        auto refusal = refusedBy(d.flow[i], kGaugedValueField);
-        if (!refusal) refusal = refusedBy(d.year[i], kGaugedYearField);
-        if (refusal) return at(Part::GaugedValue, i, std::move(*refusal));
-    }
-    for (int j = 0; j < d.censoredCount(); ++j) {
-        auto refusal = refusedBy(d.censoredThreshold[j], kThresholdField);
-        if (!refusal) refusal = refusedBy(d.yearsAbove[j], kYearsAboveField);
-        if (!refusal) refusal = refusedBy(d.yearsBelow[j], kYearsBelowField);
-        if (refusal) return at(Part::CensoredRecord, j, std::move(*refusal));
-    }
-    if (d.ratingOption == 0) return std::nullopt;
-    if (auto refusal = refusedBy(d.groupCv[0], kCvOneField))
-        return at(Part::RatingGroup, 0, std::move(*refusal));
-    if (d.nGroups < 2) return std::nullopt;
-    if (auto refusal = refusedBy(d.groupCv[1], cvTwoField(d.errorModel)))
-        return at(Part::RatingGroup, 1, std::move(*refusal));
-    if (auto wrongOrder = cvOrderRefusal(d)) return wrongOrder;
-    if (auto refusal = refusedBy(d.groupLowerBound[1], kAnchorFlowField))
-        return at(Part::RatingGroup, 1, std::move(*refusal));
-    return std::nullopt;
-}
-
 std::optional<DataRefusal> fitRefusal(const FloodDataSet& d) {
-    // Any other method would be fitted by Bayesian inference while the main
-    // window looked for no report.
-    if (d.inferenceMethod != InferenceMethod::Bayesian &&
-        d.inferenceMethod != InferenceMethod::LhMomentFit)
-        return at(Part::Settings, 0,
-                  "The inference method is " + std::to_string(d.inferenceMethod) +
-                      ": it must be 1 (Bayesian inference) or 2 (LH moments).&Choose one on the "
-                      "page \"General\" of the data editor.");
     // Any other search finds no parameters and says nothing of why; an
     // LH-moment fit makes no search.
-    if (d.inferenceMethod == InferenceMethod::Bayesian &&
-        d.searchMethod != SearchMethod::QuasiNewton && d.searchMethod != SearchMethod::GlobalSearch)
+    if (fittedByBayes(d) && d.searchMethod != SearchMethod::QuasiNewton &&
+        d.searchMethod != SearchMethod::GlobalSearch)
         return at(Part::Settings, 0,
                   "The search method is " + std::to_string(d.searchMethod) +
                       ": it must be 1 (quasi-Newton gradient search) or 2 (global probabilistic "
                       "search).&The data editor has no field for it: correct it in the data file, "
                       "after the probability model.");
-    if (auto refused = cvOrderRefusal(d)) return refused;
     if (auto refused = valueRefusal(d)) return refused;
-    // LH moments take no censored record.
-    for (int j = 0; d.inferenceMethod == InferenceMethod::Bayesian && j < d.censoredCount(); ++j)
-        if (auto refused = censoredRecordRefusal(d, j)) return refused;
     if (auto refused = zeroFlowRefusal(d)) return refused;
     return plottingPositionRefusal(d);
 }
@@ -317,7 +291,7 @@ FlowCountCheck flowCountCheck(const FloodDataSet& d) {
     if (d.inferenceMethod == InferenceMethod::LhMomentFit) {
         // A prior plays no part in an LH-moment fit, and the engine cannot fit
         // fewer flows than its moments need.
-        if (used < kFewestFlows) return {std::string(kTooFewFlows), false};
+        if (used < kFewestFlows) return {tooFewFlows(kFewestFlows), false};
         const int needed = GEVLHMOMENTS::flowsNeeded(d.model, d.lhShift);
         if (used < needed) {
             const std::string shift = d.lhShift >= 0 && d.lhShift <= 4
@@ -330,14 +304,20 @@ FlowCountCheck flowCountCheck(const FloodDataSet& d) {
         }
         return {};
     }
-    if (used >= kFewestFlows) return {};
-    if (d.model != d.priorModel) return {std::string(kTooFewFlows), false};
-    if (!priorIsInformative(d))
-        return {
-            "There are fewer than 4 uncensored gauged flows and the prior appears to be "
-            "noninformative.&Calibration is not allowed.",
-            false};
-    return {{}, true};
+    return bayesianCount(d, used, kFewestFlows);
+}
+
+int fewestFlowsToFit(int model) {
+    return parameterCount(model) == 2 ? 2 : 4;
+}
+
+std::optional<std::string> fitCountRefusal(const FloodDataSet& d) {
+    // An LH-moment fit says itself how many flows it needs.
+    if (!fittedByBayes(d)) return std::nullopt;
+    const FlowCountCheck count =
+        bayesianCount(d, static_cast<int>(usedFlows(d).size()), fewestFlowsToFit(d.model));
+    if (count.refusal.empty()) return std::nullopt;
+    return count.refusal;
 }
 
 }  // namespace NIVRAGUIMOD::detail

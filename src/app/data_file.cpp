@@ -170,12 +170,12 @@ class DataFileRecords {
 };
 
 void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& d,
-                DataFileLayout& layout, detail::Label label) {
+                DataFileLayout& layout, detail::Reading reading) {
     std::string header;
     int version = 0;
     layout.versionReadable = file.firstRecord(header) && textio::readFieldI(header, 15, 5, version);
     if (std::string_view(header).substr(0, kLabel.size()) != kLabel &&
-        (label == detail::Label::Required || !layout.versionReadable))
+        (reading == detail::Reading::Program || !layout.versionReadable))
         refuse(quoted(fileName) + " is not recognised to be a NIVRA data file");
     if (!layout.versionReadable || version < 1)
         refuse("NIVRA file does not have a version number on the first line of the data file", 1);
@@ -183,11 +183,17 @@ void readHeader(DataFileRecords& file, std::string_view fileName, FloodDataSet& 
     layout.version = version;
 }
 
-void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
+void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout,
+                  detail::Reading reading) {
     const int v = d.fileVersion;
     if (v >= 300) {
-        file.items({&d.model, &d.searchMethod, &d.zeroThreshold, &d.inferenceMethod, &d.lhShift,
-                    &d.errorModel, &d.maxPlotAep});
+        // The fit reads no seventh item: the plot's largest period is not its concern.
+        if (reading == detail::Reading::Fit)
+            file.items({&d.model, &d.searchMethod, &d.zeroThreshold, &d.inferenceMethod,
+                        &d.lhShift, &d.errorModel});
+        else
+            file.items({&d.model, &d.searchMethod, &d.zeroThreshold, &d.inferenceMethod,
+                        &d.lhShift, &d.errorModel, &d.maxPlotAep});
         layout.settings = file.number();
         d.quantityName = textio::padTo(file.record(), 20);
         d.quantityUnits = textio::padTo(file.record(), 10);
@@ -216,7 +222,8 @@ void readSettings(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout
     d.parameterSamples = 20000;
 }
 
-void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
+void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout,
+                      detail::Reading reading) {
     int option = 0;
     file.items({&option});
     d.groupLowerBound[0] = 0;
@@ -226,6 +233,8 @@ void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& la
         for (int g = 0; g < d.nGroups; ++g) {
             if (option == 2) {
                 file.items({&d.groupCv[g], &d.groupLowerBound[g]});
+                if (reading == detail::Reading::Fit && d.groupCv[g] > 10)
+                    file.refuseHere("CV cannot exceed 10");
                 if (g > 0 && d.groupLowerBound[g - 1] > d.groupLowerBound[g])
                     file.refuseHere("Rated lower bounds not in increasing order");
             } else {
@@ -264,9 +273,15 @@ void readGaugedValues(DataFileRecords& file, FloodDataSet& d, DataFileLayout& la
     }
 }
 
-void readCensoredRecords(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout) {
+void readCensoredRecords(DataFileRecords& file, FloodDataSet& d, DataFileLayout& layout,
+                         detail::Reading reading) {
     const int v = d.fileVersion;
-    if (v <= 309) {
+    // The fit reads the count alone, and a record without rating errors as
+    // its threshold and year counts: the years of its period are not its concern.
+    const bool asTheFit = reading == detail::Reading::Fit;
+    if (asTheFit) {
+        file.items({&d.nCensored});
+    } else if (v <= 309) {
         file.items({&d.nCensored});
         d.alphaIn = 10;
         d.alphaOut = 0.5;
@@ -283,7 +298,8 @@ void readCensoredRecords(DataFileRecords& file, FloodDataSet& d, DataFileLayout&
         int group = 1;
         std::vector<FreeTarget> targets{&d.censoredThreshold[j], &d.yearsAbove[j],
                                         &d.yearsBelow[j]};
-        if (v >= 301) targets.insert(targets.end(), {&d.startYear[j], &d.endYear[j]});
+        if (v >= 301 && !(asTheFit && d.ratingOption == 0))
+            targets.insert(targets.end(), {&d.startYear[j], &d.endYear[j]});
         if (d.ratingOption != 0) targets.emplace_back(&group);
         file.items(targets);
         layout.censoredRecords.push_back(file.number());
@@ -420,19 +436,19 @@ void setDefaultPrior(FloodDataSet& data) {
 }
 
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
-                 std::string& message, DataFileLayout* layout, Label label) {
+                 std::string& message, DataFileLayout* layout, Reading reading) {
     DataFileRecords file(in, fileName);
     DataFileLayout found;
     DataFileLayout& where = layout != nullptr ? *layout : found;
     where = DataFileLayout{};
     try {
-        readHeader(file, fileName, data, where, label);
+        readHeader(file, fileName, data, where, reading);
         data.title1 = textio::padTo(file.record(), 70);
         data.title2 = textio::padTo(file.record(), 70);
-        readSettings(file, data, where);
-        readRatingGroups(file, data, where);
+        readSettings(file, data, where, reading);
+        readRatingGroups(file, data, where, reading);
         readGaugedValues(file, data, where);
-        readCensoredRecords(file, data, where);
+        readCensoredRecords(file, data, where, reading);
         readPriors(file, data, where);
     } catch (const Refusal& refusal) {
         message = refusal.message;

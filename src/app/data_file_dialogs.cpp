@@ -19,11 +19,14 @@ constexpr std::size_t kNameLength = 600;
 enum class Dialog { New, Old, SaveAs };
 
 // The chosen folder and name as one path, ".nvd" added unless it ends so
-// exactly (case counts); empty when the dialog was cancelled.
+// exactly (case counts); empty when the dialog was cancelled. The save dialog
+// asks nothing about an existing name: the name it would ask about is not
+// the one written once ".nvd" is added, so Save as checks the final name
+// itself.
 std::string choosePath(Dialog dialog) {
     std::string file(kNameLength, ' '), folder(kNameLength, ' ');
     if (dialog == Dialog::SaveAs)
-        MYSAVEFILEDIALOG(kDescription, kPattern, file, folder);
+        MYSAVEFILEDIALOG(kDescription, kPattern, file, folder, "New");
     else
         MYOPENFILEDIALOG(kDescription, kPattern, file, folder,
                          dialog == Dialog::New ? "New" : "Old");
@@ -33,9 +36,24 @@ std::string choosePath(Dialog dialog) {
     return path;
 }
 
+// Any entry of that name, a link to nowhere included: writing there would
+// replace it.
 bool fileExists(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::exists(textio::hostPath(path), ignored);
+    return std::filesystem::exists(std::filesystem::symlink_status(textio::hostPath(path), ignored));
+}
+
+// One file under two names: relative or absolute, through a link, or a name
+// whose file is gone, made whole.
+bool sameFile(const std::string& one, const std::string& other) {
+    namespace fs = std::filesystem;
+    const fs::path first(textio::hostPath(one)), second(textio::hostPath(other));
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) return true;
+    std::error_code firstError, secondError;
+    const fs::path wholeFirst = fs::weakly_canonical(fs::absolute(first), firstError);
+    const fs::path wholeSecond = fs::weakly_canonical(fs::absolute(second), secondError);
+    return !firstError && !secondError && wholeFirst == wholeSecond;
 }
 
 // A new data file with every field at its starting value, written and read
@@ -77,13 +95,18 @@ std::string openDataFile() {
 }
 
 // The data set as it stands in memory goes to the new file, unsaved edits
-// included.
+// included. The current file under any name is refused, and so is any other
+// file of the final name, as New refuses it: nothing is replaced.
 void saveDataFileAs(std::string& fileName) {
     for (;;) {
         const std::string path = choosePath(Dialog::SaveAs);
         if (path.empty()) return;
-        if (path == textio::trimRight(fileName)) {
+        if (sameFile(path, std::string(textio::trimRight(fileName)))) {
             ALERTDIALOG("Cannot save onto current file");
+            continue;
+        }
+        if (fileExists(path)) {
+            ALERTDIALOG("File already exists");
             continue;
         }
         int status = 0;

@@ -53,7 +53,7 @@ void requireTheFormFile() {
     ALERTDIALOG("VOMBRA Nivra cannot start here: its form file " +
                 std::string(NIVRAGUIMOD::kFormFile) + " is not in the current folder:&" + here +
                 "&The program is in the folder:&" + programFolder +
-                "&Start it from there, or by its run.sh.");
+                "&Start it from there.");
     toolkit::detail::endProgram(1);
 }
 

@@ -11,7 +11,8 @@
 //   Failures: a sample the method cannot fit returns status 1 before any file
 //   is written (fitRefusal: a log model with a flow at or below zero, all
 //   flows equal, too few flows for the shift, the largest flows equal, an LH
-//   skewness no model of the kind has; and fewer than 2 replicates), and so
+//   skewness no model of the kind has, for the best shift no shift from 0 to
+//   4 that can be fitted; and fewer than 2 replicates), and so
 //   does an output file that cannot be opened; the method's internal
 //   failures are fatal with their "f-" texts.
 #include <algorithm>
@@ -110,7 +111,10 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
     const bool logModel = NIVRAMODELMOD::isLogModel(model);
     if (logModel &&
         std::any_of(flows.begin(), flows.begin() + n, [](double q) { return q <= 0.0; }))
-        return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        return "LH moments: Log Normal and Log Pearson III need every gauged flow to be above "
+               "zero.&Exclude the flows at or below zero (mark them X on the page \"Observed "
+               "values\"), or choose another model or Bayesian inference, which takes zero "
+               "flows (page \"General\").";
     for (int i = 0; i < n; ++i) sorted[i] = logModel ? std::log10(flows[i]) : flows[i];
     HEAPSORT(sorted.data(), n);
     if (n >= 2 && sorted[0] == sorted[n - 1])
@@ -135,15 +139,24 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
     // n - h or more of the flows equal to the largest, the second moment is 0.
     const int equal =
         static_cast<int>(std::count(sorted.begin(), sorted.begin() + n, sorted[n - 1]));
+    if (scan) {
+        // The scan passes over the shifts it cannot fit and chooses among the
+        // others: only when none of them can be fitted is there no best shift.
+        // The flows are not all equal, so shift 0 has spread: its skewness is
+        // what fits no GEV.
+        double skewOfShift0 = 0.0;
+        for (int h = 0; h <= 4; ++h) {
+            double t3 = 0.0;
+            if (equal < n - h && estimatorFits(model, h, sorted, n, t3)) return std::nullopt;
+            if (h == 0) skewOfShift0 = t3;
+        }
+        return "LH moments: the best shift cannot be chosen, as no shift from 0 to 4 fits a GEV "
+               "(the LH skewness of shift 0 is " +
+               fixed3(skewOfShift0) + "): choose another model";
+    }
     if (equal >= n - top) {
         const std::string largest = std::to_string(equal);
         const std::string below = std::to_string(n - equal - 1);
-        if (scan)
-            return "LH moments: the best shift cannot be chosen, as the " + largest +
-                   " largest gauged flows are equal and LH moments of shift " +
-                   std::to_string(n - equal) +
-                   " and above cannot be estimated: choose a shift of at most " + below +
-                   " in place of Best";
         return "LH moments of shift " + std::to_string(top) + " cannot be estimated, as the " +
                largest + " largest gauged flows are equal: choose a shift of at most " + below;
     }
@@ -153,29 +166,24 @@ std::optional<std::string> fitRefusal(int model, int shift, std::span<const doub
         std::count(sorted.begin(), sorted.begin() + n, sorted[0]) == n - 1)
         return "LH moments: all gauged flows but the largest are equal, so the L skewness is 1, "
                "which no Generalised Pareto has: choose another model";
-    const int first = scan ? 0 : top;
-    for (int h = first; h <= top; ++h) {
-        double t3 = 0.0;
-        if (estimatorFits(model, h, sorted, n, t3)) continue;
-        const std::string name(
-            textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name));
-        if (model != ProbabilityModel::Gev)
-            return "LH moments: the L skewness of the " + std::string(logModel ? "log " : "") +
-                   "flows, " + fixed3(t3) + ", fits no " + name + ": choose another model";
-        std::vector<int> fitting;
-        for (int k = 0; k <= std::min(4, n - 4); ++k) {
-            double other = 0.0;
-            if (equal < n - k && estimatorFits(model, k, sorted, n, other)) fitting.push_back(k);
-        }
-        const std::string what =
-            "the LH skewness of shift " + std::to_string(h) + ", " + fixed3(t3) + ", fits no GEV";
-        const std::string change = fitting.empty() ? "choose another model"
-                                                   : "choose shift " + shiftList(fitting) +
-                                                         (scan ? " in place of Best" : "");
-        return (scan ? "LH moments: the best shift cannot be chosen, as " : "LH moments: ") + what +
-               ": " + change;
+    // Every other fit is of the one shift.
+    const int h = top;
+    double t3 = 0.0;
+    if (estimatorFits(model, h, sorted, n, t3)) return std::nullopt;
+    const std::string name(textio::trimRight(NIVRAMODELMOD::ProbabilityModelTable[model - 1].name));
+    if (model != ProbabilityModel::Gev)
+        return "LH moments: the L skewness of the " + std::string(logModel ? "log " : "") +
+               "flows, " + fixed3(t3) + ", fits no " + name + ": choose another model";
+    std::vector<int> fitting;
+    for (int k = 0; k <= std::min(4, n - 4); ++k) {
+        double other = 0.0;
+        if (equal < n - k && estimatorFits(model, k, sorted, n, other)) fitting.push_back(k);
     }
-    return std::nullopt;
+    const std::string what =
+        "the LH skewness of shift " + std::to_string(h) + ", " + fixed3(t3) + ", fits no GEV";
+    const std::string change =
+        fitting.empty() ? "choose another model" : "choose shift " + shiftList(fitting);
+    return "LH moments: " + what + ": " + change;
 }
 
 std::optional<std::string> fitRefusal(int model, int shift, std::span<const double> flows) {
@@ -209,12 +217,13 @@ const char* fitMoments(std::span<double> sorted, int n, int model, int shift) {
         if (stepStatus != 0)
             FATALQUIT("f-getModelPar/Failed to get model parameters from L moments");
     } else {
-        for (int s = 0; s < 5; ++s) {
-            if (!detail::scanShift(sorted.data(), n, s, stepStatus, stepMessage)) {
-                FATALQUIT("f-LMomentFit/Failed to estimate optimized LH moments for GEV");
-            }
-        }
-        h = detail::chooseShift(state.scanZ);
+        // A shift that cannot be fitted is passed over; fitRefusal has made
+        // sure that one can.
+        std::array<bool, 5> fitted{};
+        for (int s = 0; s < 5; ++s)
+            fitted[s] = detail::scanShift(sorted.data(), n, s, stepStatus, stepMessage);
+        h = detail::chooseShift(state.scanZ, fitted);
+        if (h < 0) FATALQUIT("f-LMomentFit/Failed to estimate optimized LH moments for GEV");
         state.moments = state.scanMoments[h];
         state.parameters = state.scanParameters[h];
         shiftText = "Optimized L moment shift =";

@@ -241,10 +241,21 @@ void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh) {
 namespace detail {
 
 // One step of the shift scan: moments, parameters and the kurtosis statistic
-// of shift h. False on a failure (status and message say which).
+// of shift h. False when the shift cannot be fitted (status and message say
+// why where the moments or the estimator do), its statistic not a number.
 bool scanShift(const double* x, int n, int h, int& status, std::string& message) {
+    state.scanZ[h] = std::numeric_limits<double>::quiet_NaN();
     ESTLHMOM(x, n, h, state.scanMoments[h], status, message);
     if (status != 0) return false;
+    // LH moments of shift h weigh the h + 2 largest of every h + 2 flows: with
+    // n - h or more equal to the largest they have no spread, whatever
+    // rounding leaves of lambda2.
+    int equal = 0;
+    while (equal < n && x[n - 1 - equal] == x[n - 1]) ++equal;
+    if (equal >= n - h) {
+        status = 1;
+        return false;
+    }
     const LhMoments& lh = state.scanMoments[h];
     LhParameters& p = state.scanParameters[h];
     GETGEVPAR(h, lh, p[0], p[1], p[2], status);
@@ -262,16 +273,18 @@ bool scanShift(const double* x, int n, int h, int& status, std::string& message)
     const double variance = a / n + b / (static_cast<double>(n) * n);
     // A variance that is not positive gives no statistic: it never displaces
     // another shift.
-    state.scanZ[h] = variance > 0.0 ? (t4 - tau4) / std::sqrt(variance)
-                                    : std::numeric_limits<double>::quiet_NaN();
+    if (variance > 0.0) state.scanZ[h] = (t4 - tau4) / std::sqrt(variance);
     return true;
 }
 
-// The shift whose |z| is smallest; ties and statistics that are not numbers
-// keep the smaller shift.
-int chooseShift(const std::array<double, 5>& z) {
-    int best = 0;
-    for (int h = 1; h < 5; ++h) {
+int chooseShift(const std::array<double, 5>& z, const std::array<bool, 5>& fitted) {
+    int best = -1;
+    for (int h = 0; h < 5; ++h) {
+        if (!fitted[h]) continue;
+        if (best < 0) {
+            best = h;
+            continue;
+        }
         if (std::isnan(z[h]) || std::isnan(z[best])) continue;
         if (std::fabs(z[h]) < std::fabs(z[best])) best = h;
     }
@@ -283,11 +296,18 @@ int chooseShift(const std::array<double, 5>& z) {
 void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z,
                      int& hbest, int& status, std::string& message) {
     message = "Scan for optimal shift OK";
+    std::array<bool, 5> fitted{};
     for (int h = 0; h < 5; ++h) {
-        if (!detail::scanShift(x, n, h, status, message)) return;
+        fitted[h] = detail::scanShift(x, n, h, status, message);
+        // Too few flows for a shift: the scan needs 8.
+        if (!fitted[h] && n < h + 4) return;
     }
     z = state.scanZ;
-    hbest = detail::chooseShift(z);
+    hbest = detail::chooseShift(z, fitted);
+    if (hbest < 0) {
+        status = 1;
+        return;
+    }
     params = state.scanParameters[hbest];
     status = 0;
 }

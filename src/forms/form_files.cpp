@@ -287,7 +287,7 @@ FormManagerFile openFormManagerFile(std::string_view formFile, std::string_view 
             FATAL_ERROR("f-makeFormFile/Unable to open form file: " + hostPath(formFile) + ": " +
                         textio::systemReason(error) + "&It is looked for in the current folder " +
                         std::filesystem::current_path(ignored).string() +
-                        ": start the program from its own folder, or by its run.sh.");
+                        ": start the program from its own folder.");
         }
         MAKEFORMFILE(textFormFile, formFile);
     }

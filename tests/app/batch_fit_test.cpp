@@ -60,6 +60,10 @@ class BatchFitTest : public ::testing::Test {
     }
 
     std::string program() const { return (folder_ / "bin" / "VombraNivra").string(); }
+    // The fixture with the edits as data.nvd, fitted in batch into
+    // report.txt: the exit status.
+    int fitEdited(const std::string& fixture,
+                  const std::vector<std::pair<int, std::string>>& edits);
 
     NIVRAFILENAMES::EngineOutputFileNames saved_;
     std::vector<std::string> savedProgramFiles_;
@@ -125,27 +129,27 @@ TEST_F(BatchFitTest, AsterisksInTheReportFailTheBatchFit) {
     EXPECT_NE(said.find(note + "\n"), std::string::npos) << said;
 }
 
-// A file no editor has seen meets the editor's range checks, with its texts
-// after the file and the record, before the fit: a zero threshold of 1000
-// would reach the fit's binomial transformation and stop it there; nothing is
-// written.
-TEST_F(BatchFitTest, TheEditorsRangeChecksRefuseTheFile) {
+// A file no editor has seen is refused for a value that the fit's reader
+// refuses or the report cannot print, with the text after the file and the
+// record, before the fit; nothing is written. The data editor's own ranges
+// are not the fit's: a zero threshold beyond the page "General"'s 10, or
+// below 0, is fitted (the log-normal model, global search).
+TEST_F(BatchFitTest, OnlyValuesTheFitOrItsReportCannotTakeAreRefused) {
     struct Case {
         int record;
         const char* text;
         const char* alert;
     };
     const Case cases[] = {
-        {4, "    1    2  0.1000000E+04    1    0    0  0.1000000E+03",
-         "NIVRA data file \"data.nvd\", record 4 (the settings):&The value \"Zero threshold\" > "
-         "upper limit of 10"},
-        {4, "    1    2 -0.1000000E+01    1    0    0  0.1000000E+03",
-         "NIVRA data file \"data.nvd\", record 4 (the settings):&The value \"Zero threshold\" < "
-         "lower limit of 0"},
+        {4, "    1    2  0.1000000E+04    1    0    0  0.1000000E+03", ""},
+        {4, "    1    2 -0.1000000E+01    1    0    0  0.1000000E+03", ""},
         {9, " 0.1320000E+04    0 -1",
-         "NIVRA data file \"data.nvd\", record 9 (gauged value 1):&The value \"Year\" < lower "
-         "limit of 0"},
-        {9, " 0.1320000E+04    0 9999", ""},  // the largest year the editor takes
+         "NIVRA data file \"data.nvd\", record 9 (gauged value 1):&The year of Gauged value 1 is "
+         "-1: years run from 0 to 9999.&Correct it in the data editor."},
+        {9, " 0.1320000E+04    0 9999", ""},  // the largest year the report prints
+        {9, " 0.1320000E+04    0 10000",
+         "NIVRA data file \"data.nvd\", record 9 (gauged value 1):&The year of Gauged value 1 is "
+         "10000: years run from 0 to 9999.&Correct it in the data editor."},
     };
     std::ifstream fixture(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
     std::vector<std::string> lines;
@@ -188,20 +192,31 @@ std::string edited(const std::string& fixture,
     return text;
 }
 
+int BatchFitTest::fitEdited(const std::string& fixture,
+                            const std::vector<std::pair<int, std::string>>& edits) {
+    platform::headless::reset();
+    NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+    std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, edits);
+    fs::remove("report.txt");
+    return NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+}
+
 // Rating option 2, by default with one group of CV 0.1 (the records of
 // option, group count and each group's CV and bound replace record 7): every
 // value (records 9 to 16) and the censored record carry a group, the values'
 // groups as given.
+// The fixture's gauged flows (records 9 to 16, 1981 to 1988).
+const char* const kFlows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04", "0.5120000E+03",
+                              "0.9730000E+03", "0.1650000E+04", "0.3880000E+03", "0.1105000E+04"};
+
 std::vector<std::pair<int, std::string>> withErrorGroups(
     const std::vector<int>& groups,
     const std::string& ratingRecords = "    2\n    1\n 0.1000000E+00 0.0000000E+00") {
-    const char* const flows[] = {"0.1320000E+04", "0.8450000E+03", "0.2210000E+04",
-                                 "0.5120000E+03", "0.9730000E+03", "0.1650000E+04",
-                                 "0.3880000E+03", "0.1105000E+04"};
     std::vector<std::pair<int, std::string>> edits{{7, ratingRecords}};
     for (int i = 0; i < 8; ++i)
-        edits.emplace_back(9 + i, " " + std::string(flows[i]) + "    " + std::to_string(groups[i]) +
-                                      "    0 " + std::to_string(1981 + i));
+        edits.emplace_back(9 + i, " " + std::string(kFlows[i]) + "    " +
+                                      std::to_string(groups[i]) + "    0 " +
+                                      std::to_string(1981 + i));
     edits.emplace_back(18, " 0.3000000E+04           1           9        1970        1979    1");
     return edits;
 }
@@ -218,12 +233,34 @@ std::vector<std::pair<int, std::string>> withSettings(
     return edits;
 }
 
-// A batch fit meets the data editor's checks and the checks before a fit, with
-// their texts after the data file and its record: a file they refuse is not
-// fitted (it was fitted, or stopped the program, before), and nothing is
-// written. The fixture: a Gumbel fit of 8 flows (records 9 to 16, 1981 to
-// 1988) and one censored record (record 18: 1970-1979 above 3000 once).
-TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
+// The first `excluded` of the fixture's flows left out of the fit.
+std::vector<std::pair<int, std::string>> excludingTheFirst(int excluded) {
+    std::vector<std::pair<int, std::string>> edits;
+    for (int i = 0; i < excluded; ++i)
+        edits.emplace_back(9 + i,
+                           " " + std::string(kFlows[i]) + "    1 " + std::to_string(1981 + i));
+    return edits;
+}
+
+// The log-normal model with a zero threshold of 10 and every flow at or below
+// it (10 down to 3), the censored threshold 30, under the inference method.
+std::vector<std::pair<int, std::string>> allAtOrBelowTheZeroThreshold(int inferenceMethod) {
+    std::vector<std::pair<int, std::string>> edits{
+        {4, "    1    1  0.1000000E+02    " + std::to_string(inferenceMethod) +
+                "    0    0  0.1000000E+03"},
+        {18, " 0.3000000E+02           1           9        1970        1979"}};
+    for (int i = 0; i < 8; ++i)
+        edits.emplace_back(9 + i, textio::format("(E14.7,2I5)", {10.0 - i, 0, 1981 + i}));
+    return edits;
+}
+
+// A batch fit refuses what the fit cannot take (what its reader cannot read
+// or would stop on, what would stop the fit or print asterisks), with the
+// screens' texts after the data file and its record: a file refused is not
+// fitted, and nothing is written. The fixture: a Gumbel fit of 8 flows
+// (records 9 to 16, 1981 to 1988) and one censored record (record 18:
+// 1970-1979 above 3000 once).
+TEST_F(BatchFitTest, WhatTheFitCannotTakeIsRefusedWithFileAndRecord) {
     const std::string fixture = NIVRA_TEST_SOURCE_DIR "/app/data/batch_checks.nvd";
     const std::string file = "NIVRA data file \"data.nvd\"";
     struct Case {
@@ -237,42 +274,15 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
          {{1, "NIVRA data file  3l0"}},
          file + ", record 1:&NIVRA file does not have a version number on the first line of the "
                 "data file"},
-        {"censored records that share years",
-         {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
-          {18,
-           " 0.3000000E+04           1           9        1970        1979\n"
-           " 0.3500000E+04           1           4        1975        1979"}},
-         file + ", record 19 (censored record 2):&Censored record  1 overlaps with censored "
-                "record   2"},
-        {"years above and below one short of the period",
-         {{18, " 0.3000000E+04           1           8        1970        1979"}},
-         file + ", record 18 (censored record 1):&Number of years in censored record  1 must "
-                "equal sum of years above and below"},
-        {"a start year after the end year",
-         {{18, " 0.3000000E+04           1           9        1979        1970"}},
-         file + ", record 18 (censored record 1):&Start year of censored record cannot be "
-                "greater than end year"},
-        {"a gauged year inside a censored period",
-         {{18, " 0.3000000E+04           1           9        1980        1989"}},
-         file + ", record 18 (censored record 1):&Gauged year     1981 overlaps with censored "
-                "record  1&with start year      1980 and end year      1989"},
-        {"an excluded year may lie inside it",
-         {{9, " 0.1320000E+04    1 1981"},
-          {18, " 0.3000000E+04           1           0        1981        1981"}},
-         ""},
-        {"inference method 3",
-         {{4, "    3    1  0.0000000E+00    3    0    0  0.1000000E+03"}},
-         file + ", record 4 (the settings):&The inference method is 3: it must be 1 (Bayesian "
-                "inference) or 2 (LH moments).&Choose one on the page \"General\" of the data "
-                "editor."},
         {"a gauged value the report cannot print",
          {{10, " 0.1320000E+10    0 1982"}},
-         file + ", record 10 (gauged value 2):&The value \"Value\" > upper limit of "
-                "999999999.99"},
+         file + ", record 10 (gauged value 2):&Gauged value 2 (year 1982) is 1.32E+09: the report "
+                "prints values from -99999999.99 to 999999999.99.&Correct it in the data editor."},
         {"a threshold the report cannot print",
          {{18, " 0.3000000E+10           1           9        1970        1979"}},
-         file + ", record 18 (censored record 1):&The value \"Value\" > upper limit of "
-                "999999999.99"},
+         file + ", record 18 (censored record 1):&The threshold of censored record 1 is 3E+09: "
+                "the report prints values from -99999999.99 to 999999999.99.&Correct it in the "
+                "data editor."},
         {"a threshold below every flow with no year below it",
          {{18, " 0.1000000E+03           1           0        1970        1970"}},
          file + ", record 18 (censored record 1):&Censored record 1 has no plotting position: "
@@ -280,9 +290,7 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
                 "it has years below.&Raise the threshold or enter years below it (page "
                 "\"Censoring of observed values\")."},
         // The fit takes a file whatever its label, so the checks do too.
-        {"a misspelt label: fitted",
-         {{1, "NIVRA dtaa file  310"}},
-         ""},
+        {"a misspelt label: fitted", {{1, "NIVRA dtaa file  310"}}, ""},
         {"a misspelt label and a threshold below every flow with no year below it (the checks "
          "were passed by, and the fit stopped: \"Rank < 1\")",
          {{1, "NIVRA dtaa file  310"},
@@ -291,14 +299,6 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
                 "its threshold is below every uncensored gauged flow and no record at or below "
                 "it has years below.&Raise the threshold or enter years below it (page "
                 "\"Censoring of observed values\")."},
-        {"a misspelt label and censored records that share years",
-         {{1, "NIVRA dtaa file  310"},
-          {17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
-          {18,
-           " 0.3000000E+04           1           9        1970        1979\n"
-           " 0.3500000E+04           1           4        1975        1979"}},
-         file + ", record 19 (censored record 2):&Censored record  1 overlaps with censored "
-                "record   2"},
         {"a threshold above every flow with none above it, and a lower record with a year "
          "above (the fit stopped: \"Rank > n\")",
          {{17, "    2  10.00   0.50  50.00    0 -0.100000E+01"},
@@ -306,34 +306,20 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
            " 0.3000000E+04           0          10        1970        1979\n"
            " 0.1000000E+04           1           0        1969        1969"}},
          ""},
-        {"every flow at or below the log-normal zero threshold",
-         {{4, "    1    1  0.1000000E+02    1    0    0  0.1000000E+03"},
-          {9, " 0.1000000E+02    0 1981"},
-          {10, " 0.9000000E+01    0 1982"},
-          {11, " 0.8000000E+01    0 1983"},
-          {12, " 0.7000000E+01    0 1984"},
-          {13, " 0.6000000E+01    0 1985"},
-          {14, " 0.5000000E+01    0 1986"},
-          {15, " 0.4000000E+01    0 1987"},
-          {16, " 0.3000000E+01    0 1988"},
-          {18, " 0.3000000E+02           1           9        1970        1979"}},
+        {"every flow at or below the log-normal zero threshold", allAtOrBelowTheZeroThreshold(1),
+         file + ", record 4 (the settings):&Every uncensored gauged flow is at or below the zero "
+                "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
+                "page \"General\" of the data editor."},
+        {"the same under inference method 3, which the fit takes as Bayesian",
+         allAtOrBelowTheZeroThreshold(3),
          file + ", record 4 (the settings):&Every uncensored gauged flow is at or below the zero "
                 "threshold of 10: the fit needs one above it.&Lower the zero threshold on the "
                 "page \"General\" of the data editor."},
         {"rating option 3", {{7, "    3"}}, file + ", record 7:&Illegal rating error option 3"},
-        // The page "Errors in observed values" in a file: flows from 1000 in
-        // group 2, its record 10.
-        {"CV(2) below CV(1)", twoGroups("0.3000000E+00", "0.2000000E+00"),
-         file + ", record 10 (error group 2):&CV(2) must be > than CV(1)"},
-        {"CV(2) equal to CV(1)", twoGroups("0.2000000E+00", "0.2000000E+00"), ""},
-        {"CV(2) of 0.25 under error-model code 2, which the fit takes as log-normal",
-         withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
-                      "    3    1  0.0000000E+00    1    0    2  0.1000000E+03"),
-         ""},
-        {"CV(2) of 0.25 under the normal error model",
-         withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
-                      "    3    1  0.0000000E+00    1    0    1  0.1000000E+03"),
-         file + ", record 10 (error group 2):&The value \"CV(2)\" > upper limit of 0.2"},
+        // The fit's reader stops on a coefficient above 10 under either option.
+        {"a CV of 11 under rating option 2",
+         withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.1100000E+02 0.0000000E+00"),
+         file + ", record 9:&CV cannot exceed 10"},
         // Group 1's bound has no field in the editor, but is written back and
         // printed in the verbose report.
         {"the rated lower bound of group 1 beyond what the report prints",
@@ -347,17 +333,24 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
          file + ", record 4 (the settings):&The search method is 3: it must be 1 (quasi-Newton "
                 "gradient search) or 2 (global probabilistic search).&The data editor has no "
                 "field for it: correct it in the data file, after the probability model."},
+        {"search method 3 under inference method 0, which the fit takes as Bayesian",
+         {{4, "    3    3  0.0000000E+00    0    0    0  0.1000000E+03"}},
+         file + ", record 4 (the settings):&The search method is 3: it must be 1 (quasi-Newton "
+                "gradient search) or 2 (global probabilistic search).&The data editor has no "
+                "field for it: correct it in the data file, after the probability model."},
         {"search method 3 under LH moments, which make no search",
          {{4, "    3    3  0.0000000E+00    2    0    0  0.1000000E+03"}},
          ""},
         {"a used value in error group 2 of 1", withErrorGroups({1, 2, 1, 1, 1, 1, 1, 1}),
          file + ", record 12 (gauged value 2):&Illegal gauged CV group"},
-        {"5 of 8 values excluded, no prior",
-         {{9, " 0.1320000E+04    1 1981"},
-          {10, " 0.8450000E+03    1 1982"},
-          {11, " 0.2210000E+04    1 1983"},
-          {12, " 0.5120000E+03    1 1984"},
-          {13, " 0.9730000E+03    1 1985"}},
+        // The Gumbel fit of one flow gives no result, and of none.
+        {"7 of 8 values excluded, no prior", excludingTheFirst(7),
+         file + ":&There are fewer than 2 uncensored gauged flows above the threshold.&"
+                "Calibration is not allowed"},
+        // The GEV fit of 3 flows gives no result.
+        {"5 of 8 values excluded, GEV, no prior",
+         withSettings(excludingTheFirst(5),
+                      "    4    1  0.0000000E+00    1    0    0  0.1000000E+03"),
          file + ":&There are fewer than 4 uncensored gauged flows above the threshold.&"
                 "Calibration is not allowed"},
         {"LH moments of 8 equal flows",
@@ -382,11 +375,7 @@ TEST_F(BatchFitTest, TheEditorsAndTheFitsChecksRefuseWithFileAndRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::headless::reset();
-        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-        std::ofstream("data.nvd", std::ios::trunc) << edited(fixture, c.edits);
-        fs::remove("report.txt");
-        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const int status = fitEdited(fixture, c.edits);
         const auto& shown = platform::headless::modalTexts();
         if (c.alert.empty()) {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
@@ -480,6 +469,103 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     }
 }
 
+// A batch fit fits what the fit reads, whatever the data editor's pages would
+// say of it (each of these was refused before, or could not be read): the fit
+// reads no period of a censored record, no order of the error groups, no
+// count of the screens, and takes inference codes other than 2 as Bayesian.
+// Each ends with status 0, no alert and a report that holds its quantile
+// table. The fixture: a Gumbel fit of 8 flows (records 9 to 16, 1981 to 1988)
+// and one censored record (record 18: 1970-1979 above 3000 once).
+TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
+    const std::string fixture = NIVRA_TEST_SOURCE_DIR "/app/data/batch_checks.nvd";
+    const std::string twoRecords = "    2  10.00   0.50  50.00    0 -0.100000E+01";
+    struct Case {
+        const char* why;
+        std::vector<std::pair<int, std::string>> edits;
+    };
+    const std::vector<Case> cases = {
+        {"years above and below one short of the period",
+         {{18, " 0.3000000E+04           1           8        1970        1979"}}},
+        {"an end year before the start year",
+         {{18, " 0.3000000E+04           1           9        1979        1970"}}},
+        {"censored records that share years",
+         {{17, twoRecords},
+          {18,
+           " 0.3000000E+04           1           9        1970        1979\n"
+           " 0.3500000E+04           1           4        1975        1979"}}},
+        {"a misspelt label and censored records that share years",
+         {{1, "NIVRA dtaa file  310"},
+          {17, twoRecords},
+          {18,
+           " 0.3000000E+04           1           9        1970        1979\n"
+           " 0.3500000E+04           1           4        1975        1979"}}},
+        // An older file saved: its periods derived from the year 1000 on.
+        {"a record of 0 and 0 years, and one of 10 and 990 over the gauged years",
+         {{17, twoRecords},
+          {18,
+           " 0.5000000E+04           0           0        1000         999\n"
+           " 0.3000000E+04          10         990        1000        1999"}}},
+        {"a gauged year inside a censored period",
+         {{18, " 0.3000000E+04           1           9        1980        1989"}}},
+        {"an excluded year inside it",
+         {{9, " 0.1320000E+04    1 1981"},
+          {18, " 0.3000000E+04           1           0        1981        1981"}}},
+        // As other programs give a historical period: its floods as gauged
+        // values inside it, and the years below its threshold.
+        {"the floods of 1897, 1919 and 1927 as gauged values, 37 years below 3000 in 1890-1929",
+         {{8, "   11"},
+          {16,
+           " 0.1105000E+04    0 1988\n 0.4100000E+04    0 1897\n 0.3600000E+04    0 1919\n"
+           " 0.3300000E+04    0 1927"},
+          {18, " 0.3000000E+04           0          37        1890        1929"}}},
+        {"inference method 0", {{4, "    3    1  0.0000000E+00    0    0    0  0.1000000E+03"}}},
+        {"inference method 3", {{4, "    3    1  0.0000000E+00    3    0    0  0.1000000E+03"}}},
+        {"CV(2) below CV(1)", twoGroups("0.3000000E+00", "0.2000000E+00")},
+        {"CV(2) of 0.25 under the normal error model, more than the editor takes",
+         withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
+                      "    3    1  0.0000000E+00    1    0    1  0.1000000E+03")},
+        {"CV(1) of 2, more than the editor takes",
+         withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.2000000E+01 0.0000000E+00")},
+        {"three flows as Gumbel, no prior", excludingTheFirst(5)},
+        {"two flows as log-normal, no prior",
+         withSettings(excludingTheFirst(6),
+                      "    1    1  0.0000000E+00    1    0    0  0.1000000E+03")},
+        // The fit reads a record without rating errors as its threshold and
+        // year counts, and the records after it as the next records.
+        {"censored records of three items without rating errors",
+         {{17, twoRecords},
+          {18,
+           " 0.3000000E+04           1           9\n"
+           " 0.2500000E+04           2           8"}}},
+        {"the settings without the plot's largest period",
+         {{4, "    3    1  0.0000000E+00    1    0    0"}}},
+        {"the censored count alone on its record", {{17, "    1"}}},
+        // Shifts 2 to 4 have no spread at the top: the best of 0 and 1.
+        {"the best LH shift of the GEV over eight tied largest floods",
+         {{4, "    4    1  0.0000000E+00    2   -1    0  0.1000000E+03"},
+          {8, "   10"},
+          {9, " 0.1000000E+03    0 1981"},
+          {10, " 0.1000000E+03    0 1982"},
+          {11, " 0.1000000E+03    0 1983"},
+          {12, " 0.1000000E+03    0 1984"},
+          {13, " 0.1000000E+03    0 1985"},
+          {14, " 0.1000000E+03    0 1986"},
+          {15, " 0.1000000E+03    0 1987"},
+          {16, " 0.1000000E+03    0 1988\n 0.5000000E+02    0 1989\n 0.6000000E+02    0 1990"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int status = fitEdited(fixture, c.edits);
+        const auto& shown = platform::headless::modalTexts();
+        EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+        EXPECT_TRUE(shown.empty());
+        std::ifstream report("report.txt");
+        const std::string text((std::istreambuf_iterator<char>(report)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("AEP 1 in Y"), std::string::npos) << "no quantile table";
+    }
+}
+
 // A refusal names the data file as given: with a long path it runs past the
 // 350 characters an alert holds, and is said whole on standard error all the
 // same, in the alert's lines (it ended in "(page \"Censori").
@@ -508,8 +594,7 @@ TEST_F(BatchFitTest, ARefusalNamingALongPathIsSaidWhole) {
 }
 
 // A file of an older version is refused for its version, as the fit reads
-// only its own, before any value is checked (this one's CV(2) of 0.4 is more
-// than the editor takes).
+// only its own, before anything else of the file is read.
 TEST_F(BatchFitTest, AnOlderVersionIsRefusedForItsVersionFirst) {
     fs::copy_file(NIVRA_TEST_SOURCE_DIR "/app/data/version210.nvd", "data.nvd");
     EXPECT_EQ(NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt"), 1);

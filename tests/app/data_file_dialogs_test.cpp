@@ -184,10 +184,60 @@ TEST_F(DataFileDialogs, SaveAsWritesTheDataInMemory) {
     EXPECT_EQ(name, path("copy.nvd"));
     ASSERT_EQ(headless::modalTexts().size(), 1u);
     EXPECT_EQ(headless::modalTexts()[0], "Cannot save onto current file");
-    EXPECT_EQ(headless::fileDialogCalls()[1].kind, platform::FileDialogKind::Save);
+    // The dialog asks nothing of an existing name: Save as checks the name it writes.
+    EXPECT_EQ(headless::fileDialogCalls()[1].kind, platform::FileDialogKind::SaveNew);
     EXPECT_EQ(slurp(path("site.nvd")), before);
     const std::string copy = slurp(path("copy.nvd"));
     EXPECT_EQ(copy.substr(0, 21 + 21), "NIVRA data file  310\nEdited, not yet saved");
+}
+
+// The name checked is the name written, ".nvd" added: an existing file of
+// that name is refused as New refuses it, and stays as it was; so does the
+// current file under another spelling (without its extension, relative to
+// the current folder, through a link or a hard link, with "./" and ".."),
+// where the names were compared as typed. Each refusal shows the dialog again;
+// then a new name is written.
+TEST_F(DataFileDialogs, SaveAsRefusesEveryExistingFileAndTheCurrentOneUnderAnyName) {
+    openSite();
+    floodDataSet.title1 = textio::padTo("Edited, not yet saved", 70);
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", path("backcreek.nvd"));
+    fs::create_symlink(path("site.nvd"), path("link.nvd"));
+    fs::create_hard_link(path("site.nvd"), path("hard.nvd"));
+    fs::create_directory(path("sub"));
+    const std::string site = slurp(path("site.nvd"));
+    const std::string backcreek = slurp(path("backcreek.nvd"));
+    const fs::path here = fs::current_path();
+    fs::current_path(folder_);
+    struct Case {
+        std::string typed;  // as the dialog hands it back
+        const char* alert;
+    };
+    const Case cases[] = {
+        {path("backcreek"), "File already exists"},
+        {path("backcreek.nvd"), "File already exists"},
+        {path("site"), "Cannot save onto current file"},
+        {"site.nvd", "Cannot save onto current file"},
+        {"./sub/../site", "Cannot save onto current file"},
+        {path("link.nvd"), "Cannot save onto current file"},
+        {path("hard"), "Cannot save onto current file"},
+    };
+    for (const Case& c : cases) headless::answerNextFileDialog(c.typed);
+    headless::answerNextFileDialog(path("copy"));
+    for (std::size_t i = 0; i < std::size(cases); ++i) answerDialog();
+    std::string name = path("site.nvd");
+    GETNIVRAFILE(4, name);
+    fs::current_path(here);
+    std::vector<std::string> alerts;
+    for (const Case& c : cases) alerts.emplace_back(c.alert);
+    EXPECT_EQ(front_end_testing::dialogMessages(), alerts);
+    EXPECT_TRUE(headless::modalTexts().empty());
+    EXPECT_EQ(headless::fileDialogCalls().size(), std::size(cases) + 1);
+    EXPECT_EQ(name, path("copy.nvd"));
+    EXPECT_EQ(slurp(path("site.nvd")), site);
+    EXPECT_EQ(slurp(path("backcreek.nvd")), backcreek);
+    EXPECT_FALSE(fs::exists(path("backcreek.nvd.nvd")));
+    EXPECT_EQ(slurp(path("copy.nvd")).substr(0, 21 + 21),
+              "NIVRA data file  310\nEdited, not yet saved");
 }
 
 TEST_F(DataFileDialogs, SaveAsCancelledOrFailedKeepsTheName) {

@@ -72,21 +72,28 @@ ReadResult writeFile(const std::string& path) {
 struct EngineFault {
     std::string text;
 };
-bool engineReads(const std::string& path) {
+// The fault the engine's reader stops on, or nothing when it reads the file
+// (status: its own, 1 for another version).
+std::optional<std::string> engineFault(const std::string& path, int& status) {
     engine_seam::setFatalHandler(
         [](std::string_view text) { throw EngineFault{std::string(text)}; });
     std::ifstream in(path, std::ios::binary);
-    int status = 0;
+    status = 0;
     std::string message;
-    bool read = true;
+    std::optional<std::string> fault;
     try {
         READNIVRADATA(in, status, message);
-    } catch (const EngineFault& fault) {
-        ADD_FAILURE() << path << ": " << fault.text;
-        read = false;
+    } catch (const EngineFault& stop) {
+        fault = stop.text;
     }
     engine_seam::setFatalHandler(nullptr);
-    return read && status == 0;
+    return fault;
+}
+bool engineReads(const std::string& path) {
+    int status = 0;
+    const std::optional<std::string> fault = engineFault(path, status);
+    if (fault) ADD_FAILURE() << path << ": " << *fault;
+    return !fault && status == 0;
 }
 
 void expectDefaultPrior(const FloodDataSet& d) {
@@ -508,29 +515,29 @@ TEST_F(DataFileTest, TheLayoutSaysWhereEachPartWasRead) {
     EXPECT_EQ(layout.refusedAt, 0);
 }
 
-// The screens take no file without the label; a caller that takes any label
-// (the batch fit, as the fit itself) reads one whose version field it can
-// read, and is told whether it could.
+// The screens take no file without the label; the reading as the fit reads
+// (the batch fit's) takes one whose version field it can read, and is told
+// whether it could.
 TEST_F(DataFileTest, AWrongLabelIsReadOnlyWhenTheCallerTakesAnyLabelAndTheVersionReads) {
-    using NIVRAGUIMOD::detail::Label;
+    using NIVRAGUIMOD::detail::Reading;
     const std::string notLabelled = "\"site.nvd\" is not recognised to be a NIVRA data file";
     const std::string noVersion =
         "NIVRA file does not have a version number on the first line of the data file";
     struct Case {
         const char* first;  // the first record
-        Label label;
+        Reading reading;
         int status;
         const char* message;  // when refused
         int version;
         bool versionReadable;
     };
     const Case cases[] = {
-        {"NIVRA data fiel  310", Label::Required, 1, notLabelled.c_str(), 0, true},
-        {"NIVRA data fiel  310", Label::AnyWithVersion, 0, "", 310, true},
-        {"NIVRA data fiel  abc", Label::AnyWithVersion, 1, notLabelled.c_str(), 0, false},
-        {"NIVRA data fiel", Label::AnyWithVersion, 1, noVersion.c_str(), 0, true},  // blank is 0
-        {"NIVRA data file  abc", Label::Required, 1, noVersion.c_str(), 0, false},
-        {"NIVRA data file  310", Label::Required, 0, "", 310, true},
+        {"NIVRA data fiel  310", Reading::Program, 1, notLabelled.c_str(), 0, true},
+        {"NIVRA data fiel  310", Reading::Fit, 0, "", 310, true},
+        {"NIVRA data fiel  abc", Reading::Fit, 1, notLabelled.c_str(), 0, false},
+        {"NIVRA data fiel", Reading::Fit, 1, noVersion.c_str(), 0, true},  // blank is 0
+        {"NIVRA data file  abc", Reading::Program, 1, noVersion.c_str(), 0, false},
+        {"NIVRA data file  310", Reading::Program, 0, "", 310, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -540,7 +547,7 @@ TEST_F(DataFileTest, AWrongLabelIsReadOnlyWhenTheCallerTakesAnyLabelAndTheVersio
         FloodDataSet d;
         std::string message;
         NIVRAGUIMOD::detail::DataFileLayout layout;
-        EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, &layout, c.label),
+        EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, &layout, c.reading),
                   c.status);
         if (c.status != 0) {
             EXPECT_EQ(message, c.message);
@@ -554,10 +561,85 @@ TEST_F(DataFileTest, AWrongLabelIsReadOnlyWhenTheCallerTakesAnyLabelAndTheVersio
     std::string message;
     NIVRAGUIMOD::detail::DataFileLayout layout;
     EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(empty, "site.nvd", d, message, &layout,
-                                                Label::AnyWithVersion),
+                                                Reading::Fit),
               1);
     EXPECT_EQ(message, notLabelled);
     EXPECT_FALSE(layout.versionReadable);
+}
+
+// Read as the fit reads (the batch fit's reading), a file of the current
+// version takes the records as the fit's own reader does: the settings'
+// first six items, the censored count alone, a record without rating errors
+// as its threshold and year counts; and a CV above 10 is refused under rating
+// option 2 too. What the engine's reader takes, this reading takes, and the
+// reverse; the screens' reading takes the records as the writer lays them out.
+TEST_F(DataFileTest, TheFitsReadingTakesTheRecordsAsTheFitsReaderDoes) {
+    using NIVRAGUIMOD::detail::Reading;
+    // Rating option 0, one censored record of three items (record 13), the
+    // next one of five.
+    std::vector<std::string> optionZero = {
+        "NIVRA data file  310",
+        "Option 0, censored records as the fit reads them",
+        "",
+        "    3    1  0.0000000E+00    1    0    0  0.1000000E+03",
+        "Peak flow",
+        "m^3/s",
+        "    0",
+        "    2",
+        " 0.8000000E+02    0 2001",
+        " 0.1500000E+03    0 2002",
+        "    2  10.00   0.50  50.00    0 -0.100000E+01",
+        " 0.4000000E+03           2          48",
+        " 0.5000000E+03           1           9        1990        1999",
+    };
+    optionZero.insert(optionZero.end(), kBaseFile.begin() + 15, kBaseFile.end());
+    struct Case {
+        const char* why;
+        std::vector<std::string> lines;
+        int program, fit;  // the status of each reading
+    };
+    const auto with = [](std::vector<std::string> lines, int record, const std::string& text) {
+        lines.at(static_cast<std::size_t>(record - 1)) = text;
+        return lines;
+    };
+    const Case cases[] = {
+        {"a censored record of three items", optionZero, 1, 0},
+        {"the settings without the plot's largest period",
+         with(kBaseFile, 4, "    4    1  0.0000000E+00    1    0    0"), 1, 0},
+        {"the censored count alone on its record", with(kBaseFile, 14, "    1"), 1, 0},
+        {"a CV of 11 under rating option 2",
+         with(kBaseFile, 10, " 0.1100000E+02 0.1000000E+03"), 0, 1},
+        {"the base file", kBaseFile, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const auto& [reading, status] :
+             {std::pair{Reading::Program, c.program}, std::pair{Reading::Fit, c.fit}}) {
+            std::istringstream in(joined(c.lines));
+            FloodDataSet d;
+            std::string message;
+            EXPECT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, nullptr,
+                                                        reading),
+                      status)
+                << message;
+        }
+        const std::string file = path("fit.nvd");
+        std::ofstream(file) << joined(c.lines);
+        int status = -1;
+        EXPECT_EQ(!engineFault(file, status).has_value(), c.fit == 0) << "the engine's reader";
+    }
+    // Each censored record's three items, its years left out, and the prior
+    // block from its own records on.
+    std::istringstream in(joined(optionZero));
+    FloodDataSet d;
+    std::string message;
+    ASSERT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message, nullptr, Reading::Fit),
+              0);
+    expectCensored(d, 0, 400, 2, 48, 0, 0);
+    expectCensored(d, 1, 500, 1, 9, 0, 0);
+    EXPECT_EQ(d.priorModel, 4);
+    EXPECT_EQ(d.priorMean[0][0], 1.1);
+    EXPECT_EQ(d.priorMatrix[4][2][2], 53.0);
 }
 
 // A folder opens as a stream but cannot be read: the reader says so with the

@@ -177,6 +177,10 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
     unplaced.censoredThreshold[0] = 50;
     unplaced.yearsAbove[0] = 1;
     unplaced.startYear[0] = unplaced.endYear[0] = 1800;
+    const std::string kUnplaced =
+        "Censored record 1 has no plotting position: its threshold is below every uncensored "
+        "gauged flow and no record at or below it has years below.&Raise the threshold or enter "
+        "years below it (page \"Censoring of observed values\").";
 
     struct Case {
         const char* name;
@@ -290,14 +294,19 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          {alert("The value \"Parameter samples\" > upper limit of " + mostSamples)}},
         // The plot shows what its curves hold, however far the period.
         {"a largest return period of 200000", farPlot, "", true, {}},
-        // What the editor keeps from the fit, from a file it has not checked,
-        // and what would stop the fit, said before it.
-        {"inference method 0",
-         otherMethod,
+        // The fit takes any method but LH moments as Bayesian inference, and
+        // the checks with it.
+        {"inference method 0", otherMethod, "", true, {}},
+        {"inference method 0 and a threshold below every flow, no year below it",
+         [&] {
+             FloodDataSet d = unplaced;
+             d.inferenceMethod = 0;
+             return d;
+         }(),
          ".",
          false,
-         {alert("The inference method is 0: it must be 1 (Bayesian inference) or 2 (LH "
-                "moments).&Choose one on the page \"General\" of the data editor.")}},
+         {alert(kUnplaced)}},
+        // What would stop the fit, said before it.
         {"search method 3",
          otherSearch,
          ".",
@@ -306,12 +315,17 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
                 "(global probabilistic search).&The data editor has no field for it: correct it "
                 "in the data file, after the probability model.")}},
         {"LH moments make no search", lhMoments(otherSearch), "", true, {}},
-        {"CV(2) below CV(1)",
-         errorGroups(0.3, 0.2),
+        // The pages "Errors in observed values" and "Censoring of observed
+        // values" check what they show; the fit reads neither the order of
+        // the coefficients nor the years of a record.
+        {"CV(2) below CV(1)", errorGroups(0.3, 0.2), "", true, {}},
+        // The fit's reader would stop on it.
+        {"a CV(2) of 11",
+         errorGroups(0.3, 11),
          ".",
          false,
-         {alert("CV(2) must be > than CV(1)")}},
-        {"CV(2) equal to CV(1)", errorGroups(0.2, 0.2), "", true, {}},
+         {alert("The coefficient of variation of error group 2 is 11: the fit takes up to "
+                "10.&Correct it on the page \"Errors in observed values\" of the data editor.")}},
         {"the rated lower bound of group 1 beyond what the report prints",
          farFirstBound,
          ".",
@@ -319,12 +333,24 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          {alert("The rated lower bound of error group 1 is 2E+09: the report prints values from "
                 "-99999999.99 to 999999999.99.&The data editor has no field for it: correct it "
                 "in the data file, after the coefficient of variation of error group 1.")}},
-        {"censored records that share years",
-         overlapping,
-         ".",
-         false,
-         {alert("Censored record  1 overlaps with censored record   2")}},
-        {"LH moments take no censored record", lhMoments(overlapping), "", true, {}},
+        {"censored records that share years", overlapping, "", true, {}},
+        {"an older file: a record of 0 and 0 years, one of 10 and 990 over the gauged years, "
+         "their periods derived from 1000 on",
+         [] {
+             int status = -1;
+             std::string message;
+             NIVRAGUIMOD::READNIVRAFILE(
+                 NIVRA_TEST_SOURCE_DIR "/app/data/version300_derived_periods.nvd", status,
+                 message);
+             EXPECT_EQ(status, 0) << message;
+             EXPECT_EQ(floodDataSet.startYear[0], 1000);
+             EXPECT_EQ(floodDataSet.endYear[0], 999);
+             EXPECT_EQ(floodDataSet.endYear[1], 1999);
+             return floodDataSet;
+         }(),
+         "",
+         true,
+         {}},
         {"every log-normal flow at or below the zero threshold",
          allZero,
          ".",
@@ -342,13 +368,7 @@ TEST_F(MainWindow, ChecksBeforeAFit) {
          ".",
          false,
          {alert("LH moments: all gauged flows are equal, so no model can be fitted")}},
-        {"a threshold below every flow, no year below it",
-         unplaced,
-         ".",
-         false,
-         {alert("Censored record 1 has no plotting position: its threshold is below every "
-                "uncensored gauged flow and no record at or below it has years below.&Raise the "
-                "threshold or enter years below it (page \"Censoring of observed values\").")}},
+        {"a threshold below every flow, no year below it", unplaced, ".", false, {alert(kUnplaced)}},
         {"the same with a year below",
          [&] {
              FloodDataSet d = unplaced;

@@ -91,7 +91,7 @@ TEST_F(StartedElsewhere, SaysWhereItLookedAndWhereTheProgramIsAndFails) {
         "VOMBRA Nivra cannot start here: its form file Tools/nivraForms.frm is not in the "
         "current folder:&" +
         std::filesystem::current_path().string() + "&The program is in the folder:&" +
-        programFolder + "&Start it from there, or by its run.sh.");
+        programFolder + "&Start it from there.");
     const std::string example = NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd";
     for (std::vector<std::string> arguments : {std::vector<std::string>{"VombraNivra"},
                                                std::vector<std::string>{"VombraNivra", example}}) {

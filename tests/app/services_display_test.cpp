@@ -15,6 +15,7 @@
 #include "platform/session.h"
 #include "toolkit/events.h"
 #include "toolkit/graphics_state.h"
+#include "textio/host_path.h"
 #include "toolkit/system_services.h"
 
 // Xlib last: its macros (None, Status) would clash with the headers above.
@@ -265,6 +266,61 @@ TEST_F(DisplayServices, OnlyThePlainSaveDialogAsksAboutAnExistingName) {
     std::string line;
     std::getline(kept, line);
     EXPECT_EQ(line, "kept");
+}
+
+// Enter in the name field chooses as the Open or Save button does, in the
+// dialogs of the File menu's Open, New and Save as: one Return, once the
+// name is in the field, ends each dialog with the name typed (a name that
+// exists for Open and New, which would otherwise ask to create it; a new one
+// for Save as). Left to the field, one Return now and then did nothing.
+TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
+    const fs::path folder = fs::path(NIVRA_ARTEFACT_DIR) / "dialog_enter";
+    fs::create_directories(folder);
+    std::ofstream(folder / "site1.nvd") << "NIVRA data file  310\n";
+    std::ofstream(fs::current_path() / "enter_site.nvd") << "NIVRA data file  310\n";
+    const Window ours = ourWindow();
+    struct Case {
+        const char* title;  // of the dialog
+        const char* mode;
+        std::string typed;  // into the location field (Open) or the name field
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Open", "Old", (folder / "site1.nvd").string(), "site1.nvd"},
+        {"Open", "New", "enter_site.nvd", "enter_site.nvd"},
+        {"Save As", "New", "enter_save.nvd", "enter_save.nvd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.mode);
+        bool closed = false;
+        std::thread answer([&] {
+            ds::Driver x;
+            const ds::WindowId dialog = x.windowNamed(c.title);
+            const bool location = std::string(c.mode) == "Old";
+            if (dialog == 0 || !x.typeIntoFileDialog(dialog, c.typed, location)) return;
+            x.focus(dialog);
+            x.key("Return");
+            closed = ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(10));
+            if (closed) return;
+            // Not chosen: cancelled, so that the call comes back.
+            ds::waitUntil([&] {
+                for (ds::WindowId w : x.windowsOf(getpid()))
+                    if (w != ours && x.shown(w)) {
+                        x.focus(w);
+                        x.key("Escape");
+                    }
+                return !x.shown(dialog);
+            });
+        });
+        std::string file(40, ' '), chosenFolder(200, ' ');
+        if (std::string(c.title) == "Open")
+            MYOPENFILEDIALOG("NIVRA data files", "*.nvd", file, chosenFolder, c.mode);
+        else
+            MYSAVEFILEDIALOG("NIVRA data files", "*.nvd", file, chosenFolder, c.mode);
+        answer.join();
+        EXPECT_TRUE(closed) << "one Return did not choose";
+        EXPECT_EQ(textio::trimRight(file), c.chosen);
+    }
 }
 
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {

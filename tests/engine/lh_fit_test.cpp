@@ -3,6 +3,8 @@
 // and fatal stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -217,7 +219,10 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         std::string message;
     };
     const char* logModels =
-        "LH moments: Log Normal and Log Pearson III need every gauged flow to be above zero";
+        "LH moments: Log Normal and Log Pearson III need every gauged flow to be above "
+        "zero.&Exclude the flows at or below zero (mark them X on the page \"Observed values\"), "
+        "or choose another model or Bayesian inference, which takes zero flows (page "
+        "\"General\").";
     const char* constant = "LH moments: all gauged flows are equal, so no model can be fitted";
     const char* oneLargest =
         "LH moments: all gauged flows but the largest are equal, so the L skewness is 1, which no "
@@ -245,12 +250,8 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         {4, 2, eightTied,
          "LH moments of shift 2 cannot be estimated, as the 8 largest gauged flows are equal: "
          "choose a shift of at most 1"},
-        {4, -1, eightTied,
-         "LH moments: the best shift cannot be chosen, as the 8 largest gauged flows are equal "
-         "and LH moments of shift 2 and above cannot be estimated: choose a shift of at most 1 in "
-         "place of Best"},
         // t3 = 0.99997 at shift 0 (sample L-moments of the ten flows) gives
-        // Wang's k = -1.0058; shifts 1 to 4 have no spread at the top.
+        // Wang's k = -1.0058; no shift 1 to 4 fits a GEV either.
         {4, 0, oneApart,
          "LH moments: the LH skewness of shift 0, 1.000, fits no GEV: choose another model"},
         // t3 = 1 exactly (closed form: lambda2 = lambda3 = x/n for n - 1 zeros
@@ -258,6 +259,9 @@ TEST(LhFit, RefusesSamplesTheMethodCannotFit) {
         // divided 0 by 0 (an invalid operation, before the refusal).
         {5, -1, {0, 0, 0, 0, 0, 0, 0, 179000}, oneLargest},
         {5, -1, oneApart, oneLargest},
+        {4, -1, oneApart,
+         "LH moments: the best shift cannot be chosen, as no shift from 0 to 4 fits a GEV (the "
+         "LH skewness of shift 0 is 1.000): choose another model"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -291,6 +295,67 @@ TEST(LhFit, TiedLargestFlowsWithSpreadAtTheShiftFit) {
             runFile(folder.file("tied.nvd"), folder.file("r.txt"), folder.file("p.txt"), 20000);
         EXPECT_EQ(r.status, 0) << shift << ": " << r.message;
         EXPECT_FALSE(GEVLHMOMENTS::fitRefusal(4, shift, fiveTied).has_value());
+    }
+}
+
+// Flows whose largest are tied: LH moments of the shifts that weigh only the
+// tied flows have no spread, and the scan chooses among the other shifts,
+// which fit, where the whole scan was refused. The scan as its own operation
+// chooses the same.
+TEST(LhFit, TheBestShiftOverTiedLargestFlowsIsChosenAmongTheShiftsThatFit) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    struct Case {
+        const char* why;
+        std::vector<double> flows;
+        int firstWithoutSpread;  // this shift and those above it have no spread
+        int chosen;              // -1: the one of smallest |z| among the others
+    };
+    std::vector<double> twentySixTied(26, 100.0);
+    twentySixTied.insert(twentySixTied.end(), {50, 60, 70, 80});
+    const Case cases[] = {
+        // Shifts 0 and 1 give no statistic: A(t3)/n + B(t3)/n^2 of the
+        // variance tables is below 0 at n = 10 for t3 = -0.781 and -1.333
+        // (by hand), and shift 0, the first, stays.
+        {"eight floods of 100 beside 50 and 60",
+         {100, 100, 100, 100, 100, 100, 100, 100, 50, 60},
+         2,
+         0},
+        {"26 floods of 100 above 50, 60, 70 and 80", twentySixTied, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(GEVLHMOMENTS::fitRefusal(4, -1, c.flows).has_value());
+        writeDataFile(folder.file("tied.nvd"), 4, -1, &c.flows);
+        const FitResult r =
+            runFile(folder.file("tied.nvd"), folder.file("r.txt"), folder.file("p.txt"), 2000);
+        ASSERT_EQ(r.status, 0) << r.message;
+        const std::array<double, 5> z = GEVLHMOMENTS::state.scanZ;
+        for (int h = c.firstWithoutSpread; h < 5; ++h) EXPECT_TRUE(std::isnan(z[h])) << h;
+        int chosen = c.chosen;
+        if (chosen < 0) {
+            chosen = 0;
+            for (int h = 0; h < c.firstWithoutSpread; ++h) {
+                ASSERT_FALSE(std::isnan(z[h])) << h;
+                if (std::fabs(z[h]) < std::fabs(z[chosen])) chosen = h;
+            }
+        }
+        EXPECT_EQ(GEVLHMOMENTS::state.shift, chosen);
+        std::ifstream in(folder.file("r.txt"));
+        std::string line;
+        for (int i = 0; i < 3; ++i) std::getline(in, line);
+        EXPECT_EQ(line, "Optimized L moment shift = " + std::to_string(chosen));
+
+        std::vector<double> x = c.flows;
+        std::sort(x.begin(), x.end());
+        GEVLHMOMENTS::LhParameters params{};
+        std::array<double, 5> own{};
+        int hbest = -1, status = -1;
+        std::string message;
+        GEVLHMOMENTS::BESTSHIFTFORGEV(x.data(), static_cast<int>(x.size()), params, own, hbest,
+                                      status, message);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(hbest, chosen);
     }
 }
 
@@ -462,11 +527,17 @@ TEST(LhFit, ShiftScanAsItsOwnOperation) {
     EXPECT_EQ(message, "Number of samples must be >= h+4");
 
     // Ties keep the smaller shift; a statistic that is not a number never
-    // displaces another.
+    // displaces another; a shift that was not fitted is never chosen, and the
+    // first that was starts the choice.
+    using GEVLHMOMENTS::detail::chooseShift;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, 0.2, 0.3, 0.2, 0.9}), 1);
-    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({nan, 0.2, 0.3, 0.2, 0.9}), 0);
-    EXPECT_EQ(GEVLHMOMENTS::detail::chooseShift({0.5, nan, -0.1, 0.2, 0.9}), 2);
+    const std::array<bool, 5> all{true, true, true, true, true};
+    EXPECT_EQ(chooseShift({0.5, 0.2, 0.3, 0.2, 0.9}, all), 1);
+    EXPECT_EQ(chooseShift({nan, 0.2, 0.3, 0.2, 0.9}, all), 0);
+    EXPECT_EQ(chooseShift({0.5, nan, -0.1, 0.2, 0.9}, all), 2);
+    EXPECT_EQ(chooseShift({0.5, 0.2, nan, nan, nan}, {true, true, false, false, false}), 1);
+    EXPECT_EQ(chooseShift({nan, 0.4, 0.3, nan, 0.1}, {false, true, true, false, false}), 2);
+    EXPECT_EQ(chooseShift({nan, nan, nan, nan, nan}, {}), -1);
 }
 
 TEST(LhFit, ShiftLineNamesTheShiftUsed) {

@@ -149,7 +149,7 @@ TEST_F(FormFiles, AMissingCompiledFileIsCompiledFromItsSource) {
                  "f-makeFormFile/Unable to open form file: Tools/nivraForms.frm: No such file or "
                  "directory&It is looked for in the current folder " +
                      std::filesystem::current_path().string() +
-                     ": start the program from its own folder, or by its run.sh.");
+                     ": start the program from its own folder.");
 
     const std::size_t shown = platform::headless::modalTexts().size();
     std::filesystem::create_directory("Tools");

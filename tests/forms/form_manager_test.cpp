@@ -451,7 +451,7 @@ TEST_F(FormManager, FaultsOfTheRecordStopTheProgram) {
                  "f-makeFormFile/Unable to open form file: none.frm: No such file or directory&It "
                  "is looked for in the current folder " +
                      std::filesystem::current_path().string() +
-                     ": start the program from its own folder, or by its run.sh.");
+                     ": start the program from its own folder.");
 }
 
 }  // namespace

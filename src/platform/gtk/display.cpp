@@ -360,6 +360,74 @@ bool askToCreate(GtkWindow* parent, const char* path) {
     return answer == GTK_RESPONSE_YES;
 }
 
+// A file dialog while it runs, and the path Enter took.
+struct RunningFileDialog {
+    GtkWidget* dialog;
+    FileDialogKind kind;
+    std::optional<std::string> taken;
+};
+constexpr int kTakenByEnter = 1;  // the dialog's answer when Enter took a name
+
+// Enter in a file dialog's name or location field takes the name as the Open
+// or Save button does, where GTK's dialog, asked while it was still looking
+// at the name just typed (or with its list of matching names open), now and
+// then did nothing. An empty field, a folder, a name in a folder that does not
+// exist or from "~", a file to open that does not exist and a file to save
+// over (which the dialog asks about) are left to the dialog, as a click
+// leaves them. Every event passes here first while the dialog runs.
+void takeEnterInFileDialog(GdkEvent* event, gpointer data) {
+    auto& running = *static_cast<RunningFileDialog*>(data);
+    GtkWidget* dialog = running.dialog;
+    const auto enterInTheField = [&]() -> GtkEntry* {
+        if (event->type != GDK_KEY_PRESS) return nullptr;
+        const guint key = event->key.keyval;
+        if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter) ||
+            (event->key.state & gtk_accelerator_get_default_mod_mask()) != 0)
+            return nullptr;
+        gpointer owner = nullptr;
+        if (event->key.window) gdk_window_get_user_data(event->key.window, &owner);
+        GtkWidget* window = owner ? gtk_widget_get_toplevel(GTK_WIDGET(owner)) : nullptr;
+        // The dialog itself, or the list of its field (a popup attached to it).
+        GtkWidget* attached =
+            GTK_IS_WINDOW(window) ? gtk_window_get_attached_to(GTK_WINDOW(window)) : nullptr;
+        if (window != dialog && !(attached && gtk_widget_get_toplevel(attached) == dialog))
+            return nullptr;
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+        return GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
+    };
+    if (GtkEntry* field = enterInTheField()) {
+        const std::string typed = gtk_entry_get_text(field);
+        gchar* name = g_filename_from_utf8(typed.c_str(), -1, nullptr, nullptr, nullptr);
+        gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+        std::string path;
+        if (name && *name)
+            path = g_path_is_absolute(name) || !folder ? std::string(name)
+                                                       : std::string(folder) + "/" + name;
+        g_free(name);
+        g_free(folder);
+        struct stat info;
+        const bool exists = !path.empty() && stat(path.c_str(), &info) == 0;
+        gchar* parent = g_path_get_dirname(path.c_str());
+        const bool inAFolder = g_file_test(parent, G_FILE_TEST_IS_DIR);
+        g_free(parent);
+        const bool leftToTheDialog = path.empty() || path.back() == '/' || typed[0] == '~' ||
+                                     !inAFolder || (exists && S_ISDIR(info.st_mode)) ||
+                                     (running.kind == FileDialogKind::Open && !exists) ||
+                                     (running.kind == FileDialogKind::Save && exists);
+        if (!leftToTheDialog) {
+            running.taken = path;
+            gtk_dialog_response(GTK_DIALOG(dialog), kTakenByEnter);
+            return;
+        }
+    }
+    gtk_main_do_event(event);
+}
+
+// GTK's own handling of every event, put back when the dialog has run.
+void handleEventsAsGtkDoes(GdkEvent* event, gpointer) {
+    gtk_main_do_event(event);
+}
+
 }  // namespace
 
 std::optional<std::string> Part::chooseFile(FileDialogKind kind,
@@ -373,6 +441,7 @@ std::optional<std::string> Part::chooseFile(FileDialogKind kind,
         kind == FileDialogKind::Save || kind == FileDialogKind::SaveNew ? "_Save" : "_Open",
         GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     // The caller of SaveNew refuses an existing name itself: no question.
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog),
@@ -392,19 +461,31 @@ std::optional<std::string> Part::chooseFile(FileDialogKind kind,
     }
     std::optional<std::string> result;
     const QuietFloatingPoint quiet;
-    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        if (!name) break;
-        struct stat info;
-        const bool exists = stat(name, &info) == 0;
-        if (kind == FileDialogKind::OpenNew && !exists && !askToCreate(GTK_WINDOW(dialog), name)) {
+    RunningFileDialog running{dialog, kind, std::nullopt};
+    gdk_event_handler_set(takeEnterInFileDialog, &running, nullptr);
+    for (;;) {
+        const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+        std::string path;
+        if (answer == kTakenByEnter && running.taken) {
+            path = *running.taken;
+        } else if (answer == GTK_RESPONSE_ACCEPT) {
+            gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+            if (!name) break;
+            path = name;  // a path stays the bytes it is on disk
             g_free(name);
-            continue;
+        } else {
+            break;
         }
-        result = std::string(name);  // a path stays the bytes it is on disk
-        g_free(name);
+        running.taken.reset();
+        struct stat info;
+        const bool exists = stat(path.c_str(), &info) == 0;
+        if (kind == FileDialogKind::OpenNew && !exists &&
+            !askToCreate(GTK_WINDOW(dialog), path.c_str()))
+            continue;
+        result = path;
         break;
     }
+    gdk_event_handler_set(handleEventsAsGtkDoes, nullptr, nullptr);
     gtk_widget_destroy(dialog);
     runPendingIterations();
     return result;

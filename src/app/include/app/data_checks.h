@@ -19,8 +19,7 @@ namespace NIVRAGUIMOD::detail {
 extern const std::string kLargestValue, kSmallestValue;
 
 // A number field of the data editor: its name and inclusive limits, as its
-// alerts write them. The editor's validators and the checks of a data set no
-// editor has seen both take them from here.
+// alerts write them; the editor's validators take them from here.
 struct EditorField {
     std::string_view name, lowest, highest;
     IOTOOLSLIB::CheckOptions limits(int* counter = nullptr) const {
@@ -62,25 +61,19 @@ std::optional<DataRefusal> censoredRecordRefusal(const FloodDataSet& d, int j);
 // which the page "Errors in observed values" refuses (equal ones pass).
 std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d);
 
-// The data editor's range checks on a whole data set as a file holds it, for
-// a fit that no editor has seen (a batch fit), with the validators' texts: the
-// zero threshold, each gauged value and its year, each censored threshold and
-// its year counts, the rating errors' coefficients of variation (the second
-// not below the first) and anchor flow.
-std::optional<DataRefusal> editorRangeRefusal(const FloodDataSet& d);
-
-// What a fit of the data set cannot take, in this order: an inference method
-// other than 1 or 2; under Bayesian inference a search method other than 1 or
-// 2; a second error group's coefficient of variation below the first's; a
-// value the engine's reader refuses or the report cannot print; and under
-// Bayesian inference, a censored record that the editor refuses, every gauged
-// flow used at or below the zero threshold of the log-normal or log-Pearson
-// III model, and a censored threshold that can be given no plotting position.
+// What a fit of the data set cannot take, in the screens and in a batch fit
+// alike, each of which would stop the fit, print asterisks or give no result:
+// under Bayesian inference (every method but LH moments) a search method other
+// than 1 or 2; a value the engine's reader refuses or the report cannot print;
+// and under Bayesian inference, every gauged flow used at or below the zero
+// threshold of the log-normal or log-Pearson III model, and a censored
+// threshold that can be given no plotting position.
 std::optional<DataRefusal> fitRefusal(const FloodDataSet& d);
 
-// The gauged flows a fit needs: fewer than 4 not excluded (more for an LH
-// fit of the GEV with a shift) are refused, unless a Bayesian fit has an
-// informative prior for the model, when the user is asked.
+// The gauged flows the screens fit, as the main window counts them: fewer
+// than 4 not excluded (more for an LH fit of the GEV with a shift) are
+// refused, unless a Bayesian fit has an informative prior for the model, when
+// the user is asked.
 struct FlowCountCheck {
     std::string refusal;        // the alert's text; empty when the fit may go on
     bool askToProceed = false;  // too few, but the prior may carry the fit
@@ -90,6 +83,17 @@ FlowCountCheck flowCountCheck(const FloodDataSet& d);
 // (all equal, the largest equal for the shift, a skewness the model does not
 // have, a flow at or below zero for a log model), in the fit's own words.
 std::optional<DataRefusal> lhMomentRefusal(const FloodDataSet& d);
+
+// The fewest gauged flows a Bayesian fit of the model is made from without an
+// informative prior for it: 2 for the log-normal and the Gumbel, 4 for the
+// three-parameter models. Below them the fit gives no result (the search or
+// the posterior approximation fails) or, for one log-normal flow, a posterior
+// that does not exist, reported as a 100-year flood near that flow.
+int fewestFlowsToFit(int model);
+// A batch fit's count, which nobody answers: too few flows for the model by
+// fewestFlowsToFit, unless an informative prior carries them; nothing under
+// LH moments, whose fit says itself how many flows it needs.
+std::optional<std::string> fitCountRefusal(const FloodDataSet& d);
 
 inline constexpr std::string_view kProceedWithFewFlows =
     "There are fewer than 4 uncensored gauged flows.&However, the prior information appears to "

@@ -134,8 +134,10 @@ void WRITENIVRAFILE(std::string_view fileName, int& status, std::string& message
 // of the file now in the data set into fileName, or a blank text when the
 // user cancelled or the file could not be made or read (an alert has said
 // why). Save as writes the data set to a new path and puts it in fileName;
-// on a cancel or a failed write fileName stays as it was. Any other option is
-// a fatal error.
+// on a cancel or a failed write fileName stays as it was. New and Save as
+// refuse the name of an existing file (after ".nvd" is added), Save as the
+// current file under any name first, and show the dialog again. Any other
+// option is a fatal error.
 void GETNIVRAFILE(int option, std::string& fileName);
 
 namespace detail {
@@ -167,10 +169,16 @@ struct DataFileLayout {
     int refusedAt = 0;
 };
 
-// What the reader asks of the first record's label ("NIVRA data file"): the
-// screens take no file without it; the fit reads any file whose version it can
-// read, whatever its first 15 columns hold.
-enum class Label { Required, AnyWithVersion };
+// How the reader takes a data file. Program: as the screens do, every
+// record as the writer lays it out, the first record's label required. Fit:
+// as the fit's own reader does, so that a batch fit refuses nothing the fit
+// reads and whatever would stop it: any first record whose version field it
+// can read, whatever its first 15 columns hold; of the settings the first six
+// items; of record 10 the censored count alone; a censored record of a file
+// without rating errors as its threshold and year counts alone (its first and
+// last year are not read and stay 0); a coefficient of variation above 10 in
+// either rating-error option refused.
+enum class Reading { Program, Fit };
 
 // The reader on an open stream: fills data from the file, keeping what the
 // file does not hold. Returns the status of READNIVRAFILE (0 or 1); data is
@@ -178,7 +186,7 @@ enum class Label { Required, AnyWithVersion };
 // went.
 int readDataFile(std::istream& in, std::string_view fileName, FloodDataSet& data,
                  std::string& message, DataFileLayout* layout = nullptr,
-                 Label label = Label::Required);
+                 Reading reading = Reading::Program);
 
 }  // namespace detail
 

@@ -62,7 +62,9 @@ void resetState();
 // nothing when it can: a log model with a flow at or below zero, all flows
 // equal, too few flows for the shift, the largest flows equal so that LH
 // moments of the shift have no spread, or an LH skewness the model does not
-// have. shift as FITLHMOMENTS takes it. The fit asks it before it writes
+// have; for the GEV's best shift, only when none of shifts 0 to 4 can be
+// fitted, as the scan passes over those it cannot fit. shift as FITLHMOMENTS
+// takes it. The fit asks it before it writes
 // anything; the front end may ask it before the fit. sorted: a work array of
 // n values, left holding the work sample in ascending order.
 [[nodiscard]] std::optional<std::string> fitRefusal(int model, int shift,
@@ -91,7 +93,9 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
 // Population LH-moments of a GEV of shift h.
 void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh);
 
-// The shift scan over h = 0..4 as its own operation (z: five statistics).
+// The shift scan over h = 0..4 as its own operation (z: five statistics; a
+// shift that cannot be fitted has none). Status 1 with the moments' message
+// for fewer than 8 flows, status 1 when no shift can be fitted.
 void BESTSHIFTFORGEV(const double* x, int n, LhParameters& params, std::array<double, 5>& z,
                      int& hbest, int& status, std::string& message);
 
@@ -125,11 +129,16 @@ void GETPROB(int model, const LhParameters& params, double x, double& F, int& st
 [[noreturn]] void QUIT(std::string_view message);
 
 namespace detail {
-// One step of the shift scan, into state.scan*: false on a failure.
+// One step of the shift scan, into state.scan*: false when shift h cannot be
+// fitted (too few flows for it, the h + 2 largest of the sorted x equal so
+// that it has no spread, or an LH skewness no GEV has), its statistic then not
+// a number.
 bool scanShift(const double* x, int n, int h, int& status, std::string& message);
-// The shift of smallest |z|; ties keep the smaller shift, and a statistic
-// that is not a number never displaces another.
-int chooseShift(const std::array<double, 5>& z);
+// The shift the scan chooses among those fitted: the first fitted, displaced
+// by a later one only where its |z| is strictly smaller (ties keep the
+// smaller shift, and a statistic that is not a number never displaces
+// another). -1 when no shift was fitted.
+int chooseShift(const std::array<double, 5>& z, const std::array<bool, 5>& fitted);
 }  // namespace detail
 
 }  // namespace GEVLHMOMENTS
