@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "fuzz/fuzz_target.h"
 #include "textio/host_path.h"
@@ -17,11 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path corpusOf(const fuzzing::Target& target) {
+    return fs::path(NIVRA_TEST_SOURCE_DIR) / "fuzz" / "corpus" / target.name;
+}
+
+// The targets with findings kept: a target without any has nothing to replay.
+// The list is taken as the test program lists its tests, so a new folder of
+// findings counts from the next build of fuzz_tests.
+std::vector<fuzzing::Target> targetsWithFindings() {
+    std::vector<fuzzing::Target> kept;
+    for (const fuzzing::Target& target : fuzzing::targets())
+        if (fs::is_directory(corpusOf(target))) kept.push_back(target);
+    return kept;
+}
+
 class FuzzCorpus : public ::testing::TestWithParam<fuzzing::Target> {};
 
 TEST_P(FuzzCorpus, EveryInputEndsInAResultOrAMessage) {
-    const fs::path folder = fs::path(NIVRA_TEST_SOURCE_DIR) / "fuzz" / "corpus" / GetParam().name;
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no findings kept for this target";
+    const fs::path folder = corpusOf(GetParam());
     std::vector<fs::path> inputs;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.is_regular_file()) inputs.push_back(entry.path());
@@ -40,7 +54,7 @@ TEST_P(FuzzCorpus, EveryInputEndsInAResultOrAMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(fuzzing::targets()),
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(targetsWithFindings()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
