@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
@@ -28,6 +29,9 @@ constexpr int maxCombinations = 1 + maxQuad;           // 12
 // The normal error model's node interval starts no lower than this
 // multiplier: a zero or negative multiplier has no flow and no density.
 constexpr double smallestMultiplier = 0.001;
+// A CV at or below this (100 times the smallest normal double) is no rating
+// error: the group takes the one node 1.
+constexpr double negligibleCv = 100 * std::numeric_limits<double>::min();
 
 struct Group {
     int count = 1;
@@ -55,7 +59,7 @@ void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, do
     // A CV whose square vanishes next to 1 (below about 1e-8) changes no flow:
     // its log-normal sd is 0, and the nodes' standardised distances would
     // divide rounding noise by it.
-    if (cv <= 2.2250738585072014e-306 || 1.0 + cv * cv == 1.0) {
+    if (cv <= negligibleCv || 1.0 + cv * cv == 1.0) {
         count = 1;
         nodes[0] = 1.0;
         mean = 1.0;
@@ -153,8 +157,7 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
 }
 
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
-             double& term, bool& ok, bool& infeasible, bool, int, bool zeroFlow,
-             double zeroThreshold) {
+             double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold) {
     ok = true;
     if (CHKPENALTY(x)) {
         infeasible = true;
@@ -251,8 +254,7 @@ Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
                     bool termOk = true;
                     bool recordInfeasible = false;
                     LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term,
-                            termOk, recordInfeasible, false, data.searchMethod, zeroFlow,
-                            zeroThreshold);
+                            termOk, recordInfeasible, zeroFlow, zeroThreshold);
                     if (recordInfeasible) return Terms::Infeasible;
                     sum += term;
                 }

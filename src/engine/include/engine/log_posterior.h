@@ -52,8 +52,7 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
 // Log-likelihood term of one censored record (A years above, B below its
 // threshold x) under the current ModelParameters.
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
-             double& term, bool& ok, bool& infeasible, bool unused, int searchMethod, bool zeroFlow,
-             double zeroThreshold);
+             double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold);
 
 // Nodes of one rating-error group's multiplier: count 1, 5 or 11 nodes,
 // the mean and standard deviation of the multiplier's density (of its log for
