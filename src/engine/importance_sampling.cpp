@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -376,8 +377,8 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 }
 
 // One parameter vector from the mixture, redrawn while the models cannot use
-// it; f is minus its log-posterior. False when 50 redraws in a row could not
-// be used.
+// it; f is minus its log-posterior. False when kMostRedraws redraws in a row
+// could not be used either.
 bool drawFeasible(const SamplingRun& run, double* x, double& f) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
@@ -391,7 +392,7 @@ bool drawFeasible(const SamplingRun& run, double* x, double& f) {
         bool ok = false;
         if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
         if (ok) return true;
-        if (++rejections > 50) return false;
+        if (++rejections > POSTERIORMOD::kMostRedraws) return false;
     }
 }
 
@@ -435,7 +436,7 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
                 return std::nullopt;
             }
             const double w = importanceWeight(run, x, -f);
-            if (w > 1e30) {
+            if (w > POSTERIORMOD::kLargestWeight) {
                 run.failure = POSTERIORMOD::kWeightAbove1e30;
                 return std::nullopt;
             }
@@ -463,7 +464,8 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
 // The drawn samples' quantiles, worked out side by side and summed and stored
 // in sample order.
 void sumQuantiles(SamplingRun& run) {
-    constexpr double tinyWeight = 2.2250738585072014e-308;
+    // A weight at or below the smallest normal double counts for nothing.
+    constexpr double tinyWeight = std::numeric_limits<double>::min();
     auto quantilesOf = [&](int i) {
         double* c = run.sample(i);
         if (c[0] > tinyWeight) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));

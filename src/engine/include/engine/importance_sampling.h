@@ -43,8 +43,12 @@ namespace POSTERIORMOD {
 inline constexpr const char* kAllWeightsZero =
     "Importance sampling failed: every sample has zero weight.&"
     "Try a different search method or change initial search parameters.";
-// The approximation around the search's mode proposes nothing the model can
-// take, or a sample far more probable than that mode shows it is none.
+// The sampling gives up when a sample is still one the model cannot take
+// after this many redraws, or when a weight exceeds kLargestWeight: the
+// approximation around the search's mode proposes nothing the model can take,
+// or a sample far more probable than that mode shows it is none.
+inline constexpr int kMostRedraws = 50;
+inline constexpr double kLargestWeight = 1e30;
 inline constexpr const char* kResamplingFailed =
     "Importance resampling failed 50 times: around the most probable parameters found, "
     "50 draws in a row gave parameters the model cannot take.&"
