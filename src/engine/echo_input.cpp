@@ -17,6 +17,7 @@
 
 namespace {
 
+using NIVRAMODELMOD::CensorFlag;
 using textio::fieldF;
 using textio::fieldG;
 using textio::fieldI;
@@ -105,14 +106,15 @@ void ECHOINPUT(std::string_view dataFileName, std::ostream& report, int& errorSt
     engine_run::checkReportTable("Gauged Annual Maximum Discharge Data");
 
     bool anyCensored = false;
-    for (int j = 0; j < data.valueCount; ++j) anyCensored = anyCensored || data.censorFlag[j] == 1;
+    for (int j = 0; j < data.valueCount; ++j)
+        anyCensored = anyCensored || data.censorFlag[j] == CensorFlag::Censored;
     if (anyCensored) {
         line(report, "");
         line(report, "The following gauged flows were censored:");
         line(report, " Obs   Discharge Year");
         line(report, rule(20));
         for (int j = 0; j < data.valueCount; ++j) {
-            if (data.censorFlag[j] != 1) continue;
+            if (data.censorFlag[j] != CensorFlag::Censored) continue;
             line(report, fieldI(j + 1, 4) + fieldF(data.value[j], 12, 2) + fieldI(data.year[j], 5));
         }
         engine_run::checkReportTable("censored gauged flows");

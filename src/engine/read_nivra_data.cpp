@@ -16,6 +16,8 @@
 
 namespace {
 
+using NIVRAMODELMOD::CensorFlag;
+using NIVRAMODELMOD::RatingOption;
 using textio::FreeFormatReader;
 using textio::FreeTarget;
 
@@ -153,11 +155,12 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     int ratingOption = 0;
     file.items({&ratingOption});
     d.ratedLowerBound[0] = 0.0;
-    if (ratingOption == 1 || ratingOption == 2) {
+    if (ratingOption == RatingOption::OneCvPerGroup ||
+        ratingOption == RatingOption::CvAndBoundPerGroup) {
         file.items({&d.groupCount});
         if (d.groupCount < 1 || d.groupCount > 2) FATALQUIT("Illegal number of CV groups");
         for (int g = 0; g < d.groupCount; ++g) {
-            if (ratingOption == 2) {
+            if (ratingOption == RatingOption::CvAndBoundPerGroup) {
                 file.items({&d.groupCV[g], &d.ratedLowerBound[g]});
                 file.checkReportedValue(d.ratedLowerBound[g]);
             } else {
@@ -165,11 +168,12 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
                 d.ratedLowerBound[g] = 0.0;
             }
             if (d.groupCV[g] > 10.0) FATALQUIT("CV cannot exceed 10");
-            if (ratingOption == 2 && g > 0 && d.ratedLowerBound[g] < d.ratedLowerBound[g - 1]) {
+            if (ratingOption == RatingOption::CvAndBoundPerGroup && g > 0 &&
+                d.ratedLowerBound[g] < d.ratedLowerBound[g - 1]) {
                 FATALQUIT("Rated lower bounds not in increasing order");
             }
         }
-    } else if (ratingOption == 0) {
+    } else if (ratingOption == RatingOption::NoRatingErrors) {
         d.groupCount = 1;
         d.groupCV[0] = 0.0;
     } else {
@@ -180,7 +184,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     if (d.valueCount < 0) FATALQUIT("f-readNivraData/Negative number of values");
     DTEST(d.valueCount, nsx, "Increase dimension nsx");
     for (int i = 0; i < d.valueCount; ++i) {
-        if (ratingOption == 0) {
+        if (ratingOption == RatingOption::NoRatingErrors) {
             file.items({&d.value[i], &d.censorFlag[i], &d.year[i]});
             d.valueGroup[i] = 1;
         } else {
@@ -194,7 +198,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
 
     d.gaugedCount = 0;
     for (int i = 0; i < d.valueCount; ++i) {
-        if (d.censorFlag[i] != 0) continue;
+        if (d.censorFlag[i] != CensorFlag::Uncensored) continue;
         if (d.valueGroup[i] < 1 || d.valueGroup[i] > d.groupCount)
             FATALQUIT("Illegal gauged CV group");
         d.gauged[d.gaugedCount] = d.value[i];
@@ -208,7 +212,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     if (d.censoredCount < 0) FATALQUIT("f-readNivraData/Negative number of censored records");
     DTEST(d.censoredCount, nhx, "Increase dimension nhx");
     for (int j = 0; j < d.censoredCount; ++j) {
-        if (ratingOption == 0) {
+        if (ratingOption == RatingOption::NoRatingErrors) {
             file.items({&d.censoredThreshold[j], &d.yearsAbove[j], &d.yearsBelow[j]});
             d.censoredGroup[j] = 1;
         } else {

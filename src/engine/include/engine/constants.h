@@ -46,8 +46,9 @@ extern std::array<double, ReturnPeriodCount> returnPeriods;
 
 namespace NIVRAMODELMOD {
 
-// The codes a data file holds for the model and the two methods; unscoped, so
-// that the int fields and arguments holding a file's code compare with them.
+// The codes a data file holds for the model, the two methods, the rating
+// errors and the censored values; unscoped, so that the int fields and
+// arguments holding a file's code compare with them.
 enum ProbabilityModel : int {
     LogNormal = 1,
     LogPearson3 = 2,
@@ -57,6 +58,12 @@ enum ProbabilityModel : int {
 };
 enum InferenceMethod : int { Bayesian = 1, LhMomentFit = 2 };
 enum SearchMethod : int { QuasiNewton = 1, GlobalSearch = 2 };
+// How a data file gives its rating errors: none, one coefficient of variation
+// per group (older files), or a coefficient of variation and a rated lower
+// bound per group.
+enum RatingOption : int { NoRatingErrors = 0, OneCvPerGroup = 1, CvAndBoundPerGroup = 2 };
+// A gauged value's censor flag: a censored value is left out of the fit.
+enum CensorFlag : int { Uncensored = 0, Censored = 1 };
 
 // Whether code names one of the five models.
 constexpr bool isProbabilityModel(int code) {
