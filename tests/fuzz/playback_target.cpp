@@ -16,6 +16,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/record_playback.h"
 #include "toolkit/text_editor.h"
+#include "toolkit/vocabulary.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ NIVRA_FUZZ_TARGET(playback) {
             TXTEDT(ScreenPoint{200, 300}, point, text, 20, 0, redraw);
             dialogPage();
             windowForm();
-            if (RecordPlaybackMode != 1) break;
+            if (RecordPlaybackMode != toolkit::RecordingMode::PlayingBack) break;
         }
         return fuzzing::Outcome{};
     });

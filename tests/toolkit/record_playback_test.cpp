@@ -24,6 +24,7 @@ using toolkit::detail::formatEventLine;
 using toolkit::detail::parseEventLine;
 using toolkit::test_interface::dialogHistory;
 namespace KeyCode = toolkit::KeyCode;
+namespace RecordingMode = toolkit::RecordingMode;
 
 TEST(RecordLine, LayoutAndReadBack) {
     struct Case {
@@ -109,7 +110,7 @@ class RecordPlaybackTest : public HeadlessScreen {
 
 TEST_F(RecordPlaybackTest, NoFileMeansLiveInput) {
     CHECK_PLAYBACK();
-    EXPECT_EQ(RecordPlaybackMode, 0);
+    EXPECT_EQ(RecordPlaybackMode, RecordingMode::Live);
     EXPECT_TRUE(dialogHistory().empty());
     key('a');
     const Event e = nextEvent();
@@ -121,7 +122,7 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     writeFile("Demo03.pbk", "Record\n");
     key(KeyCode::Enter);  // answers "Start recording onto file"
     CHECK_PLAYBACK();
-    EXPECT_EQ(RecordPlaybackMode, -1);
+    EXPECT_EQ(RecordPlaybackMode, RecordingMode::Recording);
     EXPECT_EQ(dialogHistory().back().message, "Start recording onto file&Demo03.pbk");
     EXPECT_EQ(readLines("Demo03.pbk"), std::vector<std::string>{"Playback"});
 
@@ -170,7 +171,7 @@ TEST_F(RecordPlaybackTest, RecordsThenPlaysBack) {
     toolkit::detail::resetRecordPlayback();
     key(KeyCode::Enter);  // answers the playback's opening alert
     CHECK_PLAYBACK();
-    EXPECT_EQ(RecordPlaybackMode, 1);
+    EXPECT_EQ(RecordPlaybackMode, RecordingMode::PlayingBack);
     EXPECT_EQ(PlaybackDelay, 5);
     EXPECT_EQ(dialogHistory().back().message,
               "Starting playback from file Demo03.pbk&&Keyboard controls:&  Q to quit&"
@@ -222,7 +223,7 @@ TEST_F(RecordPlaybackTest, ARecordingThatCannotBeWrittenStopsAndSaysSo) {
         const Event e = nextEvent();
         EXPECT_EQ(e.type, 1);
     }
-    EXPECT_EQ(RecordPlaybackMode, 0);
+    EXPECT_EQ(RecordPlaybackMode, RecordingMode::Live);
     EXPECT_EQ(dialogHistory().back().message,
               "Recording stopped: cannot write to file&Demo00.pbk&File too large");
     EXPECT_EQ(readLines("Demo00.pbk"), std::vector<std::string>{"Playback"});

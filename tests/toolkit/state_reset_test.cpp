@@ -19,6 +19,7 @@
 #include "toolkit/test_interface.h"
 #include "toolkit/text_boxes.h"
 #include "toolkit/text_printing.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/window_start.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(StateReset, ResetToolkitStatePutsBackTheStateOfBothLayers) {
     CaretVisible = true;
     IOTOOLSINC::MenuKeyTable[0] = "changed";
     IOTOOLSINC::scrollTrack = ScreenRect{1, 2, 3, 4};
-    RecordPlaybackMode = 1;
+    RecordPlaybackMode = toolkit::RecordingMode::PlayingBack;
     std::istringstream file("record\n");
     FILEUNITS::CONNECT(12, file, FILEUNITS::Access::Direct);
     MYGRAPHDATA::postScriptOutput.active = true;
@@ -56,7 +57,7 @@ TEST_F(StateReset, ResetToolkitStatePutsBackTheStateOfBothLayers) {
     EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, 0);
     EXPECT_TRUE(IOTOOLSINC::screenStartPending);
     EXPECT_TRUE(toolkit::test_interface::dialogHistory().empty());
-    EXPECT_EQ(RecordPlaybackMode, 0);
+    EXPECT_EQ(RecordPlaybackMode, toolkit::RecordingMode::Live);
     EXPECT_FALSE(CaretVisible);
     EXPECT_EQ(IOTOOLSINC::MenuKeyTable[0], "");
     EXPECT_EQ(IOTOOLSINC::scrollTrack, ScreenRect{});

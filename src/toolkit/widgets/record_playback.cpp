@@ -22,8 +22,9 @@
 
 namespace EventCode = toolkit::EventCode;
 namespace KeyCode = toolkit::KeyCode;
+namespace RecordingMode = toolkit::RecordingMode;
 
-int RecordPlaybackMode = 0;
+int RecordPlaybackMode = RecordingMode::Live;
 int PlaybackDelay = 5;
 
 namespace toolkit::detail {
@@ -107,7 +108,7 @@ Session session;
 void stopRecording(std::string_view failure) {
     const int error = errno != 0 ? errno : EIO;
     session.recordFile.reset();
-    RecordPlaybackMode = 0;
+    RecordPlaybackMode = RecordingMode::Live;
     int choice = 0;
     GETDIALOG(std::string(failure) + session.fileName + "&" + textio::systemReason(error), ";",
               0.2f, 0.2f, choice);
@@ -217,7 +218,7 @@ void recordEventAlways(int& type, ScreenPoint& position, int& key) {
 
 void resetRecordPlayback() {
     session = {};
-    RecordPlaybackMode = 0;
+    RecordPlaybackMode = RecordingMode::Live;
     PlaybackDelay = 5;
 }
 const RegisteredReset recordPlaybackReset{widgetLayerResets(), &resetRecordPlayback};
@@ -238,7 +239,7 @@ void CHECK_PLAYBACK() {
             last = name;
         }
     }
-    RecordPlaybackMode = 0;
+    RecordPlaybackMode = RecordingMode::Live;
     if (found == 0) return;
     int choice = 0;
     if (found > 1) {
@@ -264,7 +265,7 @@ void CHECK_PLAYBACK() {
         writeLine("Playback");
         if (!session.recordFile) return;
         GETDIALOG("Start recording onto file&" + session.fileName, ";", 0.2f, 0.2f, choice);
-        RecordPlaybackMode = -1;
+        RecordPlaybackMode = RecordingMode::Recording;
     } else if (header == "Playback") {
         session.playbackFile = std::make_unique<std::ifstream>(textio::hostPath(session.fileName));
         std::string skip;
@@ -277,7 +278,7 @@ void CHECK_PLAYBACK() {
                       "  Right arrow speeds up playback&&"
                       "Bell rings when mouse button is pressed.",
                   ";", 0.2f, 0.2f, choice);
-        RecordPlaybackMode = 1;
+        RecordPlaybackMode = RecordingMode::PlayingBack;
         PlaybackDelay = startingPlaybackDelay();
     } else {
         GETDIALOG("Illegal header in playback file", ";", 0.2f, 0.2f, choice);

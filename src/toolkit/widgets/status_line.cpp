@@ -112,10 +112,11 @@ void MESSAGEFUNC(std::string_view text, int& progress, bool redrawTextOnly, bool
 }
 
 void PEEKNXTEVT(int& type, ScreenPoint& position, int& key) {
-    if (RecordPlaybackMode == 0 || RecordPlaybackMode == -1) {
+    if (RecordPlaybackMode == RecordingMode::Live ||
+        RecordPlaybackMode == RecordingMode::Recording) {
         PEEKNEXTEVENT(type, position, key);
-        if (RecordPlaybackMode == -1) QV_RECORD(type, position, key);
-    } else if (RecordPlaybackMode == 1) {
+        if (RecordPlaybackMode == RecordingMode::Recording) QV_RECORD(type, position, key);
+    } else if (RecordPlaybackMode == RecordingMode::PlayingBack) {
         QV_PLAYBACK(type, position, key);
     }
 }

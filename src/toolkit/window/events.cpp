@@ -11,6 +11,7 @@
 
 using namespace MYGRAPHDATA;
 namespace EventCode = toolkit::EventCode;
+namespace RecordingMode = toolkit::RecordingMode;
 
 namespace {
 
@@ -144,11 +145,11 @@ void PEEKNEXTEVENT(int& type, ScreenPoint& position, int& key) {
 
 void NXTEVT(int& type, ScreenPoint& position, int& key) {
     const toolkit::Recorder& recorder = toolkit::windowHooks().recorder;
-    if (recorder.mode() == 1) {
+    if (recorder.mode() == RecordingMode::PlayingBack) {
         recorder.replay(type, position, key);
     } else {
         NEXTEVENT(type, position, key);
-        if (recorder.mode() == -1) recorder.record(type, position, key);
+        if (recorder.mode() == RecordingMode::Recording) recorder.record(type, position, key);
     }
     if (observer) observer(type, position, key);
 }
@@ -157,16 +158,16 @@ namespace toolkit::detail {
 
 void peekRecordedEvent(int& type, ScreenPoint& position, int& key) {
     const Recorder& recorder = windowHooks().recorder;
-    if (recorder.mode() == 1) {
+    if (recorder.mode() == RecordingMode::PlayingBack) {
         recorder.replay(type, position, key);
         return;
     }
     PEEKNEXTEVENT(type, position, key);
-    if (recorder.mode() == -1) recorder.recordAlways(type, position, key);
+    if (recorder.mode() == RecordingMode::Recording) recorder.recordAlways(type, position, key);
 }
 
 bool playingBack() {
-    return windowHooks().recorder.mode() == 1;
+    return windowHooks().recorder.mode() == RecordingMode::PlayingBack;
 }
 
 }  // namespace toolkit::detail

@@ -13,6 +13,7 @@
 #include "toolkit/dialog.h"
 #include "toolkit/record_playback.h"
 #include "toolkit/test_interface.h"
+#include "toolkit/vocabulary.h"
 #include "toolkit/widget_groundwork.h"
 #include "toolkit/window_start.h"
 
@@ -39,8 +40,11 @@ void observe(int type, const ScreenPoint&, int key) {
         std::fprintf(out, "dialog %zu %d %d %d %d\n", dialogsSeen, ok.top, ok.left, ok.bottom,
                      ok.right);
     }
-    if (RecordPlaybackMode != 0 && type >= 1 && type <= 3) {
-        std::fprintf(out, "screen %d %d %016llx\n", type, type == 2 ? key : 0,
+    namespace EventCode = toolkit::EventCode;
+    const bool pressReleaseOrKey =
+        type == EventCode::Click || type == EventCode::Key || type == EventCode::Release;
+    if (RecordPlaybackMode != toolkit::RecordingMode::Live && pressReleaseOrKey) {
+        std::fprintf(out, "screen %d %d %016llx\n", type, type == EventCode::Key ? key : 0,
                      static_cast<unsigned long long>(bufferHash()));
     }
     std::fflush(out);

@@ -13,7 +13,8 @@
 
 #include "toolkit/screen_types.h"
 
-// -1 recording, 0 live, 1 playback; set only by CHECK_PLAYBACK.
+// A RecordingMode (-1 recording, 0 live, 1 playback); set only by
+// CHECK_PLAYBACK.
 extern int RecordPlaybackMode;
 // Ticks of CLOCK waited before each replayed event (five times as many more
 // before a key): 5 at the start, or what NIVRA_PLAYBACK_DELAY names (a test's

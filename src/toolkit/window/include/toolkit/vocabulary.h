@@ -1,7 +1,7 @@
-// The toolkit's named vocabulary: the event codes a loop receives, the key
-// codes of key events, the fixed colours and the time a flashed button stays
-// inverted. Widgets, forms and screens compare with these names, never with
-// bare numbers.
+// The toolkit's named vocabulary: the event codes a loop receives, the modes
+// of recording and playback, the key codes of key events, the fixed colours
+// and the time a flashed button stays inverted. Widgets, forms and screens
+// compare with these names, never with bare numbers.
 #pragma once
 
 #include "platform/keys.h"
@@ -18,6 +18,14 @@ inline constexpr int Redraw = 4;   // the window must be drawn again
 inline constexpr int RightDown = 5, RightUp = 6;
 inline constexpr int WheelTowards = 7, WheelAway = 8;  // towards the user, away
 }  // namespace EventCode
+
+// RecordingMode: the values of RecordPlaybackMode, the mode the event fetch
+// runs in from start-up.
+namespace RecordingMode {
+inline constexpr int Recording = -1;   // live events, each written to the record file too
+inline constexpr int Live = 0;         // live events alone
+inline constexpr int PlayingBack = 1;  // the events of the record file in place of live ones
+}  // namespace RecordingMode
 
 // KeyCode: the key of a key event (Enter 150, Tab 9, ..., Ctrl+letter as minus
 // the upper-case code), as the platform's key translation gives them.
