@@ -23,6 +23,7 @@
 #include "forms/form_events.h"
 #include "forms/icon_manager.h"
 #include "forms/list_boxes.h"
+#include "forms/page_ids.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
 #include "toolkit/alerts.h"
@@ -73,24 +74,25 @@ void lineIn(int colour, int y1, int x1, int y2, int x2) {
 // --- activeness ---------------------------------------------------------------------
 
 bool FormManagerRun::ISCONTROLACTIVE(int rule) const {
-    if (rule >= 10000) FATAL_ERROR("f-drawControl/activeCtlBut exceeds 10^4-1");
-    if (rule < 0) return false;
-    if (rule == 0) return true;
+    using form_pages::buttonPairBase;
+    if (rule >= form_pages::ruleLimit) FATAL_ERROR("f-drawControl/activeCtlBut exceeds 10^4-1");
+    if (rule < form_pages::alwaysActive) return false;
+    if (rule == form_pages::alwaysActive) return true;
     auto on = [this](int k) {
         assert(k >= 1 && k <= form_.nButtons && "an activeness rule names a button of the page");
         return form_.buttonState[k];
     };
-    if (rule < 100) return on(rule);
-    return on(rule / 100) && on(rule % 100);
+    if (rule < buttonPairBase) return on(rule);
+    return on(rule / buttonPairBase) && on(rule % buttonPairBase);
 }
 
 int FormManagerRun::ACTIVE(int j) const {
-    if (j <= 0 || j > static_cast<int>(tables_.fields.size())) return 1;
+    if (j <= 0 || j > static_cast<int>(tables_.fields.size())) return FieldActivity::Greyed;
     const int rule = tables_.fields[static_cast<std::size_t>(j - 1)].rule;
-    if (rule == -1) return 1;
-    if (rule == -2) return 2;
-    if (rule <= 0) return 0;
-    return ISCONTROLACTIVE(rule) ? 0 : 1;
+    if (rule == FieldRule::Greyed) return FieldActivity::Greyed;
+    if (rule == FieldRule::ShownOnly) return FieldActivity::ShownOnly;
+    if (rule <= form_pages::alwaysActive) return FieldActivity::Editable;
+    return ISCONTROLACTIVE(rule) ? FieldActivity::Editable : FieldActivity::Greyed;
 }
 
 // --- drawing routines the editing loop calls again ---------------------------------------
@@ -104,7 +106,7 @@ void FormManagerRun::DRAWTEXTFIELD(int j) {
     const std::string& text = form_.text[field.index];
     const int previous = foreground();
     switch (ACTIVE(j)) {
-        case 0:
+        case FieldActivity::Editable:
             SETBACKCOLOUR(defaultBackground());
             if (!isDialog()) {
                 TXTBOX(at, text, field.width);
@@ -115,7 +117,7 @@ void FormManagerRun::DRAWTEXTFIELD(int j) {
                 lineIn(kBlack, rect.top, rect.left, rect.bottom, rect.left);
             }
             break;
-        case 1:
+        case FieldActivity::Greyed:
             SETBACKCOLOUR(background_);
             BOXLESSTEXT(at, text, field.width, 0);
             RECPLT(0, rect);
@@ -379,8 +381,8 @@ void FormManagerRun::drawLine(int line, int y, const std::string& record) {
                                                           static_cast<std::size_t>(m),
                                                           static_cast<std::size_t>(marker->width)),
                                                       FieldTextWidth);
-                    const int rule = status == FieldStatus::Greyed    ? -1
-                                     : status == FieldStatus::Caption ? -2
+                    const int rule = status == FieldStatus::Greyed    ? FieldRule::Greyed
+                                     : status == FieldStatus::Caption ? FieldRule::ShownOnly
                                                                       : form_.textRule[j];
                     tables_.fields.push_back({.index = j,
                                               .line = line,

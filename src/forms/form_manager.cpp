@@ -21,6 +21,7 @@
 #include "forms/field_editor.h"
 #include "forms/form_events.h"
 #include "forms/list_boxes.h"
+#include "forms/page_ids.h"
 #include "forms/test_interface.h"
 #include "forms_state.h"
 #include "textio/host_path.h"
@@ -104,11 +105,11 @@ void FormManagerRun::writeBack() {
 
 bool FormManagerRun::buttonsMatter() const {
     for (int j = 1; j <= form_.nText; ++j)
-        if (form_.textRule[j] >= 1) return true;
+        if (form_.textRule[j] > form_pages::alwaysActive) return true;
     for (int n = 0; n < form_.nLists; ++n)
         if (lists_[static_cast<std::size_t>(n)].controlButton >= 1) return true;
     for (int k = 1; k <= form_.nControls; ++k)
-        if (form_.activeCtlBut[k] >= 1) return true;
+        if (form_.activeCtlBut[k] > form_pages::alwaysActive) return true;
     return false;
 }
 
@@ -119,7 +120,7 @@ int FormManagerRun::nextEditable(int j, int step) const {
     int k = j;
     for (int tried = 0; tried < m; ++tried) {
         k = (k - 1 + step + m) % m + 1;
-        if (ACTIVE(k) == 0) return k;
+        if (ACTIVE(k) == FieldActivity::Editable) return k;
     }
     return j;
 }
@@ -177,7 +178,7 @@ bool FormManagerRun::pressedFieldBoxOrTab(const ScreenPoint& point, bool& again)
         const ScreenRect rect{f.y - a - 1, f.x - (3 * w) / 4, f.y - a + h + 1,
                               f.x - (3 * w) / 4 + (3 * w) / 2 + f.width * w};
         if (!INSIDE(point, rect)) continue;
-        if (ACTIVE(j) == 0) return editField(j, point, again);
+        if (ACTIVE(j) == FieldActivity::Editable) return editField(j, point, again);
         break;
     }
     form_.currentField = 0;

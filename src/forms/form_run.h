@@ -37,7 +37,7 @@ class FormManagerRun {
     void DRAWTEXTFIELD(int j);
     // Push control k: pressed or raised, with its face and label or without.
     void DRAWCONTROL(int k, bool pressed, bool face);
-    // 0 editable, 1 greyed, 2 shown only.
+    // A FieldActivity: editable, greyed or shown only.
     int ACTIVE(int j) const;
     bool ISCONTROLACTIVE(int rule) const;
 

@@ -24,9 +24,17 @@ using ButtonId = Id<ButtonKind>;
 using ControlId = Id<ControlKind>;
 using ListId = Id<ListKind>;
 
+// Activeness rules (a text field's textRule, a push control's activeCtlBut):
+// alwaysActive; a button k (1 to 99), active while it is on; whileBothOn(a,
+// b), active while both are on; a negative rule is never active. A rule of
+// ruleLimit or more is an error in the program.
+inline constexpr int alwaysActive = 0;
+inline constexpr int buttonPairBase = 100;  // whileBothOn(a, b) is a * buttonPairBase + b
+inline constexpr int ruleLimit = 10000;
+
 // The activeness rule "while buttons a and b are both on".
 constexpr int whileBothOn(ButtonId a, ButtonId b) {
-    return a.number * 100 + b.number;
+    return a.number * buttonPairBase + b.number;
 }
 
 }  // namespace form_pages

@@ -11,13 +11,27 @@
 
 namespace IOTOOLSLIB::detail {
 
+// The rule the page tables give a boxed field the page itself marks: greyed,
+// or shown only; any other field has its textRule (an activeness rule).
+namespace FieldRule {
+inline constexpr int Greyed = -1;
+inline constexpr int ShownOnly = -2;
+}  // namespace FieldRule
+
+// What ACTIVE says of a boxed field.
+namespace FieldActivity {
+inline constexpr int Editable = 0;
+inline constexpr int Greyed = 1;
+inline constexpr int ShownOnly = 2;
+}  // namespace FieldActivity
+
 struct PageTables {
     struct TextField {
         int index = 0;  // the field's index in the FormRecord
         int line = 0;   // page line (record of the page, from 1)
         int first = 0;  // first column inside the braces
         int last = 0;   // last column inside the braces
-        int rule = 0;   // textRule; -1 greyed (status -3), -2 shown only (status -4)
+        int rule = 0;   // textRule, or FieldRule::Greyed (status -3), ShownOnly (status -4)
         int y = 0;      // baseline
         int x = 0;      // x of the first column
         int width = 0;  // characters
