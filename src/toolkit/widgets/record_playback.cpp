@@ -127,14 +127,9 @@ void writeEvent(int type, const ScreenPoint& at, int key) {
     writeLine(formatEventLine(type, at.y, at.x, key));
 }
 
-ScreenRect bottomStrip() {
-    const Metrics m = metrics();
-    return {m.H - m.h - 5, 1, m.H - 1, m.W - 1};
-}
-
 void showComment(std::string_view text) {
     const Metrics m = metrics();
-    const ScreenRect line = bottomStrip();
+    const ScreenRect line = bottomLine();
     RECPLT(1, line);
     std::string shown = "COMMENT: ";
     shown += trimmed(text).substr(0, kCommentLength);
@@ -148,7 +143,7 @@ void showComment(std::string_view text) {
 // it as Enter does.
 std::string readAnnotation() {
     const Metrics m = metrics();
-    const ScreenRect line = bottomStrip();
+    const ScreenRect line = bottomLine();
     RECPLT(1, line);
     PLOT(line.top, 1, 1);
     PLOT(line.top, m.W - 1, 0);

@@ -28,11 +28,6 @@ ScreenRect caretRect(const ScreenPoint& position) {
     return {position.y - m.a, position.x, position.y - m.a + m.h, position.x + 1};
 }
 
-ScreenRect bottomLine() {
-    const Metrics m = metrics();
-    return {m.H - m.h - 5, 1, m.H - 1, m.W - 1};
-}
-
 void drawPrompt(std::string_view text) {
     const Metrics m = metrics();
     const ScreenRect line = bottomLine();

@@ -33,6 +33,13 @@ inline Metrics metrics() {
     return {m.charh, m.ascent, m.charw, m.charwb, m.lineSpacing, g.W, g.H};
 }
 
+// The strip along the bottom of the drawing area where prompts and the
+// recorder's comments and annotations are shown.
+inline ScreenRect bottomLine() {
+    const Metrics m = metrics();
+    return {m.H - m.h - 5, 1, m.H - 1, m.W - 1};
+}
+
 inline int defaultForeground() {
     return MYGRAPHDATA::colourTable.defaultForeground;
 }
