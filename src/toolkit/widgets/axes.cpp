@@ -188,6 +188,26 @@ void drawAxes(int xlen, int ylen, const PlotScaling& s, int nx, int ny, const Sc
     FNTSPC(graphicsState.largeSize);
 }
 
+// The points of a curve on the plot, each with its symbol, joined to the one
+// before (pen > 0) where that one lies on the plot above ythresh and this one
+// not below it; before point i, atPoint(i) may set the pen's colour.
+template <class AtPoint>
+void plotCurve(std::span<const double> x, std::span<const double> y, int n,
+               const ScreenPoint& origin, int symbol, int size, const PlotScaling& scaling, int pen,
+               double ythresh, AtPoint atPoint) {
+    auto drawable = [&](int i) { return inTolerantRange(x[i], scaling) && !missing(y[i]); };
+    for (int i = 0; i < n; ++i) {
+        atPoint(i);
+        if (!drawable(i)) continue;
+        const ScreenPoint p = pixelOf(x[i], y[i], origin, scaling);
+        // A missing previous value breaks the line whatever the threshold.
+        const bool joined = i > 0 && !missing(y[i - 1]) && y[i - 1] > ythresh && y[i] >= ythresh &&
+                            inStrictRange(x[i - 1], scaling);
+        PLOT(p.y, p.x, joined && pen > 0 ? 0 : 1);
+        drawSymbol(symbol, size, p);
+    }
+}
+
 }  // namespace
 
 void CURVPLT(std::span<const double> x, std::span<const double> y, int n, const ScreenPoint& origin,
@@ -201,16 +221,7 @@ void CURVPLT(std::span<const double> x, std::span<const double> y, int n, const 
         }
         return;
     }
-    auto drawable = [&](int i) { return inTolerantRange(x[i], scaling) && !missing(y[i]); };
-    for (int i = 0; i < n; ++i) {
-        if (!drawable(i)) continue;
-        const ScreenPoint p = pixelOf(x[i], y[i], origin, scaling);
-        // A missing previous value breaks the line whatever the threshold.
-        const bool joined = i > 0 && !missing(y[i - 1]) && y[i - 1] > ythresh && y[i] >= ythresh &&
-                            inStrictRange(x[i - 1], scaling);
-        PLOT(p.y, p.x, joined && pen > 0 ? 0 : 1);
-        drawSymbol(symbol, size, p);
-    }
+    plotCurve(x, y, n, origin, symbol, size, scaling, pen, ythresh, [](int) {});
 }
 
 void AXPLIN(int xlen, int ylen, const PlotScaling& scaling, int nx, int ny,
@@ -352,18 +363,12 @@ void CURVPLTGRADED(std::span<const double> x, std::span<const double> y, int n,
         zmax = std::max(zmax, z[i]);
     }
     if (zmax <= zmin) zmax = zmin + 1.0;
-    auto drawable = [&](int i) { return inTolerantRange(x[i], scaling) && !missing(y[i]); };
-    for (int i = 0; i < n; ++i) {
+    // Every point, drawn or not, sets the colour of its band of z.
+    plotCurve(x, y, n, origin, symbol, size, scaling, pen, ythresh, [&](int i) {
         const int band = static_cast<int>((z[i] - zmin) * ncolours / (zmax - zmin)) + 1;
         // Palette entry k is user colour FixedColourCount + k.
         SETFORECOLOUR(MYGRAPHDATA::FixedColourCount + std::min(ncolours, band));
-        if (!drawable(i)) continue;
-        const ScreenPoint p = pixelOf(x[i], y[i], origin, scaling);
-        const bool joined = i > 0 && !missing(y[i - 1]) && y[i - 1] > ythresh && y[i] >= ythresh &&
-                            inStrictRange(x[i - 1], scaling);
-        PLOT(p.y, p.x, joined && pen > 0 ? 0 : 1);
-        drawSymbol(symbol, size, p);
-    }
+    });
 }
 
 void DRAWGRADEDLEGEND(int xlen, int ylen, const ScreenPoint& origin, int ncolours,
