@@ -52,7 +52,6 @@ using MYGRAPHDATA::graphicsState;
 using toolkit::Event;
 using toolkit::ModalLoop;
 using toolkit::Step;
-using toolkit::EventCode::Nothing;
 using toolkit::KeyCode::Enter;
 
 constexpr int kMetafileToClipboard = 2;
@@ -72,10 +71,6 @@ void resetPlotWindow() {
     exportFolder.assign(kExportNameLength, ' ');
 }
 const toolkit::detail::RegisteredReset plotReset{detail::frontEndResets(), &resetPlotWindow};
-
-ScreenRect shifted(const ScreenRect& r, int dy, int dx) {
-    return ScreenRect{r.top + dy, r.left + dx, r.bottom + dy, r.right + dx};
-}
 
 class ProbabilityPlotWindow {
   public:
@@ -161,36 +156,18 @@ void ProbabilityPlotWindow::drawPlot() {
 // The legend's outline follows the pointer while the pointer and the whole
 // box stay inside the plot; the window is drawn again when the button comes up.
 void ProbabilityPlotWindow::dragLegend(const ScreenPoint& press) {
-    PLTMDE(2);
-    ScreenRect moving = w_.legendRect;
-    ScreenPoint reference = press;
-    RECPLT(0, moving);
-    const auto fits = [&](const ScreenPoint& pointer, const ScreenRect& r) {
+    toolkit::OutlineDrag how;
+    how.allowed = [&](const ScreenRect& r, const ScreenPoint& pointer) {
         return INSIDE(pointer, w_.plotArea) && INSIDE(ScreenPoint{r.top, r.left}, w_.plotArea) &&
                INSIDE(ScreenPoint{r.bottom, r.right}, w_.plotArea);
     };
-    ModalLoop drag;
-    drag.onRelease([](Event&) { return Step::Leave; })
-        .onRedraw([&](Event&) {
-            redraw_ = -1;
-            return Step::Stay;
-        })
-        .onOther([&](Event& e) {
-            if (e.type != Nothing || e.point == reference) return Step::Stay;
-            const ScreenRect next =
-                shifted(moving, e.point.y - reference.y, e.point.x - reference.x);
-            if (!fits(e.point, next)) return Step::Stay;
-            RECPLT(0, moving);
-            moving = next;
-            RECPLT(0, moving);
-            reference = e.point;
-            return Step::Stay;
-        });
-    // Nobody to answer lets go where the box is.
-    drag.run();
-    w_.legendAnchor.y += moving.top - w_.legendRect.top;
-    w_.legendAnchor.x += moving.left - w_.legendRect.left;
-    PLTMDE(0);
+    how.onRedraw = [&] {
+        redraw_ = -1;
+        return Step::Stay;
+    };
+    const ScreenRect moved = toolkit::dragOutline(w_.legendRect, press, how).outline;
+    w_.legendAnchor.y += moved.top - w_.legendRect.top;
+    w_.legendAnchor.x += moved.left - w_.legendRect.left;
     RESTORESCREENAREA();
     repaints_ = 0;
     draw();

@@ -16,6 +16,7 @@
 #include "toolkit/selection_list.h"
 #include "toolkit/system_services.h"
 #include "toolkit/text.h"
+#include "toolkit/text_boxes.h"
 #include "toolkit/vocabulary.h"
 
 namespace IOTOOLSLIB {
@@ -282,48 +283,18 @@ void MOVEDIALOG(const ScreenRect& titleRect, ScreenRect& dialogRect, const Event
     moved = 0;
     const ScreenPoint pressed{event.y, event.x};
     if (event.type != toolkit::EventCode::Click || !INSIDE(pressed, titleRect)) return;
-    const int top0 = top, left0 = left;
-    ScreenRect outline = dialogRect;
-    ScreenPoint last = pressed;
-    PLTMDE(2);
-    RECPLT(0, outline);
-    // The outline is taken off at the end whatever ends the drag; nobody to
-    // answer lets go where the pointer is.
-    const auto letGo = [&](bool redraw) {
-        RECPLT(0, outline);
-        if (redraw || last != pressed) {
-            moved = -1;
-            RESTORESCREENAREA();
-        }
-    };
-    ModalLoop drag;
-    drag.onRelease([&](Event&) {
-            letGo(false);
-            return Step::Leave;
-        })
-        .onRedraw([&](Event&) {
-            letGo(true);
-            return Step::Leave;
-        })
-        .onOther([&](Event& e) {
-            if (e.type != Nothing || e.point == last) return Step::Stay;
-            const int dy = e.point.y - last.y, dx = e.point.x - last.x;
-            RECPLT(0, outline);
-            top += dy;
-            left += dx;
-            outline = ScreenRect{outline.top + dy, outline.left + dx, outline.bottom + dy,
-                                 outline.right + dx};
-            RECPLT(0, outline);
-            last = e.point;
-            return Step::Stay;
-        });
-    if (drag.run() == ModalLoop::Ending::Unanswered) letGo(false);
-    PLTMDE(0);
-    if (update) {
-        const int dy = top - top0, dx = left - left0;
-        dialogRect = ScreenRect{dialogRect.top + dy, dialogRect.left + dx, dialogRect.bottom + dy,
-                                dialogRect.right + dx};
+    // Pointer moves move the outline; a redraw event lets go as the release does.
+    toolkit::OutlineDrag how;
+    how.onRedraw = [] { return Step::Leave; };
+    const toolkit::OutlineDragEnd end = toolkit::dragOutline(dialogRect, pressed, how);
+    const int dy = end.pointer.y - pressed.y, dx = end.pointer.x - pressed.x;
+    top += dy;
+    left += dx;
+    if (end.redrawn || end.pointer != pressed) {
+        moved = -1;
+        RESTORESCREENAREA();
     }
+    if (update) dialogRect = end.outline;
 }
 
 void DRAWLINE(int y1, int x1, int y2, int x2) {

@@ -154,42 +154,58 @@ void PROMPTS(std::string_view text) {
     RESTORESCREENAREA();
 }
 
+toolkit::OutlineDragEnd toolkit::dragOutline(const ScreenRect& rect, const ScreenPoint& press,
+                                             const OutlineDrag& how) {
+    OutlineDragEnd end{rect, press};
+    auto shifted = [&](const ScreenPoint& to) {
+        const int dy = to.y - press.y, dx = to.x - press.x;
+        return ScreenRect{rect.top + dy, rect.left + dx, rect.bottom + dy, rect.right + dx};
+    };
+    PLTMDE(2);
+    RECPLT(0, end.outline);
+    ModalLoop drag;
+    drag.onRelease([](Event&) { return Step::Leave; }).onOther([&](Event& e) {
+        if (!how.everyEvent && e.type != EventCode::Nothing) return Step::Stay;
+        if (std::abs(e.point.y - end.pointer.y) <= how.slack &&
+            std::abs(e.point.x - end.pointer.x) <= how.slack)
+            return Step::Stay;
+        const ScreenRect candidate = shifted(e.point);
+        if (how.allowed && !how.allowed(candidate, e.point)) return Step::Stay;
+        RECPLT(0, end.outline);
+        end.outline = candidate;
+        RECPLT(0, end.outline);
+        end.pointer = e.point;
+        return Step::Stay;
+    });
+    if (how.onRedraw) {
+        drag.onRedraw([&](Event&) {
+            const Step step = how.onRedraw();
+            end.redrawn = step == Step::Leave;
+            return step;
+        });
+    }
+    // Nobody to answer lets go where the outline is.
+    drag.run();
+    RECPLT(0, end.outline);
+    PLTMDE(0);
+    return end;
+}
+
 void MOVESCROLL2(int& y0, int& x0, const ScreenRect& rect, const ScreenPoint& point, int& moved) {
     const Metrics m = metrics();
     // Bounds come from the large font, whatever size is current.
     const int Lh = MYGRAPHDATA::graphicsState.largeFont.charh;
     const int Lw = MYGRAPHDATA::graphicsState.largeFont.charw;
     const int yMin = 3 * Lh, yMax = m.H - 2 * Lh, xMin = Lw, xMax = m.W - Lw;
-    auto within = [&](const ScreenRect& r) {
+    OutlineDrag how;
+    // Every event but the release moves the outline, by more than a pixel.
+    how.everyEvent = true;
+    how.slack = 1;
+    how.allowed = [&](const ScreenRect& r, const ScreenPoint&) {
         return r.top >= yMin && r.top <= yMax && r.bottom >= yMin && r.bottom <= yMax &&
                r.left >= xMin && r.left <= xMax && r.right >= xMin && r.right <= xMax;
     };
-    auto shifted = [&](const ScreenPoint& to) {
-        const int dy = to.y - point.y, dx = to.x - point.x;
-        return ScreenRect{rect.top + dy, rect.left + dx, rect.bottom + dy, rect.right + dx};
-    };
-
-    ScreenRect outline = rect;
-    ScreenPoint last = point;
-    PLTMDE(2);
-    RECPLT(0, outline);
-    // Every event but the release moves the outline; nobody to answer lets go.
-    ModalLoop drag;
-    drag.onRelease([](Event&) { return Step::Leave; }).onOther([&](Event& e) {
-        if (std::abs(e.point.y - last.y) <= 1 && std::abs(e.point.x - last.x) <= 1)
-            return Step::Stay;
-        const ScreenRect candidate = shifted(e.point);
-        if (within(candidate)) {
-            RECPLT(0, outline);
-            outline = candidate;
-            RECPLT(0, outline);
-            last = e.point;
-        }
-        return Step::Stay;
-    });
-    drag.run();
-    RECPLT(0, outline);
-    PLTMDE(0);
+    const ScreenPoint last = dragOutline(rect, point, how).pointer;
     if (std::abs(last.y - point.y) > 1 || std::abs(last.x - point.x) > 1) {
         moved = -1;
         RESTORESCREENAREA();
