@@ -10,7 +10,6 @@
 #include "app/probability_plot.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +25,7 @@
 #include "textio/host_path.h"
 #include "textio/replacing_file.h"
 #include "toolkit/alerts.h"
+#include "toolkit/axis_rescale.h"
 #include "toolkit/colours.h"
 #include "toolkit/dialog.h"
 #include "toolkit/drawing.h"
@@ -52,7 +52,6 @@ using MYGRAPHDATA::graphicsState;
 using toolkit::Event;
 using toolkit::ModalLoop;
 using toolkit::Step;
-using toolkit::KeyCode::Enter;
 
 constexpr int kMetafileToClipboard = 2;
 // The Plot scale dialog's choices, in the order it lists them.
@@ -242,9 +241,9 @@ void ProbabilityPlotWindow::run() {
 }
 
 // GPYEDT: the y bounds in two fields of 14 characters (G14.7).
-class RescaleDialog {
+class RescaleDialog : public toolkit::RescaleBox {
   public:
-    explicit RescaleDialog(PlotScaling& scaling) : scaling_(scaling) {
+    explicit RescaleDialog(PlotScaling& scaling) : RescaleBox(2), scaling_(scaling) {
         const auto& m = graphicsState.current;
         top_ = graphicsState.H / 4;
         left_ = graphicsState.W - 24 * m.charw - graphicsState.largeFont.charw - 1;
@@ -259,15 +258,11 @@ class RescaleDialog {
 
     double& bound(int k) { return k == 0 ? scaling_.ymin : scaling_.ymax; }
     std::string shown(int k) { return textio::fieldG(bound(k), kFieldWidth, 7); }
-    void draw(bool save);
-    bool edit(int k, ScreenPoint& point);
-    bool accepted();
+    void draw(bool save) override;
+    bool edit(int k, ScreenPoint& point) override;
+    bool accepted() override;
 
     PlotScaling& scaling_;
-    int top_ = 0, left_ = 0;
-    ScreenRect box_, titleBar_, ok_;
-    std::array<ScreenPoint, 2> fieldAt_{};
-    std::array<int, 2> widths_{kFieldWidth, kFieldWidth};
 };
 
 void RescaleDialog::draw(bool save) {
@@ -277,15 +272,16 @@ void RescaleDialog::draw(bool save) {
     if (save) SAVESCREENAREA(box_);
     RECPLT(1, box_);
     RECPLT(0, box_);
-    titleBar_ = ScreenRect{top_ + 2, left_ + 2, top_ + s + 2, box_.right - 2};
+    titleStrip_ = ScreenRect{top_ + 2, left_ + 2, top_ + s + 2, box_.right - 2};
     TXTPOS(top_ + 2 + m.ascent + h - s / 2, (box_.left + box_.right) / 2 - 3 * wb, "Rescale", 7, 1);
-    RECPLT(2, titleBar_);
+    RECPLT(2, titleStrip_);
     int y = top_ + 3 * h;
     TXTPOS(y, left_ + 7 * w, "Y Axis", 6, 1);
     for (int k = 0; k < 2; ++k) {
         y += 3 * h / 2;
         TXTPOS(y, left_ + w, kNames[k], 3, 0);
         fieldAt_[k] = ScreenPoint{y, left_ + 8 * w};
+        widths_[k] = kFieldWidth;
         TXTBOX(fieldAt_[k], shown(k), kFieldWidth);
     }
     const int okLeft = (box_.left + box_.right - 3 * wb) / 2;
@@ -294,8 +290,9 @@ void RescaleDialog::draw(bool save) {
     TXTPOS(ok_.top + h, ok_.left + wb / 2, "OK", 2, 1);
 }
 
-// Edits field k from the press at point. True when the edit ended normally
-// (point is then where the editor left it); a refused entry keeps the bound.
+// Edits field k from the press at point; a refused entry keeps the bound.
+// What ended an edit that ended normally counts as a press where the editor
+// left point, when that lies on the window (after Tab or Enter it does not).
 bool RescaleDialog::edit(int k, ScreenPoint& point) {
     std::string text = textio::padTo(shown(k), kEditLength);
     int redraw = 0;
@@ -312,7 +309,7 @@ bool RescaleDialog::edit(int k, ScreenPoint& point) {
     const bool refused = IOTOOLSLIB::STRINGCHECKFAILEDREAL8(text, kNames[k], value);
     if (!refused) bound(k) = value;
     TXTBOX(fieldAt_[k], shown(k), kFieldWidth);
-    return !refused;
+    return !refused && point.y > 0;
 }
 
 bool RescaleDialog::accepted() {
@@ -323,37 +320,8 @@ bool RescaleDialog::accepted() {
 
 bool RescaleDialog::run() {
     const PlotScaling before = scaling_;
-    draw(true);
-    bool done = false;
-    ModalLoop loop(ModalLoop::Report::Text, "Rescale");
-    const auto confirm = [&] {
-        done = accepted();
-        return done ? Step::Leave : Step::Stay;
-    };
-    loop.onKey([&](Event& e) { return e.key == Enter ? confirm() : Step::Stay; })
-        .onClick([&](Event& e) {
-            if (INSIDE(e.point, ok_)) return confirm();
-            int k = 0;
-            INBOX(e.point, 2, fieldAt_, widths_, k);
-            if (k > 0) {
-                ScreenPoint point = e.point;
-                // A press that ended the edit counts where it was made (OK,
-                // the other field).
-                if (edit(k - 1, point) && point.y > 0)
-                    loop.post(Event{toolkit::EventCode::Click, point, 0});
-            } else if (INSIDE(e.point, titleBar_)) {
-                int moved = 0;
-                MOVESCROLL2(top_, left_, box_, e.point, moved);
-                if (moved != 0) draw(true);
-            }
-            return Step::Stay;
-        })
-        .onRedraw([&](Event&) {
-            draw(false);
-            return Step::Stay;
-        });
-    loop.run();
-    RESTORESCREENAREA();
+    // Enter alone takes the values from the keyboard.
+    const bool done = runEditLoop(false);
     if (!done) scaling_ = before;
     return done;
 }

@@ -7,7 +7,6 @@
 #include "toolkit/axis_rescale.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "textio/fixed_format.h"
@@ -27,16 +26,23 @@ namespace {
 constexpr int kNumberWidth = 14;
 constexpr std::size_t kWorkingLength = 80;
 
-class RescaleDialog {
+class RescaleDialog : public RescaleBox {
   public:
-    RescaleDialog(PlotScaling& scaling, std::string& xlabel, std::string& ylabel)
-        : scaling_(scaling), xlabel_(xlabel), ylabel_(ylabel) {
+    RescaleDialog(PlotScaling& scaling, std::string& xlabel, std::string& ylabel, int xlen,
+                  int ylen)
+        : RescaleBox(kFields),
+          scaling_(scaling),
+          xlabel_(xlabel),
+          ylabel_(ylabel),
+          xlen_(xlen),
+          ylen_(ylen) {
         const Metrics m = metrics();
         top_ = m.H / 4;
         left_ = m.W - 24 * m.w - MYGRAPHDATA::graphicsState.largeFont.charw - 1;
     }
 
-    void run(int xlen, int ylen);
+    // Any key typed while the pointer rests on OK takes the values too.
+    void run() { runEditLoop(true); }
 
   private:
     // The six fields in order: x min, x max, x title, y min, y max, y title.
@@ -59,31 +65,26 @@ class RescaleDialog {
         return isTitle(k) ? title(k) : textio::fieldG(number(k), kNumberWidth, 7);
     }
 
-    void draw(bool save);
-    void edit(int k, ScreenPoint& point);
-    Step press(Event& e);
-    bool confirm(int xlen, int ylen);
+    void draw(bool save) override;
+    bool edit(int k, ScreenPoint& point) override;
+    bool accepted() override;
 
     PlotScaling& scaling_;
     std::string& xlabel_;
     std::string& ylabel_;
-    int top_ = 0, left_ = 0;
-    ScreenRect box_, strip_, ok_;
-    std::array<ScreenPoint, kFields> fieldAt_{};
-    std::array<int, kFields> widths_{};
-    bool redrawn_ = false;
+    int xlen_ = 0, ylen_ = 0;
 };
 
 void RescaleDialog::draw(bool save) {
     const Metrics m = metrics();
     box_ = ScreenRect{top_, left_, top_ + 18 * m.h, left_ + 24 * m.w};
-    strip_ = ScreenRect{box_.top + 2, box_.left + 2, box_.top + m.s + 2, box_.right - 2};
+    titleStrip_ = ScreenRect{box_.top + 2, box_.left + 2, box_.top + m.s + 2, box_.right - 2};
     if (save) SAVESCREENAREA(box_);
     RECPLT(1, box_);
     RECPLT(0, box_);
     TXTPOS(box_.top + 2 + m.a + m.h - m.s / 2, (box_.left + box_.right) / 2 - 3 * m.wb, "Rescale",
            7, 1);
-    RECPLT(2, strip_);
+    RECPLT(2, titleStrip_);
 
     const int x = box_.left + m.w;
     int y = box_.top + 3 * m.h;
@@ -109,8 +110,9 @@ void RescaleDialog::draw(bool save) {
     TXTPOS(ok_.top + m.h, ok_.left + m.wb / 2, "OK", 2, 1);
 }
 
-// Edits field k from the press at point; point is left where TXTEDT left it.
-void RescaleDialog::edit(int k, ScreenPoint& point) {
+// Edits field k from the press at point; point is left where TXTEDT left it,
+// and what ended the edit counts as a press there unless it was a redraw.
+bool RescaleDialog::edit(int k, ScreenPoint& point) {
     // At least 80 characters; a longer title keeps its whole length.
     const std::string shown = fieldText(k);
     std::string work = textio::padTo(shown, std::max(shown.size(), kWorkingLength));
@@ -119,25 +121,25 @@ void RescaleDialog::edit(int k, ScreenPoint& point) {
     if (redraw != 0) {
         // The edit is discarded with the old screen.
         draw(false);
-        redrawn_ = true;
-        return;
+        return false;
     }
     if (isTitle(k)) {
         std::string& t = title(k);
         t = work.substr(0, t.size());
-        return;
+        return true;
     }
     double value = 0.0;
     if (textio::readFieldF(work, 0, work.size(), value)) {
         number(k) = value;
-        return;
+        return true;
     }
     const char* const names[] = {"X Min", "X Max", "", "Y Min", "Y Max"};
     ALERTDIALOG(std::string("Error in field: \"") + names[k] + "\"");
     TXTBOX(fieldAt_[k], fieldText(k), widths_[k]);
+    return true;
 }
 
-bool RescaleDialog::confirm(int xlen, int ylen) {
+bool RescaleDialog::accepted() {
     if (scaling_.xmin >= scaling_.xmax) {
         PROMPT("Xmax must exceed Xmin");
         return false;
@@ -146,30 +148,35 @@ bool RescaleDialog::confirm(int xlen, int ylen) {
         PROMPT("Ymax must exceed Ymin");
         return false;
     }
-    scaling_.xscale = xlen / (scaling_.xmax - scaling_.xmin);
-    scaling_.yscale = ylen / (scaling_.ymax - scaling_.ymin);
+    scaling_.xscale = xlen_ / (scaling_.xmax - scaling_.xmin);
+    scaling_.yscale = ylen_ / (scaling_.ymax - scaling_.ymin);
     return true;
 }
 
-void RescaleDialog::run(int xlen, int ylen) {
+}  // namespace
+
+bool toolkit::RescaleBox::runEditLoop(bool anyKeyOnOk) {
     draw(true);
+    bool taken = false;
+    const auto take = [&] {
+        taken = accepted();
+        return taken ? Step::Leave : Step::Stay;
+    };
     ModalLoop loop(ModalLoop::Report::Text, "Rescale");
     loop.onKey([&](Event& e) {
-            const bool ok = INSIDE(e.point, ok_) || e.key == KeyCode::Enter;
-            return ok && confirm(xlen, ylen) ? Step::Leave : Step::Stay;
+            const bool ok = e.key == KeyCode::Enter || (anyKeyOnOk && INSIDE(e.point, ok_));
+            return ok ? take() : Step::Stay;
         })
         .onClick([&](Event& e) {
-            if (INSIDE(e.point, ok_)) return confirm(xlen, ylen) ? Step::Leave : Step::Stay;
+            if (INSIDE(e.point, ok_)) return take();
             int k = 0;
-            INBOX(e.point, kFields, fieldAt_, widths_, k);
+            INBOX(e.point, static_cast<int>(fieldAt_.size()), fieldAt_, widths_, k);
             if (k > 0) {
                 ScreenPoint point = e.point;
-                redrawn_ = false;
-                edit(k - 1, point);
                 // What ended the edit counts as a press there (a click on
                 // another field goes straight into it).
-                if (!redrawn_) loop.post(Event{EventCode::Click, point, 0});
-            } else if (INSIDE(e.point, strip_)) {
+                if (edit(k - 1, point)) loop.post(Event{EventCode::Click, point, 0});
+            } else if (INSIDE(e.point, titleStrip_)) {
                 int moved = 0;
                 MOVESCROLL2(top_, left_, box_, e.point, moved);
                 if (moved != 0) draw(true);
@@ -182,11 +189,10 @@ void RescaleDialog::run(int xlen, int ylen) {
         });
     loop.run();
     RESTORESCREENAREA();
+    return taken;
 }
 
-}  // namespace
-
 void GPEDT(PlotScaling& scaling, std::string& xlabel, std::string& ylabel, int xlen, int ylen) {
-    RescaleDialog dialog(scaling, xlabel, ylabel);
-    dialog.run(xlen, ylen);
+    RescaleDialog dialog(scaling, xlabel, ylabel, xlen, ylen);
+    dialog.run();
 }
