@@ -106,9 +106,10 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     };
     // The front end writes the groups of the values itself; the fit takes
     // those of the file.
-    for (int i = 0; data.ratingOption != 0 && i < data.gaugedCount(); ++i) {
+    for (int i = 0; data.ratingOption != RatingOption::NoRatingErrors && i < data.gaugedCount();
+         ++i) {
         const int group = layout.gaugedGroups[static_cast<std::size_t>(i)];
-        if (data.censorFlag[i] == 0 && (group < 1 || group > data.nGroups))
+        if (data.censorFlag[i] == CensorFlag::Uncensored && (group < 1 || group > data.nGroups))
             return refusal({"Illegal gauged CV group", {DataPlace::Part::GaugedValue, i, 0}});
     }
     if (const auto refused = detail::fitRefusal(data)) return refusal(*refused);

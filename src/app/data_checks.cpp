@@ -78,7 +78,8 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
     };
     // The fit's reader stops on a coefficient of variation above 10, which a
     // file of rating option 2 may hold.
-    for (int g = 0; d.ratingOption != 0 && g < std::clamp(d.nGroups, 1, 2); ++g) {
+    for (int g = 0;
+         d.ratingOption != RatingOption::NoRatingErrors && g < std::clamp(d.nGroups, 1, 2); ++g) {
         if (d.groupCv[g] > 10)
             return at(Part::RatingGroup, g,
                       "The coefficient of variation of error group " + std::to_string(g + 1) +
@@ -86,7 +87,7 @@ std::optional<DataRefusal> valueRefusal(const FloodDataSet& d) {
                           ": the fit takes up to 10.&Correct it on the page \"Errors in observed "
                           "values\" of the data editor.");
     }
-    if (d.ratingOption == 2) {
+    if (d.ratingOption == RatingOption::CvAndBoundPerGroup) {
         // Group 1's bound is written, read and printed in the verbose report,
         // but no page of the editor shows it.
         if (unprintable(d.groupLowerBound[0]))
@@ -147,7 +148,7 @@ bool fittedByBayes(const FloodDataSet& d) {
 std::vector<double> usedFlows(const FloodDataSet& d) {
     std::vector<double> used;
     for (int i = 0; i < d.gaugedCount(); ++i)
-        if (d.censorFlag[i] == 0) used.push_back(d.flow[i]);
+        if (d.censorFlag[i] == CensorFlag::Uncensored) used.push_back(d.flow[i]);
     return used;
 }
 
@@ -226,7 +227,7 @@ FlowCountCheck bayesianCount(const FloodDataSet& d, int used, int fewest) {
 
 std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
     for (int i = 0; i < d.gaugedCount(); ++i) {
-        if (d.censorFlag[i] != 0) continue;
+        if (d.censorFlag[i] != CensorFlag::Uncensored) continue;
         if (d.startYear[j] <= d.year[i] && d.year[i] <= d.endYear[j])
             return textio::format(
                 "(A,I8,A,I3,A,I10,A,I10)",
@@ -237,7 +238,9 @@ std::string gaugedYearOverlap(const FloodDataSet& d, int j) {
 }
 
 std::optional<DataRefusal> cvOrderRefusal(const FloodDataSet& d) {
-    if (d.ratingOption == 0 || d.nGroups < 2 || !(d.groupCv[0] > d.groupCv[1])) return std::nullopt;
+    if (d.ratingOption == RatingOption::NoRatingErrors || d.nGroups < 2 ||
+        !(d.groupCv[0] > d.groupCv[1]))
+        return std::nullopt;
     return at(Part::RatingGroup, 1, "CV(2) must be > than CV(1)");
 }
 

@@ -87,8 +87,9 @@ bool censorLowOutliers(FloodDataSet& d) {
     d.startYear[j] = -1000;
     d.endYear[j] = d.nLowOutliers - 1001;
     for (int i = 0; i < CONSTANTSMOD::nsx; ++i)
-        d.censorFlag[i] =
-            d.zeroThreshold < d.flow[i] && d.flow[i] < d.lowOutlierThreshold - 0.0001 ? 1 : 0;
+        d.censorFlag[i] = d.zeroThreshold < d.flow[i] && d.flow[i] < d.lowOutlierThreshold - 0.0001
+                              ? CensorFlag::Censored
+                              : CensorFlag::Uncensored;
     return true;
 }
 
@@ -199,8 +200,8 @@ void setUpTablePage(Editor& e, int tab, int nText, int nControls, int rows,
     f.nButtons = 0;
     f.nControls = nControls;
     f.nLists = 1;
-    for (int& rule : f.textRule) rule = 0;
-    for (int& rule : f.activeCtlBut) rule = 0;
+    for (int& rule : f.textRule) rule = form_pages::alwaysActive;
+    for (int& rule : f.activeCtlBut) rule = form_pages::alwaysActive;
     ListRecord& table = e.lists.front();
     IOTOOLSLIB::INITLIST(table, rows, options);
     for (int k = 0; k < rows; ++k)
@@ -225,10 +226,10 @@ void setUpGeneral(Editor& e) {
     f.activeCtlBut[general::control::editPrior] =
         form_pages::whileBothOn(priorInformation, bayesianInference);
     f.activeCtlBut[general::control::lowOutlierTest] = bayesianInference;
-    for (int& rule : f.textRule) rule = 0;
+    for (int& rule : f.textRule) rule = form_pages::alwaysActive;
     f.textRule[zeroThreshold] = bayesianInference;
     int excluded = 0;
-    for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i] == 1;
+    for (int i = 0; i < d.gaugedCount(); ++i) excluded += d.censorFlag[i] == CensorFlag::Censored;
     setText(f, titleHeading, FieldStatus::Caption, "Title");
     setText(f, title1, FieldStatus::Editable, d.title1.substr(0, 70));
     setText(f, title2, FieldStatus::Editable, d.title2.substr(0, 70));
@@ -419,7 +420,8 @@ Next excludeBelow() {
                                         : "Error in censor value field";
                          })) {
         FloodDataSet& d = data();
-        for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = d.flow[i] < below ? 1 : 0;
+        for (int i = 0; i < d.gaugedCount(); ++i)
+            d.censorFlag[i] = d.flow[i] < below ? CensorFlag::Censored : CensorFlag::Uncensored;
     }
     return Next::SetUpAgain;
 }
@@ -468,7 +470,7 @@ Next readObservedValues(Editor& e) {
         case control::excludeValuesBelow:
             return excludeBelow();
         case control::includeAllValues:
-            for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = 0;
+            for (int i = 0; i < d.gaugedCount(); ++i) d.censorFlag[i] = CensorFlag::Uncensored;
             return Next::SetUpAgain;
         case control::deleteAllValues:
             d.nGauged = 0;
@@ -530,9 +532,10 @@ void setUpErrors(Editor& e) {
         setText(f, fields[k], FieldStatus::Editable, texts[k]);
         f.textRule[fields[k]] = ratingErrorsInTwoGroups;  // editable only with two groups
     }
-    for (int& rule : f.activeCtlBut) rule = 0;
+    for (int& rule : f.activeCtlBut) rule = form_pages::alwaysActive;
     allButtonsOff(f);
-    f.buttonState[d.ratingOption == 0 ? noRatingErrors : ratingErrorsInTwoGroups] = true;
+    f.buttonState[d.ratingOption == RatingOption::NoRatingErrors ? noRatingErrors
+                                                                 : ratingErrorsInTwoGroups] = true;
     f.buttonState[d.errorModel == RatingErrorModel::LogNormal ? errorModelLogNormal
                                                               : errorModelNormal] = true;
 }

@@ -47,8 +47,9 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 std::string observedRow(const FloodDataSet& d, int i) {
-    return textio::format("(I6,4X,A1,4X,F15.3,1X,I4)",
-                          {i + 1, d.censorFlag[i] == 0 ? "x" : "X", d.flow[i], d.year[i]});
+    return textio::format(
+        "(I6,4X,A1,4X,F15.3,1X,I4)",
+        {i + 1, d.censorFlag[i] == CensorFlag::Uncensored ? "x" : "X", d.flow[i], d.year[i]});
 }
 
 std::string censoredRow(const FloodDataSet& d, int j) {
@@ -138,8 +139,8 @@ bool storeObservedRows(const std::vector<std::string>& rows, const FloodDataSet&
         read.flow[k] = value;
         read.year[k] = year;
         const char mark = columns(row, 11, 11)[0];
-        if (mark == 'X') read.censorFlag[k] = 1;
-        if (mark == 'x') read.censorFlag[k] = 0;
+        if (mark == 'X') read.censorFlag[k] = CensorFlag::Censored;
+        if (mark == 'x') read.censorFlag[k] = CensorFlag::Uncensored;
         ++k;
     }
     read.nGauged = k;
@@ -192,11 +193,11 @@ bool storeRatingErrors(bool noRatingErrors, bool logNormalModel,
                        FloodDataSet& d, int& firstField) {
     d.errorModel = logNormalModel ? RatingErrorModel::LogNormal : RatingErrorModel::Normal;
     if (noRatingErrors) {
-        d.ratingOption = 0;
+        d.ratingOption = RatingOption::NoRatingErrors;
         d.groupCv = {0, 0};
         return true;
     }
-    d.ratingOption = 2;
+    d.ratingOption = RatingOption::CvAndBoundPerGroup;
     d.nGroups = 2;
     firstField = 1;
     const std::array<std::string, 3> written = ratingErrorFields(shown);

@@ -227,11 +227,11 @@ void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& la
     int option = 0;
     file.items({&option});
     d.groupLowerBound[0] = 0;
-    if (option == 1 || option == 2) {
+    if (option == RatingOption::OneCvPerGroup || option == RatingOption::CvAndBoundPerGroup) {
         file.items({&d.nGroups});
         if (d.nGroups != 1 && d.nGroups != 2) file.refuseHere("Illegal number of CV groups");
         for (int g = 0; g < d.nGroups; ++g) {
-            if (option == 2) {
+            if (option == RatingOption::CvAndBoundPerGroup) {
                 file.items({&d.groupCv[g], &d.groupLowerBound[g]});
                 if (reading == detail::Reading::Fit && d.groupCv[g] > 10)
                     file.refuseHere("CV cannot exceed 10");
@@ -244,7 +244,7 @@ void readRatingGroups(DataFileRecords& file, FloodDataSet& d, DataFileLayout& la
             }
             layout.ratingGroups[g] = file.number();
         }
-    } else if (option == 0) {
+    } else if (option == RatingOption::NoRatingErrors) {
         d.nGroups = 1;
         d.groupCv[0] = 0;
     } else {
@@ -262,13 +262,13 @@ void readGaugedValues(DataFileRecords& file, FloodDataSet& d, DataFileLayout& la
     for (int i = 0; i < d.nGauged; ++i) {
         int group = 1;  // not kept: the writer derives the groups from the bounds
         std::vector<FreeTarget> targets{&d.flow[i]};
-        if (d.ratingOption != 0) targets.emplace_back(&group);
+        if (d.ratingOption != RatingOption::NoRatingErrors) targets.emplace_back(&group);
         if (v >= 210) targets.emplace_back(&d.censorFlag[i]);
         if (v > 210) targets.emplace_back(&d.year[i]);
         file.items(targets);
         layout.gaugedValues.push_back(file.number());
         layout.gaugedGroups.push_back(group);
-        if (v < 210) d.censorFlag[i] = 0;
+        if (v < 210) d.censorFlag[i] = CensorFlag::Uncensored;
         if (v <= 210) d.year[i] = i + 1;
     }
 }
@@ -298,9 +298,9 @@ void readCensoredRecords(DataFileRecords& file, FloodDataSet& d, DataFileLayout&
         int group = 1;
         std::vector<FreeTarget> targets{&d.censoredThreshold[j], &d.yearsAbove[j],
                                         &d.yearsBelow[j]};
-        if (v >= 301 && !(asTheFit && d.ratingOption == 0))
+        if (v >= 301 && !(asTheFit && d.ratingOption == RatingOption::NoRatingErrors))
             targets.insert(targets.end(), {&d.startYear[j], &d.endYear[j]});
-        if (d.ratingOption != 0) targets.emplace_back(&group);
+        if (d.ratingOption != RatingOption::NoRatingErrors) targets.emplace_back(&group);
         file.items(targets);
         layout.censoredRecords.push_back(file.number());
         if (group < 1 || group > d.nGroups) file.refuseHere("Illegal historic CV group");
@@ -359,9 +359,9 @@ std::string dataFileText(const FloodDataSet& d) {
 
     // Option 1 has no layout of its own in this version: written as option 2
     // with every lower bound 0, which is what option 1 means.
-    const int option = d.ratingOption == 1 ? 2 : d.ratingOption;
-    const std::array<double, 2> bounds =
-        d.ratingOption == 1 ? std::array<double, 2>{} : d.groupLowerBound;
+    const bool oneCv = d.ratingOption == RatingOption::OneCvPerGroup;
+    const int option = oneCv ? RatingOption::CvAndBoundPerGroup : d.ratingOption;
+    const std::array<double, 2> bounds = oneCv ? std::array<double, 2>{} : d.groupLowerBound;
     const int groups = std::clamp(d.nGroups, 1, 2);
     writeRecord(out, "(I5)", {option});
     if (option == 2) {

@@ -158,7 +158,7 @@ int importFlows(std::istream& file, const FlowImportRequest& request, FloodDataS
         data.year[base + e] = imported[e].year;
     }
     data.nGauged = base + static_cast<int>(imported.size());
-    data.censorFlag.fill(0);
+    data.censorFlag.fill(CensorFlag::Uncensored);
     data.nCensored = 0;
     return 0;
 }

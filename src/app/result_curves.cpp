@@ -232,7 +232,7 @@ void GETRESULTS(int& status, std::string& message) {
 
     int n = 0;
     for (int i = 0; i < d.nGauged; ++i) {
-        if (d.censorFlag[i] == 0) c.curveY[0][n++] = d.flow[i];
+        if (d.censorFlag[i] == CensorFlag::Uncensored) c.curveY[0][n++] = d.flow[i];
     }
     SISORT(c.curveY[0].data(), nullptr, nullptr, 0, n, nsx, 0);
     for (int k = 1; k <= n; ++k) c.curveX[0][k - 1] = (n + 0.2) / (n - k + 1 - 0.4);

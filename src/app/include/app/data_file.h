@@ -21,10 +21,12 @@
 namespace NIVRAGUIMOD {
 
 // The codes of the model and the methods, by name.
+using NIVRAMODELMOD::CensorFlag;
 using NIVRAMODELMOD::InferenceMethod;
 using NIVRAMODELMOD::isLogModel;
 using NIVRAMODELMOD::isProbabilityModel;
 using NIVRAMODELMOD::ProbabilityModel;
+using NIVRAMODELMOD::RatingOption;
 using NIVRAMODELMOD::SearchMethod;
 
 // The rating errors' model as a data file holds it (errorModel); the fit
@@ -57,16 +59,16 @@ struct FloodDataSet {
     int errorModel = RatingErrorModel::LogNormal;  // of the rating errors
     double maxPlotAep = 100;  // largest "AEP 1 in Y" the probability plot shows
 
-    // 0 none; 1 one coefficient of variation per group (older files); 2 a
-    // coefficient of variation and a rated lower bound per group.
-    int ratingOption = 0;
+    // A RatingOption: none; one coefficient of variation per group (older
+    // files); a coefficient of variation and a rated lower bound per group.
+    int ratingOption = RatingOption::NoRatingErrors;
     int nGroups = 1;  // 1 or 2
     std::array<double, 2> groupCv{};
     std::array<double, 2> groupLowerBound{};  // group g applies from its bound up
 
     int nGauged = 0;
     std::array<double, CONSTANTSMOD::nsx> flow{};
-    std::array<int, CONSTANTSMOD::nsx> censorFlag{};  // 1 leaves the value out of the fit
+    std::array<int, CONSTANTSMOD::nsx> censorFlag{};  // CensorFlag::Censored: out of the fit
     std::array<int, CONSTANTSMOD::nsx> year{};
 
     int nCensored = 0;  // censored (threshold) records
