@@ -73,7 +73,6 @@ namespace {
 using CONSTANTSMOD::nhx;
 using CONSTANTSMOD::nsx;
 using detail::DataFileLayout;
-using textio::FreeFormatReader;
 using textio::FreeTarget;
 
 constexpr std::string_view kLabel = "NIVRA data file";
@@ -95,46 +94,22 @@ struct Refusal {
 
 // The records of one data file; a record that is missing or cannot be read
 // refuses the file, naming the record.
-class DataFileRecords {
+class DataFileRecords : public textio::RecordReader {
   public:
     DataFileRecords(std::istream& in, std::string_view fileName)
-        : reader_(in), fileName_(fileName) {}
+        : RecordReader(in), fileName_(fileName) {}
 
-    std::string record() {
-        std::string text;
-        if (!reader_.readRecord(text)) {
-            if (reader_.recordTooLong() || reader_.readError() != 0) unreadable();
-            endOfFile();
-        }
-        return text;
-    }
     // The first record, or false for an empty file (or a first record too
     // long to read).
     bool firstRecord(std::string& text) {
         if (reader_.readRecord(text)) return true;
-        if (reader_.readError() != 0) unreadable();
+        if (reader_.readError() != 0) unreadableRecord();
         return false;
     }
 
-    // The record last taken.
-    int number() const { return reader_.recordNumber(); }
     // A fault in the data just read, at the record that holds it.
     [[noreturn]] void refuseHere(std::string message) const {
-        refuse(std::move(message), reader_.recordNumber());
-    }
-
-    void items(std::initializer_list<FreeTarget> targets) {
-        items(std::span<const FreeTarget>(targets.begin(), targets.size()));
-    }
-    void items(std::span<const FreeTarget> targets) {
-        switch (reader_.read(targets)) {
-            case FreeFormatReader::Status::Ok:
-                return;
-            case FreeFormatReader::Status::EndOfFile:
-                endOfFile();
-            case FreeFormatReader::Status::BadItem:
-                unreadable();
-        }
+        refuse(std::move(message), number());
     }
 
     // A read whose failure the caller handles: the refusal it would have
@@ -152,20 +127,17 @@ class DataFileRecords {
   private:
     // A record whose items cannot be read, or one the system refused to
     // read (with its reason).
-    [[noreturn]] void unreadable() {
-        const int error = reader_.readError();
-        const int number = reader_.recordNumber() + (error != 0 ? 1 : 0);
-        std::string message = "Cannot read record " + std::to_string(number) +
+    [[noreturn]] void unreadable(int record, int error) override {
+        std::string message = "Cannot read record " + std::to_string(record) +
                               " of NIVRA data file " + quoted(fileName_);
         if (error != 0) message += ": " + textio::systemReason(error);
         refuse(std::move(message));
     }
-    [[noreturn]] void endOfFile() {
+    [[noreturn]] void endOfFile(int record) override {
         refuse("NIVRA data file " + quoted(fileName_) + " ends before record " +
-               std::to_string(reader_.recordNumber() + 1));
+               std::to_string(record));
     }
 
-    FreeFormatReader reader_;
     std::string_view fileName_;
 };
 

@@ -18,31 +18,21 @@ namespace {
 
 using NIVRAMODELMOD::CensorFlag;
 using NIVRAMODELMOD::RatingOption;
-using textio::FreeFormatReader;
 using textio::FreeTarget;
 
 // The file layer's own failures become data faults naming the record, so a
 // damaged file ends with a message instead of a crash.
-class DataFileReader {
+class DataFileReader : public textio::RecordReader {
   public:
-    DataFileReader(std::istream& in, std::string_view fileName) : reader_(in), fileName_(fileName) {}
-
-    std::string wholeRecord() {
-        std::string record;
-        if (!reader_.readRecord(record)) {
-            if (reader_.recordTooLong()) unreadable(reader_.recordNumber());
-            if (reader_.readError() != 0) unreadable(reader_.recordNumber() + 1);
-            endOfFile();
-        }
-        return record;
-    }
+    DataFileReader(std::istream& in, std::string_view fileName)
+        : RecordReader(in), fileName_(fileName) {}
 
     // A real just read (from the last record taken) within LargestDataValue.
     void checkValue(double value) {
         if (std::fabs(value) <= LargestDataValue) return;
         char text[64];
         std::snprintf(text, sizeof text, "%.7g (largest size %g)", value, LargestDataValue);
-        FATALQUIT("f-readNivraData/Value out of range in " + record() + ": " + text);
+        FATALQUIT("f-readNivraData/Value out of range in " + lastRecord() + ": " + text);
     }
     // A flow, threshold or bound just read, within what the report prints.
     void checkReportedValue(double value) {
@@ -51,58 +41,42 @@ class DataFileReader {
         char text[96];
         std::snprintf(text, sizeof text, "%.7g (the report prints from %.2f to %.2f)", value,
                       SmallestReportedValue, LargestReportedValue);
-        FATALQUIT("f-readNivraData/Value out of range in " + record() + ": " + text);
+        FATALQUIT("f-readNivraData/Value out of range in " + lastRecord() + ": " + text);
     }
     void checkYearCount(int years) {
         if (years <= LargestYearCount) return;
-        FATALQUIT("f-readNivraData/Year count out of range in " + record() + ": " +
+        FATALQUIT("f-readNivraData/Year count out of range in " + lastRecord() + ": " +
                   std::to_string(years) + " (largest " + std::to_string(LargestYearCount) + ")");
     }
     void checkYear(int year) {
         if (year >= 0 && year <= LargestYear) return;
-        FATALQUIT("f-readNivraData/Year out of range in " + record() + ": " +
+        FATALQUIT("f-readNivraData/Year out of range in " + lastRecord() + ": " +
                   std::to_string(year) + " (years run from 0 to " + std::to_string(LargestYear) +
                   ")");
     }
 
-    void items(std::initializer_list<FreeTarget> targets) {
-        items(std::span<const FreeTarget>(targets.begin(), targets.size()));
-    }
-    void items(std::span<const FreeTarget> targets) {
-        switch (reader_.read(targets)) {
-            case FreeFormatReader::Status::Ok:
-                return;
-            case FreeFormatReader::Status::EndOfFile:
-                endOfFile();
-            case FreeFormatReader::Status::BadItem:
-                unreadable(reader_.readError() != 0 ? reader_.recordNumber() + 1
-                                                    : reader_.recordNumber());
-        }
-    }
-
     // A record whose items cannot be read, or that the system refused to
     // read (its reason then said).
-    [[noreturn]] void unreadable(int number) {
-        std::string text = "f-readNivraData/Cannot read " + record(number);
-        if (reader_.readError() != 0) text += ": " + textio::systemReason(reader_.readError());
+    [[noreturn]] void unreadable(int number, int error) override {
+        std::string text = "f-readNivraData/Cannot read " + recordName(number);
+        if (error != 0) text += ": " + textio::systemReason(error);
         FATALQUIT(text);
     }
 
   private:
-    [[noreturn]] void endOfFile() {
-        FATALQUIT("f-readNivraData/File ends before " + record(reader_.recordNumber() + 1));
+    [[noreturn]] void endOfFile(int number) override {
+        FATALQUIT("f-readNivraData/File ends before " + recordName(number));
     }
 
     // "record N", and the file's name when the caller gave it.
-    std::string record(int number) const {
+    std::string recordName(int number) const {
         std::string text = "record " + std::to_string(number);
         if (!fileName_.empty())
             text += " of NIVRA data file \"" + std::string(textio::trimRight(fileName_)) + "\"";
         return text;
     }
-    std::string record() const { return record(reader_.recordNumber()); }
+    std::string lastRecord() const { return recordName(number()); }
 
-    FreeFormatReader reader_;
     std::string_view fileName_;
 };
 
@@ -122,7 +96,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     DataFileReader file(dataFile, fileName);
 
     int version = 0;
-    if (!readVersionField(file.wholeRecord(), version)) file.unreadable(1);
+    if (!readVersionField(file.record(), version)) file.unreadable(1, 0);
     if (version != DataFileVersion) {
         status = 1;
         message =
@@ -133,8 +107,8 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     // what an earlier data file put there.
     d = NIVRAINCMOD::AnalysisData{};
 
-    d.title1 = textio::padTo(file.wholeRecord(), 70);
-    d.title2 = textio::padTo(file.wholeRecord(), 70);
+    d.title1 = textio::padTo(file.record(), 70);
+    d.title2 = textio::padTo(file.record(), 70);
 
     int errorModelCode = 0;
     file.items({&d.model, &d.searchMethod, &d.zeroFlowThreshold, &d.inferenceMethod, &d.lhShift,
@@ -149,8 +123,8 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     }
     d.logNormalErrorModel = errorModelCode != 1;
 
-    d.quantityName = textio::padTo(file.wholeRecord(), 200);
-    d.units = textio::padTo(file.wholeRecord(), 30);
+    d.quantityName = textio::padTo(file.record(), 200);
+    d.units = textio::padTo(file.record(), 30);
 
     int ratingOption = 0;
     file.items({&ratingOption});

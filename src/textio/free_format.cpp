@@ -191,4 +191,38 @@ FreeFormatReader::Status FreeFormatReader::read(std::span<const FreeTarget> targ
     return Status::Ok;
 }
 
+std::string RecordReader::record() {
+    std::string text;
+    if (!reader_.readRecord(text)) {
+        if (reader_.recordTooLong() || reader_.readError() != 0) unreadableRecord();
+        missingRecord();
+    }
+    return text;
+}
+
+void RecordReader::items(std::span<const FreeTarget> targets) {
+    switch (reader_.read(targets)) {
+        case FreeFormatReader::Status::Ok:
+            return;
+        case FreeFormatReader::Status::EndOfFile:
+            missingRecord();
+        case FreeFormatReader::Status::BadItem:
+            unreadableRecord();
+    }
+}
+
+// The handlers end the read; the read must never go on past one (the
+// compiler cannot see that an override does not return).
+void RecordReader::unreadableRecord() {
+    // A record too long counts; one the system refused to read was not taken.
+    const int error = reader_.readError();
+    unreadable(reader_.recordNumber() + (error != 0 ? 1 : 0), error);
+    std::abort();
+}
+
+void RecordReader::missingRecord() {
+    endOfFile(reader_.recordNumber() + 1);
+    std::abort();
+}
+
 }  // namespace textio

@@ -144,6 +144,73 @@ TEST(FreeFormat, AReadTheSystemRefusesEndsTheReadingWithItsReason) {
     EXPECT_EQ(plain.readError(), 0) << "the end of a file is no error";
 }
 
+// The data files' readers: every failure reaches the reader's handler with
+// the record it names (the record missing, the record that cannot be read,
+// and the system's error number), and the read goes no further.
+class ThrowingRecordReader : public textio::RecordReader {
+  public:
+    using RecordReader::RecordReader;
+    struct Failure {
+        std::string kind;
+        int record = 0;
+        int error = 0;
+    };
+
+  private:
+    [[noreturn]] void unreadable(int record, int error) override {
+        throw Failure{"unreadable", record, error};
+    }
+    [[noreturn]] void endOfFile(int record) override { throw Failure{"end", record, 0}; }
+};
+
+TEST(RecordReader, EachFailureNamesItsRecord) {
+    const std::string tooLong(FreeFormatReader::MaxRecordLength + 1, '7');
+    struct Case {
+        const char* what;
+        std::string text;
+        bool items;  // read items (else whole records) until a failure
+        const char* kind;
+        int record;
+    };
+    const Case cases[] = {
+        {"an empty file: record 1 is missing", "", false, "end", 1},
+        {"items run past the last record", "1 2\n3\n", true, "end", 3},
+        {"an item that is not a number, in record 2", "1 2\n3 x\n", true, "unreadable", 2},
+        {"a record too long counts as read", "1\n" + tooLong, false, "unreadable", 2},
+        {"items in a record too long", "1\n" + tooLong, true, "unreadable", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.text);
+        ThrowingRecordReader reader(in);
+        try {
+            for (int i = 0; i < 10; ++i) {
+                int a = 0, b = 0;
+                if (c.items)
+                    reader.items({&a, &b});
+                else
+                    reader.record();
+            }
+            ADD_FAILURE() << "no failure";
+        } catch (const ThrowingRecordReader::Failure& failure) {
+            EXPECT_EQ(failure.kind, c.kind);
+            EXPECT_EQ(failure.record, c.record);
+            EXPECT_EQ(failure.error, 0);
+        }
+    }
+    // A record the system refuses to read is not taken: it is the next one.
+    std::ifstream folder(std::filesystem::temp_directory_path(), std::ios::binary);
+    ThrowingRecordReader refused(folder);
+    try {
+        refused.record();
+        ADD_FAILURE() << "no failure";
+    } catch (const ThrowingRecordReader::Failure& failure) {
+        EXPECT_EQ(failure.kind, "unreadable");
+        EXPECT_EQ(failure.record, 1);
+        EXPECT_EQ(failure.error, EISDIR);
+    }
+}
+
 TEST(HostPath, WrittenNamesBecomeHostPaths) {
     EXPECT_EQ(textio::hostPath("Tools\\nivra_Bayes_Out.txt   "), "Tools/nivra_Bayes_Out.txt");
     EXPECT_EQ(textio::hostPath("/home/u/site.nvd"), "/home/u/site.nvd");

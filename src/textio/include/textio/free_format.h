@@ -59,4 +59,41 @@ class FreeFormatReader {
     int readError_ = 0;
 };
 
+// A free-format reader of a file whose every failure ends the read in the
+// caller's way (a data file's readers): a record that is too long, whose items
+// cannot be read or that the system refuses to read goes to unreadable, with
+// its number and the system's error number (0 for none); a file that ends
+// before a record goes to endOfFile, with the number of the record missing.
+// Neither returns.
+class RecordReader {
+  public:
+    explicit RecordReader(std::istream& in) : reader_(in) {}
+    virtual ~RecordReader() = default;
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // The next record whole, without its line end.
+    std::string record();
+    // One free-format read into the targets.
+    void items(std::initializer_list<FreeTarget> targets) {
+        items(std::span<const FreeTarget>(targets.begin(), targets.size()));
+    }
+    void items(std::span<const FreeTarget> targets);
+    // The number of the record last taken.
+    int number() const { return reader_.recordNumber(); }
+
+  protected:
+    [[noreturn]] virtual void unreadable(int record, int error) = 0;
+    [[noreturn]] virtual void endOfFile(int record) = 0;
+    // The record the reader just failed on (too long, refused, or with items
+    // that cannot be read) goes to unreadable.
+    [[noreturn]] void unreadableRecord();
+
+    FreeFormatReader reader_;
+
+  private:
+    // The end of the file before the next record goes to endOfFile.
+    [[noreturn]] void missingRecord();
+};
+
 }  // namespace textio
