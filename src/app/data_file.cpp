@@ -336,7 +336,7 @@ std::string dataFileText(const FloodDataSet& d) {
     const std::array<double, 2> bounds = oneCv ? std::array<double, 2>{} : d.groupLowerBound;
     const int groups = std::clamp(d.nGroups, 1, 2);
     writeRecord(out, "(I5)", {option});
-    if (option == 2) {
+    if (option == RatingOption::CvAndBoundPerGroup) {
         writeRecord(out, "(I5)", {d.nGroups});
         for (int g = 0; g < groups; ++g) writeRecord(out, "(2E14.7)", {d.groupCv[g], bounds[g]});
     }
@@ -353,7 +353,7 @@ std::string dataFileText(const FloodDataSet& d) {
 
     writeRecord(out, "(I5)", {d.nGauged});
     for (int i = 0; i < d.gaugedCount(); ++i) {
-        if (option == 0)
+        if (option == RatingOption::NoRatingErrors)
             writeRecord(out, "(E14.7,2I5)", {d.flow[i], d.censorFlag[i], d.year[i]});
         else
             writeRecord(out, "(E14.7,3I5)",
@@ -364,7 +364,7 @@ std::string dataFileText(const FloodDataSet& d) {
         {d.nCensored, d.alphaIn, d.alphaOut, d.maxPercent, d.nLowOutliers, d.lowOutlierThreshold});
     for (int j = 0; j < d.censoredCount(); ++j) {
         const double threshold = d.censoredThreshold[j];
-        if (option == 0)
+        if (option == RatingOption::NoRatingErrors)
             writeRecord(
                 out, "(E14.7,4I12)",
                 {threshold, d.yearsAbove[j], d.yearsBelow[j], d.startYear[j], d.endYear[j]});
