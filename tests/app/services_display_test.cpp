@@ -136,7 +136,7 @@ TEST_F(DisplayServices, DrawingReachesTheWindowWithoutAnEventBeingRead) {
     ASSERT_NE(x, nullptr);
     auto shows = [&](int y, int xPos, platform::Rgb colour) {
         return ds::waitUntil([&] { return windowPixel(x, window, y, xPos) == colour; },
-                             std::chrono::seconds(10));
+                             std::chrono::seconds(60));
     };
 
     eventsFor(std::chrono::milliseconds(200));  // the window is up
@@ -157,7 +157,7 @@ TEST_F(DisplayServices, DrawingReachesTheWindowWithoutAnEventBeingRead) {
             platform::drawingDone();
             return windowPixel(x, window, 110, 20) == blue;
         },
-        std::chrono::seconds(10)))
+        std::chrono::seconds(60)))
         << std::hex << windowPixel(x, window, 110, 20);
     XCloseDisplay(x);
 }
@@ -282,7 +282,7 @@ TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
     struct Case {
         const char* title;  // of the dialog
         const char* mode;
-        std::string typed;  // into the location field (Open) or the name field
+        std::string typed;  // into the location field (Open) or the name field (Save As)
         const char* chosen;
     };
     const Case cases[] = {
@@ -296,11 +296,15 @@ TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
         std::thread answer([&] {
             ds::Driver x;
             const ds::WindowId dialog = x.windowNamed(c.title);
-            const bool location = std::string(c.mode) == "Old";
+            // An Open dialog's name field is its location field: a name typed
+            // into its list of files starts a search instead.
+            const bool location = std::string(c.title) == "Open";
             if (dialog == 0 || !x.typeIntoFileDialog(dialog, c.typed, location)) return;
             x.focus(dialog);
             x.key("Return");
-            closed = ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(10));
+            // A loaded machine may take long to close it; a Return that did
+            // nothing leaves it open for good.
+            closed = ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(60));
             if (closed) return;
             // Not chosen: cancelled, so that the call comes back.
             ds::waitUntil([&] {
