@@ -306,6 +306,9 @@ TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
             // nothing leaves it open for good.
             closed = ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(60));
             if (closed) return;
+            // What the dialog showed, for whoever looks into it.
+            x.screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/enter_not_taken_" +
+                                     c.title + "_" + c.mode + ".png");
             // Not chosen: cancelled, so that the call comes back.
             ds::waitUntil([&] {
                 for (ds::WindowId w : x.windowsOf(getpid()))
@@ -322,7 +325,7 @@ TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
         else
             MYSAVEFILEDIALOG("NIVRA data files", "*.nvd", file, chosenFolder, c.mode);
         answer.join();
-        EXPECT_TRUE(closed) << "one Return did not choose";
+        EXPECT_TRUE(closed) << "one Return did not choose (build/screens/enter_not_taken_*.png)";
         EXPECT_EQ(textio::trimRight(file), c.chosen);
     }
 }
