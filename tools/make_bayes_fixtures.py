@@ -47,6 +47,32 @@ BIG_SANDY_LAYOUTS = {
     "big_sandy_two_thresholds.nvd": [(16000.0, 0, 20), (18000.0, 0, 17)],
 }
 
+
+
+def four_zeros_series():
+    """34 flows: 30 drawn from a log-Pearson III (skew of ln q 0.8), four zeros."""
+    rng = np.random.default_rng(2)
+    y = stats.pearson3.rvs(0.8, loc=5.0, scale=0.6, size=30, random_state=rng)
+    q = [float(f"{v:.4g}") for v in np.exp(y)] + [0.0] * 4
+    rng.shuffle(q)
+    return q
+
+
+# Log-Pearson III series with zero flows (threshold 0) whose posterior mode lies
+# on the support's wall: ten flows with one below zero; 34 flows with four
+# zeros; Port Pirie with its 1959 value entered as 0.
+LP3_WALL_SERIES = {
+    "lp3_wall_ten_flows.nvd": [310.0, 420.0, 515.0, 260.0, 380.0, 700.0, 455.0, 290.0, 610.0, -5.0],
+    "lp3_wall_four_zeros.nvd": four_zeros_series(),
+    "lp3_wall_portpirie_zero.nvd": [0.0 if year == 1959 else q
+                                    for year, q in enumerate(PORTPIRIE, start=1923)],
+}
+LP3_WALL_TITLES = {
+    "lp3_wall_ten_flows.nvd": ("Ten flows, one below the zero threshold", 2000),
+    "lp3_wall_four_zeros.nvd": ("34 flows, four of them zero", 1980),
+    "lp3_wall_portpirie_zero.nvd": ("Port Pirie sea level with 1959 entered as 0", 1923),
+}
+
 NPAR = (2, 3, 2, 3, 3)
 
 
@@ -161,6 +187,10 @@ def main():
             "Big Sandy River at Bruceton, TN (USGS 03606500)",
             "Peaks 1930-73; floods of 1897, 1919, 1927; 37 years below 18000", 2, 2,
             0.0, big_sandy, censored=[(t, a, b, 1) for t, a, b in layout], units="ft^3/s")
+    for name, flows in LP3_WALL_SERIES.items():
+        title, first_year = LP3_WALL_TITLES[name]
+        files[name] = data_file(title, "Log-Pearson III, zero threshold 0, global search", 2, 2,
+                                0.0, series(flows, first_year=first_year))
     for name, text in files.items():
         (out / name).write_text(text)
 

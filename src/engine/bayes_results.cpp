@@ -35,11 +35,30 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     int inversionStatus = 0;
     std::string approximationFailure;
     if (errorStatus == 0) {
-        samplingDone = true;
-        GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
-                   kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
-                   CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
-                   request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
+        const auto sample = [&] {
+            samplingDone = true;
+            GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
+                       kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
+                       CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
+                       request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
+        };
+        sample();
+        // The Hessian's approximation of a shape model whose sample collapsed
+        // (a mode on a constraint, where curvature misleads): the
+        // conservative covariance gets its chance before the fit gives up.
+        if (errorStatus != 0 && POSTERIORMOD::sampleCollapsed() &&
+            !POSTERIORMOD::posteriorApproximation.conservative &&
+            POSTERIORMOD::hasShapeParameter(NIVRAINCMOD::analysisData.model)) {
+            const std::string collapsedMessage = message;
+            if (POSTERIORMOD::takeConservativeCovariance(search.mostProbable.data(), npar,
+                                                         parameterCounts)) {
+                errorStatus = 0;
+                message = POSTERIORMOD::kBootstrapWarning;
+                sample();
+            } else {
+                message = collapsedMessage;
+            }
+        }
         if (errorStatus != 0) return false;
         samplingLevel = 2;
     } else {

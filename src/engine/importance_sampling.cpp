@@ -31,13 +31,21 @@
 
 using NIVRAMODELMOD::ProbabilityModel;
 
-std::string POSTERIORMOD::weightInTooFewDraws(int nsample, double effectiveDraws) {
-    const long draws = std::max(1L, std::lround(effectiveDraws));
+std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
     return "Importance sampling failed: the weight of the " + std::to_string(nsample) +
-           " samples lies in about " + std::to_string(draws) +
-           " of them: too few for quantiles and limits.&"
+           " samples lies in fewer than 5 of them: too few for quantiles and limits.&"
            "Try a different search method, change initial search parameters or choose another "
            "flood model.";
+}
+
+namespace {
+
+bool collapsed = false;
+
+}  // namespace
+
+bool POSTERIORMOD::sampleCollapsed() {
+    return collapsed;
 }
 
 std::string formatSampleRecord(double weight, const double* x, int n) {
@@ -689,6 +697,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 int& status, std::string& message,
                 std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
+    collapsed = false;
     const auto fail = [&](std::string text) {
         status = 1;
         message = std::move(text);
@@ -728,7 +737,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         const double effectiveDraws = effectiveSampleSize(run);
         if (effectiveDraws < POSTERIORMOD::kFewestEffectiveDraws) {
             sampleFile.reset();
-            return fail(POSTERIORMOD::weightInTooFewDraws(nsample, effectiveDraws));
+            collapsed = true;
+            return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
         }
     }
     if (sampleFile)

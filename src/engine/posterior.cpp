@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/analysis_data.h"
 #include "engine/bootstrap_cov.h"
@@ -13,6 +14,11 @@
 using NIVRAMODELMOD::ProbabilityModel;
 
 namespace POSTERIORMOD {
+
+bool hasShapeParameter(int model) {
+    return model == ProbabilityModel::LogPearson3 || model == ProbabilityModel::Gev ||
+           model == ProbabilityModel::GeneralisedPareto;
+}
 
 bool isPositiveDefinite(const double* a, int n, int ldA) {
     double l[ld * ld] = {};
@@ -43,23 +49,50 @@ namespace {
 
 using POSTERIORMOD::ld;
 
+// Attempt states besides INVRT's own: a variance that cannot move its
+// parameter, and a difference that took a point the model did not measure.
+constexpr int noSpread = -2;
+constexpr int unmeasuredDifference = -4;
+// A standard deviation below this fraction of its parameter leaves every
+// draw's parameter the same in the sample file's seven digits: no spread.
+constexpr double leastRelativeSpread = 1e-7;
+
+// f at one displaced point, and whether the model took the point as given:
+// outside its support f is the wall's 1e10, and a point SETPAR moves (a skew
+// inside the floor of |g| < 1e-5) is evaluated somewhere else.
+struct Point {
+    double f;
+    bool measured;
+};
+
 struct Evaluator {
     const double* theta;
     int n;
     double* trial;
     bool failed = false;
+    // A difference of this attempt took a point that was not measured: it
+    // gives the wall's height or another point's value, not the curvature.
+    bool unmeasured = false;
 
     // f at theta displaced by di in component i and dj in component j (j < 0: one component).
-    double at(int i, double di, int j = -1, double dj = 0) {
+    Point at(int i, double di, int j = -1, double dj = 0) {
         for (int m = 0; m < n; ++m) trial[m] = theta[m];
         trial[i] += di;
         if (j >= 0) trial[j] += dj;
+        const double ti = trial[i], tj = j >= 0 ? trial[j] : 0.0;
         double f = 0;
         bool ok = true;
         GET_LIKE(n, trial, f, ok);
         if (!ok) failed = true;
+        const bool moved = trial[i] != ti || (j >= 0 && trial[j] != tj);
+        const bool measured = f < NIVRACONMOD::infeasibleObjective && !moved;
         for (int m = 0; m < n; ++m) trial[m] = theta[m];
-        return f;
+        return {f, measured};
+    }
+
+    void take(std::initializer_list<Point> used) {
+        for (const Point& p : used)
+            if (!p.measured) unmeasured = true;
     }
 };
 
@@ -71,19 +104,23 @@ bool diagonalCurvature(Evaluator& eval, const double* step, double f0) {
     const int n = eval.n;
     for (int i = 0; i < n; ++i) {
         const double hi = step[i];
-        const double fp = eval.at(i, hi), fm = eval.at(i, -hi);
+        const Point plus = eval.at(i, hi), minus = eval.at(i, -hi);
         if (eval.failed) return false;
+        const double fp = plus.f, fm = minus.f;
         const double lo = std::min(fp, fm), up = std::max(fp, fm);
         if (std::fabs(lo - f0) > 0.7 * std::fabs(up - f0)) {
             h[i + i * ld] = (fp + fm - 2.0 * f0) / (hi * hi);
+            eval.take({plus, minus});
             pa.OneSidedFlag[i] = 0;
         } else if (std::fabs(fm - f0) > std::fabs(fp - f0)) {
-            const double f2 = eval.at(i, 2.0 * hi);
-            h[i + i * ld] = (f0 + f2 - 2.0 * fp) / (hi * hi);
+            const Point plus2 = eval.at(i, 2.0 * hi);
+            h[i + i * ld] = (f0 + plus2.f - 2.0 * fp) / (hi * hi);
+            eval.take({plus, plus2});
             pa.OneSidedFlag[i] = 1;
         } else {
-            const double f2 = eval.at(i, -2.0 * hi);
-            h[i + i * ld] = (f0 + f2 - 2.0 * fm) / (hi * hi);
+            const Point minus2 = eval.at(i, -2.0 * hi);
+            h[i + i * ld] = (f0 + minus2.f - 2.0 * fm) / (hi * hi);
+            eval.take({minus, minus2});
             pa.OneSidedFlag[i] = -1;
         }
         if (eval.failed) return false;
@@ -102,15 +139,17 @@ bool crossCurvature(Evaluator& eval, const double* step) {
             const double hi = step[i], hj = step[j];
             double hij;
             if (pa.OneSidedFlag[i] == 0 && pa.OneSidedFlag[j] == 0) {
-                const double fpp = eval.at(i, hi, j, hj), fpm = eval.at(i, hi, j, -hj);
-                const double fmm = eval.at(i, -hi, j, -hj), fmp = eval.at(i, -hi, j, hj);
-                hij = (fpp + fmm - fpm - fmp) / (4.0 * hi * hj);
+                const Point pp = eval.at(i, hi, j, hj), pm = eval.at(i, hi, j, -hj);
+                const Point mm = eval.at(i, -hi, j, -hj), mp = eval.at(i, -hi, j, hj);
+                hij = (pp.f + mm.f - pm.f - mp.f) / (4.0 * hi * hj);
+                eval.take({pp, pm, mm, mp});
             } else {
                 const double a = pa.OneSidedFlag[i] < 0 ? -hi : hi;
                 const double b = pa.OneSidedFlag[j] < 0 ? -hj : hj;
-                const double f22 = eval.at(i, 2 * a, j, 2 * b), f21 = eval.at(i, 2 * a, j, b);
-                const double f12 = eval.at(i, a, j, 2 * b), f11 = eval.at(i, a, j, b);
-                hij = (f22 - f12 - f21 + f11) / (a * b);
+                const Point p22 = eval.at(i, 2 * a, j, 2 * b), p21 = eval.at(i, 2 * a, j, b);
+                const Point p12 = eval.at(i, a, j, 2 * b), p11 = eval.at(i, a, j, b);
+                hij = (p22.f - p12.f - p21.f + p11.f) / (a * b);
+                eval.take({p22, p21, p12, p11});
             }
             if (eval.failed) return false;
             h[i + j * ld] = hij;
@@ -118,6 +157,21 @@ bool crossCurvature(Evaluator& eval, const double* step) {
         }
     }
     return true;
+}
+
+// Standard deviations on the curvature matrix's diagonal, correlations of
+// Sigma beside them.
+void putCorrelations(int n) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    double* h = pa.curvature.data();
+    const double* sigma = pa.covariance.data();
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double r = sigma[i + j * ld] / (h[i + i * ld] * h[j + j * ld]);
+            h[i + j * ld] = r;
+            h[j + i * ld] = r;
+        }
+    }
 }
 
 }  // namespace
@@ -129,6 +183,7 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
     double* h = pa.curvature.data();
     double* sigma = pa.covariance.data();
     status = 0;
+    pa.conservative = false;
     for (int i = 0; i < n; ++i) pa.mode[i] = theta[i];
 
     Evaluator eval{theta, n, pa.trial.data()};
@@ -144,9 +199,7 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         for (int m = 0; m < n; ++m) pa.trial[m] = theta[m];
         if (!ok) return evaluationFailed();
     }
-    const bool hasShape = model == ProbabilityModel::LogPearson3 ||
-                          model == ProbabilityModel::Gev ||
-                          model == ProbabilityModel::GeneralisedPareto;
+    const bool hasShape = POSTERIORMOD::hasShapeParameter(model);
     auto fail = [&]() {
         status = 1;
         message = POSTERIORMOD::kApproximationFailure;
@@ -169,14 +222,19 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
             return evaluationFailed();
 
         int flags[ld];
+        const bool unmeasured = eval.unmeasured;
+        eval.unmeasured = false;
         INVRT(h, n, 'y', 0.001, 'n', sigma, e, flags, ld, pa.determinant);
+        if (unmeasured && e == 0) e = unmeasuredDifference;
         if (e == 0) {
             for (int i = 0; i < n; ++i) {
                 if (sigma[i + i * ld] > 0) {
                     h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
+                    if (h[i + i * ld] < leastRelativeSpread * std::fabs(theta[i]))
+                        e = noSpread;
                 } else {
                     h[i + i * ld] = 0;
-                    e = -2;
+                    e = noSpread;
                 }
             }
         }
@@ -191,22 +249,29 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
     // An indefinite Sigma would stop importance sampling in its Cholesky
     // factorisation, so only a positive definite one is kept.
     if (!accepted || !POSTERIORMOD::isPositiveDefinite(sigma, n, ld)) {
-        if (!hasShape) return fail();
-        std::string bootMessage;
-        int bootStatus = 0;
-        BOOTSTRAPCOVMOD::GETAPPROXCOV(theta, n, parameterCounts[model - 1], model,
-                                      NIVRAINCMOD::analysisData.gaugedCount, 1000, sigma, ld,
-                                      bootStatus, bootMessage);
-        if (bootStatus != 0 || !POSTERIORMOD::isPositiveDefinite(sigma, n, ld)) return fail();
-        for (int i = 0; i < n; ++i) h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
+        if (!hasShape || !POSTERIORMOD::takeConservativeCovariance(theta, n, parameterCounts))
+            return fail();
         message = POSTERIORMOD::kBootstrapWarning;
         status = 0;
+        return;
     }
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            const double r = sigma[i + j * ld] / (h[i + i * ld] * h[j + j * ld]);
-            h[i + j * ld] = r;
-            h[j + i * ld] = r;
-        }
-    }
+    putCorrelations(n);
+}
+
+bool POSTERIORMOD::takeConservativeCovariance(const double* theta, int n,
+                                               const int* parameterCounts) {
+    auto& pa = posteriorApproximation;
+    const int model = NIVRAINCMOD::analysisData.model;
+    double* h = pa.curvature.data();
+    double* sigma = pa.covariance.data();
+    std::string bootMessage;
+    int bootStatus = 0;
+    BOOTSTRAPCOVMOD::GETAPPROXCOV(theta, n, parameterCounts[model - 1], model,
+                                  NIVRAINCMOD::analysisData.gaugedCount, 1000, sigma, ld,
+                                  bootStatus, bootMessage);
+    if (bootStatus != 0 || !isPositiveDefinite(sigma, n, ld)) return false;
+    for (int i = 0; i < n; ++i) h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
+    putCorrelations(n);
+    pa.conservative = true;
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
@@ -680,11 +681,57 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
     }
 }
 
+// Log-Pearson III with zero flows (threshold 0): the support test takes the
+// zeros' LOGE floor too, so a positive skew is feasible only below about
+// 2 s / (m + 354.3), and the posterior mode lies on that wall. The Hessian's
+// differences there stepped through the wall (the infeasible 1e10 entered
+// them) or, for Port Pirie, into the skew floor (a point moved to 1e-5): the
+// ten flows and the 34 flows were reported with a parameter that never
+// varied (posterior sd 0.00000; 792.2 (657.7-952.9) and 759.6 (559.0-1053.6)
+// for the 1-in-100 flood), and Port Pirie ended with the collapsed-sample
+// message. Each fit now completes with every posterior standard deviation
+// within 20 % of the grid integration's and the 1-in-100 flood within 3 %
+// (limits 8 %) of it: tools/reference/zero_flow_lp3_posterior.py.
+TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
+    struct Case {
+        const char* fixture;
+        std::array<double, 4> sd;  // m, ln s, g, logit p0
+        double q100, lower, upper;
+    };
+    const Case cases[] = {
+        {"lp3_wall_ten_flows.nvd", {0.15377, 0.31369, 0.47524, 1.32757}, 857.3, 682.3, 1314.0},
+        {"lp3_wall_four_zeros.nvd", {0.12592, 0.14122, 0.14640, 0.56366}, 704.4, 513.8, 1055.0},
+        {"lp3_wall_portpirie_zero.nvd", {0.00777, 0.09219, 0.10433, 1.28867}, 4.562, 4.467,
+         4.678},
+    };
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    for (const Case& c : cases) {
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
+        ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.message;
+        ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+        // After sampling the covariance is the weighted posterior covariance.
+        const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(std::sqrt(sigma[i + i * POSTERIORMOD::ld]), c.sd[i], 0.2 * c.sd[i])
+                << c.fixture << ", parameter " << i + 1;
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100) << c.fixture;
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower) << c.fixture;
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper) << c.fixture;
+    }
+}
+
 // Orestimba Creek (data/Examples) as GEV by the global search: one of the
 // 20000 samples carries the whole weight (its shape -3, its 1-in-100 flood
-// 2.8e8 ft3/s). That is no result: the run ends with a message that says so
-// and what to try, its report ending with it, and the earlier sample file
-// stays. Before, it was reported as a fit with standard deviations of 0.
+// 2.8e8 ft3/s), from the Hessian's approximation and from the conservative
+// covariance tried after it. That is no result: the run ends with a message
+// that says so and what to try, its report ending with it, and the earlier
+// sample file stays. Before, it was reported as a fit with standard
+// deviations of 0.
 TEST(RunBayesNivra, ASampleWhoseWeightLiesInOneDrawIsNoResult) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -696,15 +743,15 @@ TEST(RunBayesNivra, ASampleWhoseWeightLiesInOneDrawIsNoResult) {
                   folder.file("r.txt"), folder.file("s.txt"));
     EXPECT_EQ(r.status, 1);
     const std::string expected =
-        "Importance sampling failed: the weight of the 20000 samples lies in about 1 of them: "
-        "too few for quantiles and limits.&Try a different search method, change initial "
+        "Importance sampling failed: the weight of the 20000 samples lies in fewer than 5 of "
+        "them: too few for quantiles and limits.&Try a different search method, change initial "
         "search parameters or choose another flood model.";
     EXPECT_EQ(r.message, expected);
-    EXPECT_EQ(POSTERIORMOD::weightInTooFewDraws(20000, 1.2), expected);
+    EXPECT_EQ(POSTERIORMOD::weightInTooFewDraws(20000), expected);
     const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
     EXPECT_TRUE(report.ends_with(
         "\n Run stopped before its results: Importance sampling failed: the weight of the 20000 "
-        "samples lies in about 1 of them: too few for quantiles and limits.\n Try a different "
+        "samples lies in fewer than 5 of them: too few for quantiles and limits.\n Try a different "
         "search method, change initial search parameters or choose another flood model.\n"))
         << report;
     EXPECT_EQ(testing_support::readWholeFile(folder.file("s.txt")), "earlier\n");

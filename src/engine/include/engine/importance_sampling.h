@@ -63,8 +63,10 @@ inline constexpr const char* kWeightAbove1e30 =
 // fits of the examples, the test fixtures and the fuzz seeds keep 6.7 draws
 // or more; a collapsed one keeps 1.
 inline constexpr double kFewestEffectiveDraws = 5.0;
-// The message of such a sample: how many of the draws carry the weight.
-std::string weightInTooFewDraws(int nsample, double effectiveDraws);
+// The message of such a sample.
+std::string weightInTooFewDraws(int nsample);
+// Whether the last GETEXPLIKE failed with that message.
+bool sampleCollapsed();
 
 }  // namespace POSTERIORMOD
 

@@ -9,6 +9,14 @@
 //   flatter side) when one side rises much more steeply than the other.
 //   Two good attempts in a row, or a good fifth attempt, are accepted.
 //   Inversion by INVRT in correlation form with a ridge of 0.001.
+//   An attempt is not good when a difference it used took a point the model
+//   did not measure: one outside the support (f = 1e10), or one SETPAR moved
+//   (a log-Pearson III skew inside the floor |g| < 1e-5 is evaluated at
+//   1e-5); a mode on the support's wall is where this happens. Nor is it good
+//   when a standard deviation is 0 or below 1e-7 of its parameter, so that
+//   every draw would carry one value. Measured on the examples, fixtures and
+//   fuzz seeds: accepted approximations keep a relative standard deviation of
+//   1.1e-3 or more; those this rule refuses had 7e-12 to 2.5e-9.
 //   Sigma is accepted only when it is positive definite (importance sampling
 //   factorises it); otherwise log-Pearson III, GEV and generalised Pareto take
 //   the bootstrap covariance of BOOTSTRAPCOVMOD and the other models fail.
@@ -39,6 +47,16 @@ inline constexpr const char* kBootstrapWarning =
     "Shape parameter constraint prevented computation of multinormal approximation. "
     "A conservative covariance has been assumed. "
     "This may affect accuracy of importance sampling.";
+
+// Log-Pearson III, GEV and generalised Pareto: the models whose failed Hessian
+// the bootstrap's covariance replaces.
+bool hasShapeParameter(int model);
+
+// The bootstrap's conservative covariance at theta in place of the Hessian's
+// (log-Pearson III, GEV and generalised Pareto): Sigma, the standard
+// deviations and correlations of the curvature matrix, and the conservative
+// mark. False when the bootstrap fails or its Sigma is not positive definite.
+bool takeConservativeCovariance(const double* theta, int n, const int* parameterCounts);
 
 // True when the leading n x n block of the matrix (by columns, leading
 // dimension ld) has a Cholesky factor with positive pivots.

@@ -24,6 +24,8 @@ struct PosteriorApproximation {
     std::array<int, ld> OneSidedFlag{};
     std::array<double, ld> trial{};
     double determinant = 0;
+    // Sigma is the bootstrap's conservative covariance, not the Hessian's.
+    bool conservative = false;
 };
 
 extern PosteriorApproximation& posteriorApproximation;
