@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,29 @@
 #include "session_detail.h"
 
 namespace platform {
+
+namespace {
+
+// In the child before exec: every signal this program handles takes its
+// default action, as exec would give it, so that a signal arriving first (a
+// SIGINT to the process group) ends the child as it ends the program
+// started, and never runs this program's handler there (which would remove
+// this program's temporary files). Ignored signals stay ignored.
+void defaultHandledSignals() {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) != 0) continue;
+        if ((action.sa_flags & SA_SIGINFO) == 0 &&
+            (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN))
+            continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
 
 bool startProgram(const std::vector<std::string>& arguments, const std::string& folder, bool wait) {
     if (arguments.empty() || arguments.front().empty()) return false;
@@ -23,13 +47,21 @@ bool startProgram(const std::vector<std::string>& arguments, const std::string& 
     // it is never left to us to reap.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
+    // Every signal waits from the fork until the child has given up this
+    // program's handlers (and in this program until the fork is done).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t child = fork();
+    if (child != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (child < 0) {
         close(report[0]);
         close(report[1]);
         return false;
     }
     if (child == 0) {
+        defaultHandledSignals();
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         close(report[0]);
         int error = 0;
         if (!wait) {

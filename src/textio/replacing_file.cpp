@@ -102,6 +102,9 @@ void ReplacingFile::open(bool checkOnly) {
         }
         if (!openNamedTemporary(folder.string(), mode)) return;
     } else {
+        // Locked from the start, so the name it takes at commit is never
+        // without its lock; a file system without locks writes it unlocked.
+        (void)detail::lockTemporary(fd_);
         ::fchmod(fd_, mode);  // the mode given to open() passed through the umask
         // Opened again by name, as the target's own mode allows: a file its
         // owner made read-only is not replaced.
@@ -126,10 +129,22 @@ bool ReplacingFile::openNamedTemporary(const std::string& folder, unsigned mode)
             error_ = reason;
             return false;
         }
+        // Its lock keeps it from other runs' sweeps while the name exists; a
+        // sweep that came first has it, and this name is left to that sweep.
+        const int hold = detail::holdTemporary(fd, name);
+        if (hold == EAGAIN) {
+            ::close(fd);
+            detail::forgetTemporary(slot);
+            continue;
+        }
+        ::fchmod(fd, mode);
+        if (hold == 0) {
+            lock_ = fd;
+        } else {
+            ::close(fd);
+        }
         temporary_ = std::move(name);
         slot_ = slot;
-        ::fchmod(fd, mode);
-        ::close(fd);
         out_.open(temporary_, std::ios::out | std::ios::trunc | std::ios::binary);
         return true;
     }
@@ -150,8 +165,6 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::discard() {
     if (out_.is_open()) out_.close();
-    if (fd_ >= 0) ::close(fd_);  // an unnamed file goes with its last descriptor
-    fd_ = -1;
     if (!temporary_.empty()) {
         const HeldTermination held;
         ::unlink(temporary_.c_str());
@@ -159,6 +172,11 @@ void ReplacingFile::discard() {
         slot_ = -1;
     }
     temporary_.clear();
+    // The locks go only after the name.
+    if (fd_ >= 0) ::close(fd_);  // an unnamed file goes with its last descriptor
+    fd_ = -1;
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
     open_ = false;
     finished_ = false;
 }

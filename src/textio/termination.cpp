@@ -82,23 +82,59 @@ const std::string& hostTag() {
     return tag;
 }
 
-// The process of a temporary name of this host, or 0 for any other name.
-pid_t processOfTemporary(std::string_view name) {
-    if (!name.starts_with(kPrefix) || name.size() < kPrefix.size() + 3 + kRandomLetters) return 0;
+// Whether name is a temporary name of this host: ".nivra-PID-HOST-XXXXXXXX".
+bool isTemporaryOfThisHost(std::string_view name) {
+    if (!name.starts_with(kPrefix) || name.size() < kPrefix.size() + 3 + kRandomLetters)
+        return false;
     const std::string_view letters = name.substr(name.size() - kRandomLetters);
     for (char c : letters)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return 0;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     std::string_view rest =
         name.substr(kPrefix.size(), name.size() - kPrefix.size() - kRandomLetters);  // "PID-HOST-"
     const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
-    pid_t pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9') return 0;
-        pid = pid * 10 + (c - '0');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return false;
+    for (char c : rest.substr(0, dash))
+        if (c < '0' || c > '9') return false;
+    return rest.substr(dash + 1) == hostTag() + "-";
+}
+
+// A lock of the whole file, taken at once or not at all: 0, or why not. An
+// open file description lock belongs to the opening, not to the process, so
+// it holds across PID namespaces, and against another opening in this
+// process.
+int lockWholeFile(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary name in folder if no run holds it: if the sweep takes
+// its lock at once, and the name still names the file locked (not one made
+// under that name since the sweep opened it). A writer that created the file
+// but has not yet locked it finds the name gone, or the lock taken, and takes
+// another name (holdTemporary).
+void removeUnheld(int folder, const char* name) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return;
+    constexpr int kOpening = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    short type = F_WRLCK;
+    int fd = ::openat(folder, name, O_WRONLY | kOpening);
+    if (fd < 0 && errno == EACCES) {
+        type = F_RDLCK;  // a read lock also waits for a writer's lock
+        fd = ::openat(folder, name, O_RDONLY | kOpening);
     }
-    if (rest.substr(dash + 1) != hostTag() + "-") return 0;
-    return pid;
+    if (fd < 0) return;
+    struct stat held {};
+    if (lockWholeFile(fd, type) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+        ::unlinkat(folder, name, 0);
+    ::close(fd);  // the lock goes with the opening, after the name
 }
 
 }  // namespace
@@ -176,21 +212,29 @@ void forgetTemporary(int k) {
     slot.state.store(0);
 }
 
+int lockTemporary(int fd) {
+    return lockWholeFile(fd, F_WRLCK);
+}
+
+int holdTemporary(int fd, const std::string& name) {
+    const int refused = lockTemporary(fd);
+    if (refused == EAGAIN || refused == EACCES) return EAGAIN;  // a sweep holds it
+    if (refused != 0) return refused;
+    // A sweep that came between the file's creation and its lock took it:
+    // the name is gone, or names another file by now.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || ::lstat(name.c_str(), &named) != 0 || !sameFile(held, named))
+        return EAGAIN;
+    return 0;
+}
+
 void removeLeftTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     const int fd = ::dirfd(dir);
-    const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = processOfTemporary(entry->d_name);
-        if (pid <= 0 || pid == self) continue;
-        // A process that is alive, or that may not be signalled (alive, of
-        // another user), keeps its file.
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(fd, entry->d_name, 0);
-    }
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryOfThisHost(entry->d_name)) removeUnheld(fd, entry->d_name);
     ::closedir(dir);
 }
 

@@ -3,8 +3,8 @@
 // the libraries it ships with), so that the parameter-sample file it writes
 // beside itself lands there. Without a display it loads no GUI library: the
 // loader's own list of what it loads (LD_DEBUG=files) names none.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -331,9 +331,24 @@ TEST_F(BatchRun, WithoutUnnamedFilesATerminationSignalLeavesNoTemporary) {
     }
 }
 
+// A lock on the whole of the file at path, held while the returned opening
+// is open, as a run holds its temporary.
+int holdLock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 // A kill that nothing can catch leaves the temporaries; the next fit that
-// writes into their folders removes them, as their run has ended. Those of a
-// live run, of another host, or of another name stay.
+// writes into their folders removes them, as no run holds them any more,
+// whatever process their names carry. One a live run holds stays though its
+// name carries the ended process (a run of another PID namespace), as do
+// those of another host or of another name; on a file system that refuses
+// locks, the fit still ends well and every temporary stays.
 TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
     fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
     const std::vector<fs::path> folders = {work(), root_ / "bin" / "Tools"};
@@ -345,25 +360,98 @@ TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
         ds::waitUntil([&] { return temporaries(folders).size() == 2; }, std::chrono::seconds(300)));
     ::kill(child_.pid, SIGKILL);
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(60)), 128 + SIGKILL);
-    const std::vector<std::string> left = temporaries(folders);
+    std::vector<std::string> left = temporaries(folders);
     ASSERT_EQ(left.size(), 2u);
     // ".nivra-PID-HOST-XXXXXXXX"
     const std::string prefix = ".nivra-" + pid + "-";
     ASSERT_TRUE(left[0].starts_with(prefix)) << left[0];
     const std::string host = left[0].substr(prefix.size(), left[0].size() - prefix.size() - 9);
+    const std::string unheld =
+        ".nivra-" + std::to_string(::getpid()) + "-" + host + "-abcdefgh";  // alive: this test
+    left.push_back(unheld);
+    std::sort(left.begin(), left.end());
+    const std::string held = prefix + host + "-heldhere";
     const std::vector<std::string> others = {
-        ".nivra-" + std::to_string(::getpid()) + "-" + host + "-abcdefgh",  // alive: this test
-        ".nivra-" + pid + "-elsewhere-abcdefgh",                            // another host
-        ".nivra.abcdefgh"};                                                 // another name
+        held,                                     // held by a live run
+        ".nivra-" + pid + "-elsewhere-abcdefgh",  // another host
+        ".nivra.abcdefgh"};                       // another name
     for (const std::string& name : others) std::ofstream(work() / name) << "kept\n";
+    std::ofstream(work() / unheld) << "left\n";
+    const int lock = holdLock(work() / held);
+    ASSERT_GE(lock, 0);
+    std::vector<std::string> all = others;
+    all.insert(all.end(), left.begin(), left.end());
+    std::sort(all.begin(), all.end());
 
-    const auto r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" bayes.nvd report.txt",
-                            program().string(), work().string()},
-                           "", std::chrono::seconds(300));
+    // The LH-moments fit writes into the same two folders.
+    auto r = ds::run({"sh", "-c",
+                      "cd \"$1\" && env -u DISPLAY LD_PRELOAD=\"$2\" NIVRA_SHIM_NO_O_TMPFILE=1 "
+                      "NIVRA_SHIM_NO_LOCKS=1 \"$0\" data.nvd report.txt",
+                      program().string(), work().string(), NIVRA_FILE_SYSTEM_SHIM},
+                     "", std::chrono::seconds(300));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(temporaries(folders), all) << "without locks";
+
+    r = ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" bayes.nvd report.txt",
+                 program().string(), work().string()},
+                "", std::chrono::seconds(300));
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<std::string> kept = others;
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(temporaries(folders), kept);
+    ::close(lock);
+}
+
+// Two fits at once in two PID namespaces of this host, writing into one
+// folder on a file system without unnamed files: the second leaves the named
+// temporaries of the first, whose process number is unknown in its own
+// namespace, and the first ends well. (Before, the second removed them, as
+// of an ended run, and the first failed on its report.)
+TEST_F(BatchRun, AFitInAnotherPidNamespaceLeavesALiveFitsTemporaries) {
+    const std::vector<std::string> inNamespace = {"unshare", "--pid", "--kill-child",
+                                                  "--mount-proc"};
+    std::vector<std::string> probe = inNamespace;
+    probe.push_back("true");
+    const auto tried = ds::run(probe);
+    if (tried.status != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid: " << tried.output << ")";
+    fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
+    const std::vector<fs::path> folders = {work(), root_ / "bin" / "Tools"};
+    const fs::path go = root_ / "go";
+    const std::string preload = "LD_PRELOAD=" NIVRA_FILE_SYSTEM_SHIM;
+    // The first fit runs as process 42 of its namespace (after the shell and
+    // 40 programs run before it), a number that none of the second's threads
+    // takes, and waits as its results are written out until the second has
+    // ended; the second runs as process 2 of its own.
+    const auto fit = [&](const char* before, const char* report, const std::string& setting) {
+        std::vector<std::string> arguments = inNamespace;
+        const std::string script = std::string(before) +
+                                   "env -u DISPLAY \"$1\" \"$2\" NIVRA_SHIM_NO_O_TMPFILE=1 "
+                                   "\"$0\" bayes.nvd " +
+                                   report + " 2>&1; exit $?";
+        arguments.insert(arguments.end(),
+                         {"sh", "-c", script, program().string(), preload, setting});
+        return arguments;
+    };
+    child_ = ds::start(fit("i=0; while [ $i -lt 40 ]; do /bin/true; i=$((i + 1)); done; ",
+                           "first.txt", "NIVRA_SHIM_PAUSE_AT_FSYNC_UNTIL=" + go.string()),
+                       work().string(), true);
+    ASSERT_TRUE(
+        ds::waitUntil([&] { return temporaries(folders).size() == 2; }, std::chrono::seconds(300)));
+    const std::vector<std::string> held = temporaries(folders);
+    ASSERT_TRUE(held[0].starts_with(".nivra-42-")) << held[0];
+
+    std::vector<std::string> inWork = {"sh", "-c", "cd \"$0\" && exec \"$@\"", work().string()};
+    for (const std::string& argument : fit("", "second.txt", "NIVRA_SHIM_NO_O_TMPFILE=1"))
+        inWork.push_back(argument);
+    const auto r = ds::run(inWork, "", std::chrono::seconds(300));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(temporaries(folders), held);
+
+    std::ofstream(go) << "go\n";
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+    EXPECT_NE(wholeFile(work() / "first.txt").find("Flood        Expected"), std::string::npos);
+    EXPECT_TRUE(temporaries(folders).empty());
 }
 
 }  // namespace

@@ -6,12 +6,19 @@
 //   NIVRA_SHIM_PAUSE_AT_FSYNC      the first fsync waits for good (the test
 //                                  then kills the program while its named
 //                                  temporaries exist);
+//   NIVRA_SHIM_PAUSE_AT_FSYNC_UNTIL=PATH
+//                                  the first fsync waits until PATH exists
+//                                  (another run meanwhile writes beside it);
+//   NIVRA_SHIM_NO_LOCKS            a lock (fcntl F_OFD_SETLK and the like)
+//                                  fails with ENOLCK, as on a file system
+//                                  without locks;
 //   NIVRA_SHIM_TERM_AFTER_RENAME_TO=SUFFIX
 //                                  SIGTERM right after the first rename onto
 //                                  a name ending in SUFFIX.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +37,14 @@ bool refused(int flags) {
     if (std::getenv("NIVRA_SHIM_NO_O_TMPFILE") == nullptr || (flags & O_TMPFILE) != O_TMPFILE)
         return false;
     errno = EOPNOTSUPP;
+    return true;
+}
+
+bool lockRefused(int command) {
+    const bool lock = command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_SETLK ||
+                      command == F_SETLKW;
+    if (!lock || std::getenv("NIVRA_SHIM_NO_LOCKS") == nullptr) return false;
+    errno = ENOLCK;
     return true;
 }
 
@@ -71,7 +86,32 @@ int openat(int folder, const char* path, int flags, ...) {
 int fsync(int fd) {
     if (std::getenv("NIVRA_SHIM_PAUSE_AT_FSYNC") != nullptr)
         for (;;) pause();
+    static bool waited = false;
+    const char* until = std::getenv("NIVRA_SHIM_PAUSE_AT_FSYNC_UNTIL");
+    if (until != nullptr && !waited) {
+        waited = true;
+        const timespec aWhile{0, 10'000'000};
+        while (access(until, F_OK) != 0) nanosleep(&aWhile, nullptr);
+    }
     return next<int (*)(int)>("fsync")(fd);
+}
+
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (lockRefused(command)) return -1;
+    return next<int (*)(int, int, ...)>("fcntl")(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (lockRefused(command)) return -1;
+    return next<int (*)(int, int, ...)>("fcntl64")(fd, command, argument);
 }
 
 int rename(const char* from, const char* to) {

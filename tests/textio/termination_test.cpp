@@ -1,8 +1,10 @@
 #include "textio/termination.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,10 +89,24 @@ TEST_F(Termination, ASignalRemovesTheNamedTemporaries) {
     EXPECT_TRUE(names().empty());
 }
 
-// What a kill left: the temporaries of this host whose process has ended go;
-// those of a live process, of another host, of another name, and a folder,
-// stay.
-TEST_F(Termination, OnlyTemporariesOfEndedRunsAreRemoved) {
+// A lock on the whole of the file at path, held while the returned opening
+// is open, as a run holds its temporary (-1 when it cannot be taken).
+int holdLock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// What a kill left: the temporaries of this host that no run holds go,
+// whatever process their names carry (one of another PID namespace may carry
+// a number that is alive here, or that ended here while its run goes on); one
+// a run holds stays. Those of another host, of another name, a folder and a
+// pipe stay.
+TEST_F(Termination, OnlyTemporariesThatNoRunHoldsAreRemoved) {
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
@@ -98,25 +114,84 @@ TEST_F(Termination, OnlyTemporariesOfEndedRunsAreRemoved) {
     const std::string own = fs::path(textio::detail::temporaryName(folder.string())).filename();
     const std::string self = std::to_string(::getpid());
     ASSERT_TRUE(own.starts_with(".nivra-" + self + "-")) << own;
-    const auto ofProcess = [&](pid_t pid) {
-        return ".nivra-" + std::to_string(pid) + own.substr(7 + self.size());
+    const auto ofProcess = [&](pid_t pid, const char* letters) {
+        return ".nivra-" + std::to_string(pid) +
+               own.substr(7 + self.size(), own.size() - 15 - self.size()) + letters;
     };
-    const std::string left = ofProcess(ended);
+    const std::vector<std::string> left = {
+        ofProcess(ended, "abcd1234"),        // a kill's leftover
+        ofProcess(::getpid(), "abcd1234"),   // this process, not holding it
+        ofProcess(::getppid(), "abcd1234"),  // a live one, not holding it
+    };
+    const std::string held = ofProcess(ended, "held1234");  // a live run in another namespace
     const std::vector<std::string> kept = {
-        ofProcess(::getpid()),                                      // this process
-        ofProcess(::getppid()),                                     // a live one
+        held,
         ".nivra-" + std::to_string(ended) + "-elsewhere-abcd1234",  // another host
         ".nivra.abcd1234",                                          // another name
-        "report.txt"};
+        "report.txt",
+        ofProcess(ended, "folder12"),
+        ofProcess(ended, "pipe1234")};  // never opened: it would wait for a writer
+    for (const std::string& name : left) std::ofstream(folder / name) << "left by a kill\n";
     for (const std::string& name : kept) std::ofstream(folder / name) << "kept\n";
-    std::ofstream(folder / left) << "left by a kill\n";
-    fs::create_directory(folder / (left.substr(0, left.size() - 1) + "x"));
+    fs::remove(folder / kept[4]);
+    fs::create_directory(folder / kept[4]);
+    fs::remove(folder / kept[5]);
+    ASSERT_EQ(::mkfifo((folder / kept[5]).c_str(), 0600), 0);
+    const int lock = holdLock(folder / held);
+    ASSERT_GE(lock, 0);
 
     textio::detail::removeLeftTemporaries(folder.string());
     std::vector<std::string> expected = kept;
-    expected.push_back(left.substr(0, left.size() - 1) + "x");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names(), expected);
+
+    // Its run ended: nobody holds it now.
+    ::close(lock);
+    textio::detail::removeLeftTemporaries(folder.string());
+    expected.erase(std::find(expected.begin(), expected.end(), held));
+    EXPECT_EQ(names(), expected);
+}
+
+// A new named temporary is held only if its name still names it once it is
+// locked: a sweep that came between its creation and its lock took it, and
+// the writer must take another name. Once held, no sweep takes it.
+TEST_F(Termination, ANewTemporaryIsHeldOnlyIfNoSweepTookItFirst) {
+    const auto create = [&] {
+        const std::string name = textio::detail::temporaryName(folder.string());
+        return std::make_pair(name,
+                              ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    };
+    {
+        SCOPED_TRACE("a sweep removed it before its lock");
+        const auto [name, fd] = create();
+        ASSERT_GE(fd, 0);
+        textio::detail::removeLeftTemporaries(folder.string());
+        EXPECT_EQ(textio::detail::holdTemporary(fd, name), EAGAIN);
+        ::close(fd);
+    }
+    {
+        SCOPED_TRACE("a sweep holds it as the writer locks it");
+        const auto [name, fd] = create();
+        ASSERT_GE(fd, 0);
+        const int sweep = holdLock(name);
+        ASSERT_GE(sweep, 0);
+        EXPECT_EQ(textio::detail::holdTemporary(fd, name), EAGAIN);
+        ::close(sweep);
+        ::close(fd);
+        fs::remove(name);
+    }
+    {
+        SCOPED_TRACE("held");
+        const auto [name, fd] = create();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(textio::detail::holdTemporary(fd, name), 0);
+        textio::detail::removeLeftTemporaries(folder.string());
+        EXPECT_TRUE(fs::exists(name));
+        ::close(fd);
+        textio::detail::removeLeftTemporaries(folder.string());
+        EXPECT_FALSE(fs::exists(name));
+    }
+    EXPECT_TRUE(names().empty());
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 // A SIGKILL, which nothing can catch, may still leave a hidden
 // ".nivra-PID-HOST-XXXXXXXX" in the folder: for a moment (between the name
 // the file takes and its rename) with unnamed files, or the file being written
-// without them. The next ReplacingFile opened in that folder removes it, once
-// that process has ended.
+// without them. The next ReplacingFile opened in that folder removes it once
+// no run holds it: a writer holds a lock on its file while the name exists
+// (termination.h).
 //
 // A target that is a symbolic link is written through the link: the file it
 // points to is replaced and the link stays. A target that is a device or a
@@ -69,7 +70,8 @@ class ReplacingFile {
     std::string temporary_;  // a named temporary file, where O_TMPFILE is not offered
     int slot_ = -1;          // its registration for removal at a termination signal
     std::ofstream out_;
-    int fd_ = -1;            // the unnamed file
+    int fd_ = -1;    // the unnamed file
+    int lock_ = -1;  // holds the named temporary's lock while the name exists
     int error_ = 0;
     bool open_ = false;
     bool finished_ = false;

@@ -8,11 +8,13 @@
 // then both the new ones. A signal the program was started with ignored
 // (nohup, a script's background job) stays ignored.
 //
-// The names of temporary files carry the process and the host
-// (".nivra-PID-HOST-XXXXXXXX"), so a file that a kill (SIGKILL, which nothing
-// can catch) left behind can be told from one a running program still writes:
-// the next file written into the folder removes those of this host whose
-// process has ended.
+// A run holds a lock (an open file description lock) on each named temporary
+// file for as long as the name exists, so a file that a kill (SIGKILL, which
+// nothing can catch) left behind can be told from one a running program still
+// writes, in any PID namespace and over NFS with its lock manager: the next
+// file written into the folder removes the temporaries of this host that no
+// run holds. The names carry the process and the host
+// (".nivra-PID-HOST-XXXXXXXX") for whoever looks into the folder.
 #pragma once
 
 #include <string>
@@ -49,8 +51,22 @@ std::string temporaryName(const std::string& folder);
 int registerTemporary(const std::string& folder, std::string_view name);
 void forgetTemporary(int slot);
 
-// Removes, from folder, the temporaries of this program on this host whose
-// process has ended (a kill's leftovers); others' files and live runs' stay.
+// Locks the temporary open as fd for writing, at once or not at all: 0, or
+// why not (EAGAIN: another holds it; a file system may refuse locks).
+int lockTemporary(int fd);
+
+// Takes the lock that keeps the new named temporary name (created with O_EXCL,
+// open as fd for writing) from another run's sweep, and makes sure that name
+// still names fd's file: 0 when it is held so; EAGAIN when a sweep took the
+// file first (it is gone or going: try another name, and leave this one); or
+// the error of a file system that refuses locks (the file then goes on
+// unlocked, and no sweep there can lock it either).
+int holdTemporary(int fd, const std::string& name);
+
+// Removes, from folder, the temporaries of this program on this host that no
+// run holds (a kill's leftovers): each one whose lock the sweep takes at once.
+// Live runs' files stay, as do others' files and those the sweep cannot open
+// or lock (a file system without locks keeps its leftovers).
 void removeLeftTemporaries(const std::string& folder);
 
 }  // namespace detail
