@@ -50,12 +50,22 @@ namespace {
 using POSTERIORMOD::ld;
 
 // Attempt states besides INVRT's own: a variance that cannot move its
-// parameter, and a difference that took a point the model did not measure.
+// parameter, and one that a difference through the support's wall made.
 constexpr int noSpread = -2;
-constexpr int unmeasuredDifference = -4;
-// A standard deviation below this fraction of its parameter leaves every
-// draw's parameter the same in the sample file's seven digits: no spread.
-constexpr double leastRelativeSpread = 1e-7;
+constexpr int wallSpread = -4;
+// A standard deviation below this fraction of its parameter leaves every draw
+// of the sample (the mode plus at most about 2.5 x 5 standard deviations) at
+// the mode's value in the sample file's seven digits (half a unit of the
+// seventh, 5e-8): no spread.
+constexpr double spreadOfNoDraw = 4e-9;
+// A difference that took the wall's 1e10 gives a curvature of about 1e10/h^2,
+// so a standard deviation of about 1e-5 h: at most about 1e-7 of its
+// parameter, the first attempt's step being 1 % of it. Below this fraction,
+// in an attempt whose differences took a point the model did not measure,
+// the variance is the wall's. Measured on the examples, fixtures, fuzz seeds
+// and edge fits: 7e-12 to 7e-8 for such variances, 4.8e-5 and more for
+// attempts that took such a point and still sampled the posterior.
+constexpr double spreadOfTheWall = 1e-6;
 
 // f at one displaced point, and whether the model took the point as given:
 // outside its support f is the wall's 1e10, and a point SETPAR moves (a skew
@@ -225,13 +235,15 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
         const bool unmeasured = eval.unmeasured;
         eval.unmeasured = false;
         INVRT(h, n, 'y', 0.001, 'n', sigma, e, flags, ld, pa.determinant);
-        if (unmeasured && e == 0) e = unmeasuredDifference;
         if (e == 0) {
             for (int i = 0; i < n; ++i) {
                 if (sigma[i + i * ld] > 0) {
-                    h[i + i * ld] = std::sqrt(sigma[i + i * ld]);
-                    if (h[i + i * ld] < leastRelativeSpread * std::fabs(theta[i]))
+                    const double sdi = std::sqrt(sigma[i + i * ld]);
+                    h[i + i * ld] = sdi;
+                    if (sdi < spreadOfNoDraw * std::fabs(theta[i]))
                         e = noSpread;
+                    else if (unmeasured && sdi < spreadOfTheWall * std::fabs(theta[i]))
+                        e = wallSpread;
                 } else {
                     h[i + i * ld] = 0;
                     e = noSpread;

@@ -20,6 +20,7 @@
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/nivra_file_names.h"
+#include "engine/posterior.h"
 #include "engine/random_numbers.h"
 #include "engine/run_paths.h"
 #include "engine/support/bayes_fixture.h"
@@ -683,26 +684,35 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
 
 // Log-Pearson III with zero flows (threshold 0): the support test takes the
 // zeros' LOGE floor too, so a positive skew is feasible only below about
-// 2 s / (m + 354.3), and the posterior mode lies on that wall. The Hessian's
-// differences there stepped through the wall (the infeasible 1e10 entered
-// them) or, for Port Pirie, into the skew floor (a point moved to 1e-5): the
-// ten flows and the 34 flows were reported with a parameter that never
-// varied (posterior sd 0.00000; 792.2 (657.7-952.9) and 759.6 (559.0-1053.6)
-// for the 1-in-100 flood), and Port Pirie ended with the collapsed-sample
-// message. Each fit now completes with every posterior standard deviation
-// within 20 % of the grid integration's and the 1-in-100 flood within 3 %
-// (limits 8 %) of it: tools/reference/zero_flow_lp3_posterior.py.
+// 2 s / (m + 354.3), and the posterior mode lies on that wall. The ten flows
+// and the 34 flows were reported with a parameter that never varied
+// (posterior sd 0.00000; 1-in-100 floods 792.2 (657.7-952.9) and 759.6
+// (559.0-1053.6)): a Hessian difference took the wall's 1e10. Now the ten
+// flows take the conservative covariance and the 34 flows a later Hessian
+// attempt. Port Pirie's Hessian (a difference took a point inside the skew
+// floor) gives a sample whose weight lies in a few draws: it ended with that
+// message and now takes the conservative covariance after it. Each fit
+// completes with every posterior standard deviation within 20 % of the grid
+// integration's and the 1-in-100 flood within 3 % (limits 8 %) of it:
+// tools/reference/zero_flow_lp3_posterior.py.
 TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
+    // How the approximation came about: the Hessian's, the conservative
+    // covariance in its place, or the conservative covariance after the
+    // Hessian's sample collapsed.
+    enum class Source { Hessian, Conservative, ConservativeAfterCollapse };
     struct Case {
         const char* fixture;
+        Source source;
         std::array<double, 4> sd;  // m, ln s, g, logit p0
         double q100, lower, upper;
     };
     const Case cases[] = {
-        {"lp3_wall_ten_flows.nvd", {0.15377, 0.31369, 0.47524, 1.32757}, 857.3, 682.3, 1314.0},
-        {"lp3_wall_four_zeros.nvd", {0.12592, 0.14122, 0.14640, 0.56366}, 704.4, 513.8, 1055.0},
-        {"lp3_wall_portpirie_zero.nvd", {0.00777, 0.09219, 0.10433, 1.28867}, 4.562, 4.467,
-         4.678},
+        {"lp3_wall_ten_flows.nvd", Source::Conservative, {0.15377, 0.31369, 0.47524, 1.32757},
+         857.3, 682.3, 1314.0},
+        {"lp3_wall_four_zeros.nvd", Source::Hessian, {0.12592, 0.14122, 0.14640, 0.56366}, 704.4,
+         513.8, 1055.0},
+        {"lp3_wall_portpirie_zero.nvd", Source::ConservativeAfterCollapse,
+         {0.00777, 0.09219, 0.10433, 1.28867}, 4.562, 4.467, 4.678},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -713,6 +723,11 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
                       r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
         ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.message;
         ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+        auto& pa = POSTERIORMOD::posteriorApproximation;
+        EXPECT_EQ(pa.conservative, c.source != Source::Hessian) << c.fixture;
+        EXPECT_EQ(r.message, c.source == Source::Hessian ? std::string("OK")
+                                                         : POSTERIORMOD::kBootstrapWarning)
+            << c.fixture;
         // After sampling the covariance is the weighted posterior covariance.
         const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
         for (int i = 0; i < 4; ++i)
@@ -722,6 +737,18 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100) << c.fixture;
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower) << c.fixture;
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper) << c.fixture;
+        if (c.source == Source::ConservativeAfterCollapse) {
+            // The Hessian's own approximation at the mode stands: its sample
+            // is what collapsed.
+            const std::array<double, 4> mode{pa.mode[0], pa.mode[1], pa.mode[2], pa.mode[3]};
+            int status = -1;
+            std::string message = "OK";
+            const int parameterCounts[5] = {2, 3, 2, 3, 3};
+            COVARIANCE(mode.data(), 4, parameterCounts, status, message);
+            EXPECT_EQ(status, 0) << c.fixture;
+            EXPECT_EQ(message, "OK") << c.fixture;
+            EXPECT_FALSE(pa.conservative) << c.fixture;
+        }
     }
 }
 

@@ -9,14 +9,15 @@
 //   flatter side) when one side rises much more steeply than the other.
 //   Two good attempts in a row, or a good fifth attempt, are accepted.
 //   Inversion by INVRT in correlation form with a ridge of 0.001.
-//   An attempt is not good when a difference it used took a point the model
-//   did not measure: one outside the support (f = 1e10), or one SETPAR moved
-//   (a log-Pearson III skew inside the floor |g| < 1e-5 is evaluated at
-//   1e-5); a mode on the support's wall is where this happens. Nor is it good
-//   when a standard deviation is 0 or below 1e-7 of its parameter, so that
-//   every draw would carry one value. Measured on the examples, fixtures and
-//   fuzz seeds: accepted approximations keep a relative standard deviation of
-//   1.1e-3 or more; those this rule refuses had 7e-12 to 2.5e-9.
+//   An attempt is not good when a standard deviation is 0, or so small
+//   beside its parameter (below 4e-9 of it) that every draw would carry the
+//   mode's value; nor when a difference it used took a point the model did
+//   not measure (outside the support, f = 1e10, or one SETPAR moved: a
+//   log-Pearson III skew inside the floor |g| < 1e-5 is evaluated at 1e-5)
+//   and a standard deviation is below 1e-6 of its parameter: the wall's
+//   1e10 over h^2 gave it. A mode on the support's wall is where this
+//   happens; such an approximation drew every sample at one value of that
+//   parameter.
 //   Sigma is accepted only when it is positive definite (importance sampling
 //   factorises it); otherwise log-Pearson III, GEV and generalised Pareto take
 //   the bootstrap covariance of BOOTSTRAPCOVMOD and the other models fail.
