@@ -33,7 +33,8 @@ GaugedFlows kindOfGaugedFlows() {
     const double largest = data.gauged[0];
     const double smallest = data.gauged[n - 1];
     const double size = std::max(std::fabs(largest), std::fabs(smallest));
-    if (n >= 2 && largest - smallest < 1e-4 * size) return GaugedFlows::AllButEqual;
+    // One flow, or flows without spread, are all but equal too.
+    if (largest - smallest <= 1e-4 * size) return GaugedFlows::AllButEqual;
     if (size < 1e-3) return GaugedFlows::Tiny;
     return GaugedFlows::Ordinary;
 }
