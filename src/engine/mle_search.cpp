@@ -1,6 +1,8 @@
 // GETMLE: the most-probable-parameter search; see mle_search.h.
 #include "engine/mle_search.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -14,18 +16,69 @@ using NIVRAMODELMOD::SearchMethod;
 
 namespace {
 
-// The quasi-Newton search's steps are fixed in size: flows lying far closer
-// together than they are give it numbers past the range of a double.
-std::string flowsTooCloseTogether() {
+// What the gauged flows are, as far as the quasi-Newton stops can say what
+// helps (measured on the stops of the edge-fit campaign, tools/edge_fits.py,
+// and of log-Pearson III series with zero flows): flows spread over less than
+// 1e-4 of their size, equal in their first four digits, fit in no unit and
+// seldom by the global search; flows below 1e-3 fit once entered in a smaller
+// unit, seldom by the global search; on other flows the global search fits
+// most of the files the quasi-Newton search stopped on.
+enum class GaugedFlows { AllButEqual, Tiny, Ordinary };
+
+GaugedFlows kindOfGaugedFlows() {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int n = data.gaugedCount;
+    if (n < 1) return GaugedFlows::Ordinary;
+    // The flows are sorted, the largest first.
+    const double largest = data.gauged[0];
+    const double smallest = data.gauged[n - 1];
+    const double size = std::max(std::fabs(largest), std::fabs(smallest));
+    // One flow, or flows without spread, are all but equal too.
+    if (largest - smallest <= 1e-4 * size) return GaugedFlows::AllButEqual;
+    if (size < 1e-3) return GaugedFlows::Tiny;
+    return GaugedFlows::Ordinary;
+}
+
+// "<article> gauged flows, from X to Y," (without a range when there are none).
+std::string gaugedFlows(const char* article) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int n = data.gaugedCount;
     char range[80] = "";
     if (n > 0)
         std::snprintf(range, sizeof range, ", from %.6E to %.6E,", data.gauged[n - 1],
                       data.gauged[0]);
-    return std::string("Modified Newton search failed: the gauged flows") + range +
-           " lie too close together for its steps.&Try global probabilistic search, or enter the "
-           "flows in larger units.";
+    return std::string(article) + " gauged flows" + range;
+}
+
+// The quasi-Newton search's steps are fixed in size: flows whose spread is
+// far below them give it numbers past the range of a double. In a smaller
+// unit tiny flows fit (the search fitted every measured series whose largest
+// flow was 1 or more); flows all but equal fit in no unit.
+std::string numbersOutOfRangeText() {
+    if (kindOfGaugedFlows() == GaugedFlows::AllButEqual)
+        return "Modified Newton search failed: " + gaugedFlows("the") +
+               " differ only in their last digits.&This search cannot fit flows that are all but "
+               "equal: check the data.";
+    return "Modified Newton search failed: " + gaugedFlows("the") +
+           " are too small for its steps.&Enter them in a smaller unit, so that they are larger "
+           "numbers, the largest 1 or more.";
+}
+
+// The line that follows the minimiser's "Cannot find lower point": what helps
+// with such flows.
+std::string noLowerPointAdvice() {
+    switch (kindOfGaugedFlows()) {
+        case GaugedFlows::AllButEqual:
+            return std::string("&") + gaugedFlows("The") +
+                   " differ only in their last digits: check the data.";
+        case GaugedFlows::Tiny:
+            return std::string("&") + gaugedFlows("The") +
+                   " are tiny numbers: enter them in a smaller unit, so that they are larger "
+                   "numbers, the largest 1 or more.";
+        case GaugedFlows::Ordinary:
+            break;
+    }
+    return "&Try global probabilistic search.";
 }
 
 }  // namespace
@@ -53,7 +106,7 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             // infeasible value) is no optimum, even when both starts were
             // infeasible too: the generalised Pareto moment start often is.
             if (success && terminationCode == UncmndNumbersOutOfRange) {
-                message = flowsTooCloseTogether();
+                message = numbersOutOfRangeText();
                 errorStatus = 1;
                 success = false;
             } else if (minObjective > reference ||
@@ -61,6 +114,8 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
                 message = "Modified Newton search failed. Try global probabilistic search.";
                 errorStatus = 1;
                 success = false;
+            } else if (errorStatus == -1 && terminationCode == 3) {
+                message += noLowerPointAdvice();
             }
             break;
         }

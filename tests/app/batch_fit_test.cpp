@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -422,11 +423,14 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     thirtyFourZeros.push_back(179000.0);
     std::vector<double> tinySevenZeros(7, 0.0);
     tinySevenZeros.push_back(1e-9);
-    const auto tooClose = [](const char* range) {
-        return std::string("Modified Newton search failed: the gauged flows, ") + range +
-               ", lie too close together for its steps.&Try global probabilistic search, or "
-               "enter the flows in larger units.";
-    };
+    const std::string allButEqual =
+        "Modified Newton search failed: the gauged flows, from 1.000000E-03 to 1.000003E-03, "
+        "differ only in their last digits.&This search cannot fit flows that are all but equal: "
+        "check the data.";
+    const std::string tooSmall =
+        "Modified Newton search failed: the gauged flows, from 0.000000E+00 to 1.000000E-09, are "
+        "too small for its steps.&Enter them in a smaller unit, so that they are larger numbers, "
+        "the largest 1 or more.";
     const std::string lastIsOne =
         file +
         ":&LH moments: all gauged flows but the largest are equal, so the L skewness is "
@@ -439,10 +443,9 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     };
     const Case cases[] = {
         // Overflow in the minimiser's step (its gradient past 1e159).
-        {"Gumbel, quasi-Newton, five flows in the seventh digit", 3, 1, 1, five,
-         tooClose("from 1.000000E-03 to 1.000003E-03")},
+        {"Gumbel, quasi-Newton, five flows in the seventh digit", 3, 1, 1, five, allButEqual},
         {"Gumbel, quasi-Newton, seven zeros and a flow of 1E-09", 3, 1, 1, tinySevenZeros,
-         tooClose("from 0.000000E+00 to 1.000000E-09")},
+         tooSmall},
         {"Gumbel, LH moments, the same five flows", 3, 1, 2, five, ""},
         // Invalid operation in the check before the fit (0/0 at k = -1).
         {"generalised Pareto, LH moments, seven zeros and one flow", 5, 1, 2, sevenZeros,
@@ -466,6 +469,95 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
         EXPECT_EQ(status, 1);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
+    }
+}
+
+// Each stop of the quasi-Newton search says only what helps with such flows,
+// and what it says helps: flows that are tiny numbers fit once entered in a
+// smaller unit (the largest 1 or more); flows that differ only in their last
+// digits fit in no unit and by neither search, so only the data can be
+// checked; on other flows "Cannot find lower point" is followed by the global
+// search, which fits them. The series is the LH fixture's 30 gauged flows,
+// 388 to 3520, times a factor.
+TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
+    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<double> thirty;
+    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    ASSERT_EQ(thirty.front(), 1320.0);
+    ASSERT_EQ(thirty.back(), 865.0);
+    const auto times = [](std::vector<double> flows, double factor) {
+        for (double& q : flows) q *= factor;
+        return flows;
+    };
+    const std::vector<double> five = {1.0, 1.000003, 1.000001, 1.000002, 1.0};
+    std::vector<double> sevenZeros(7, 0.0);
+    sevenZeros.push_back(1e-9);
+    const std::string lowerPoint = "uncmnd warning -- info = 3: Cannot find lower point&";
+    const std::string enterSmaller = " are tiny numbers: enter them in a smaller unit, so that they "
+                                     "are larger numbers, the largest 1 or more.";
+    const std::string notFitted = "not fitted";  // any message
+    struct Case {
+        const char* why;
+        int model, search;
+        std::vector<double> flows;
+        std::string alert;  // empty: fitted
+    };
+    const Case cases[] = {
+        // Tiny numbers.
+        {"Gumbel, quasi-Newton, times 1e-12: numbers past a double's range", 3, 1,
+         times(thirty, 1e-12),
+         "Modified Newton search failed: the gauged flows, from 3.880000E-10 to 3.520000E-09, "
+         "are too small for its steps.&Enter them in a smaller unit, so that they are larger "
+         "numbers, the largest 1 or more."},
+        {"Gumbel, quasi-Newton, times 1e-9: no lower point", 3, 1, times(thirty, 1e-9),
+         lowerPoint + "The gauged flows, from 3.880000E-07 to 3.520000E-06," + enterSmaller},
+        {"log-Pearson III, quasi-Newton, times 1e-8: no lower point", 2, 1, times(thirty, 1e-8),
+         lowerPoint + "The gauged flows, from 3.880000E-06 to 3.520000E-05," + enterSmaller},
+        {"the advice taken: Gumbel, times 1e-3, the largest 3.52", 3, 1, times(thirty, 1e-3), ""},
+        {"the advice taken: log-Pearson III, times 1e-3", 2, 1, times(thirty, 1e-3), ""},
+        {"the advice taken: seven zeros and a flow of 1E-09 times 1e9", 3, 1,
+         times(sevenZeros, 1e9), ""},
+        // Flows that differ only in their last digits.
+        {"Gumbel, quasi-Newton, five flows in the seventh digit times 100", 3, 1,
+         times(five, 100.0),
+         lowerPoint + "The gauged flows, from 1.000000E+02 to 1.000003E+02, differ only in "
+                      "their last digits: check the data."},
+        {"the same by the global search", 3, 2, times(five, 100.0), notFitted},
+        {"the same in a unit 1000 times smaller", 3, 1, times(five, 1e5), notFitted},
+        {"the same in a unit 1000 times larger", 3, 1, times(five, 0.1), notFitted},
+        // Other flows.
+        {"Gumbel, quasi-Newton, times 1e-6: no lower point", 3, 1, times(thirty, 1e-6),
+         lowerPoint + "Try global probabilistic search."},
+        {"the advice taken: the global search", 3, 2, times(thirty, 1e-6), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::headless::reset();
+        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+        std::ofstream("data.nvd", std::ios::trunc) << flowsFile(c.model, c.search, 1, c.flows);
+        fs::remove("report.txt");
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const auto& shown = platform::headless::modalTexts();
+        if (c.alert.empty()) {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        if (c.alert == notFitted) continue;
+        EXPECT_LE(c.alert.size(), 256u) << "the run would cut the text";
+        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
+        // The report ends with the same words, a line for each line of the alert.
+        std::ifstream reportFile("report.txt");
+        const std::string report((std::istreambuf_iterator<char>(reportFile)),
+                                 std::istreambuf_iterator<char>());
+        std::string ending = c.alert;
+        for (std::size_t at = ending.find('&'); at != std::string::npos; at = ending.find('&', at))
+            ending.replace(at, 1, "\n ");
+        EXPECT_TRUE(report.ends_with(" Run stopped before its results: " + ending + "\n"))
+            << report;
     }
 }
 

@@ -123,13 +123,19 @@ TEST(BayesSearch, Statuses) {
     EXPECT_EQ(run.message, "Failed to find most probable parameters");
 
     // Log-Pearson III on Port Pirie: the minimiser's last line search finds
-    // no lower point; its warning stops the run.
+    // no lower point; its warning, with what helps on such flows, stops the
+    // run, and the global search it names finds the most probable parameters.
     run = searchFixture("portpirie.nvd", 2, 1);
     EXPECT_FALSE(run.goesOn);
     EXPECT_EQ(run.status, -1);
     EXPECT_TRUE(run.search.success);
     EXPECT_EQ(run.search.terminationCode, 3);
-    EXPECT_EQ(run.message, "uncmnd warning -- info = 3: Cannot find lower point");
+    EXPECT_EQ(run.message,
+              "uncmnd warning -- info = 3: Cannot find lower point&Try global probabilistic "
+              "search.");
+    run = searchFixture("portpirie.nvd", 2, 2);
+    EXPECT_TRUE(run.goesOn);
+    EXPECT_EQ(run.status, 0);
 
     // Generalised Pareto: the moment start lies outside the support (its upper
     // bound is below the largest flows), where the objective is flat at 1e10

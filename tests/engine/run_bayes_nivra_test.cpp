@@ -383,7 +383,8 @@ TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const std::string lowerPoint =
-        "\n Run stopped before its results: uncmnd warning -- info = 3: Cannot find lower point\n";
+        "\n Run stopped before its results: uncmnd warning -- info = 3: Cannot find lower point\n"
+        " Try global probabilistic search.\n";
     const std::string approximation =
         ": NIVRA is unable to compute multinormal approximation to posterior distribution.\n"
         " As a result, further analysis is not possible.\n"
