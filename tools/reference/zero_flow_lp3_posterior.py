@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The flat-prior log-Pearson III posteriors of three series with zero flows
-(tests/engine/data/lp3_wall_*.nvd, zero-flow threshold 0), integrated on a grid
+(tests/engine/data/lp3_wall_*.nvd, zero-flow threshold 0) and of Port Pirie
+without them (tests/engine/data/portpirie.nvd), integrated on a grid
 over the search coordinates (m, ln s, g) of ln q and the logit of the zero-flow
 probability p0, independently of the engine. With zero flows the support test
 takes every gauged flow, the zeros too, whose logarithm is LOGE's floor
@@ -23,33 +24,34 @@ import numpy as np
 from scipy import special, stats
 
 sys.path.insert(0, str(Path(__file__).parent.parent))
-from make_bayes_fixtures import LP3_WALL_SERIES  # noqa: E402
+from make_bayes_fixtures import LP3_WALL_SERIES, PORTPIRIE  # noqa: E402
 
 LN_TINY = -354.19820926613204  # LOGE's floor, ln(2^-511)
 MARGIN = 0.1  # the support test's margin in ln-flow units
 SKEW_FLOOR = 1e-5
 
 
-def log_likelihood(y, m, log_s, g):
+def log_likelihood(y, zeros, m, log_s, g):
     """Of the flows above the threshold (logs y), the support test taking
-    the zeros' LOGE floor too; -inf where infeasible."""
+    the zeros' LOGE floor too when there are zeros; -inf where infeasible."""
     s = np.exp(log_s)
     g = np.where(np.abs(g) < SKEW_FLOOR, SKEW_FLOOR, g)
     bound = m - 2.0 * s / g
     feasible = np.ones(np.broadcast(m, log_s, g).shape, dtype=bool)
-    for v in np.append(y, LN_TINY):
+    for v in np.append(y, [LN_TINY] if zeros else []):
         feasible &= np.where(g > 0, v > bound + MARGIN, v < bound - MARGIN)
     ll = np.zeros(feasible.shape)
     for v in y:
         ll += stats.pearson3.logpdf(v, g, loc=m, scale=s) - v
-    fz = stats.pearson3.cdf(LN_TINY, g, loc=m, scale=s)
-    assert np.all(np.where(feasible, fz, 0.0) < 1e-12), "F(ln 0) is not negligible"
+    if zeros:
+        fz = stats.pearson3.cdf(LN_TINY, g, loc=m, scale=s)
+        assert np.all(np.where(feasible, fz, 0.0) < 1e-12), "F(ln 0) is not negligible"
     return np.where(feasible, ll, -np.inf)
 
 
-def grid_posterior(y, axes):
+def grid_posterior(y, zeros, axes):
     m, log_s, g = np.meshgrid(*axes, indexing="ij")
-    ll = log_likelihood(y, m, log_s, g)
+    ll = log_likelihood(y, zeros, m, log_s, g)
     w = np.exp(ll - ll.max())
     return (m, log_s, g), w / w.sum()
 
@@ -68,20 +70,25 @@ def summary(name, flows):
     # a fine pass integrates it.
     axes = [np.linspace(y.mean() - 1.5, y.mean() + 1.5, 41),
             np.linspace(np.log(y.std()) - 1.5, np.log(y.std()) + 1.5, 41),
-            np.linspace(-4.0, 0.05, 41)]
+            np.linspace(-4.0, 4.0, 81)]
     for count in (41, 81):
-        means, sds = moments(*grid_posterior(y, axes))
+        means, sds = moments(*grid_posterior(y, k > 0, axes))
         steps = [a[1] - a[0] for a in axes]
         sds = [max(sd, step) for sd, step in zip(sds, steps)]
-        axes = [np.linspace(mu - 7 * sd, mu + 7 * sd, count) for mu, sd in zip(means[:2], sds[:2])]
-        axes.append(np.linspace(means[2] - 7 * sds[2], 0.01, 4 * count))
-    coords, w = grid_posterior(y, axes)
+        axes = [np.linspace(mu - 7 * sd, mu + 7 * sd, n)
+                for mu, sd, n in zip(means, sds, (count, count, 4 * count))]
+    coords, w = grid_posterior(y, k > 0, axes)
     means, sds = moments(coords, w)
-    edge = max(w[0].sum(), w[-1].sum(), w[:, 0].sum(), w[:, -1].sum(), w[:, :, 0].sum())
-    # p0 ~ Beta(k, n - k): the mean of its logit, and equal-probability nodes.
-    logit_mean = special.digamma(k) - special.digamma(n - k)
-    logit_sd = np.sqrt(special.polygamma(1, k) + special.polygamma(1, n - k))
-    nodes = stats.beta.ppf((np.arange(32) + 0.5) / 32, k, n - k)
+    edge = max(w[0].sum(), w[-1].sum(), w[:, 0].sum(), w[:, -1].sum(), w[:, :, 0].sum(),
+               w[:, :, -1].sum())
+    # p0 ~ Beta(k, n - k): the mean of its logit, and equal-probability nodes;
+    # without zero flows p0 is 0.
+    if k > 0:
+        logit_mean = special.digamma(k) - special.digamma(n - k)
+        logit_sd = np.sqrt(special.polygamma(1, k) + special.polygamma(1, n - k))
+        nodes = stats.beta.ppf((np.arange(32) + 0.5) / 32, k, n - k)
+    else:
+        logit_mean, logit_sd, nodes = -np.inf, 0.0, np.array([0.0])
 
     def flood(p0, m, log_s, g):
         f = (0.99 - p0) / (1.0 - p0)
@@ -99,14 +106,19 @@ def summary(name, flows):
     print(name)
     for label, mu, sd in zip(("m", "ln s", "g"), means, sds):
         print(f"  posterior {label}: mean {mu:.5f} sd {sd:.5f}")
-    print(f"  posterior logit p0: mean {logit_mean:.5f} sd {logit_sd:.5f}")
+    if k > 0:
+        print(f"  posterior logit p0: mean {logit_mean:.5f} sd {logit_sd:.5f}")
     print(f"  1-in-100 flood: at the posterior mean {at_mean:.4g}, 5 % {lower:.4g}, 95 % {upper:.4g}")
     print(f"  largest posterior mass on a face of the grid: {edge:.2e}")
 
 
 def main():
+    np.seterr(divide="ignore")  # densities of 0 far out on the grid
     for name, flows in LP3_WALL_SERIES.items():
         summary(name, flows)
+    # Port Pirie as it is: no zero flows, the mode on the bound below its
+    # smallest level (the quasi-Newton search stops there).
+    summary("portpirie.nvd", PORTPIRIE)
 
 
 if __name__ == "__main__":
