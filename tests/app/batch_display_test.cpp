@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "common/display_driver.h"
 
 namespace {
@@ -331,17 +332,7 @@ TEST_F(BatchRun, WithoutUnnamedFilesATerminationSignalLeavesNoTemporary) {
     }
 }
 
-// A lock on the whole of the file at path, held while the returned opening
-// is open, as a run holds its temporary.
-int holdLock(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
+using testing_support::holdLock;
 
 // A kill that nothing can catch leaves the temporaries; the next fit that
 // writes into their folders removes them, as no run holds them any more,

@@ -65,6 +65,9 @@ class BatchFitTest : public ::testing::Test {
     // report.txt: the exit status.
     int fitEdited(const std::string& fixture,
                   const std::vector<std::pair<int, std::string>>& edits);
+    // The LH fixture with these settings and gauged flows as data.nvd, fitted
+    // in the same way.
+    int fitFlows(int model, int search, int inference, const std::vector<double>& flows);
 
     NIVRAFILENAMES::EngineOutputFileNames saved_;
     std::vector<std::string> savedProgramFiles_;
@@ -411,6 +414,15 @@ std::string flowsFile(int model, int search, int inference, const std::vector<do
     return text;
 }
 
+int BatchFitTest::fitFlows(int model, int search, int inference,
+                           const std::vector<double>& flows) {
+    platform::headless::reset();
+    NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+    std::ofstream("data.nvd", std::ios::trunc) << flowsFile(model, search, inference, flows);
+    fs::remove("report.txt");
+    return NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+}
+
 // The smallest data files of each floating-point stop found (exit 70 before):
 // each now ends with exit 1 and a message saying what in the data cannot be
 // fitted and what to try, or with a result.
@@ -456,11 +468,7 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::headless::reset();
-        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-        std::ofstream("data.nvd", std::ios::trunc)
-            << flowsFile(c.model, c.search, c.inference, c.flows);
-        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const int status = fitFlows(c.model, c.search, c.inference, c.flows);
         const auto& shown = platform::headless::modalTexts();
         if (c.alert.empty()) {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
@@ -534,11 +542,7 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::headless::reset();
-        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-        std::ofstream("data.nvd", std::ios::trunc) << flowsFile(c.model, c.search, 1, c.flows);
-        fs::remove("report.txt");
-        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const int status = fitFlows(c.model, c.search, 1, c.flows);
         const auto& shown = platform::headless::modalTexts();
         if (c.alert.empty()) {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "textio/support/test_folder.h"
 
 namespace {
@@ -89,17 +90,7 @@ TEST_F(Termination, ASignalRemovesTheNamedTemporaries) {
     EXPECT_TRUE(names().empty());
 }
 
-// A lock on the whole of the file at path, held while the returned opening
-// is open, as a run holds its temporary (-1 when it cannot be taken).
-int holdLock(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
+using testing_support::holdLock;
 
 // What a kill left: the temporaries of this host that no run holds go,
 // whatever process their names carry (one of another PID namespace may carry
