@@ -16,9 +16,6 @@ using NIVRAMODELMOD::SearchMethod;
 
 namespace {
 
-// The minimiser's code for a search that ended by its step test.
-constexpr int kStepTestCode = 2;
-
 // What the gauged flows are, as far as the quasi-Newton stops can say what
 // helps (measured on the stops of the edge-fit campaign, tools/edge_fits.py,
 // and of log-Pearson III series with zero flows): flows spread over less than
@@ -103,27 +100,8 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
             if (success) reference = fA;
             GET_LIKE(npar, second, fB, success);
             if (success && fB < reference) reference = fB;
-            const std::string before = message;
             UNCMND(npar, first, GET_LIKE, result, minObjective, terminationCode, work, lw, success,
                    400, iterations, false, errorStatus, message);
-            // A log-Pearson III search that found no lower point where its
-            // gradient took the support's wall stands on the mode: the
-            // posterior's mode lies on that wall (zero flows, a smallest flow
-            // near the bound), and which of the step test or the line search
-            // ended such a search turned on the objective's last digits. As
-            // the step test does, it accepts the point. Not so where the
-            // search walked to its bound along parameters that run away: GEV
-            // and generalised Pareto (Orestimba as GEV: k = -4.7, a 1-in-50
-            // flood of 1.6e10), and flows that are tiny numbers or all but
-            // equal (30 flows times 1e-8 as log-Pearson III: a 1-in-100 flood
-            // of 5e11); they keep the warning and its advice.
-            if (errorStatus == -1 && terminationCode == 3 && uncmndStoppedOnTheWall() &&
-                data.model == NIVRAMODELMOD::ProbabilityModel::LogPearson3 &&
-                kindOfGaugedFlows() == GaugedFlows::Ordinary) {
-                errorStatus = 0;
-                message = before;
-                terminationCode = kStepTestCode;
-            }
             // A result still outside the model's support (the objective's
             // infeasible value) is no optimum, even when both starts were
             // infeasible too: the generalised Pareto moment start often is.

@@ -12,7 +12,6 @@
 #include <limits>
 
 #include "engine/held_traps.h"
-#include "engine/log_posterior.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -101,19 +100,9 @@ bool factorFinite(int n, double* a) {
     return true;
 }
 
-// Whether a difference took the objective's value outside the model's
-// support (1e10) at a point where the objective is finite: its component of
-// the gradient is the wall's height over the step, not a slope.
-bool atTheWall(double f) {
-    return f >= NIVRACONMOD::infeasibleObjective;
-}
-
-// Forward differences; fx is the objective at x. wall: a difference took the
-// support's wall.
-bool FSTFDD(Objective& obj, double* x, double fx, const double* sx, double rnf, double* g,
-            bool& wall) {
+// Forward differences; fx is the objective at x.
+bool FSTFDD(Objective& obj, double* x, double fx, const double* sx, double rnf, double* g) {
     const double stepFactor = std::sqrt(rnf);
-    wall = false;
     for (int j = 0; j < obj.n; ++j) {
         const double stepsz = stepFactor * std::max(std::fabs(x[j]), 1.0 / sx[j]);
         const double xtmpj = x[j];
@@ -122,16 +111,13 @@ bool FSTFDD(Objective& obj, double* x, double fx, const double* sx, double rnf, 
         if (!obj.call(x, fhat)) return false;  // x(j) stays displaced, as the package leaves it
         x[j] = xtmpj;
         g[j] = (fhat - fx) / stepsz;
-        if (atTheWall(fhat) && !atTheWall(fx)) wall = true;
     }
     return true;
 }
 
-// Central differences. wall: one side of a difference took the support's
-// wall and the other did not.
-bool FSTCDD(Objective& obj, double* x, const double* sx, double rnf, double* g, bool& wall) {
+// Central differences.
+bool FSTCDD(Objective& obj, double* x, const double* sx, double rnf, double* g) {
     const double stepFactor = std::pow(rnf, 1.0 / 3.0);
-    wall = false;
     for (int i = 0; i < obj.n; ++i) {
         const double stepi = stepFactor * std::max(std::fabs(x[i]), 1.0 / sx[i]);
         const double xtempi = x[i];
@@ -143,7 +129,6 @@ bool FSTCDD(Objective& obj, double* x, const double* sx, double rnf, double* g, 
         if (!obj.call(x, fminus)) return false;
         x[i] = xtempi;
         g[i] = (fplus - fminus) / (stepi * 2.0);
-        if (atTheWall(fplus) != atTheWall(fminus)) wall = true;
     }
     return true;
 }
@@ -452,14 +437,10 @@ void OPTCHD(int n, const double* x, double* typsiz, double* sx, Settings& st) {
 }
 
 // The driver of one minimisation on the work space pieces.
-// Whether the last search's failed line search stood on the support's wall.
-bool stoppedOnTheWall = false;
-
 void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls, int& itrmcd,
             double* typsiz, double* g, double* p, double* sx, double* wrk0, double* wrk1,
             double* wrk2, double* wrk3, double* a, Settings& st, int itnlim, int& itncnt) {
     const int n = obj.n;
-    stoppedOnTheWall = false;
     OPTCHD(n, x, typsiz, sx, st);
     itncnt = 0;
     for (int i = 0; i < n; ++i) p[i] = 0.0;
@@ -473,10 +454,7 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
     const bool firstOk = obj.call(x, f);
     fpls = f;
     if (!firstOk) return;
-    // Whether the gradient at x, and at xpls, took the support's wall.
-    bool wallAtX = false;
-    bool wallAtXpls = false;
-    if (!FSTFDD(obj, x, f, sx, st.rnf, g, wallAtX)) return;
+    if (!FSTFDD(obj, x, f, sx, st.rnf, g)) return;
     if (allFinite(n, g)) {
         OPTSTD(n, x, f, g, wrk1, itncnt, icscmx, itrmcd, st, sx, itnlim, iretcd, mxtake);
     } else {
@@ -499,7 +477,7 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
                 if (!LNSRCD(obj, x, f, g, p, xpls, fpls, mxtake, iretcd, st, sx)) return;
                 if (iretcd == noLowerPoint && !central) {
                     central = true;
-                    if (!FSTCDD(obj, x, sx, st.rnf, g, wallAtX)) return;
+                    if (!FSTCDD(obj, x, sx, st.rnf, g)) return;
                     if (!allFinite(n, g)) iretcd = outOfRange;
                     if (iretcd == outOfRange) break;
                     continue;
@@ -512,9 +490,9 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
             }
             for (int i = 0; i < n; ++i) p[i] = xpls[i] - x[i];
             if (central) {
-                if (!FSTCDD(obj, xpls, sx, st.rnf, gpls, wallAtXpls)) return;
+                if (!FSTCDD(obj, xpls, sx, st.rnf, gpls)) return;
             } else {
-                if (!FSTFDD(obj, xpls, fpls, sx, st.rnf, gpls, wallAtXpls)) return;
+                if (!FSTFDD(obj, xpls, fpls, sx, st.rnf, gpls)) return;
             }
             if (!allFinite(n, gpls)) {
                 itrmcd = numbersOutOfRange;
@@ -529,15 +507,11 @@ void OPTDRD(Objective& obj, double* x, double* xpls, double& fpls, double* gpls,
                 x[i] = xpls[i];
                 g[i] = gpls[i];
             }
-            wallAtX = wallAtXpls;
             if (!factorFinite(n, a)) {
                 itrmcd = numbersOutOfRange;
                 break;
             }
         }
-        // No lower point where the gradient took the support's wall: the
-        // search stands on the wall, where its gradient is no slope.
-        stoppedOnTheWall = itrmcd == 3 && wallAtX && !atTheWall(f);
         if (itrmcd != 3 && itrmcd != numbersOutOfRange) return;
     }
     // The result is the current point: at the start, after a failed line
@@ -616,10 +590,6 @@ void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, i
         default:
             break;
     }
-}
-
-bool uncmndStoppedOnTheWall() {
-    return stoppedOnTheWall;
 }
 
 void D1FCND(int, const double*, double*) {}

@@ -122,11 +122,10 @@ TEST(BayesSearch, Statuses) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.message, "Failed to find most probable parameters");
 
-    // Generalised Pareto on a Gumbel series: the minimiser's last line
-    // search finds no lower point; its warning, with what helps on such
-    // flows, stops the run, and the global search it names finds the most
-    // probable parameters.
-    run = searchFixture("echo_gumbel_prior.nvd", 5, 1);
+    // Log-Pearson III on Port Pirie: the minimiser's last line search finds
+    // no lower point; its warning, with what helps on such flows, stops the
+    // run, and the global search it names finds the most probable parameters.
+    run = searchFixture("portpirie.nvd", 2, 1);
     EXPECT_FALSE(run.goesOn);
     EXPECT_EQ(run.status, -1);
     EXPECT_TRUE(run.search.success);
@@ -134,22 +133,9 @@ TEST(BayesSearch, Statuses) {
     EXPECT_EQ(run.message,
               "uncmnd warning -- info = 3: Cannot find lower point&Try global probabilistic "
               "search.");
-    run = searchFixture("echo_gumbel_prior.nvd", 5, 2);
+    run = searchFixture("portpirie.nvd", 2, 2);
     EXPECT_TRUE(run.goesOn);
     EXPECT_EQ(run.status, 0);
-
-    // Log-Pearson III on Port Pirie: the search reaches the support's wall
-    // (the smallest level's logarithm 0.1 above the bound), where its
-    // gradient takes the wall's 1e10 and its line search finds no lower
-    // point. The point is accepted as the step test would accept it; the
-    // run from it agrees with the posterior's integration
-    // (RunBayesNivra.LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration).
-    run = searchFixture("portpirie.nvd", 2, 1);
-    EXPECT_TRUE(run.goesOn);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.message, "OK");
-    EXPECT_TRUE(run.search.success);
-    EXPECT_EQ(run.search.terminationCode, 2);
 
     // Generalised Pareto: the moment start lies outside the support (its upper
     // bound is below the largest flows), where the objective is flat at 1e10

@@ -400,8 +400,8 @@ TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
     // support's edge, where the outcome turns on the data's last digits: with
     // 100, 95 and 80 the search ends and the approximation fails.
     const Case cases[] = {
-        {"generalised Pareto, quasi-Newton", "echo_gumbel_prior.nvd",
-         {{"    3    1  0.0", "    5    1  0.0"}}, -1, lowerPoint},
+        {"log-Pearson III, quasi-Newton", "portpirie.nvd", {{"    4    1  0.0", "    2    1  0.0"}},
+         -1, lowerPoint},
         {"GEV with one flow of 0", "portpirie.nvd",
          {{" 0.3570000E+01    0 1941", " 0.0000000E+00    0 1941"}}, -1, lowerPoint},
         {"GEV, global search", "bayes_gev_three_flows.nvd", {}, 1,
@@ -692,12 +692,10 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
 // flows take the conservative covariance and the 34 flows a later Hessian
 // attempt. Port Pirie's Hessian (a difference took a point inside the skew
 // floor) gives a sample whose weight lies in a few draws: it ended with that
-// message and now takes the conservative covariance after it. Port Pirie
-// without the zero by the quasi-Newton search stopped with "Cannot find lower
-// point" on the wall below its smallest level, and now goes on from there.
-// Each fit completes with every posterior standard deviation within 20 % of
-// the grid integration's and the 1-in-100 flood within 3 % (limits 8 %) of
-// it: tools/reference/zero_flow_lp3_posterior.py.
+// message and now takes the conservative covariance after it. Each fit
+// completes with every posterior standard deviation within 20 % of the grid
+// integration's and the 1-in-100 flood within 3 % (limits 8 %) of it:
+// tools/reference/zero_flow_lp3_posterior.py.
 TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     // How the approximation came about: the Hessian's, the conservative
     // covariance in its place, or the conservative covariance after the
@@ -705,29 +703,25 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     enum class Source { Hessian, Conservative, ConservativeAfterCollapse };
     struct Case {
         const char* fixture;
-        int search;  // 0: the file's
         Source source;
-        std::vector<double> sd;  // m, ln s, g (, logit p0)
+        std::array<double, 4> sd;  // m, ln s, g, logit p0
         double q100, lower, upper;
     };
     const Case cases[] = {
-        {"lp3_wall_ten_flows.nvd", 0, Source::Conservative, {0.15377, 0.31367, 0.47448, 1.32757},
+        {"lp3_wall_ten_flows.nvd", Source::Conservative, {0.15377, 0.31367, 0.47448, 1.32757},
          857.1, 682.3, 1313.0},
-        {"lp3_wall_four_zeros.nvd", 0, Source::Hessian, {0.12598, 0.14050, 0.14650, 0.56366},
-         705.5, 514.7, 1056.0},
-        {"lp3_wall_portpirie_zero.nvd", 0, Source::ConservativeAfterCollapse,
+        {"lp3_wall_four_zeros.nvd", Source::Hessian, {0.12598, 0.14050, 0.14650, 0.56366}, 705.5,
+         514.7, 1056.0},
+        {"lp3_wall_portpirie_zero.nvd", Source::ConservativeAfterCollapse,
          {0.00777, 0.09219, 0.10410, 1.28867}, 4.561, 4.466, 4.677},
-        {"portpirie.nvd", 1, Source::Hessian, {0.00747, 0.09289, 0.18623}, 4.637, 4.503, 4.813},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const int k100 = 11;  // 1 in 100
     for (const Case& c : cases) {
-        const std::string path = testing_support::fixturePath(c.fixture);
         RunResult r;
-        RUNBAYESNIVRA(c.search == 0 ? path : withModelAndSearch(folder, path, 2, c.search),
-                      100000.0, r.status, r.reportDone, r.samplingDone, r.message,
-                      folder.file("r.txt"), folder.file("s.txt"));
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
         ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.message;
         ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
         auto& pa = POSTERIORMOD::posteriorApproximation;
@@ -736,8 +730,8 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
                                                          : POSTERIORMOD::kBootstrapWarning)
             << c.fixture;
         // After sampling the covariance is the weighted posterior covariance.
-        const auto& sigma = pa.covariance;
-        for (std::size_t i = 0; i < c.sd.size(); ++i)
+        const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
+        for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(std::sqrt(sigma[i + i * POSTERIORMOD::ld]), c.sd[i], 0.2 * c.sd[i])
                 << c.fixture << ", parameter " << i + 1;
         const auto& col = POSTERIORMOD::returnPeriodColumns;

@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """The flat-prior log-Pearson III posteriors of three series with zero flows
-(tests/engine/data/lp3_wall_*.nvd, zero-flow threshold 0) and of Port Pirie
-without them (tests/engine/data/portpirie.nvd), integrated on a grid
+(tests/engine/data/lp3_wall_*.nvd, zero-flow threshold 0), integrated on a grid
 over the search coordinates (m, ln s, g) of ln q and the logit of the zero-flow
 probability p0, independently of the engine. With zero flows the support test
 takes every gauged flow, the zeros too, whose logarithm is LOGE's floor
@@ -24,7 +23,7 @@ import numpy as np
 from scipy import special, stats
 
 sys.path.insert(0, str(Path(__file__).parent.parent))
-from make_bayes_fixtures import LP3_WALL_SERIES, PORTPIRIE  # noqa: E402
+from make_bayes_fixtures import LP3_WALL_SERIES  # noqa: E402
 
 LN_TINY = -354.19820926613204  # LOGE's floor, ln(2^-511)
 MARGIN = 0.1  # the support test's margin in ln-flow units
@@ -116,9 +115,7 @@ def main():
     np.seterr(divide="ignore")  # densities of 0 far out on the grid
     for name, flows in LP3_WALL_SERIES.items():
         summary(name, flows)
-    # Port Pirie as it is: no zero flows, the mode on the bound below its
-    # smallest level (the quasi-Newton search stops there).
-    summary("portpirie.nvd", PORTPIRIE)
+
 
 
 if __name__ == "__main__":

@@ -19,15 +19,6 @@
 //   unit, so that they are larger numbers, the largest 1 or more." (all below
 //   1e-3) or "&Try global probabilistic search."; any other SearchMethod is an
 //   unsuccessful search.
-//   A log-Pearson III search whose minimiser found no lower point where its
-//   gradient took the support's wall (code 3 on the wall) is a success with
-//   code 2, as the step test would have ended it: its mode lies on the wall;
-//   not so for flows that are tiny numbers or all but equal, nor for the GEV
-//   and generalised Pareto, whose searches walk to their bound along
-//   parameters that run away.
-//   Measured: on 10 such stops of made-up series with and without zero flows
-//   (tools/lp3_wall_fits.py) the 1-in-100 flood and its limits lie within
-//   2.2 % of the global search's.
 //   The second starting vector is an objective argument too, so SETPAR's
 //   clamps may change it as they change every evaluated vector.
 #pragma once

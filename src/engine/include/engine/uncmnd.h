@@ -12,10 +12,6 @@
 //   Termination codes 1 and 2 accept the result; 3, 4 and 5 come back with
 //   error status -1 and a warning text (unless quiet); an objective that
 //   reports failure ends the search at once with success false.
-//   A failed line search (code 3) at a point whose gradient took the
-//   support's wall (a difference reached the objective's infeasible 1e10
-//   from a finite value) is marked: the search stood on a constraint, where
-//   its gradient is no slope (uncmndStoppedOnTheWall).
 //   The minimiser's own arithmetic runs with the floating-point traps held
 //   (the objective with the caller's): a gradient, direction, step, slope,
 //   trial point or factor that passes the range of a double (flows lying far
@@ -42,10 +38,6 @@ inline constexpr int UncmndNumbersOutOfRange = 6;
 void UNCMND(int n, double* x, UncmndObjective fcn, double* xpls, double& fpls, int& info,
             double* work, int lw, bool& success, int itnlim, int& iterations, bool quiet,
             int& errorStatus, std::string& message);
-
-// Whether the last UNCMND ended with code 3 at a point whose gradient took
-// the support's wall.
-bool uncmndStoppedOnTheWall();
 
 // The empty routines UNCMND passes in place of the analytic gradient and
 // Hessian (it never calls them), and an empty routine nothing uses.
