@@ -333,14 +333,16 @@ TEST_F(DisplayServices, EnterInTheNameFieldChoosesAsTheButtonDoes) {
 TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
     // A thread of the test cancels the dialog while the call waits in it:
     // Escape, and should that come before the dialog takes keys, a click on
-    // its Cancel button (left of Save at its bottom right), by turns.
+    // its Cancel button (left of Save at its bottom right), by turns. A clean
+    // clone's run saw the dialog take none of them for a minute, then close:
+    // a loaded machine gets three minutes.
     bool cancelled = false;
     int tries = 0;
     std::thread answer([&] {
         ds::Driver x;
         const ds::WindowId dialog = x.windowNamed("Save As");
         if (dialog == 0) return;
-        cancelled = ds::waitUntil([&] {
+        const auto cancelOnce = [&] {
             if (!x.shown(dialog)) return true;
             if (tries++ % 2 == 0) {
                 x.focus(dialog);
@@ -351,12 +353,18 @@ TEST_F(DisplayServices, CancelledFileDialogGivesBlanks) {
                 x.click();
             }
             return ds::waitUntil([&] { return !x.shown(dialog); }, std::chrono::seconds(5));
-        });
+        };
+        cancelled = ds::waitUntil(cancelOnce, std::chrono::seconds(60));
+        if (cancelled) return;
+        // What the dialog showed, for whoever looks into it.
+        x.screenshot(dialog, std::string(NIVRA_SCREENS_DIR) + "/cancel_not_taken.png");
+        cancelled = ds::waitUntil(cancelOnce, std::chrono::seconds(120));
     });
     std::string file(40, 'x'), folder(200, 'x');
     MYSAVEFILEDIALOG("Text", "*.txt", file, folder);
     answer.join();
-    EXPECT_TRUE(cancelled) << "the dialog stayed after " << tries << " tries";
+    EXPECT_TRUE(cancelled) << "the dialog stayed after " << tries
+                           << " tries (build/screens/cancel_not_taken.png)";
     EXPECT_EQ(file, std::string(40, ' '));
     EXPECT_EQ(folder, std::string(200, ' '));
 }
