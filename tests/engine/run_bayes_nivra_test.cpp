@@ -753,6 +753,30 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     }
 }
 
+// Generalised Pareto by the global search on the GEV fixture with a rating
+// group: the mode's threshold lies at the support's wall, and every Hessian
+// attempt's differences took the wall's 1e10. The attempts' standard
+// deviations of the threshold, 7e-8 to 7e-12 of it, are the wall's; the fifth
+// was accepted and drew every sample at one value (0.00000 in the report).
+// The conservative covariance gives every parameter spread, here above 1 % of
+// its posterior mean.
+TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    const std::string fixture = testing_support::fixturePath("bayes_gev_rating_prior.nvd");
+    RUNBAYESNIVRA(withModelAndSearch(folder, fixture, 5, 2), 100000.0, r.status, r.reportDone,
+                  r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.message, POSTERIORMOD::kBootstrapWarning);
+    EXPECT_TRUE(POSTERIORMOD::posteriorApproximation.conservative);
+    const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(std::sqrt(sigma[i + i * POSTERIORMOD::ld]),
+                  0.01 * std::fabs(POSTERIORMOD::PosteriorMean[i]))
+            << "parameter " << i + 1;
+}
+
 // Orestimba Creek (data/Examples) as GEV by the global search: one of the
 // 20000 samples carries the whole weight (its shape -3, its 1-in-100 flood
 // 2.8e8 ft3/s), from the Hessian's approximation and from the conservative
