@@ -271,7 +271,7 @@ void COVARIANCE(const double* theta, int n, const int* parameterCounts, int& sta
 }
 
 bool POSTERIORMOD::takeConservativeCovariance(const double* theta, int n,
-                                               const int* parameterCounts) {
+                                              const int* parameterCounts) {
     auto& pa = posteriorApproximation;
     const int model = NIVRAINCMOD::analysisData.model;
     double* h = pa.curvature.data();

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_lock.h"
 #include "common/display_driver.h"
+#include "common/file_lock.h"
 
 namespace {
 

@@ -414,8 +414,7 @@ std::string flowsFile(int model, int search, int inference, const std::vector<do
     return text;
 }
 
-int BatchFitTest::fitFlows(int model, int search, int inference,
-                           const std::vector<double>& flows) {
+int BatchFitTest::fitFlows(int model, int search, int inference, const std::vector<double>& flows) {
     platform::headless::reset();
     NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
     std::ofstream("data.nvd", std::ios::trunc) << flowsFile(model, search, inference, flows);
@@ -503,8 +502,9 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
     std::vector<double> sevenZeros(7, 0.0);
     sevenZeros.push_back(1e-9);
     const std::string lowerPoint = "uncmnd warning -- info = 3: Cannot find lower point&";
-    const std::string enterSmaller = " are tiny numbers: enter them in a smaller unit, so that they "
-                                     "are larger numbers, the largest 1 or more.";
+    const std::string enterSmaller =
+        " are tiny numbers: enter them in a smaller unit, so that they "
+        "are larger numbers, the largest 1 or more.";
     const std::string notFitted = "not fitted";  // any message
     struct Case {
         const char* why;

@@ -1,11 +1,10 @@
-#include "engine/posterior_state.h"
 #include "engine/run_bayes_nivra.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "engine/importance_sampling.h"
 #include "engine/nivra_file_names.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
 #include "engine/run_paths.h"
 #include "engine/support/bayes_fixture.h"
@@ -708,12 +708,24 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         double q100, lower, upper;
     };
     const Case cases[] = {
-        {"lp3_wall_ten_flows.nvd", Source::Conservative, {0.15377, 0.31367, 0.47448, 1.32757},
-         857.1, 682.3, 1313.0},
-        {"lp3_wall_four_zeros.nvd", Source::Hessian, {0.12598, 0.14050, 0.14650, 0.56366}, 705.5,
-         514.7, 1056.0},
-        {"lp3_wall_portpirie_zero.nvd", Source::ConservativeAfterCollapse,
-         {0.00777, 0.09219, 0.10410, 1.28867}, 4.561, 4.466, 4.677},
+        {"lp3_wall_ten_flows.nvd",
+         Source::Conservative,
+         {0.15377, 0.31367, 0.47448, 1.32757},
+         857.1,
+         682.3,
+         1313.0},
+        {"lp3_wall_four_zeros.nvd",
+         Source::Hessian,
+         {0.12598, 0.14050, 0.14650, 0.56366},
+         705.5,
+         514.7,
+         1056.0},
+        {"lp3_wall_portpirie_zero.nvd",
+         Source::ConservativeAfterCollapse,
+         {0.00777, 0.09219, 0.10410, 1.28867},
+         4.561,
+         4.466,
+         4.677},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -726,8 +738,8 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
         auto& pa = POSTERIORMOD::posteriorApproximation;
         EXPECT_EQ(pa.conservative, c.source != Source::Hessian) << c.fixture;
-        EXPECT_EQ(r.message, c.source == Source::Hessian ? std::string("OK")
-                                                         : POSTERIORMOD::kBootstrapWarning)
+        EXPECT_EQ(r.message,
+                  c.source == Source::Hessian ? std::string("OK") : POSTERIORMOD::kBootstrapWarning)
             << c.fixture;
         // After sampling the covariance is the weighted posterior covariance.
         const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
