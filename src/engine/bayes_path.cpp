@@ -1,16 +1,16 @@
 // The Bayesian path of RUNBAYESNIVRA.
 #include <optional>
 
-#include "engine/bayes_results.h"
-#include "engine/bayes_search.h"
-#include "engine/posterior_state.h"
-#include "engine/report_checks.h"
-#include "engine/result_file.h"
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
+#include "engine/bayes_results.h"
+#include "engine/bayes_search.h"
 #include "engine/lh_moments.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
 #include "engine/probability_models.h"
+#include "engine/report_checks.h"
+#include "engine/result_file.h"
 #include "engine/run_paths.h"
 #include "engine/sce_search.h"
 #include "engine/search_setup.h"
@@ -52,6 +52,7 @@ void runBayesianPath(const RunRequest& request, bool& reportDone, bool& sampling
     // a success. A run stopped before its results says why, the minimiser's
     // warnings included; results written without sampling say so themselves.
     if (!resultsWritten && errorStatus != 0) writeRunStopped(report.stream(), message);
+    if (resultsWritten) closeRunWarnings(report.stream(), errorStatus, message);
     closeReportChecks(report.stream());
     const auto cannotWriteReport = [&] {
         FATALQUIT("Cannot write report file " + report.failureReason());

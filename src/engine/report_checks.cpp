@@ -15,10 +15,16 @@ std::vector<std::string>& tables() {
     return overflowed;
 }
 
+std::vector<std::string>& warnings() {
+    static std::vector<std::string> added;
+    return added;
+}
+
 }  // namespace
 
 void startReportChecks() {
     tables().clear();
+    warnings().clear();
     textio::resetOverflowedFields();
 }
 
@@ -57,6 +63,32 @@ void writeClosingReason(std::ostream& report, std::string_view lead, std::string
 }
 
 }  // namespace
+
+void addRunWarning(std::string text) {
+    warnings().push_back(std::move(text));
+}
+
+const std::vector<std::string>& runWarnings() {
+    return warnings();
+}
+
+void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message) {
+    if (warnings().empty()) return;
+    std::string joined;
+    for (const std::string& warning : warnings()) {
+        // Its lines under the first, as the report's other warnings stand.
+        std::string text = warning;
+        for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at))
+            text.replace(at, 1, "\n          ");
+        report << "\n WARNING: " << text << '\n';
+        joined += (joined.empty() ? "" : "&") + warning;
+    }
+    if (errorStatus > 0) return;
+    if (errorStatus == 0) message.clear();
+    const std::string held(textio::trimRight(message));
+    message = held.empty() ? joined : held + "&" + joined;
+    errorStatus = -1;
+}
 
 void writeRunStopped(std::ostream& report, std::string_view reason) {
     writeClosingReason(report, "Run stopped before its results: ", reason);

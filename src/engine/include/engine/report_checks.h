@@ -1,7 +1,7 @@
 // What a run's report must say about itself at its end: the tables holding a
 // value too wide for its columns (textio fills such a field with asterisks),
-// and why a run stopped. Every line of a report belongs to one named check:
-// its table, or the block of lines it stands in.
+// the warnings about the results it printed, and why a run stopped. Every line of a report belongs
+// to one named check: its table, or the block of lines it stands in.
 #pragma once
 
 #include <ostream>
@@ -24,6 +24,21 @@ bool closeReportChecks(std::ostream& report);
 
 // The tables of the last run's report that overflowed, in report order.
 const std::vector<std::string>& overflowedTables();
+
+// A warning about results the run prints (a sample too thin for its limits,
+// a mode pulled by a soft range): written at the report's end and returned
+// as the run's warning, status -1 with the warnings' texts. "&" breaks a
+// text into lines, as in an alert.
+void addRunWarning(std::string text);
+
+// The warnings of the run so far, in the order they were added.
+const std::vector<std::string>& runWarnings();
+
+// At the end of a report whose results were written: each warning as a
+// closing record. When there is any, a status of 0 or -1 becomes -1 and the
+// message takes the warnings after any warning it held, one after the other
+// ("&" between them); a failure's status and message stay.
+void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message);
 
 // The closing record of a report whose run stopped before its results.
 void writeRunStopped(std::ostream& report, std::string_view reason);
