@@ -741,11 +741,15 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
             return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
         }
     }
+    // Every weight 0: the posterior lies nowhere the proposal reached, and the
+    // divisions by W below would give nothing but NaN. No result, and the
+    // earlier sample file stays.
+    if (!(run.W > 0)) {
+        sampleFile.reset();
+        return fail(POSTERIORMOD::kAllWeightsZero);
+    }
     if (sampleFile)
         if (auto failure = closeSampleFile(*sampleFile, writeError)) return fail(*failure);
-    // Every weight 0: the posterior lies nowhere the proposal reached, and the
-    // divisions by W below would give nothing but NaN.
-    if (!(run.W > 0)) return fail(POSTERIORMOD::kAllWeightsZero);
 
     posteriorMoments(run);
     probabilityColumns(run);

@@ -476,11 +476,25 @@ TEST(ImportanceSampling, RejectionsAndZeroWeights) {
 
     // A GEV whose upper bound (125) lies below every flow: every sample is
     // outside the support and weighs 0. Nothing can be estimated from that.
+    // The earlier sample file stays, as after the run's other failures: the
+    // run commits whatever sample file sampling leaves it.
     ASSERT_TRUE(loadBayesFixture("bayes_gev_rating_prior.nvd"));
     setApproximation({100.0, std::log(50.0), 2.0}, {1e-4, 1e-4, 1e-4});
-    const Outcome o = sample({100.0, std::log(50.0), 2.0}, 50, 0.0);
+    const std::string path = ::testing::TempDir() + "earlier_zero_weight_samples.txt";
+    std::ofstream(path) << "earlier samples\n";
+    Outcome o;
+    std::optional<engine_run::ResultFile> file;
+    const double mode[3] = {100.0, std::log(50.0), 2.0};
+    GETEXPLIKE(50, mode, 3, 2.5, 0.75, CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, 0.0, path,
+               o.limitsWanted, o.status, o.message, file);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kAllWeightsZero);
+    EXPECT_FALSE(file.has_value());
+    if (file) EXPECT_TRUE(file->commit());
+    std::ifstream kept(path);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "earlier samples");
 }
 
 TEST(ImportanceSampling, BlankSampleFileNameWritesNothing) {
