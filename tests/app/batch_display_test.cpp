@@ -335,10 +335,11 @@ TEST_F(BatchRun, WithoutUnnamedFilesATerminationSignalLeavesNoTemporary) {
 using testing_support::holdLock;
 
 // A kill that nothing can catch leaves the temporaries; the next fit that
-// writes into their folders removes them, as no run holds them any more,
-// whatever process their names carry. One a live run holds stays though its
-// name carries the ended process (a run of another PID namespace), as do
-// those of another host or of another name; on a file system that refuses
+// writes into their folders removes them, as their process has ended and no
+// run holds them any more. One a live run holds stays though its name carries
+// the ended process (a run of another PID namespace), as does one of a live
+// process that nobody holds (a run of an older build, which takes no lock),
+// and those of another host or of another name; on a file system that refuses
 // locks, the fit still ends well and every temporary stays.
 TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
     fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
@@ -359,15 +360,13 @@ TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
     const std::string host = left[0].substr(prefix.size(), left[0].size() - prefix.size() - 9);
     const std::string unheld =
         ".nivra-" + std::to_string(::getpid()) + "-" + host + "-abcdefgh";  // alive: this test
-    left.push_back(unheld);
-    std::sort(left.begin(), left.end());
     const std::string held = prefix + host + "-heldhere";
     const std::vector<std::string> others = {
         held,                                     // held by a live run
+        unheld,                                   // written by a live run without a lock
         ".nivra-" + pid + "-elsewhere-abcdefgh",  // another host
         ".nivra.abcdefgh"};                       // another name
     for (const std::string& name : others) std::ofstream(work() / name) << "kept\n";
-    std::ofstream(work() / unheld) << "left\n";
     const int lock = holdLock(work() / held);
     ASSERT_GE(lock, 0);
     std::vector<std::string> all = others;
