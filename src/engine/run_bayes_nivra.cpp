@@ -18,21 +18,17 @@ namespace {
 
 constexpr std::size_t MessageLength = 256;
 
-// Whether two written names open the same file: one file under two names
-// (links included), or one name not yet written.
+// Whether two written names open the same file once written: one file under
+// two names (links included), or one place that a name's links lead to,
+// whether or not a file is there yet.
 bool sameFile(const std::string& writtenA, const std::string& writtenB) {
     namespace fs = std::filesystem;
     const fs::path a = textio::hostPath(writtenA), b = textio::hostPath(writtenB);
     if (a.empty() || b.empty()) return false;
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
-    const auto resolved = [](const fs::path& p, std::error_code& error) {
-        const fs::path whole = fs::absolute(p, error);
-        return error ? whole : fs::weakly_canonical(whole, error);
-    };
-    std::error_code ecA, ecB;
-    const fs::path resolvedA = resolved(a, ecA), resolvedB = resolved(b, ecB);
-    return !ecA && !ecB && resolvedA == resolvedB;
+    const std::string targetA = textio::ReplacingFile::targetOf(a);
+    return !targetA.empty() && targetA == textio::ReplacingFile::targetOf(b);
 }
 
 // An output written over the data file would destroy it, one written over the

@@ -43,6 +43,12 @@ std::string followLinks(const std::string& path, int& error) {
     return {};
 }
 
+// Whether a file is written where it is rather than replaced: a device, a
+// pipe, anything but a regular file or a folder.
+bool inPlace(const struct stat& st) {
+    return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -66,26 +72,24 @@ void ReplacingFile::open(bool checkOnly) {
         error_ = EISDIR;
         return;
     }
+    // A device or a pipe cannot be replaced (nor should it be: /dev/stdout is
+    // a fair place for a report): the records go straight to it, by the name
+    // given, as the system resolves it. Its links, read one by one, may lead
+    // to no file: /dev/stdout to a pipe ends in "pipe:[N]".
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0 && inPlace(existing)) {
+        openInPlace(path_, checkOnly);
+        return;
+    }
     target_ = followLinks(path_, error_);
     if (error_ != 0) return;
-    struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         error_ = EISDIR;
         return;
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe cannot be replaced (nor should it be: /dev/stdout
-        // is a fair place for a report): the records go straight to it. A
-        // check never opens one: a pipe would wait for its reader.
-        if (checkOnly) {
-            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) error_ = errno;
-            return;
-        }
-        direct_ = true;
-        open_ = true;
-        out_.open(target_, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out_) error_ = errno != 0 ? errno : EIO;
+    if (exists && inPlace(existing)) {
+        openInPlace(target_, checkOnly);
         return;
     }
     // In the same folder, so the rename never crosses file systems.
@@ -111,6 +115,18 @@ void ReplacingFile::open(bool checkOnly) {
         out_.open(procPath(fd_), std::ios::out | std::ios::trunc | std::ios::binary);
     }
     open_ = true;
+    if (!out_) error_ = errno != 0 ? errno : EIO;
+}
+
+void ReplacingFile::openInPlace(const std::string& name, bool checkOnly) {
+    // A check never opens it: a pipe would wait for its reader.
+    if (checkOnly) {
+        if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) error_ = errno;
+        return;
+    }
+    direct_ = true;
+    open_ = true;
+    out_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out_) error_ = errno != 0 ? errno : EIO;
 }
 
@@ -157,6 +173,17 @@ int ReplacingFile::checkWritable(const std::string& path) {
     // stops the check, and an unnamed file leaves nothing behind.
     const ReplacingFile probe(path, CheckOnly{});
     return probe.error_;
+}
+
+std::string ReplacingFile::targetOf(const std::string& path) {
+    int error = 0;
+    const std::string target = followLinks(path, error);
+    if (error != 0 || target.empty()) return {};
+    std::error_code ec;
+    const fs::path whole = fs::absolute(target, ec);
+    if (ec) return {};
+    const fs::path resolved = fs::weakly_canonical(whole, ec);
+    return ec ? std::string() : resolved.string();
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -82,20 +82,32 @@ const std::string& hostTag() {
     return tag;
 }
 
-// Whether name is a temporary name of this host: ".nivra-PID-HOST-XXXXXXXX".
-bool isTemporaryOfThisHost(std::string_view name) {
-    if (!name.starts_with(kPrefix) || name.size() < kPrefix.size() + 3 + kRandomLetters)
-        return false;
+// The process of a temporary name of this host (".nivra-PID-HOST-XXXXXXXX"),
+// or 0 for any other name.
+pid_t processOfTemporary(std::string_view name) {
+    if (!name.starts_with(kPrefix) || name.size() < kPrefix.size() + 3 + kRandomLetters) return 0;
     const std::string_view letters = name.substr(name.size() - kRandomLetters);
     for (char c : letters)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return 0;
     std::string_view rest =
         name.substr(kPrefix.size(), name.size() - kPrefix.size() - kRandomLetters);  // "PID-HOST-"
     const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9) return false;
-    for (char c : rest.substr(0, dash))
-        if (c < '0' || c > '9') return false;
-    return rest.substr(dash + 1) == hostTag() + "-";
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    if (rest.substr(dash + 1) != hostTag() + "-") return 0;
+    return pid;
+}
+
+// Whether the process a temporary name carries has ended here. One that is
+// alive, this one, or one that may not be signalled (alive, of another user)
+// may still write its file: a run that takes no lock (an older build of the
+// program) has nothing else to keep it.
+bool hasEnded(pid_t pid) {
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // A lock of the whole file, taken at once or not at all: 0, or why not. An
@@ -234,7 +246,7 @@ void removeLeftTemporaries(const std::string& folder) {
     if (dir == nullptr) return;
     const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir))
-        if (isTemporaryOfThisHost(entry->d_name)) removeUnheld(fd, entry->d_name);
+        if (hasEnded(processOfTemporary(entry->d_name))) removeUnheld(fd, entry->d_name);
     ::closedir(dir);
 }
 

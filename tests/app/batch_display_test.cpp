@@ -259,6 +259,40 @@ TEST_F(BatchRun, ReportNamedAsTheDataFileIsRefusedAndTheDataKept) {
     EXPECT_FALSE(fs::exists(sampleFile()));
 }
 
+// A report named as a link to the sample file not yet written (beside the
+// program) is refused as one to the sample file there is: no sample file and
+// no report are written. (Before, the report took the sample file's place,
+// with exit 0.)
+TEST_F(BatchRun, AReportLinkedToTheSampleFileToComeIsRefused) {
+    fs::create_symlink(sampleFile(), work() / "report.txt");
+    const auto r =
+        ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" data.nvd report.txt 2>&1",
+                 program().string(), work().string()});
+    EXPECT_EQ(r.status, 1);
+    std::string said = r.output;  // the alert's lines are wrapped
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_NE(said.find("Report file and sample file are the same file: report.txt"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(sampleFile()));
+    EXPECT_TRUE(fs::is_symlink(work() / "report.txt"));
+}
+
+// A report to /dev/stdout when standard output is a pipe goes down the pipe,
+// the same report as a file gets. (Before, it failed: the pipe has no name.)
+TEST_F(BatchRun, AReportToStandardOutputThatIsAPipeGoesDownThePipe) {
+    const auto fit = [&](const char* report) {
+        return ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" data.nvd \"$2\"",
+                        program().string(), work().string(), report},
+                       "", std::chrono::seconds(300));
+    };
+    const auto toFile = fit("report.txt");
+    ASSERT_EQ(toFile.status, 0) << toFile.output;
+    const auto piped = fit("/dev/stdout");
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output, toFile.output + wholeFile(work() / "report.txt"));
+}
+
 // What the program's temporary files a run can leave: their names, in the
 // folder of the report and the Tools folder of the sample file.
 std::vector<std::string> temporaries(const std::vector<fs::path>& folders) {
@@ -335,10 +369,11 @@ TEST_F(BatchRun, WithoutUnnamedFilesATerminationSignalLeavesNoTemporary) {
 using testing_support::holdLock;
 
 // A kill that nothing can catch leaves the temporaries; the next fit that
-// writes into their folders removes them, as no run holds them any more,
-// whatever process their names carry. One a live run holds stays though its
-// name carries the ended process (a run of another PID namespace), as do
-// those of another host or of another name; on a file system that refuses
+// writes into their folders removes them, as their process has ended and no
+// run holds them any more. One a live run holds stays though its name carries
+// the ended process (a run of another PID namespace), as does one of a live
+// process that nobody holds (a run of an older build, which takes no lock),
+// and those of another host or of another name; on a file system that refuses
 // locks, the fit still ends well and every temporary stays.
 TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
     fs::copy_file(NIVRA_SOURCE_DIR "/data/Examples/backcreek.nvd", work() / "bayes.nvd");
@@ -359,15 +394,13 @@ TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
     const std::string host = left[0].substr(prefix.size(), left[0].size() - prefix.size() - 9);
     const std::string unheld =
         ".nivra-" + std::to_string(::getpid()) + "-" + host + "-abcdefgh";  // alive: this test
-    left.push_back(unheld);
-    std::sort(left.begin(), left.end());
     const std::string held = prefix + host + "-heldhere";
     const std::vector<std::string> others = {
         held,                                     // held by a live run
+        unheld,                                   // written by a live run without a lock
         ".nivra-" + pid + "-elsewhere-abcdefgh",  // another host
         ".nivra.abcdefgh"};                       // another name
     for (const std::string& name : others) std::ofstream(work() / name) << "kept\n";
-    std::ofstream(work() / unheld) << "left\n";
     const int lock = holdLock(work() / held);
     ASSERT_GE(lock, 0);
     std::vector<std::string> all = others;

@@ -1,7 +1,10 @@
 #include "engine/run_bayes_nivra.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
@@ -483,6 +486,122 @@ TEST(RunBayesNivra, OutputsThatWouldOverwriteTheDataFileAreRefused) {
             EXPECT_EQ(folder.listing(), "also_site.nvd\nsite.nvd\nsub\n") << c.report;
         }
     }
+}
+
+// A name that is a symbolic link to an output not yet written (so to no file)
+// is that output: the writer follows its links and writes there. A report and
+// a sample file that lead to one place, through links to files to come, links
+// among the folders, or a chain of links, are refused before anything is
+// written, as when the file is there. (Before, the report replaced the sample
+// file with exit 0.) A link that leads elsewhere is written through.
+TEST(RunBayesNivra, ALinkToAnOutputNotYetWrittenIsThatOutput) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder(true);
+    namespace fs = std::filesystem;
+    const std::string original =
+        testing_support::readWholeFile(testing_support::fixturePath("lh_fixture.nvd"));
+    fs::create_directory("sub");
+    fs::create_directory_symlink("sub", "sub_link");
+    struct Case {
+        std::string report, sample;
+        std::vector<std::pair<std::string, std::string>> links;  // name, where it leads
+        bool refused;
+    };
+    const Case cases[] = {
+        {"r.txt", "pars.txt", {{"r.txt", "pars.txt"}}, true},  // the report to the sample file
+        {"out.txt", "s.txt", {{"s.txt", "out.txt"}}, true},    // the sample file to the report
+        {"r.txt", "pars.txt", {{"r.txt", "via.txt"}, {"via.txt", "pars.txt"}}, true},  // a chain
+        {"r.txt", "sub/pars.txt", {{"r.txt", "sub_link/pars.txt"}}, true},   // by a folder's link
+        {"sub/up.txt", "pars.txt", {{"sub/up.txt", "../pars.txt"}}, true},   // from a folder
+        {"out.txt", "sub_link/s.txt", {{"sub/s.txt", "../out.txt"}}, true},  // in a linked folder
+        {"r.txt", "pars.txt", {{"r.txt", "elsewhere.txt"}}, false},          // written through
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report + " " + c.sample);
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
+        for (const char* method : {"2", "1"}) {  // LH-moments, Bayesian
+            std::string data = original;
+            const std::string settings = "0.0000000E+00    2   -1";
+            data.replace(data.find(settings), settings.size(),
+                         std::string("0.0000000E+00    ") + method + "   -1");
+            testing_support::writeTextFile("site.nvd", data);
+            RunResult r;
+            RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          c.report, c.sample, 10);
+            if (!c.refused) {
+                EXPECT_EQ(r.status, 0) << r.message;
+                EXPECT_TRUE(fs::is_symlink("r.txt"));
+                EXPECT_NE(testing_support::readWholeFile("elsewhere.txt").find("LH fixture"),
+                          std::string::npos);
+                EXPECT_TRUE(fs::is_regular_file("pars.txt"));
+                fs::remove("elsewhere.txt");
+                fs::remove("pars.txt");
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << method;
+            EXPECT_EQ(r.message, "Report file and sample file are the same file: " + c.report)
+                << method;
+            for (const auto& [name, target] : c.links)
+                EXPECT_TRUE(fs::is_symlink(name) && !fs::exists(name)) << name << " still dangles";
+            for (const std::string& output : {c.report, c.sample})
+                EXPECT_FALSE(fs::exists(output)) << output;
+        }
+        for (const auto& [name, target] : c.links) fs::remove(name);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"site.nvd", "sub", "sub_link"}));
+    EXPECT_TRUE(fs::is_empty("sub"));
+}
+
+// A report to a pipe, by one of the process's own descriptors (as
+// /dev/stdout is when standard output is a pipe), is written there in place,
+// whole; a pipe whose reader has gone fails the run with its reason, the
+// earlier sample file kept. The same pipe under two names is one file.
+TEST(RunBayesNivra, AReportToAPipeIsWrittenInPlace) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string data = testing_support::fixturePath("lh_fixture.nvd");
+    const std::string sample = folder.file("pars.txt");
+    const auto fit = [&](const std::string& report, const std::string& sampleName) {
+        RunResult r;
+        RUNBAYESNIVRA(data, 100000.0, r.status, r.reportDone, r.samplingDone, r.message, report,
+                      sampleName, 10);
+        return r;
+    };
+    ASSERT_EQ(fit(folder.file("report.txt"), sample).status, 0);
+    const std::string asFile = testing_support::readWholeFile(folder.file("report.txt"));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string descriptor = std::to_string(ends[1]);
+    for (const std::string& name : {"/proc/self/fd/" + descriptor, "/dev/fd/" + descriptor}) {
+        SCOPED_TRACE(name);
+        const RunResult r = fit(name, sample);
+        EXPECT_EQ(r.status, 0) << r.message;
+        std::string piped;
+        char block[4096];
+        for (ssize_t got; (got = ::read(ends[0], block, sizeof block)) > 0;)
+            piped.append(block, got);
+        EXPECT_EQ(piped, asFile);
+    }
+    RunResult r = fit("/dev/fd/" + descriptor, "/proc/self/fd/" + descriptor);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "Report file and sample file are the same file: /dev/fd/" + descriptor);
+
+    testing_support::writeTextFile(sample, "an earlier sample file\n");
+    ::close(ends[0]);
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    r = fit("/proc/self/fd/" + descriptor, sample);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message,
+              "Failed to write LH report file /proc/self/fd/" + descriptor + ": Broken pipe");
+    EXPECT_EQ(testing_support::readWholeFile(sample), "an earlier sample file\n");
+    ::close(ends[1]);
 }
 
 // An output that would replace one of the program's own files, under any name

@@ -1,5 +1,6 @@
 #include "textio/replacing_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -175,6 +176,61 @@ TEST_F(ReplacingFileTest, DeviceIsWrittenStraightThrough) {
         }
         EXPECT_TRUE(fs::is_character_file(device)) << device << " is still the device";
     }
+}
+
+// A pipe is written in place under any name that leads to it: one of the
+// process's own descriptors (as /dev/stdout is, which no link reaches when it
+// is a pipe), a link to one, a named pipe. The check passes it and leaves no
+// file; a pipe whose reader has gone is a failed commit.
+TEST_F(ReplacingFileTest, APipeIsWrittenInPlaceUnderAnyName) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string descriptor = std::to_string(ends[1]);
+    fs::create_symlink("/proc/self/fd/" + descriptor, folder / "link.txt");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const int fifoReader = ::open((folder / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0);
+    const auto readAll = [](int reader) {
+        std::string text;
+        char block[256];
+        for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;) text.append(block, got);
+        return text;
+    };
+    struct Case {
+        std::string name;
+        int reader;
+    };
+    const Case cases[] = {
+        {"/proc/self/fd/" + descriptor, ends[0]},
+        {"/dev/fd/" + descriptor, ends[0]},
+        {(folder / "link.txt").string(), ends[0]},
+        {(folder / "fifo").string(), fifoReader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textio::ReplacingFile::checkWritable(c.name), 0);
+        textio::ReplacingFile file(c.name);
+        ASSERT_TRUE(file.good()) << textio::systemReason(file.error());
+        file.stream() << "report of " << c.name << "\n";
+        EXPECT_TRUE(file.commit()) << textio::systemReason(file.error());
+        EXPECT_EQ(readAll(c.reader), "report of " + c.name + "\n");
+    }
+    EXPECT_EQ(entries(), 2) << "only the link and the named pipe";
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+
+    ::close(ends[0]);
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    textio::ReplacingFile unread("/proc/self/fd/" + descriptor);
+    ASSERT_TRUE(unread.good());
+    unread.stream() << "report\n";
+    EXPECT_FALSE(unread.commit());
+    EXPECT_EQ(unread.error(), EPIPE);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    ::close(ends[1]);
+    ::close(fifoReader);
 }
 
 // A run killed in the middle of writing (signal 9: nothing unwinds) leaves

@@ -92,12 +92,12 @@ TEST_F(Termination, ASignalRemovesTheNamedTemporaries) {
 
 using testing_support::holdLock;
 
-// What a kill left: the temporaries of this host that no run holds go,
-// whatever process their names carry (one of another PID namespace may carry
-// a number that is alive here, or that ended here while its run goes on); one
-// a run holds stays. Those of another host, of another name, a folder and a
-// pipe stay.
-TEST_F(Termination, OnlyTemporariesThatNoRunHoldsAreRemoved) {
+// What a kill left: the temporaries of this host whose process has ended and
+// that no run holds go. One a run holds stays though its process has ended
+// here (a run in another PID namespace), as does one of a live process or of
+// this one that nobody holds (a run that takes no lock: an older build). Those
+// of another host, of another name, a folder and a pipe stay.
+TEST_F(Termination, OnlyTemporariesOfEndedRunsThatNoneHoldsAreRemoved) {
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
@@ -110,9 +110,7 @@ TEST_F(Termination, OnlyTemporariesThatNoRunHoldsAreRemoved) {
                own.substr(7 + self.size(), own.size() - 15 - self.size()) + letters;
     };
     const std::vector<std::string> left = {
-        ofProcess(ended, "abcd1234"),        // a kill's leftover
-        ofProcess(::getpid(), "abcd1234"),   // this process, not holding it
-        ofProcess(::getppid(), "abcd1234"),  // a live one, not holding it
+        ofProcess(ended, "abcd1234"),  // a kill's leftover
     };
     const std::string held = ofProcess(ended, "held1234");  // a live run in another namespace
     const std::vector<std::string> kept = {
@@ -121,7 +119,10 @@ TEST_F(Termination, OnlyTemporariesThatNoRunHoldsAreRemoved) {
         ".nivra.abcd1234",                                          // another name
         "report.txt",
         ofProcess(ended, "folder12"),
-        ofProcess(ended, "pipe1234")};  // never opened: it would wait for a writer
+        ofProcess(ended, "pipe1234"),        // never opened: it would wait for a writer
+        ofProcess(::getpid(), "abcd1234"),   // this process, not holding it
+        ofProcess(::getppid(), "abcd1234"),  // a live one, not holding it
+    };
     for (const std::string& name : left) std::ofstream(folder / name) << "left by a kill\n";
     for (const std::string& name : kept) std::ofstream(folder / name) << "kept\n";
     fs::remove(folder / kept[4]);
@@ -147,8 +148,15 @@ TEST_F(Termination, OnlyTemporariesThatNoRunHoldsAreRemoved) {
 // locked: a sweep that came between its creation and its lock took it, and
 // the writer must take another name. Once held, no sweep takes it.
 TEST_F(Termination, ANewTemporaryIsHeldOnlyIfNoSweepTookItFirst) {
+    // Names whose process has ended here, as a run of another PID namespace
+    // may carry: only the lock keeps them.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string self = ".nivra-" + std::to_string(::getpid()) + "-";
     const auto create = [&] {
-        const std::string name = textio::detail::temporaryName(folder.string());
+        std::string name = textio::detail::temporaryName(folder.string());
+        name.replace(name.rfind(self), self.size(), ".nivra-" + std::to_string(ended) + "-");
         return std::make_pair(name,
                               ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     };

@@ -12,14 +12,15 @@
 // ".nivra-PID-HOST-XXXXXXXX" in the folder: for a moment (between the name
 // the file takes and its rename) with unnamed files, or the file being written
 // without them. The next ReplacingFile opened in that folder removes it once
-// no run holds it: a writer holds a lock on its file while the name exists
-// (termination.h).
+// its process has ended and no run holds it: a writer holds a lock on its file
+// while the name exists (termination.h). On a file system that refuses locks
+// it stays.
 //
 // A target that is a symbolic link is written through the link: the file it
 // points to is replaced and the link stays. A target that is a device or a
-// pipe is written straight through. The new file takes the target's
-// permissions, so a target that may not be written (read-only to this user)
-// is not replaced either.
+// pipe, under any name (/dev/stdout to a pipe), is written straight through.
+// The new file takes the target's permissions, so a target that may not be
+// written (read-only to this user) is not replaced either.
 #pragma once
 
 #include <fstream>
@@ -58,10 +59,18 @@ class ReplacingFile {
     // in the way (a read-only target: EACCES).
     static int checkWritable(const std::string& path);
 
+    // Where a ReplacingFile of path puts its file, as a whole path: the
+    // path's symbolic links followed as far as they lead (a link to a file
+    // not yet written included), and those of its folders. Two names of one
+    // such path write one file. Empty when it cannot be told (a loop of
+    // links, a folder that cannot be read).
+    static std::string targetOf(const std::string& path);
+
   private:
     struct CheckOnly {};
     ReplacingFile(std::string path, CheckOnly);
     void open(bool checkOnly);
+    void openInPlace(const std::string& name, bool checkOnly);
     void discard();
     bool openNamedTemporary(const std::string& folder, unsigned mode);
 

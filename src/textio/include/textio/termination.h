@@ -8,13 +8,17 @@
 // then both the new ones. A signal the program was started with ignored
 // (nohup, a script's background job) stays ignored.
 //
-// A run holds a lock (an open file description lock) on each named temporary
-// file for as long as the name exists, so a file that a kill (SIGKILL, which
-// nothing can catch) left behind can be told from one a running program still
-// writes, in any PID namespace and over NFS with its lock manager: the next
-// file written into the folder removes the temporaries of this host that no
-// run holds. The names carry the process and the host
-// (".nivra-PID-HOST-XXXXXXXX") for whoever looks into the folder.
+// The names of temporary files carry the process and the host
+// (".nivra-PID-HOST-XXXXXXXX"), and a run holds a lock (an open file
+// description lock) on each of its named temporaries for as long as the name
+// exists, so a file that a kill (SIGKILL, which nothing can catch) left behind
+// can be told from one a running program still writes: the next file written
+// into the folder removes those of this host whose process has ended and that
+// no run holds. The lock keeps the file of a run in another PID namespace,
+// whose number may mean another process here; the process keeps that of a
+// run that takes no lock (an older build). On a file system that refuses
+// locks no sweep can tell a kill's leftover from a live file: there the
+// leftovers stay until removed by hand.
 #pragma once
 
 #include <string>
@@ -63,10 +67,10 @@ int lockTemporary(int fd);
 // unlocked, and no sweep there can lock it either).
 int holdTemporary(int fd, const std::string& name);
 
-// Removes, from folder, the temporaries of this program on this host that no
-// run holds (a kill's leftovers): each one whose lock the sweep takes at once.
-// Live runs' files stay, as do others' files and those the sweep cannot open
-// or lock (a file system without locks keeps its leftovers).
+// Removes, from folder, the temporaries of this program on this host that a
+// kill left: each one whose process has ended and whose lock the sweep takes
+// at once. Live runs' files stay, as do others' files and those the sweep
+// cannot open or lock (a file system without locks keeps its leftovers).
 void removeLeftTemporaries(const std::string& folder);
 
 }  // namespace detail
