@@ -73,6 +73,14 @@ LP3_WALL_TITLES = {
     "lp3_wall_portpirie_zero.nvd": ("Port Pirie sea level with 1959 entered as 0", 1923),
 }
 
+# Log-Pearson III, quasi-Newton search, one rating-error group of CV 0.05: two
+# flows above the zero-flow threshold of 10, both within the rating error of
+# it, four below. At the largest error node every flow lies below the
+# threshold, so the search takes the zero-flow probability to 1 in double
+# precision (a logit of about 45). Found among made-up series of 5 to 12 flows
+# like the 63-flow series that ran for ever.
+ZERO_PROBABILITY_ONE = [10.1, 2.967, 10.42, 3.058, 3.214, 4.934]
+
 NPAR = (2, 3, 2, 3, 3)
 
 
@@ -181,6 +189,9 @@ def main():
             "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
             series(PORTPIRIE, first_year=1923)),
     }
+    files["lp3_zero_probability_one.nvd"] = data_file(
+        "Six flows, four below the zero threshold", "Rating-error CV 0.05, quasi-Newton search",
+        2, 1, 10.0, series(ZERO_PROBABILITY_ONE, first_year=1990), groups=[(0.05, 0.0)])
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -17,6 +17,14 @@
 
 using NIVRAMODELMOD::ProbabilityModel;
 
+namespace {
+
+// Draws of one replicate's zero-flow probability outside (0, 1) before the
+// bootstrap gives up: with p0 inside, 1000 in a row come about once in 1e280.
+constexpr int mostZeroFlowRedraws = 1000;
+
+}  // namespace
+
 namespace BOOTSTRAPCOVMOD {
 
 // The LH module's estimators, shift 0, in this module's order and coordinates.
@@ -165,10 +173,17 @@ void GETAPPROXCOV(const double* theta, int n, int modelParameterCount, int model
         if (modelParameterCount < n) {
             const double p0 = BINTRAN(theta[n - 1], 1);
             const double s = std::sqrt(p0 * (1.0 - p0) / m);
-            double p;
-            do {
+            // Inside (0, 1) about half the draws or more land inside; a p0 of
+            // 0 or 1 to double precision has no spread, and every draw is p0.
+            double p = ZNORM(p0, s);
+            for (int redraws = 0; !(p > 0.0 && p < 1.0); ++redraws) {
+                if (redraws == mostZeroFlowRedraws) {
+                    status = 1;
+                    message = "Bootstrap zero-flow draws failed: probability 0 or 1 at the mode";
+                    return;
+                }
                 p = ZNORM(p0, s);
-            } while (!(p > 0.0 && p < 1.0));
+            }
             column[n - 1] = BINTRAN(p, 0);
         }
         ++r;

@@ -14,11 +14,13 @@
 //   if the whole stream were drawn in turn, so the result is the same for any
 //   number of threads, and the stream is left where drawing in turn leaves it
 //   (for a failed fit, just after the series that failed).
-//   Failures: a regional covariance that is not positive definite, a series
-//   whose GEV fit fails, numbers that leave the range of a double (a prior
-//   far too wide; the traps are held meanwhile) and a fault of a routine (at
-//   the first series that meets one, as drawing in turn would) return 1 with
-//   a message; nothing stops the program.
+//   Failures: a regional covariance that is not positive definite, 1000
+//   draws in a row whose sd is not above 0 (a mean sd far below 0; the
+//   stream is left after them), a series whose GEV fit fails, numbers that
+//   leave the range of a double (a prior far too wide; the traps are held
+//   meanwhile) and a fault of a routine (at the first series that meets one,
+//   as drawing in turn would) return 1 with a message; nothing stops the
+//   program.
 #include "engine/regional_prior_conversion.h"
 
 #include <algorithm>
@@ -46,6 +48,12 @@ constexpr std::string_view kFitFailed = "Error importing ARR RFFE to GEV";
 constexpr std::string_view kNotConvertible =
     "The regional prior cannot be converted to GEV: its standard deviations must be above 0 and "
     "its correlations positive definite.";
+constexpr std::string_view kSdNeverAbove0 =
+    "The regional prior cannot be converted to GEV: 1000 draws in a row of its standard deviation "
+    "were 0 or less.";
+// A prior whose mean standard deviation is above 0 draws one above 0 at least
+// half the time: 1000 in a row that are not come about once in 1e301.
+constexpr int mostSdRedraws = 1000;
 
 // The standard deviations and correlations as given turned, in place, into
 // their covariance.
@@ -132,20 +140,24 @@ void fitSeries(Conversion& c, int r, int taker) {
 }
 
 // Draws first to last in turn, each followed by a jump of the stream over
-// its series.
-void drawStep(Conversion& c, const std::array<double, 3>& mean,
-              const std::array<double, 9>& factor, int first, int last) {
+// its series; false when a draw's standard deviation was not above 0
+// mostSdRedraws times in a row.
+bool drawStep(Conversion& c, const std::array<double, 3>& mean, const std::array<double, 9>& factor,
+              int first, int last) {
     for (int r = first; r <= last; ++r) {
         double* drawn = &c.theta[3 * static_cast<std::size_t>(r)];
         double z[3];
-        do {
+        GENNORMAL(mean.data(), 3, factor.data(), 1.0, drawn, z, 3);
+        for (int redraws = 0; !(drawn[1] > 0.0); ++redraws) {
+            if (redraws == mostSdRedraws) return false;
             GENNORMAL(mean.data(), 3, factor.data(), 1.0, drawn, z, 3);
-        } while (!(drawn[1] > 0.0));
+        }
         drawn[1] = LOGE(drawn[1]);
         c.start[static_cast<std::size_t>(r)] = uniformStreamState();
         setUniformStreamState(uniformStreamAhead(c.start[static_cast<std::size_t>(r)],
                                                  static_cast<std::size_t>(c.seriesLength)));
     }
+    return true;
 }
 
 // Series first to last fitted on the engine's threads, then checked in
@@ -229,7 +241,7 @@ std::optional<std::string> convert(std::array<double, 3>& mean, Matrix3& matrix,
             shown = progress = percent;
             MESSAGE1(kProgressText, progress);
         }
-        drawStep(c, mean, *factor, first, last);
+        if (!drawStep(c, mean, *factor, first, last)) return std::string(kSdNeverAbove0);
         if (auto failure = fitStep(c, first, last)) return failure;
         first = last + 1;
     }

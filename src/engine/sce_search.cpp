@@ -36,8 +36,15 @@ constexpr double notEvaluated = -1e100;
 // The log-posterior of a parameter set GET_LIKE finds infeasible.
 constexpr double infeasibleValue = -NIVRACONMOD::infeasibleObjective;
 
-// Thrown inside the search when a redraw loop has spent the budget.
+// Thrown inside the search when a redraw loop has spent the budget, or when
+// a sub-complex could not be drawn.
 struct BudgetSpent {};
+
+// Draws of one sub-complex member before the search gives up. With the
+// search's own selection probabilities a draw finds a member not yet chosen
+// at least 3 times in 10, so 1000 misses in a row come about once in 1e154;
+// probabilities a caller of CCEEVOLVE gives may leave a member no chance.
+constexpr int mostMemberDraws = 1000;
 
 // The objective of one search with its counts. Every evaluation and every
 // redraw counts against the budget, evaluated or not; a redraw that finds the
@@ -90,7 +97,7 @@ void evolve(Counter& counter, int alpha, int npg, const int* complexRow, const d
     for (int step = 0; step < npg; ++step) {
         // The sub-complex, drawn with a bias towards the better members.
         for (int m = 0; m < nps; ++m) {
-            for (;;) {
+            for (int draws = 1;; ++draws) {
                 const double u = UNIRAN();
                 int j = npg - 1;
                 for (int jj = 0; jj < npg; ++jj) {
@@ -106,6 +113,7 @@ void evolve(Counter& counter, int alpha, int npg, const int* complexRow, const d
                     chosen[m] = member;
                     break;
                 }
+                if (draws == mostMemberDraws) throw BudgetSpent{};
             }
         }
         for (int pass = 0; pass < alpha; ++pass) {

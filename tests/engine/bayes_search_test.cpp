@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/answer_within.h"
 #include "common/golden.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
@@ -287,6 +290,33 @@ TEST(BayesSearch, CallableEvolutionStepIsTheSearchStep) {
         for (int i = 0; i < npar; ++i)
             EXPECT_EQ(run.points[k * 7 + i], reference.points[k * 7 + i]);
     }
+}
+
+// Selection probabilities that give every draw the first member leave the
+// sub-complex no second member: the step gives up after its draws, with no
+// evaluation and the complex as it was, instead of drawing for ever.
+TEST(BayesSearch, CallableEvolutionStepEndsWhenNoMemberCanBeDrawn) {
+    // In a child with a deadline: the step that never ends fails the test.
+    const auto answer = testing_support::answerWithin(std::chrono::seconds(60), [] {
+        ScopedEngineSeam seam;
+        if (!searchFixture("portpirie.nvd", 4, 2).goesOn) return std::string("no search");
+        CallableRun run = callableSearch(0, 2, 15000);
+        const int npar = 3, npg = 7;
+        const std::vector<double> before = run.values;
+        const int evaluations = run.evaluations;
+        const double p[7] = {1, 1, 1, 1, 1, 1, 1};
+        const int row[7] = {0, 1, 2, 3, 4, 5, 6};
+        int chosen[8], order[15], ordered[8];
+        double subValues[8], centroid[7] = {}, trial[7] = {};
+        bool abort = true;
+        CCEEVOLVE(1, npar, npg, row, p, chosen, order, ordered, subValues, run.values.data(),
+                  run.points.data(), centroid, run.evaluations, -1, -1, 7, trial, 15000, abort);
+        return std::string(abort ? "abort" : "no abort") +
+               (run.evaluations == evaluations ? ", no evaluation" : ", evaluations") +
+               (run.values == before ? ", values as they were" : ", values changed");
+    });
+    ASSERT_TRUE(answer.has_value()) << "no end within 60 s";
+    EXPECT_EQ(*answer, "no abort, no evaluation, values as they were");
 }
 
 struct MleRun {

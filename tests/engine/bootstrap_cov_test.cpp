@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "common/answer_within.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/lh_moments.h"
@@ -341,6 +344,44 @@ TEST(BootstrapCovariance, ZeroFlowParameterIsALogitOfAProbability) {
     // p0 = 0.1 and m = 40 is well above the delta-method figure.
     EXPECT_GT(cov[3 + 7 * 3], 0.8 * expected);
     EXPECT_LT(cov[3 + 7 * 3], 2.0 * expected);
+}
+
+// A mode whose zero-flow probability is 1 or 0 to double precision (a logit
+// of 40, or of -800) gives a replicate's probability no spread: every draw is
+// that value again, never inside (0, 1). The bootstrap gives up with status 1
+// instead of drawing for ever. Logits of -40 (p0 = 4e-18) and 36 (1 - p0 =
+// 2e-16) still leave half the draws inside, and the logit varies.
+TEST(BootstrapCovariance, GivesUpWhenTheZeroFlowProbabilityIsZeroOrOne) {
+    const std::string noSpread =
+        "1 Bootstrap zero-flow draws failed: probability 0 or 1 at the mode";
+    const struct Case {
+        double logit;
+        std::string answer;
+    } cases[] = {
+        {40.0, noSpread},
+        {-800.0, noSpread},
+        {-40.0, "0 OK with spread"},
+        {36.0, "0 OK with spread"},
+    };
+    for (const Case& c : cases) {
+        // In a child with a deadline: the bootstrap that never ends fails the test.
+        const auto answer = testing_support::answerWithin(std::chrono::seconds(60), [&] {
+            GETCONSTANTS();
+            engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+            ScopedEngineSeam seam;
+            const double theta[4] = {4.0, std::log(0.8), 0.3, c.logit};
+            double cov[49];
+            int status = -5;
+            std::string message;
+            GETAPPROXCOV(theta, 4, 3, 2, 20, 50, cov, 7, status, message);
+            std::string answer = std::to_string(status) + " " + message;
+            const double variance = cov[3 + 7 * 3];
+            if (status == 0 && variance > 0 && std::isfinite(variance)) answer += " with spread";
+            return answer;
+        });
+        ASSERT_TRUE(answer.has_value()) << "logit " << c.logit << ": no end within 60 s";
+        EXPECT_EQ(*answer, c.answer) << "logit " << c.logit;
+    }
 }
 
 TEST(BootstrapCovariance, TooFewValues) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "common/answer_within.h"
 #include "common/scoped_value.h"
 #include "engine/bootstrap_cov.h"
 #include "engine/constants.h"
@@ -234,6 +236,28 @@ TEST(RegionalPriorConversion, RefusalsAndFailedFits) {
             expectSameStream(threaded.after, inTurn.after, 0);
         }
     }
+}
+
+// A regional prior whose standard deviation lies far below 0 draws none
+// above 0: the conversion fails after 1000 draws in a row, the stream left
+// just after them (three uniforms a draw), instead of drawing for ever.
+TEST(RegionalPriorConversion, ASdThatIsNeverAbove0FailsTheConversion) {
+    // In a child with a deadline: the conversion that never ends fails the test.
+    const auto answer = testing_support::answerWithin(std::chrono::seconds(60), [] {
+        ScopedEngineSeam seam;
+        engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+        const Conversion c =
+            converted({3.8, -1.0, -0.3}, {{{0.5, 0, 0}, {0, 0.01, 0}, {0, 0, 0.08}}}, 20, 400);
+        const engine::UniformStreamState expected =
+            engine::uniformStreamAhead({engine::kRunSeed1, engine::kRunSeed2}, 3 * 1000 + 3);
+        return std::string(c.ok ? "converted" : c.message) +
+               (c.after.s1 == expected.s1 && c.after.s2 == expected.s2 ? "; stream after 1001 draws"
+                                                                       : "; stream elsewhere");
+    });
+    ASSERT_TRUE(answer.has_value()) << "no end within 60 s";
+    EXPECT_EQ(*answer,
+              "The regional prior cannot be converted to GEV: 1000 draws in a row of its standard "
+              "deviation were 0 or less.; stream after 1001 draws");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/answer_within.h"
 #include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "common/ordinary_user.h"
@@ -26,6 +28,7 @@
 #include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
 #include "engine/run_paths.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -906,6 +909,39 @@ TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
         EXPECT_GT(std::sqrt(sigma[i + i * POSTERIORMOD::ld]),
                   0.01 * std::fabs(POSTERIORMOD::PosteriorMean[i]))
             << "parameter " << i + 1;
+}
+
+// Log-Pearson III by the quasi-Newton search with a rating-error group of CV
+// 0.05: two flows just above the zero-flow threshold, four below. At the
+// error's largest node every flow lies below the threshold, and the search
+// takes the zero-flow probability to 1 in double precision. The Hessian has
+// no curvature along it; the conservative covariance's bootstrap drew that
+// probability for ever. Now the bootstrap gives up and the fit ends with the
+// approximation's failure, in its report too.
+TEST(RunBayesNivra, AZeroFlowProbabilityOfOneAtTheModeEndsWithAMessage) {
+    // In a child with a deadline: the fit that never ends fails the test.
+    const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
+        ScopedEngineSeam seam;
+        ScopedTempDir folder;
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_probability_one.nvd"), 100000.0,
+                      r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        const double p0 = BINTRAN(POSTERIORMOD::posteriorApproximation.mode[3], 1);
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        const std::string closing =
+            std::string(
+                "\n Run stopped before sampling; the results above are at the search's "
+                "last accepted point: ") +
+            "NIVRA is unable to compute multinormal approximation to posterior distribution.\n"
+            " As a result, further analysis is not possible.\n"
+            " Try a different search method or change initial search parameters.\n";
+        return std::to_string(r.status) + "\n" + (p0 == 1.0 ? "p0 = 1" : "p0 < 1") + "\n" +
+               r.message + "\n" + (report.ends_with(closing) ? "report says why" : report);
+    });
+    ASSERT_TRUE(answer.has_value()) << "no end within 120 s";
+    EXPECT_EQ(*answer, std::string("1\np0 = 1\n") + POSTERIORMOD::kApproximationFailure +
+                           "\nreport says why");
 }
 
 // Orestimba Creek (data/Examples) as GEV by the global search: one of the

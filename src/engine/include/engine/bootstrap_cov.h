@@ -17,7 +17,9 @@
 //   Failures: too few values come back as status 1; invalid Pearson III
 //   L-moments, a log-gamma argument <= 0 and an unknown model end the program
 //   through FATALQUIT. GETAPPROXCOV gives up with status 1 once more GEV
-//   refits with k <= -1 were discarded than there are replicates.
+//   refits with k <= -1 were discarded than there are replicates, and when
+//   1000 draws in a row of a replicate's zero-flow probability fall outside
+//   (0, 1): a mode whose probability is 0 or 1 to double precision.
 #pragma once
 
 #include <string>

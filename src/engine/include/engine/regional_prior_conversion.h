@@ -16,12 +16,13 @@ using Matrix3 = std::array<std::array<double, 3>, 3>;
 // Out: the GEV location, scale and shape means, their standard deviations on
 // the diagonal and correlations in both triangles, from draws parameter sets
 // of seriesLength flows each. Returns 0, or 1 with the alert's text in
-// message when the regional covariance is not positive definite, a series'
-// GEV fit fails, the numbers leave the range of a double, or a routine meets a
-// fault (its text follows): the arguments are then not a GEV prior. Never stops the
-// program; the floating-point traps are held meanwhile. Continues the
-// uniform stream and leaves it where drawing every number in turn would
-// (for a failure, just after the series that failed).
+// message when the regional covariance is not positive definite, 1000 draws
+// in a row of the sd are not above 0, a series' GEV fit fails, the numbers
+// leave the range of a double, or a routine meets a fault (its text follows):
+// the arguments are then not a GEV prior. Never stops the program; the
+// floating-point traps are held meanwhile. Continues the uniform stream and
+// leaves it where drawing every number in turn would (for a failure, just
+// after the series that failed, or the last of those 1000 draws).
 int convertRegionalPriorToGev(std::array<double, 3>& mean, Matrix3& matrix, int draws,
                               int seriesLength, std::string& message);
 

@@ -11,7 +11,9 @@
 //   so a reseeded search repeats itself.
 //   Every redraw (of the initial population, after a rejected reflection, of
 //   the point near the best) counts against the budget; a redraw loop that
-//   spends it ends the search with its best point so far.
+//   spends it ends the search with its best point so far, and so do 1000
+//   draws in a row that find no new sub-complex member (probabilities or a
+//   complex that leave a member no chance).
 //   The callable pair SCESEARCH and CCEEVOLVE runs the same search and the
 //   same evolution step on the caller's arrays, with the engine's objective
 //   GET_LIKE and box. It differs in four ways: the leading dimension must be
@@ -76,7 +78,8 @@ void SCESEARCH(int kstop, int ngs, int npar, double* points, double* values, int
 // arrays (npar + 1, npg, npar + 1, npar + 1 entries), centroid and trial two
 // points of npx entries; evaluations goes on counting the GET_LIKE calls. npt
 // and rowLength are not used; a redraw loop that finds maxn evaluations spent
-// ends the step early; abort is always false.
+// ends the step early, as do 1000 draws in a row that find no new sub-complex
+// member; abort is always false.
 void CCEEVOLVE(int alpha, int npar, int npg, const int* complexRow, const double* p, int* chosen,
                int* complexOrder, int* ordered, double* subValues, double* values, double* points,
                double* centroid, int& evaluations, int npt, int rowLength, int npx, double* trial,
