@@ -3,24 +3,28 @@
 spread (largest gauged flow minus the smallest) each power of 10 from
 --spreads, under every model, by Bayesian inference with both searches (B1
 quasi-Newton, B2 global), each as a batch fit of the built program. Prints,
-for each series, model and search, the 1-in-100 flood and its 90 % limits
-converted back to the series' own unit, as a ratio to the fit at the largest
-spread (the reference), or the message the fit ended with; writes every
-outcome to OUT/outcomes.csv.
+for each series, model and search, how far the mean of log10 of the 1-in-100
+flood, converted back to the series' own unit, lies from the fit's at the
+largest spread (the reference), in the reference's posterior standard
+deviations, and the message any fit ended with; writes every outcome to
+OUT/outcomes.csv.
 
 Usage (from the repository's top folder, after a build):
     python3 tools/unit_fits.py [--bin build/bin] [--out build/unit-fits]
                                [--jobs 3] [--spreads -8,-7,...,4]
-                               [--series backcreek,narrow]
+                               [--series backcreek,narrow,FILE.nvd]
+                               [--models 1,2,3,4,5] [--table-only]
 
 The series: the shipped examples (Back Creek, Santa Cruz, Orestimba) with
 their censored records, Port Pirie's sea levels, the LH fixture's 30 flows,
-and two made-up series of 50 flows: the help's example ("gumbel50") and
-flows from 10.00 to 10.30 ("narrow"); see made_up().
+and three made-up series of 50 flows ("gumbel50", the help's example
+"gev50", and flows from 10.00 to 10.30, "narrow"; see made_up()); or any
+data file named by its path. --table-only prints the table of an earlier
+run.
 """
 import argparse
-import math
 import csv
+import math
 import sys
 from pathlib import Path
 
@@ -74,7 +78,10 @@ def gauged_flows(lines):
 
 
 def series_lines(name):
-    """The data file's records of a series, as written in its own unit."""
+    """The data file's records of a series, as written in its own unit: a
+    name above, or the path of a data file (version 310, no error groups)."""
+    if name.endswith(".nvd"):
+        return Path(name).read_text().splitlines()
     if name in FILES:
         return Path(FILES[name]).read_text().splitlines()
     flows = made_up()[name]
@@ -99,7 +106,7 @@ def hundred_year_row(report):
 def fit_all(args, out):
     """Writes and fits every file; writes OUT/outcomes.csv."""
     bin_dir = Path(args.bin).resolve()
-    spreads = [int(s) for s in args.spreads.split(",")]
+    spreads = [float(s) for s in args.spreads.split(",")]
     models = [int(m) for m in args.models.split(",")]
     tasks, keys = [], []
     for name in args.series.split(","):
@@ -110,7 +117,7 @@ def fit_all(args, out):
             factor = 10.0**power / spread
             for model in models:
                 for search in SEARCHES:
-                    stem = f"{name}_s{power}_m{model}_{SEARCHES[search]}"
+                    stem = f"{Path(name).stem}_s{power:g}_m{model}_{SEARCHES[search]}"
                     data = out / f"{stem}.nvd"
                     data.write_text(scaled_file(lines, factor, model, search, 1, 0))
                     tasks.append((data, out / f"{stem}_report.txt"))
@@ -122,9 +129,9 @@ def fit_all(args, out):
                          "status", "message", "q100", "lower", "upper", "mean_log10",
                          "sd_log10"])
         for key, task, (status, message) in zip(keys, tasks, results):
-            row = hundred_year_row(task[1]) if status == 0 else None
+            row = hundred_year_row(task[1])
             name, power, factor, largest, model, search = key
-            writer.writerow([name, power, repr(factor), f"{largest:.6g}", model,
+            writer.writerow([name, f"{power:g}", repr(factor), f"{largest:.6g}", model,
                              SEARCHES[search], status, message]
                             + ["" if v is None else v for v in (row or [None] * 5)])
 
@@ -133,13 +140,14 @@ def table(out):
     """One line per series, model and search: at each spread the posterior
     mean of log10 of the 1-in-100 flood, converted back to the series' own
     unit, less the reference's (the largest spread), in the reference's
-    posterior standard deviations; or how the fit ended."""
+    posterior standard deviations; and the number of the message the fit
+    ended with, if any (a warning follows printed results)."""
     rows = list(csv.DictReader(open(out / "outcomes.csv")))
-    spreads = sorted({int(r["spread_power"]) for r in rows})
-    by_key = {(r["series"], int(r["spread_power"]), r["model"], r["search"]): r for r in rows}
+    spreads = sorted({float(r["spread_power"]) for r in rows})
+    by_key = {(r["series"], float(r["spread_power"]), r["model"], r["search"]): r for r in rows}
     reference_power = max(spreads)
     messages = {}
-    print("| series | model | search | " + " | ".join(f"1e{p}" for p in spreads) + " |")
+    print("| series | model | search | " + " | ".join(f"1e{p:g}" for p in spreads) + " |")
     print("|---|---|---|" + "---|" * len(spreads))
     for series in dict.fromkeys(r["series"] for r in rows):
         for model in dict.fromkeys(r["model"] for r in rows):
@@ -149,17 +157,20 @@ def table(out):
                 cells = []
                 for power in spreads:
                     r = by_key[(series, power, model, search)]
-                    if r["status"] == "0" and r["mean_log10"] and ref_ok:
+                    cell = ""
+                    if r["mean_log10"] and r["sd_log10"] and ref_ok:
                         level = float(r["mean_log10"]) - math.log10(float(r["factor"]))
                         ref_level = (float(ref["mean_log10"])
                                      - math.log10(float(ref["factor"])))
-                        cells.append(f"{(level - ref_level) / float(ref['sd_log10']):+.2f}")
+                        cell = f"{(level - ref_level) / float(ref['sd_log10']):+.2f}"
                     elif r["status"] == "0":
-                        cells.append("ok")
-                    else:
+                        cell = "ok"
+                    if r["status"] != "0":
                         number = messages.setdefault(r["message"], len(messages) + 1)
-                        cells.append(f"({number})")
-                print(f"| {series} | {MODELS[int(model)]} | {search} | " + " | ".join(cells)
+                        cell = f"{cell} ({number})".strip()
+                    cells.append(cell)
+                print(f"| {Path(series).stem} | {MODELS[int(model)]} | {search} | "
+                      + " | ".join(cells)
                       + " |")
     print()
     for message, number in messages.items():

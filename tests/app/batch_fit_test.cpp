@@ -716,7 +716,8 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
             continue;
         }
         EXPECT_EQ(status, 1);
-        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.size(), 1u);
+        if (shown.size() != 1u) continue;
         EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
         EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.warning));
         EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
