@@ -56,7 +56,11 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
         }
         case P::LogSd:
             name = "ln of the standard deviation of ln flow";
-            advice = "No unit changes it: check the data, or choose the Gumbel or GEV model.";
+            // Below: flows within about 1 % of their size, such as levels
+            // above a far datum, which models without logarithms take.
+            advice = below
+                         ? "No unit changes it: check the data, or choose the Gumbel or GEV model."
+                         : "No unit changes it: check the data.";
             break;
         case P::Skew:
             name = "skew of ln flow";
@@ -80,26 +84,26 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
     return text + advice;
 }
 
-// A soft range whose penalty at the most probable parameters, or at the
-// starting values (the flows' own moments: a mode the penalty drove away from
-// them carries none), is more than negligible pulls the results: a warning
-// for each such parameter, the mode's first.
+}  // namespace
+
+// The starting values are looked at only where the mode lies inside every
+// range. One warning, for the range with the largest penalty, keeps the run's
+// message whole.
 void warnOfSoftRanges(const MostProbableSearch& search) {
-    const double startMean = search.secondStart[0];
-    bool warned = false;
-    for (const auto& b : softRangeBreaches(search.mostProbable.data())) {
-        if (b.penalty <= kNegligiblePenalty) continue;
-        engine_run::addRunWarning(softRangeWarning(b, "most probable", startMean));
-        warned = true;
-    }
-    if (warned) return;
-    for (const auto& b : softRangeBreaches(search.secondStart.data())) {
-        if (b.penalty <= kNegligiblePenalty) continue;
-        engine_run::addRunWarning(softRangeWarning(b, "starting", startMean));
+    for (const auto* at : {&search.mostProbable, &search.secondStart}) {
+        const std::vector<SoftRangeBreach> breaches = softRangeBreaches(at->data());
+        if (breaches.empty()) continue;
+        const auto worst = std::max_element(breaches.begin(), breaches.end(),
+                                            [](const SoftRangeBreach& a, const SoftRangeBreach& b) {
+                                                return a.penalty < b.penalty;
+                                            });
+        if (worst->penalty > kNegligiblePenalty)
+            engine_run::addRunWarning(
+                softRangeWarning(*worst, at == &search.mostProbable ? "most probable" : "starting",
+                                 search.secondStart[0]));
+        return;
     }
 }
-
-}  // namespace
 
 bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& report,
                                   MostProbableSearch& search, int& errorStatus,
@@ -125,6 +129,5 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
         message = "Failed to find most probable parameters";
         return false;
     }
-    warnOfSoftRanges(search);
     return true;
 }
