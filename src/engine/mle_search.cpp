@@ -146,8 +146,9 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
                 success = false;
             } else if (minObjective > reference ||
                        minObjective >= NIVRACONMOD::infeasibleObjective) {
-                // The search's own words first; after them, for tiny or
-                // equal flows, what else helps.
+                // The search's own words first; after them what else helps
+                // with tiny or equal flows, and under the GEV and generalised
+                // Pareto with flows less than 10 apart.
                 const int model = data.model;
                 message =
                     "Modified Newton search failed. Try global probabilistic search." +
