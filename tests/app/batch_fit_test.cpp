@@ -508,6 +508,16 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     }
 }
 
+// The LH fixture's 30 gauged flows, 1320 first.
+std::vector<double> lhFixtureFlows() {
+    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<double> thirty;
+    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    return thirty;
+}
+
 // The 1-in-100 row of report.txt: the expected flood, its limits, the mean
 // and standard deviation of its log10; empty when there is none.
 std::vector<double> hundredYearRow() {
@@ -538,11 +548,7 @@ double hundredYearFlood() {
 // fits them. The series is the LH fixture's 30 gauged flows, 388 to 3520,
 // times a factor.
 TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
-    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::vector<double> thirty;
-    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    const std::vector<double> thirty = lhFixtureFlows();
     ASSERT_EQ(thirty.front(), 1320.0);
     ASSERT_EQ(thirty.back(), 865.0);
     const auto times = [](std::vector<double> flows, double factor) {
@@ -643,11 +649,7 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
 // ln flow 6.84), and Back Creek with its censored records (8.64), times a
 // factor.
 TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
-    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::vector<double> thirty;
-    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    const std::vector<double> thirty = lhFixtureFlows();
     const auto thirtyTimes = [&](int model, int search, double factor) {
         std::vector<double> flows = thirty;
         for (double& q : flows) q *= factor;
