@@ -2,6 +2,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
+#include "engine/bayes_search.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior.h"
@@ -61,6 +62,9 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         }
         if (errorStatus != 0) return false;
         samplingLevel = 2;
+        // Results sampled about a mode a soft range pulled say so; results
+        // at the starting values, after a failed approximation, are not.
+        warnOfSoftRanges(search);
     } else {
         samplingDone = false;
         inversionStatus = errorStatus;

@@ -1,11 +1,109 @@
 // The Bayesian path from the input echo to the most probable parameters.
 #include "engine/bayes_search.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/echo_input.h"
 #include "engine/mle_search.h"
+#include "engine/probability_models.h"
+#include "engine/report_checks.h"
 #include "engine/search_setup.h"
+
+namespace {
+
+// Up to this penalty at the most probable parameters the pull is negligible
+// (measured with the penalties taken out and put back): a log-Pearson III
+// mean of ln flow whose mode carried 7e-8 to 0.006 moved the 1-in-100 flood's
+// mean log10 by 0.03 to 0.04 of its standard deviation, as a mode on the
+// range's edge does (the range trims the sample there), 0.07 by 0.08, 0.6 by
+// 0.26, 6 by 1.9; a log-normal ln s whose mode carried 0.012 by one unit of
+// the last printed digit, 0.08 by 0.2. The Gumbel scale's range costs at most
+// 0.001 (10 x 0.01^2) and moved nothing.
+constexpr double kNegligiblePenalty = 0.01;
+
+// "10", "100", "1000", or "10^N" beyond: the power of 10 that moves value
+// by at least shift in its own measure (ln of flow where logShift).
+std::string unitFactor(double shift, bool logShift) {
+    const double decades = logShift ? shift / std::log(10.0) : std::log10(shift);
+    const int n = std::max(1, static_cast<int>(std::ceil(decades)));
+    if (n <= 3) return std::string(static_cast<std::size_t>(n), '0').insert(0, "1");
+    return "10^" + std::to_string(n);
+}
+
+// What a soft range the fit is pulled by means and what helps: a unit for the
+// mean of ln flow and the scale, none for the spread and skew of ln flow.
+// startMean is the flows' own mean of ln flow (the starting values').
+std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double startMean) {
+    using P = SoftRangeParameter;
+    const bool below = b.value < b.lo;
+    const char* name = "";
+    std::string advice;
+    switch (b.parameter) {
+        case P::Mean: {
+            name = "mean of ln flow";
+            // Into the range by 1 at least, from the flows' own mean.
+            const double shift = below ? b.lo + 1.0 - std::min(b.value, startMean)
+                                       : std::max(b.value, startMean) - (b.hi - 1.0);
+            advice = "Enter the flows in a unit " + unitFactor(shift, true) +
+                     (below ? " times smaller, so that they are larger numbers."
+                            : " times larger, so that they are smaller numbers.");
+            break;
+        }
+        case P::LogSd:
+            name = "ln of the standard deviation of ln flow";
+            // Below: flows within about 1 % of their size, such as levels
+            // above a far datum, which models without logarithms take.
+            advice = below
+                         ? "No unit changes it: check the data, or choose the Gumbel or GEV model."
+                         : "No unit changes it: check the data.";
+            break;
+        case P::Skew:
+            name = "skew of ln flow";
+            advice =
+                "No unit changes it: check the data, or choose the GEV or generalised "
+                "Pareto model.";
+            break;
+        case P::Scale:
+            name = "scale a";
+            advice = "Enter the flows in a unit " +
+                     unitFactor(below ? b.lo / b.value : b.value / b.hi, false) +
+                     (below ? " times smaller, so that they are larger numbers."
+                            : " times larger, so that they are smaller numbers.");
+            break;
+    }
+    char text[200];
+    std::snprintf(
+        text, sizeof text,
+        "The %s %s, %.4G, is %s %.4G, where a soft range pulls the fit: the results are biased.&",
+        where, name, b.value, below ? "below" : "above", below ? b.lo : b.hi);
+    return text + advice;
+}
+
+}  // namespace
+
+// The starting values are looked at only where the mode lies inside every
+// range. One warning, for the range with the largest penalty, keeps the run's
+// message whole.
+void warnOfSoftRanges(const MostProbableSearch& search) {
+    for (const auto* at : {&search.mostProbable, &search.secondStart}) {
+        const std::vector<SoftRangeBreach> breaches = softRangeBreaches(at->data());
+        if (breaches.empty()) continue;
+        const auto worst = std::max_element(breaches.begin(), breaches.end(),
+                                            [](const SoftRangeBreach& a, const SoftRangeBreach& b) {
+                                                return a.penalty < b.penalty;
+                                            });
+        if (worst->penalty > kNegligiblePenalty)
+            engine_run::addRunWarning(
+                softRangeWarning(*worst, at == &search.mostProbable ? "most probable" : "starting",
+                                 search.secondStart[0]));
+        return;
+    }
+}
 
 bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& report,
                                   MostProbableSearch& search, int& errorStatus,

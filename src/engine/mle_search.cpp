@@ -18,12 +18,17 @@ namespace {
 
 // What the gauged flows are, as far as the quasi-Newton stops can say what
 // helps (measured on the stops of the edge-fit campaign, tools/edge_fits.py,
-// and of log-Pearson III series with zero flows): flows spread over less than
-// 1e-4 of their size, equal in their first four digits, fit in no unit and
-// seldom by the global search; flows below 1e-3 fit once entered in a smaller
-// unit, seldom by the global search; on other flows the global search fits
-// most of the files the quasi-Newton search stopped on.
-enum class GaugedFlows { AllButEqual, Tiny, Ordinary };
+// of log-Pearson III series with zero flows, and of tools/unit_fits.py):
+// flows spread over less than 1e-4 of their size, equal in their first four
+// digits, fit in no unit and seldom by the global search; flows below 1e-3
+// fit once entered in a smaller unit, seldom by the global search; on other
+// flows the global search fits most of the files the quasi-Newton search
+// stopped on. Flows less than 10 apart (Close) are told apart only for the
+// GEV and generalised Pareto, where the result was worse than the start:
+// their searches fitted such flows as in other units only once they were 10
+// or more apart (the GEV quasi-Newton search stopped so on flows up to 1
+// apart), where the other models' fits did not depend on it.
+enum class GaugedFlows { Equal, AllButEqual, Tiny, Close, Ordinary };
 
 GaugedFlows kindOfGaugedFlows() {
     const auto& data = NIVRAINCMOD::analysisData;
@@ -33,9 +38,11 @@ GaugedFlows kindOfGaugedFlows() {
     const double largest = data.gauged[0];
     const double smallest = data.gauged[n - 1];
     const double size = std::max(std::fabs(largest), std::fabs(smallest));
-    // One flow, or flows without spread, are all but equal too.
+    // One flow too; equal flows of three or more are refused before the search.
+    if (largest == smallest) return GaugedFlows::Equal;
     if (largest - smallest <= 1e-4 * size) return GaugedFlows::AllButEqual;
     if (size < 1e-3) return GaugedFlows::Tiny;
+    if (largest - smallest < 10.0) return GaugedFlows::Close;
     return GaugedFlows::Ordinary;
 }
 
@@ -50,35 +57,63 @@ std::string gaugedFlows(const char* article) {
     return std::string(article) + " gauged flows" + range;
 }
 
-// The quasi-Newton search's steps are fixed in size: flows whose spread is
-// far below them give it numbers past the range of a double. In a smaller
-// unit tiny flows fit (the search fitted every measured series whose largest
-// flow was 1 or more); flows all but equal fit in no unit.
-std::string numbersOutOfRangeText() {
-    if (kindOfGaugedFlows() == GaugedFlows::AllButEqual)
-        return "Modified Newton search failed: " + gaugedFlows("the") +
-               " differ only in their last digits.&This search cannot fit flows that are all but "
-               "equal: check the data.";
-    return "Modified Newton search failed: " + gaugedFlows("the") +
-           " are too small for its steps.&Enter them in a smaller unit, so that they are larger "
-           "numbers, the largest 1 or more.";
+// "<article> gauged flows do not differ (all X)", one flow included.
+std::string equalGaugedFlows(const char* article) {
+    char value[40];
+    std::snprintf(value, sizeof value, "%.6E", NIVRAINCMOD::analysisData.gauged[0]);
+    return std::string(article) + " gauged flows do not differ (all " + value + ")";
 }
 
-// The line that follows the minimiser's "Cannot find lower point": what helps
-// with such flows.
-std::string noLowerPointAdvice() {
+// The unit in which flows fit: the help's rule, measured by tools/unit_fits.py
+// (every model and search whose fit depends on the unit agreed with the
+// series' own result once the flows spread over 10 or more).
+constexpr const char* kSmallerUnit =
+    " them in a smaller unit, so that they are larger numbers, the largest at least 10 above "
+    "the smallest.";
+
+// The quasi-Newton search's steps are fixed in size: flows whose spread is
+// far below them give it numbers past the range of a double. In a smaller
+// unit tiny flows fit; flows all but equal fit in no unit.
+std::string numbersOutOfRangeText() {
     switch (kindOfGaugedFlows()) {
+        case GaugedFlows::Equal:
+            return "Modified Newton search failed: " + equalGaugedFlows("the") +
+                   ".&This search cannot fit flows that are all equal: check the data.";
+        case GaugedFlows::AllButEqual:
+            return "Modified Newton search failed: " + gaugedFlows("the") +
+                   " differ only in their last digits.&This search cannot fit flows that are "
+                   "all but equal: check the data.";
+        case GaugedFlows::Tiny:
+        case GaugedFlows::Close:
+        case GaugedFlows::Ordinary:
+            break;
+    }
+    return "Modified Newton search failed: " + gaugedFlows("the") +
+           " are too small for its steps.&Enter" + kSmallerUnit;
+}
+
+// The line that follows a stop's own text: what helps with such flows, or
+// otherwise (orOtherwise) nothing or the global search. closeFlows: flows
+// less than 10 apart are told to take a smaller unit too.
+std::string whatHelps(const char* orOtherwise, bool closeFlows) {
+    switch (kindOfGaugedFlows()) {
+        case GaugedFlows::Equal:
+            return std::string("&") + equalGaugedFlows("The") + ": check the data.";
         case GaugedFlows::AllButEqual:
             return std::string("&") + gaugedFlows("The") +
                    " differ only in their last digits: check the data.";
         case GaugedFlows::Tiny:
-            return std::string("&") + gaugedFlows("The") +
-                   " are tiny numbers: enter them in a smaller unit, so that they are larger "
-                   "numbers, the largest 1 or more.";
+            return std::string("&") + gaugedFlows("The") + " are tiny numbers: enter" +
+                   kSmallerUnit;
+        case GaugedFlows::Close:
+            if (closeFlows)
+                return std::string("&") + gaugedFlows("The") + " are less than 10 apart: enter" +
+                       kSmallerUnit;
+            break;
         case GaugedFlows::Ordinary:
             break;
     }
-    return "&Try global probabilistic search.";
+    return orOtherwise;
 }
 
 }  // namespace
@@ -111,11 +146,18 @@ void GETMLE(int npar, double* first, double* result, double* second, int& iterat
                 success = false;
             } else if (minObjective > reference ||
                        minObjective >= NIVRACONMOD::infeasibleObjective) {
-                message = "Modified Newton search failed. Try global probabilistic search.";
+                // The search's own words first; after them what else helps
+                // with tiny or equal flows, and under the GEV and generalised
+                // Pareto with flows less than 10 apart.
+                const int model = data.model;
+                message =
+                    "Modified Newton search failed. Try global probabilistic search." +
+                    whatHelps("", model == NIVRAMODELMOD::ProbabilityModel::Gev ||
+                                      model == NIVRAMODELMOD::ProbabilityModel::GeneralisedPareto);
                 errorStatus = 1;
                 success = false;
             } else if (errorStatus == -1 && terminationCode == 3) {
-                message += noLowerPointAdvice();
+                message += whatHelps("&Try global probabilistic search.", false);
             }
             break;
         }

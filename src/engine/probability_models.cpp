@@ -36,6 +36,19 @@ bool penalise(double v, double lo, double hi, double& penalty) {
     return true;
 }
 
+// The soft ranges of the parameters: outside them penalise() lowers the
+// log-posterior, pulling a fit whose most probable parameters lie there
+// (softRangeBreaches says so). The scales' ranges are of the scale itself.
+struct Range {
+    double lo, hi;
+};
+constexpr Range logNormalMean{-50.0, 50.0};
+constexpr Range logPearson3Mean{-5.0, 25.0};
+constexpr Range logSd{-5.0, 5.0};  // ln s of both log models
+constexpr Range logPearson3Skew{-5.0, 5.0};
+constexpr Range gumbelScale{0.01, 1e10};
+constexpr Range scaleRange{-std::numeric_limits<double>::infinity(), 1e10};  // GEV, GP
+
 // Clamps theta[i] in place; the penalty sees the value before the clamp.
 bool clampAndPenalise(double& component, double lo, double hi, double& penalty) {
     const double v = component;
@@ -178,8 +191,8 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
                 return;
             }
             mp.sd = EXPO(theta[1]);
-            if (!clampAndPenalise(theta[0], -50.0, 50.0, penalty) ||
-                !clampAndPenalise(theta[1], -5.0, 5.0, penalty)) {
+            if (!clampAndPenalise(theta[0], logNormalMean.lo, logNormalMean.hi, penalty) ||
+                !clampAndPenalise(theta[1], logSd.lo, logSd.hi, penalty)) {
                 infeasible = true;
                 return;
             }
@@ -195,9 +208,9 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
                 infeasible = true;
                 return;
             }
-            if (!clampAndPenalise(theta[0], -5.0, 25.0, penalty) ||
-                !clampAndPenalise(theta[1], -5.0, 5.0, penalty) ||
-                !clampAndPenalise(theta[2], -5.0, 5.0, penalty)) {
+            if (!clampAndPenalise(theta[0], logPearson3Mean.lo, logPearson3Mean.hi, penalty) ||
+                !clampAndPenalise(theta[1], logSd.lo, logSd.hi, penalty) ||
+                !clampAndPenalise(theta[2], logPearson3Skew.lo, logPearson3Skew.hi, penalty)) {
                 infeasible = true;
                 return;
             }
@@ -226,11 +239,11 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             const double a = EXPO(theta[1]);
             mp.logScale = LOGE(a);
             mp.scale = a;
-            if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
+            if (a > gumbelScale.hi && !penalise(a, -1e300, gumbelScale.hi, penalty)) {
                 infeasible = true;
                 return;
             }
-            if (a < 0.01) penalise(a, 0.01, 1e300, penalty);
+            if (a < gumbelScale.lo) penalise(a, gumbelScale.lo, 1e300, penalty);
             break;
         }
         case ProbabilityModel::Gev: {
@@ -239,7 +252,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             mp.logScale = LOGE(a);
             mp.shape = theta[2];
             mp.scale = a;
-            if (a > 1e10 && !penalise(a, -1e300, 1e10, penalty)) {
+            if (a > scaleRange.hi && !penalise(a, -1e300, scaleRange.hi, penalty)) {
                 infeasible = true;
                 return;
             }
@@ -254,7 +267,7 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
             mp.shape = theta[1];
             mp.logScale = LOGE(theta[0]);
             mp.location = theta[2];
-            if (theta[0] > 1e10 && !penalise(theta[0], -1e300, 1e10, penalty)) {
+            if (theta[0] > scaleRange.hi && !penalise(theta[0], -1e300, scaleRange.hi, penalty)) {
                 infeasible = true;
                 return;
             }
@@ -263,6 +276,41 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
         default:
             break;
     }
+}
+
+std::vector<SoftRangeBreach> softRangeBreaches(const double* theta) {
+    std::vector<SoftRangeBreach> breaches;
+    const auto check = [&](SoftRangeParameter parameter, double v, Range range) {
+        const double d = v < range.lo ? range.lo - v : (v > range.hi ? v - range.hi : 0.0);
+        if (!(d > 0.0)) return;
+        // penalise()'s 10 d^2, without its overflow.
+        const double penalty = d > 1e150 ? std::numeric_limits<double>::infinity() : 10.0 * d * d;
+        breaches.push_back({parameter, v, range.lo, range.hi, penalty});
+    };
+    using P = SoftRangeParameter;
+    switch (NIVRAINCMOD::analysisData.model) {
+        case ProbabilityModel::LogNormal:
+            check(P::Mean, theta[0], logNormalMean);
+            check(P::LogSd, theta[1], logSd);
+            break;
+        case ProbabilityModel::LogPearson3:
+            check(P::Mean, theta[0], logPearson3Mean);
+            check(P::LogSd, theta[1], logSd);
+            check(P::Skew, theta[2], logPearson3Skew);
+            break;
+        case ProbabilityModel::Gumbel:
+            check(P::Scale, EXPO(theta[1]), gumbelScale);
+            break;
+        case ProbabilityModel::Gev:
+            check(P::Scale, EXPO(theta[1]), scaleRange);
+            break;
+        case ProbabilityModel::GeneralisedPareto:
+            check(P::Scale, theta[0], scaleRange);
+            break;
+        default:
+            break;
+    }
+    return breaches;
 }
 
 void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf, bool& ok) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,8 @@ class BatchFitTest : public ::testing::Test {
     // The LH fixture with these settings and gauged flows as data.nvd, fitted
     // in the same way.
     int fitFlows(int model, int search, int inference, const std::vector<double>& flows);
+    // This text as data.nvd, fitted in the same way.
+    int fitText(const std::string& text);
 
     NIVRAFILENAMES::EngineOutputFileNames saved_;
     std::vector<std::string> savedProgramFiles_;
@@ -415,11 +420,35 @@ std::string flowsFile(int model, int search, int inference, const std::vector<do
 }
 
 int BatchFitTest::fitFlows(int model, int search, int inference, const std::vector<double>& flows) {
+    return fitText(flowsFile(model, search, inference, flows));
+}
+
+int BatchFitTest::fitText(const std::string& text) {
     platform::headless::reset();
     NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
-    std::ofstream("data.nvd", std::ios::trunc) << flowsFile(model, search, inference, flows);
+    std::ofstream("data.nvd", std::ios::trunc) << text;
     fs::remove("report.txt");
     return NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+}
+
+// A fixture of the engine's tests (without error groups) with its model and
+// search set and every gauged flow and censored threshold times a factor.
+std::string scaledFixture(const std::string& name, int model, int search, double factor) {
+    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/" + name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    lines.at(3) = textio::format("(2I5)", {model, search}) + lines[3].substr(10);
+    const auto scale = [&](std::string& line) {
+        line =
+            textio::format("(E14.7)", {std::stod(line.substr(0, 14)) * factor}) + line.substr(14);
+    };
+    const int count = std::stoi(lines.at(7));
+    for (int i = 8; i < 8 + count; ++i) scale(lines.at(i));
+    const int censored = std::stoi(lines.at(8 + count).substr(0, 5));
+    for (int i = 9 + count; i < 9 + count + censored; ++i) scale(lines.at(i));
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
 }
 
 // The smallest data files of each floating-point stop found (exit 70 before):
@@ -441,7 +470,7 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     const std::string tooSmall =
         "Modified Newton search failed: the gauged flows, from 0.000000E+00 to 1.000000E-09, are "
         "too small for its steps.&Enter them in a smaller unit, so that they are larger numbers, "
-        "the largest 1 or more.";
+        "the largest at least 10 above the smallest.";
     const std::string lastIsOne =
         file +
         ":&LH moments: all gauged flows but the largest are equal, so the L skewness is "
@@ -479,19 +508,47 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     }
 }
 
-// Each stop of the quasi-Newton search says only what helps with such flows,
-// and what it says helps: flows that are tiny numbers fit once entered in a
-// smaller unit (the largest 1 or more); flows that differ only in their last
-// digits fit in no unit and by neither search, so only the data can be
-// checked; on other flows "Cannot find lower point" is followed by the global
-// search, which fits them. The series is the LH fixture's 30 gauged flows,
-// 388 to 3520, times a factor.
-TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
+// The LH fixture's 30 gauged flows, 1320 first.
+std::vector<double> lhFixtureFlows() {
     std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::vector<double> thirty;
     for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    return thirty;
+}
+
+// The 1-in-100 row of report.txt: the expected flood, its limits, the mean
+// and standard deviation of its log10; empty when there is none.
+std::vector<double> hundredYearRow() {
+    std::ifstream report("report.txt");
+    for (std::string line; std::getline(report, line);) {
+        std::istringstream fields(line);
+        std::string period;
+        std::vector<double> row(5);
+        if (fields >> period && period == "100.000" &&
+            fields >> row[0] >> row[1] >> row[2] >> row[3] >> row[4])
+            return row;
+    }
+    return {};
+}
+
+double hundredYearFlood() {
+    const std::vector<double> row = hundredYearRow();
+    return row.empty() ? -1.0 : row[0];
+}
+
+// Each stop of the quasi-Newton search says only what helps with such flows,
+// and what it says helps: flows that are tiny numbers, or (after a result
+// worse than the start) less than 10 apart, fit once entered in a smaller
+// unit in which the largest is at least 10 above the smallest, and give the
+// series' own result there; flows that differ only in their last digits fit
+// in no unit and by neither search, so only the data can be checked; on other
+// flows "Cannot find lower point" is followed by the global search, which
+// fits them. The series is the LH fixture's 30 gauged flows, 388 to 3520,
+// times a factor.
+TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
+    const std::vector<double> thirty = lhFixtureFlows();
     ASSERT_EQ(thirty.front(), 1320.0);
     ASSERT_EQ(thirty.back(), 865.0);
     const auto times = [](std::vector<double> flows, double factor) {
@@ -502,15 +559,18 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
     std::vector<double> sevenZeros(7, 0.0);
     sevenZeros.push_back(1e-9);
     const std::string lowerPoint = "uncmnd warning -- info = 3: Cannot find lower point&";
-    const std::string enterSmaller =
-        " are tiny numbers: enter them in a smaller unit, so that they "
-        "are larger numbers, the largest 1 or more.";
+    const std::string worse = "Modified Newton search failed. Try global probabilistic search.&";
+    const std::string smallerUnit =
+        "enter them in a smaller unit, so that they are larger numbers, the largest at least 10 "
+        "above the smallest.";
+    const std::string enterSmaller = " are tiny numbers: " + smallerUnit;
     const std::string notFitted = "not fitted";  // any message
     struct Case {
         const char* why;
         int model, search;
         std::vector<double> flows;
         std::string alert;  // empty: fitted
+        double factor = 0;  // fitted: the factor, to compare with the flows' own fit
     };
     const Case cases[] = {
         // Tiny numbers.
@@ -518,15 +578,23 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
          times(thirty, 1e-12),
          "Modified Newton search failed: the gauged flows, from 3.880000E-10 to 3.520000E-09, "
          "are too small for its steps.&Enter them in a smaller unit, so that they are larger "
-         "numbers, the largest 1 or more."},
+         "numbers, the largest at least 10 above the smallest."},
         {"Gumbel, quasi-Newton, times 1e-9: no lower point", 3, 1, times(thirty, 1e-9),
          lowerPoint + "The gauged flows, from 3.880000E-07 to 3.520000E-06," + enterSmaller},
         {"log-Pearson III, quasi-Newton, times 1e-8: no lower point", 2, 1, times(thirty, 1e-8),
          lowerPoint + "The gauged flows, from 3.880000E-06 to 3.520000E-05," + enterSmaller},
-        {"the advice taken: Gumbel, times 1e-3, the largest 3.52", 3, 1, times(thirty, 1e-3), ""},
-        {"the advice taken: log-Pearson III, times 1e-3", 2, 1, times(thirty, 1e-3), ""},
-        {"the advice taken: seven zeros and a flow of 1E-09 times 1e9", 3, 1,
-         times(sevenZeros, 1e9), ""},
+        {"GEV, quasi-Newton, times 1e-8: a result worse than the start", 4, 1, times(thirty, 1e-8),
+         worse + "The gauged flows, from 3.880000E-06 to 3.520000E-05," + enterSmaller},
+        {"GEV, quasi-Newton, times 1e-5: the same, flows less than 10 apart", 4, 1,
+         times(thirty, 1e-5),
+         worse + "The gauged flows, from 3.880000E-03 to 3.520000E-02, are less than 10 apart: " +
+             smallerUnit},
+        {"the advice taken: Gumbel, times 1e-2, the largest 31.3 above the smallest", 3, 1,
+         times(thirty, 1e-2), "", 1e-2},
+        {"the advice taken: log-Pearson III, times 1e-2", 2, 1, times(thirty, 1e-2), "", 1e-2},
+        {"the advice taken: GEV, times 1e-2", 4, 1, times(thirty, 1e-2), "", 1e-2},
+        {"the advice taken: seven zeros and a flow of 1E-09 times 1e10", 3, 1,
+         times(sevenZeros, 1e10), ""},
         // Flows that differ only in their last digits.
         {"Gumbel, quasi-Newton, five flows in the seventh digit times 100", 3, 1,
          times(five, 100.0),
@@ -546,6 +614,13 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
         const auto& shown = platform::headless::modalTexts();
         if (c.alert.empty()) {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            if (c.factor == 0) continue;
+            // The series' own result, in the unit entered: the 1-in-100 flood
+            // within the rounding of its printed digits and the search's
+            // tolerance (0.5 %; the three fits at 1 and 1e-2 agree to 0.01 %).
+            const double scaled = hundredYearFlood() / c.factor;
+            ASSERT_EQ(fitFlows(c.model, c.search, 1, thirty), 0);
+            EXPECT_NEAR(scaled, hundredYearFlood(), 0.005 * hundredYearFlood());
             continue;
         }
         EXPECT_EQ(status, 1);
@@ -562,6 +637,92 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
             ending.replace(at, 1, "\n ");
         EXPECT_TRUE(report.ends_with(" Run stopped before its results: " + ending + "\n"))
             << report;
+    }
+}
+
+// A fit whose most probable parameters (or, where the pull drove the mode
+// away, the starting values) lie outside a soft range of the model's
+// parameters by more than a negligible penalty ends with a warning naming the
+// parameter, the range and the unit that helps: its results are printed, the
+// report ends with the warning, the batch fit fails. In the unit it names the
+// flows give their own result. The series: the LH fixture's 30 flows (mean of
+// ln flow 6.84), and Back Creek with its censored records (8.64), times a
+// factor.
+TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
+    const std::vector<double> thirty = lhFixtureFlows();
+    const auto thirtyTimes = [&](int model, int search, double factor) {
+        std::vector<double> flows = thirty;
+        for (double& q : flows) q *= factor;
+        return flowsFile(model, search, 1, flows);
+    };
+    const auto backCreekTimes = [](int model, int search, double factor) {
+        return scaledFixture("backcreek_gev.nvd", model, search, factor);
+    };
+    const auto ending = [](std::string text) {
+        for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at))
+            text.replace(at, 1, "\n          ");
+        return "\n WARNING: " + text + "\n";
+    };
+    struct Case {
+        const char* why;
+        std::function<std::string(int, int, double)> file;
+        int model, search;
+        double factor;
+        std::string warning;  // empty: none, and the flows' own result
+    };
+    const Case cases[] = {
+        {"log-Pearson III, quasi-Newton, 30 flows times 1e-6: the mode's mean below -5",
+         thirtyTimes, 2, 1, 1e-6,
+         "The most probable mean of ln flow, -5.165, is below -5, where a soft range pulls the "
+         "fit: the results are biased.&Enter the flows in a unit 100 times smaller, so that they "
+         "are larger numbers."},
+        {"the unit it names", thirtyTimes, 2, 1, 1e-4, ""},
+        {"log-normal, global search, times 1e-25: the mode's mean below -50", thirtyTimes, 1, 2,
+         1e-25,
+         "The most probable mean of ln flow, -50.52, is below -50, where a soft range pulls the "
+         "fit: the results are biased.&Enter the flows in a unit 10 times smaller, so that they "
+         "are larger numbers."},
+        {"the unit it names", thirtyTimes, 1, 2, 1e-24, ""},
+        {"Gumbel, quasi-Newton, times 1e-5: a scale below 0.01, whose pull is negligible",
+         thirtyTimes, 3, 1, 1e-5, ""},
+        // The search ends at a mean of -1.6 with a skew of 3.8, where no range
+        // pulls: the flows' own moments do. The report holds asterisks too,
+        // which standard error names.
+        {"log-Pearson III, quasi-Newton, Back Creek times 1e-12: the starting values' mean",
+         backCreekTimes, 2, 1, 1e-12,
+         "The starting mean of ln flow, -18.98, is below -5, where a soft range pulls the "
+         "fit: the results are biased.&Enter the flows in a unit 10^7 times smaller, so that "
+         "they are larger numbers."},
+        {"the unit it names", backCreekTimes, 2, 1, 1e-5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int status = fitText(c.file(c.model, c.search, c.factor));
+        const auto& shown = platform::headless::modalTexts();
+        std::ifstream reportFile("report.txt");
+        const std::string report((std::istreambuf_iterator<char>(reportFile)),
+                                 std::istreambuf_iterator<char>());
+        EXPECT_NE(report.find("  AEP 1 in Y    Exp parameter"), std::string::npos);
+        if (c.warning.empty()) {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            EXPECT_EQ(report.find("WARNING"), std::string::npos);
+            // The flows' own result: the mean log10 of the 1-in-100 flood,
+            // printed to 4 decimals, as in the unit of the file (the global
+            // search's moves by 2e-4 between units).
+            const std::vector<double> scaled = hundredYearRow();
+            ASSERT_EQ(fitText(c.file(c.model, c.search, 1.0)), 0);
+            const std::vector<double> own = hundredYearRow();
+            ASSERT_EQ(scaled.size(), 5u);
+            ASSERT_EQ(own.size(), 5u);
+            EXPECT_NEAR(scaled[3] - std::log10(c.factor), own[3], 5e-4);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(shown.size(), 1u);
+        if (shown.size() != 1u) continue;
+        EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
+        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.warning));
+        EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
     }
 }
 

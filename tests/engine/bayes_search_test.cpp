@@ -143,12 +143,17 @@ TEST(BayesSearch, Statuses) {
     // Generalised Pareto: the moment start lies outside the support (its upper
     // bound is below the largest flows), where the objective is flat at 1e10
     // and the minimiser stops at once. That is a failed search, not an optimum.
+    // The line after it sends the sea levels, less than 10 apart, to a smaller
+    // unit: as generalised Pareto they fit as in mm only once they are.
     run = searchFixture("portpirie.nvd", 5, 1);
     EXPECT_EQ(run.search.iterations, 0);
     EXPECT_EQ(run.search.minObjective, 1e10);
     EXPECT_FALSE(run.search.success);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.message, "Modified Newton search failed. Try global probabilistic search.");
+    EXPECT_EQ(run.message,
+              "Modified Newton search failed. Try global probabilistic search.&The gauged flows, "
+              "from 3.570000E+00 to 4.690000E+00, are less than 10 apart: enter them in a smaller "
+              "unit, so that they are larger numbers, the largest at least 10 above the smallest.");
     // The global search finds a feasible optimum.
     run = searchFixture("portpirie.nvd", 5, 2);
     EXPECT_EQ(run.status, 0);

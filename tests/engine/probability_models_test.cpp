@@ -1,14 +1,16 @@
 #include "engine/probability_models.h"
-#include "engine/run_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"
 #include "engine/support/numeric_check.h"
@@ -724,6 +726,82 @@ TEST_F(ProbabilityModels, SetParClampsAndPenalties) {
         EXPECT_EQ(theta, c.after) << c.why;
         EXPECT_NEAR(penalty, c.penalty, 1e-12 * std::fabs(c.penalty)) << c.why;
     }
+}
+
+// The parameters outside their soft ranges are those SETPAR penalises, with
+// its penalty, and their ranges are the ones the help gives (its text with
+// runs of white space as one blank).
+TEST_F(ProbabilityModels, SoftRangeBreachesAreSetParsPenaltiesAndTheHelpsRanges) {
+    std::ifstream in(NIVRA_SOURCE_DIR "/data/Tools/Help/nivraHelp.htm");
+    std::string help;
+    for (std::string word; in >> word;) help += word + ' ';
+    ASSERT_FALSE(help.empty());
+    using P = SoftRangeParameter;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int model;
+        std::vector<double> theta;
+        std::vector<P> outside;  // empty: inside every range
+        double lo, hi;
+        const char* help;
+    };
+    const Case cases[] = {
+        {1, {-51.0, 0.0}, {P::Mean}, -50.0, 50.0, "log-normal mean of ln x from &minus;50 to 50,"},
+        {1, {3.0, -6.0}, {P::LogSd}, -5.0, 5.0, "ln s from &minus;5 to 5 (s the standard"},
+        {1, {3.0, 0.0}, {}, 0, 0, ""},
+        {2,
+         {-6.0, 0.0, 0.3},
+         {P::Mean},
+         -5.0,
+         25.0,
+         "log-Pearson III mean of ln x from &minus;5 to 25"},
+        {2, {26.0, 6.0, 0.3}, {P::Mean, P::LogSd}, -5.0, 25.0, ""},
+        {2, {3.0, 0.0, -7.0}, {P::Skew}, -5.0, 5.0, "log-Pearson III skew from &minus;5 to 5;"},
+        {2, {3.0, 0.0, 4.9}, {}, 0, 0, ""},
+        {3,
+         {0.0, std::log(0.005)},
+         {P::Scale},
+         0.01,
+         1e10,
+         "Gumbel scale from 0.01 to 10<sup>10</sup>;"},
+        {3, {0.0, std::log(2e10)}, {P::Scale}, 0.01, 1e10, ""},
+        {4,
+         {0.0, std::log(2e10), 0.1},
+         {P::Scale},
+         -inf,
+         1e10,
+         "GEV and generalised Pareto scale up to 10<sup>10</sup>."},
+        {4, {0.0, std::log(0.005), 0.1}, {}, 0, 0, ""},
+        {5, {2e10, 0.1, 0.0}, {P::Scale}, -inf, 1e10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "model " << c.model << ", theta " << c.theta[0] << ", " << c.theta[1]);
+        useModel(c.model);
+        const std::vector<double> before = c.theta;
+        const std::vector<SoftRangeBreach> breaches = softRangeBreaches(c.theta.data());
+        EXPECT_EQ(c.theta, before) << "theta unchanged";
+        std::vector<double> theta = c.theta;
+        bool infeasible = false;
+        double penalty = 0.0;
+        SETPAR(static_cast<int>(theta.size()), theta.data(), infeasible, penalty);
+        double total = 0.0;
+        std::vector<P> outside;
+        for (const SoftRangeBreach& b : breaches) {
+            outside.push_back(b.parameter);
+            total += b.penalty;
+        }
+        EXPECT_EQ(outside, c.outside);
+        EXPECT_NEAR(total, -penalty, 1e-12 * std::fabs(penalty));
+        if (c.outside.empty()) continue;
+        EXPECT_EQ(breaches[0].lo, c.lo);
+        EXPECT_EQ(breaches[0].hi, c.hi);
+        EXPECT_NE(help.find(c.help), std::string::npos) << c.help;
+    }
+    // The unit the help advises is the one the quasi-Newton stops advise.
+    EXPECT_NE(help.find("Enter the flows in a unit in which the largest gauged flow is at least "
+                        "10 above the smallest"),
+              std::string::npos);
 }
 
 TEST_F(ProbabilityModels, SetParFillsModelParameters) {

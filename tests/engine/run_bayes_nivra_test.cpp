@@ -208,11 +208,13 @@ TEST(RunBayesNivra, OutputThatCannotBeCreatedFailsTheRunFirst) {
     };
     const Case cases[] = {
         {"bayes_lognormal.nvd", base + "/no_such_folder\\report.txt", folder.file("pars.txt"),
-         "Cannot write report file " + base + "/no_such_folder/report.txt: No such file or "
-         "directory"},
+         "Cannot write report file " + base +
+             "/no_such_folder/report.txt: No such file or "
+             "directory"},
         {"bayes_lognormal.nvd", folder.file("report.txt"), base + "/Tools\\nivra_Bayes_Pars.txt",
-         "Cannot write sample file " + base + "/Tools/nivra_Bayes_Pars.txt: No such file or "
-         "directory"},
+         "Cannot write sample file " + base +
+             "/Tools/nivra_Bayes_Pars.txt: No such file or "
+             "directory"},
         {"lh_fixture.nvd", folder.file("report.txt"), base + "/folder",
          "Cannot write sample file " + base + "/folder: Is a directory"},
     };
@@ -299,8 +301,7 @@ TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.message, failure);
     const std::string report = testing_support::readWholeFile(folder.file("report.txt"));
-    EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + failure + "\n"))
-        << report;
+    EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + failure + "\n")) << report;
     EXPECT_EQ(folder.listing(), "report.txt\n") << "no sample file";
 }
 
@@ -312,8 +313,7 @@ TEST(RunBayesNivra, AReportOfARunThatFailedSaysWhy) {
 TEST(RunBayesNivra, ASampleThatCannotBeDrawnEndsWithAMessage) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
-    std::string data =
-        testing_support::readWholeFile(testing_support::fixturePath("bayes_gp.nvd"));
+    std::string data = testing_support::readWholeFile(testing_support::fixturePath("bayes_gp.nvd"));
     const std::string flow = " 0.9600000E+02    0 1964";
     ASSERT_NE(data.find(flow), std::string::npos);
     data.replace(data.find(flow), flow.size(), " 0.6900000E+05    0 1964");
@@ -343,7 +343,7 @@ TEST(RunBayesNivra, AReportThatCannotBeWrittenKeepsTheEarlierSampleFile) {
     struct Case {
         const char* fixture;
         int samples;
-        rlim_t limit;  // the sample file fits, the report does not
+        rlim_t limit;         // the sample file fits, the report does not
         const char* stop;     // the fatal stop's text before the path, or none
         const char* failure;  // the status-1 message before the path, or none
     };
@@ -360,8 +360,8 @@ TEST(RunBayesNivra, AReportThatCannotBeWrittenKeepsTheEarlierSampleFile) {
         std::string stop;
         try {
             testing_support::FileSizeLimit fullDisk(c.limit);
-            RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status,
-                          r.reportDone, r.samplingDone, r.message, report, sample, c.samples);
+            RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                          r.samplingDone, r.message, report, sample, c.samples);
         } catch (const testing_support::FatalStop& s) {
             stop = s.what();
         }
@@ -372,8 +372,7 @@ TEST(RunBayesNivra, AReportThatCannotBeWrittenKeepsTheEarlierSampleFile) {
             EXPECT_EQ(r.status, 1) << c.fixture;
             EXPECT_EQ(r.message, c.failure + report + ": File too large");
         }
-        EXPECT_EQ(testing_support::readWholeFile(sample), "an earlier sample file\n")
-            << c.fixture;
+        EXPECT_EQ(testing_support::readWholeFile(sample), "an earlier sample file\n") << c.fixture;
         EXPECT_EQ(testing_support::readWholeFile(report), "an earlier report\n") << c.fixture;
         EXPECT_EQ(folder.listing(), "r.txt\ns.txt\n") << c.fixture;
     }
@@ -406,14 +405,24 @@ TEST(RunBayesNivra, EveryStopEndsTheReportWithItsReason) {
     // support's edge, where the outcome turns on the data's last digits: with
     // 100, 95 and 80 the search ends and the approximation fails.
     const Case cases[] = {
-        {"log-Pearson III, quasi-Newton", "portpirie.nvd", {{"    4    1  0.0", "    2    1  0.0"}},
-         -1, lowerPoint},
-        {"GEV with one flow of 0", "portpirie.nvd",
-         {{" 0.3570000E+01    0 1941", " 0.0000000E+00    0 1941"}}, -1, lowerPoint},
-        {"GEV, global search", "bayes_gev_three_flows.nvd", {}, 1,
+        {"log-Pearson III, quasi-Newton",
+         "portpirie.nvd",
+         {{"    4    1  0.0", "    2    1  0.0"}},
+         -1,
+         lowerPoint},
+        {"GEV with one flow of 0",
+         "portpirie.nvd",
+         {{" 0.3570000E+01    0 1941", " 0.0000000E+00    0 1941"}},
+         -1,
+         lowerPoint},
+        {"GEV, global search",
+         "bayes_gev_three_flows.nvd",
+         {},
+         1,
          "\n\n\n\n\n Run stopped before sampling; the results above are at the starting values" +
              approximation},
-        {"log-Pearson III, quasi-Newton", "bayes_gev_three_flows.nvd",
+        {"log-Pearson III, quasi-Newton",
+         "bayes_gev_three_flows.nvd",
          {{"    4    2  0.0", "    2    1  0.0"},
           {" 0.9000000E+02    0 1961", " 0.9500000E+02    0 1961"}},
          1,
@@ -718,10 +727,11 @@ TEST(RunBayesNivra, GlobalFitsInOtherUnitsScaleTheirQuantiles) {
         std::istringstream in(gauged);
         std::string text, line;
         for (int record = 1; std::getline(in, line); ++record) {
-            if (record == 4) line = textio::fieldI(model, 5) + textio::fieldI(2, 5) + line.substr(10);
+            if (record == 4)
+                line = textio::fieldI(model, 5) + textio::fieldI(2, 5) + line.substr(10);
             if (record >= 9 && record <= 28)
-                line = textio::fieldE(std::stod(line.substr(0, 14)) * factor, 14, 7) +
-                       line.substr(14);
+                line =
+                    textio::fieldE(std::stod(line.substr(0, 14)) * factor, 14, 7) + line.substr(14);
             text += line + '\n';
         }
         const std::string name = folder.file("m" + std::to_string(model) + ".nvd");
@@ -739,8 +749,8 @@ TEST(RunBayesNivra, GlobalFitsInOtherUnitsScaleTheirQuantiles) {
         const auto asGauged = fit(model, 1.0);
         const auto far = fit(model, 1e6);
         for (int k = 0; k < CONSTANTSMOD::ReturnPeriodCount; ++k) {
-            const double error = std::hypot(far.ExpectedQuantileError[k] / 1e6,
-                                            asGauged.ExpectedQuantileError[k]);
+            const double error =
+                std::hypot(far.ExpectedQuantileError[k] / 1e6, asGauged.ExpectedQuantileError[k]);
             EXPECT_NEAR(far.ExpectedQuantile[k] / 1e6, asGauged.ExpectedQuantile[k], 4 * error)
                 << "model " << model << ", 1 in " << CONSTANTSMOD::returnPeriods[k];
             EXPECT_NEAR(far.ExpectedProbability[k], asGauged.ExpectedProbability[k], 0.002)
@@ -751,8 +761,8 @@ TEST(RunBayesNivra, GlobalFitsInOtherUnitsScaleTheirQuantiles) {
 
 // The data file of the fixture with the model and the search method of
 // record 4 set.
-std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& dataFile,
-                               int model, int search) {
+std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& dataFile, int model,
+                               int search) {
     std::istringstream in(testing_support::readWholeFile(dataFile));
     std::string text, line;
     for (int record = 1; std::getline(in, line); ++record) {
@@ -760,10 +770,70 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
             line = textio::fieldI(model, 5) + textio::fieldI(search, 5) + line.substr(10);
         text += line + '\n';
     }
-    const std::string name = folder.file("m" + std::to_string(model) + "s" +
-                                         std::to_string(search) + ".nvd");
+    const std::string name =
+        folder.file("m" + std::to_string(model) + "s" + std::to_string(search) + ".nvd");
     testing_support::writeTextFile(name, text);
     return name;
+}
+
+// The warning of a soft range follows results sampled about the most
+// probable parameters, as one warning for the range with the largest penalty
+// (the run's message holds 256 characters); results at the starting values
+// after a failed approximation, which no range pulled, carry none. Two files
+// of the fuzz corpus: extreme flows whose mode lies beyond the ranges of ln s
+// (5.878, a penalty of 7.7) and the skew (5.182, 0.33); tiny flows whose mode
+// has a mean of ln flow of -5.869, where the approximation fails.
+TEST(RunBayesNivra, ASoftRangeWarningFollowsSampledResultsOnly) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string corpus = NIVRA_TEST_SOURCE_DIR "/fuzz/corpus/whole_fit/";
+    struct Case {
+        const char* file;
+        int model, search, status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lp3_lh_log10_quantile_past_308.nvd", 2, 1, -1,
+         "The most probable ln of the standard deviation of ln flow, 5.878, is above 5, where a "
+         "soft range pulls the fit: the results are biased.&No unit changes it: check the data."},
+        {"gp_global_search_late_find.nvd", 2, 2, 1,
+         "NIVRA is unable to compute multinormal approximation to posterior distribution.&As a "
+         "result, further analysis is not possible.&Try a different search method or change "
+         "initial search parameters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Record 4's items, as free format reads them, set to the model, the
+        // search and Bayesian inference (the files' own came from fuzzing).
+        std::istringstream in(testing_support::readWholeFile(corpus + c.file));
+        std::string text, line;
+        for (int record = 1; std::getline(in, line); ++record) {
+            if (record == 4) {
+                std::istringstream items(line);
+                std::vector<std::string> item;
+                for (std::string word; items >> word;) item.push_back(word);
+                ASSERT_GE(item.size(), 5u);
+                item[0] = std::to_string(c.model);
+                item[1] = std::to_string(c.search);
+                item[3] = "1";
+                item[4] = "0";
+                line.clear();
+                for (const std::string& word : item) line += " " + word;
+            }
+            text += line + '\n';
+        }
+        const std::string data = folder.file("site.nvd");
+        testing_support::writeTextFile(data, text);
+        RunResult r;
+        RUNBAYESNIVRA(data, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                      folder.file("report.txt"), folder.file("pars.txt"), 2000);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(textio::trimRight(r.message), c.message);
+        const std::string report = testing_support::readWholeFile(folder.file("report.txt"));
+        const std::size_t warning = report.find(" WARNING: The most probable");
+        EXPECT_EQ(warning, report.rfind(" WARNING: ")) << "one warning at most";
+        EXPECT_EQ(warning != std::string::npos, c.status == -1) << report;
+    }
 }
 
 // The Big Sandy series as log-Pearson III with its 37 years below 18000 ft3/s
@@ -787,10 +857,10 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
         for (const char* fixture : {"big_sandy_one_record.nvd", "big_sandy_three_records.nvd",
                                     "big_sandy_four_records.nvd"}) {
             RunResult r;
-            RUNBAYESNIVRA(withModelAndSearch(folder, testing_support::fixturePath(fixture), 2,
-                                             search),
-                          100000.0, r.status, r.reportDone, r.samplingDone, r.message,
-                          folder.file("r.txt"), folder.file("s.txt"));
+            RUNBAYESNIVRA(
+                withModelAndSearch(folder, testing_support::fixturePath(fixture), 2, search),
+                100000.0, r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                folder.file("s.txt"));
             ASSERT_EQ(r.status, 0) << fixture << ", search " << search << ": " << r.message;
             const auto& col = POSTERIORMOD::returnPeriodColumns;
             const double q100 = col.QuantileAtPosteriorMean[k100];
@@ -1023,8 +1093,8 @@ TEST(RunBayesNivraDeathTest, ATrapAfterSamplingKeepsTheEarlierFiles) {
                 if (text == "Ranking to get confidence limits") std::raise(SIGFPE);
             });
             RunResult r;
-            RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0,
-                          r.status, r.reportDone, r.samplingDone, r.message, report, sample, 200);
+            RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, r.status,
+                          r.reportDone, r.samplingDone, r.message, report, sample, 200);
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGFPE), "");

@@ -31,3 +31,10 @@ struct MostProbableSearch {
 bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& report,
                                   MostProbableSearch& search, int& errorStatus,
                                   std::string& message);
+
+// After sampling about the most probable parameters: a run warning when they
+// lie outside a soft range of the model by more than a negligible penalty, or
+// when the starting values (the flows' own moments) do and the mode, which the
+// pull may have driven far from the flows, does not. It names the parameter,
+// the range and the unit that brings the flows inside, or says none does.
+void warnOfSoftRanges(const MostProbableSearch& search);

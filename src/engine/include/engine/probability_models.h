@@ -33,17 +33,17 @@
 #include <vector>
 
 struct ModelParameters {
-    double logFlow = 0;        // ln x of the flow whose support was tested last
-    double gammaShape = 0;     // alpha = 4/g^2
-    double gammaRate = 0;      // beta = 2/(s g), negative for negative skew
-    double gammaLocation = 0;  // xi = m - alpha/beta, the bound of ln x
+    double logFlow = 0;               // ln x of the flow whose support was tested last
+    double gammaShape = 0;            // alpha = 4/g^2
+    double gammaRate = 0;             // beta = 2/(s g), negative for negative skew
+    double gammaLocation = 0;         // xi = m - alpha/beta, the bound of ln x
     double gammaOffsetScale = 0;      // g/(2 s): z = alpha (1 + (ln x - m) g/(2 s))
     double gammaDensityConstant = 0;  // -ln sqrt(2 pi) - ln s - R(alpha), for alpha > 5
-    double sd = 0;             // s
-    double location = 0;       // tau
-    double scale = 0;          // a
-    double logScale = 0;       // ln a before the clamp
-    double shape = 0;          // k
+    double sd = 0;                    // s
+    double location = 0;              // tau
+    double scale = 0;                 // a
+    double logScale = 0;              // ln a before the clamp
+    double shape = 0;                 // k
 };
 
 // The parameters of the last vector given to SETPAR.
@@ -55,6 +55,19 @@ void resetModelParameters();
 // clamp theta in place; subtracts soft penalties from penalty. infeasible is
 // set true for an unusable vector (the caller passes it false).
 void SETPAR(int npar, double* theta, bool& infeasible, double& penalty);
+// A parameter of a search vector outside its soft range, where SETPAR lowers
+// the log-posterior by 10 d^2, d its distance from the range. Scale is the
+// scale itself (models 3 to 5); the others are of ln x (models 1 and 2).
+enum class SoftRangeParameter { Mean, LogSd, Skew, Scale };
+struct SoftRangeBreach {
+    SoftRangeParameter parameter;
+    double value;
+    double lo, hi;   // the range; -infinity where it has no lower end
+    double penalty;  // 10 d^2, the amount SETPAR takes off
+};
+// The parameters of theta outside their soft ranges, under the current model;
+// theta is not changed.
+std::vector<SoftRangeBreach> softRangeBreaches(const double* theta);
 // ln f(x) under modelParameters; ok false where the standardised flow
 // (x - tau)/a of models 3 to 5 does not exist: a scale that is not positive, or
 // one so small that the quotient passes the range of a double.
