@@ -142,8 +142,8 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
     }
     for (int i = 0; i < npar; ++i) {
         for (int k = 0; k < i; ++k) {
-            // Replicates of flows far below any real site's spread so little
-            // that the product of two standard deviations underflows to 0.
+            // The replicates of flows far smaller than any site records
+            // spread so little that this product underflows to 0.
             if (!(sd[i] * sd[k] > 0.0)) {
                 status = 2;
                 message = "Bootstrapped parameters without a spread to correlate";

@@ -367,7 +367,8 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     ParameterSpread spread;
     GETPARCOV(model, spread.mean, spread.sd, spread.corr, status, message);
     if (status != 0) {
-        // Only flows far below any real site's leave the replicates no spread.
+        // Only flows far smaller than any site records leave the replicates
+        // no spread to correlate.
         if (status == 2) {
             const auto [smallest, largest] = std::minmax_element(flows.begin(), flows.begin() + n);
             message = engine::flowsTooSmallText("LH moments: the", *smallest, *largest);

@@ -565,13 +565,13 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
     }
 }
 
-// Flows far below any a site records stopped the program on a floating-point
-// fault (exit 70): a Bayesian fit of the Gumbel, GEV and generalised Pareto
-// on the cube of their spread in its starting skew, an LH-moment fit of them
-// on the correlations of its bootstrap. Each fit of such flows now ends with
-// exit 1 and the unit that helps, which its report ends with too; the log
-// models fitted by LH moments, in logs, still fit them. The series is the LH
-// fixture's 30 gauged flows, 388 to 3520, times a factor.
+// Flows far smaller than any recorded at a site stopped the program on a
+// floating-point fault (exit 70): a Bayesian fit of the Gumbel, GEV and
+// generalised Pareto on the cube of their spread in its starting skew, an
+// LH-moment fit of them on the correlations of its bootstrap. Each fit of such
+// flows now ends with exit 1 and the unit that helps, which its report ends
+// with too; the log models fitted by LH moments, in logs, still fit them. The
+// series is the LH fixture's 30 gauged flows, 388 to 3520, times a factor.
 TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
     std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
     std::vector<std::string> lines;

@@ -381,14 +381,14 @@ TEST(LhFit, RefusesFewerThanTwoReplicates) {
     EXPECT_EQ(message, "At least 2 bootstrap replicates are needed");
 }
 
-// The bootstrap of flows far below any a site records spreads so little that
-// the product of two parameters' standard deviations underflows to 0, whose
-// correlation was 0/0 (a floating-point stop, from about 1e-162): the fit ends
-// there with the report so far and the unit that helps, keeping no sample
-// file. Times 1e-150 the products stay within the doubles, and what does not
-// depend on the unit (the correlations, the shape, the chosen shift) is as the
-// fit of the flows themselves gives it. The fixture's 30 gauged flows, 388 to
-// 3520, times a factor.
+// The bootstrap of flows far smaller than any recorded at a site spreads so
+// little that the product of two parameters' standard deviations underflows
+// to 0, whose correlation was 0/0 (a floating-point stop, from about 1e-162):
+// the fit ends there with the report so far and the unit that helps, keeping
+// no sample file. Times 1e-150 the products stay within the doubles, and what
+// does not depend on the unit (the correlations, the shape, the chosen shift)
+// is as the fit of the flows themselves gives it. The fixture's 30 gauged
+// flows, 388 to 3520, times a factor.
 TEST(LhFit, FlowsTooSmallForTheBootstrapSayWhichUnitHelps) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -410,7 +410,8 @@ TEST(LhFit, FlowsTooSmallForTheBootstrapSayWhichUnitHelps) {
         "LH moments: the gauged flows, from 3.880000E-168 to 3.520000E-167, are too small to be "
         "fitted: enter them in a smaller unit, so that they are larger numbers, the largest 1 or "
         "more.";
-    // The parameters' block from its shape row on, and the correlations.
+    // What the report's parameters owe nothing to the unit: the shift line,
+    // the shape row and the correlations of location and scale.
     const auto unitFree = [](const std::string& report) {
         std::istringstream in(report);
         std::string kept;

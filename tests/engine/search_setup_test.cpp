@@ -248,10 +248,11 @@ TEST(StartingValues, EqualFlowsAndAnEmptyParetoSampleAreRefused) {
     estimates();
 }
 
-// Flows far below any a site records end the fit before its starting values,
-// saying which unit helps: no search fitted flows this small, and from about
-// 1e-107 the cube of their spread in the skew underflowed to 0 (0/0, a
-// floating-point stop). Below the bound by their size, zero flows aside.
+// Flows far smaller than any recorded at a site end the fit before its
+// starting values, saying which unit helps: no search fitted flows this small,
+// and from about 1e-107 the cube of their spread in the skew underflowed to 0
+// (0/0, a floating-point stop). A flow counts by its size; the log models'
+// zero flows do not count.
 TEST(StartingValues, FlowsTooSmallToFitEndTheFitWithTheUnitThatHelps) {
     ScopedEngineSeam seam;
     const auto tooSmall = [](const char* range) {
