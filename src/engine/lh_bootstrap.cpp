@@ -141,7 +141,16 @@ void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd
         sd[i] = std::sqrt(c[i][i]);
     }
     for (int i = 0; i < npar; ++i) {
-        for (int k = 0; k < i; ++k) corr[i][k] = corr[k][i] = c[i][k] / (sd[i] * sd[k]);
+        for (int k = 0; k < i; ++k) {
+            // The replicates of flows far smaller than any site records
+            // spread so little that this product underflows to 0.
+            if (!(sd[i] * sd[k] > 0.0)) {
+                status = 2;
+                message = "Bootstrapped parameters without a spread to correlate";
+                return;
+            }
+            corr[i][k] = corr[k][i] = c[i][k] / (sd[i] * sd[k]);
+        }
         corr[i][i] = 1.0;
     }
 }

@@ -13,8 +13,12 @@
 //   flows equal, too few flows for the shift, the largest flows equal, an LH
 //   skewness no model of the kind has, for the best shift no shift from 0 to
 //   4 that can be fitted; and fewer than 2 replicates), and so
-//   does an output file that cannot be opened; the method's internal
-//   failures are fatal with their "f-" texts.
+//   does an output file that cannot be opened; a bootstrap whose replicates
+//   spread too little to be correlated (the Gumbel, GEV and generalised
+//   Pareto fitted to flows below about 1e-160) returns status 1 with the
+//   report so far and the text of flows too small to be fitted
+//   (tiny_flows.h); the method's internal failures are fatal with their "f-"
+//   texts.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -31,6 +35,7 @@
 #include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/shared_work.h"
+#include "engine/tiny_flows.h"
 #include "engine/ui_seam.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -251,13 +256,17 @@ void writeRankedFlows(std::ostream& out, std::span<const double> sorted,
     engine_run::checkReportTable("L moments");
 }
 
-// The fitted parameters beside the bootstrap's means, standard deviations and
-// correlations.
-void writeParameters(std::ostream& out, int model, int& status, std::string& message) {
-    const int npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
+// The bootstrap's means, standard deviations and correlations of the
+// parameters.
+struct ParameterSpread {
     std::array<double, 3> mean{}, sd{};
     std::array<std::array<double, 3>, 3> corr{};
-    GETPARCOV(model, mean, sd, corr, status, message);
+};
+
+// The fitted parameters beside the bootstrap's spread.
+void writeParameters(std::ostream& out, int model, const ParameterSpread& spread) {
+    const int npar = NIVRAMODELMOD::ProbabilityModelTable[model - 1].parameterCount;
+    const auto& [mean, sd, corr] = spread;
     const ModelReportText& text = reportText[model - 1];
     textio::writeRecord(out, "(/,/,A,/,A,/,70('-'))",
                         {text.title, "Parameter        LH      Mean   Std dev   Correlation"});
@@ -342,17 +351,33 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
     engine_run::checkReportTable("L moment shift");
     writeRankedFlows(out, sorted, probability, n);
 
+    // The report so far, as after any failure, saying why it stops there.
+    const auto stopHere = [&] {
+        engine_run::writeRunStopped(out, message);
+        engine_run::closeReportChecks(out);
+        (void)report.commit();
+    };
     std::optional<engine_run::ResultFile> sampleFile;
     BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
               message, sampleFile);
     if (status != 0) {
-        // The report so far, as after any failure, saying why it stops there.
-        engine_run::writeRunStopped(out, message);
-        engine_run::closeReportChecks(out);
-        (void)report.commit();
+        stopHere();
         return;
     }
-    writeParameters(out, model, status, message);
+    ParameterSpread spread;
+    GETPARCOV(model, spread.mean, spread.sd, spread.corr, status, message);
+    if (status != 0) {
+        // Only flows far smaller than any site records leave the replicates
+        // no spread to correlate.
+        if (status == 2) {
+            const auto [smallest, largest] = std::minmax_element(flows.begin(), flows.begin() + n);
+            message = engine::flowsTooSmallText("LH moments: the", *smallest, *largest);
+        }
+        status = 1;
+        stopHere();
+        return;
+    }
+    writeParameters(out, model, spread);
     writeQuantiles(out, model, logModel, status, message);
 
     engine_run::closeReportChecks(out);

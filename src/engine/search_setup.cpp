@@ -11,6 +11,7 @@
 #include "engine/safe_arithmetic.h"
 #include "engine/shell_sorts.h"
 #include "engine/statistical_functions.h"
+#include "engine/tiny_flows.h"
 #include "engine/ui_seam.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
@@ -26,6 +27,21 @@ double smallestGauged() {
     double smallest = DBL_MAX;
     for (int i = 0; i < data.gaugedCount; ++i) smallest = std::fmin(smallest, data.gauged[i]);
     return smallest;
+}
+
+// Gauged flows whose largest in size (for the log models, the largest above
+// zero) is below what the fit takes; three or more equal flows have their own
+// message.
+bool tooSmallToFit(bool logModel) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int n = data.gaugedCount;
+    if (n < 1) return false;
+    // The flows are sorted, the largest first.
+    const double largest = data.gauged[0];
+    const double smallest = data.gauged[n - 1];
+    if (n >= 3 && largest == smallest) return false;
+    const double size = logModel ? largest : std::fmax(std::fabs(largest), std::fabs(smallest));
+    return size > 0.0 && size < engine::SmallestBayesianFlowSize;
 }
 
 }  // namespace
@@ -145,9 +161,14 @@ void GETINITIALESTIMATES(int& npar, double* first, double* second, int& status,
         message = "The generalised Pareto needs at least one gauged flow";
         return;
     }
-    double mean = 3.0, sd = 1.0, skew = -0.1;
     // The log models take the moments of the logs of the flows above zero.
     const bool logModel = NIVRAMODELMOD::isLogModel(model);
+    if (tooSmallToFit(logModel)) {
+        status = 1;
+        message = engine::flowsTooSmallText("The", data.gauged[n - 1], data.gauged[0]);
+        return;
+    }
+    double mean = 3.0, sd = 1.0, skew = -0.1;
     if (n >= 3) {
         MOMENTS(data.gauged.data(), n, mean, sd, skew, logModel, data.zeroFlowThreshold);
         // Equal flows give no scale to start from (and 0/0 for the skew and the

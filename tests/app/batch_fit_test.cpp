@@ -723,6 +723,76 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
         EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.warning));
         EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
+
+// Flows far smaller than any recorded at a site stopped the program on a
+// floating-point fault (exit 70): a Bayesian fit of the Gumbel, GEV and
+// generalised Pareto on the cube of their spread in its starting skew, an
+// LH-moment fit of them on the correlations of its bootstrap. Each fit of such
+// flows now ends with exit 1 and the unit that helps, which its report ends
+// with too; the log models fitted by LH moments, in logs, still fit them. The
+// series is the LH fixture's 30 gauged flows, 388 to 3520, times a factor.
+TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
+    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<double> thirty;
+    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    ASSERT_EQ(thirty.front(), 1320.0);
+    const auto times = [](std::vector<double> flows, double factor) {
+        for (double& q : flows) q *= factor;
+        return flows;
+    };
+    const std::string tooSmall =
+        " are too small to be fitted: enter them in a smaller unit, so that they are larger "
+        "numbers, the largest at least 10 above the smallest.";
+    const std::string notThisText = "any other";  // not fitted, and not for their size
+    struct Case {
+        const char* why;
+        int model, search, inference;
+        std::vector<double> flows;
+        std::string alert;  // empty: fitted
+    };
+    const Case cases[] = {
+        {"Gumbel, quasi-Newton, times 1e-120", 3, 1, 1, times(thirty, 1e-120),
+         "The gauged flows, from 3.880000E-118 to 3.520000E-117," + tooSmall},
+        {"GEV, global search, times 1e-120", 4, 2, 1, times(thirty, 1e-120),
+         "The gauged flows, from 3.880000E-118 to 3.520000E-117," + tooSmall},
+        {"generalised Pareto, quasi-Newton, times 1e-300", 5, 1, 1, times(thirty, 1e-300),
+         "The gauged flows, from 3.880000E-298 to 3.520000E-297," + tooSmall},
+        // Below 1.5e-154 their logarithms were all one number: "equal".
+        {"log-normal, global search, times 1e-200", 1, 2, 1, times(thirty, 1e-200),
+         "The gauged flows, from 3.880000E-198 to 3.520000E-197," + tooSmall},
+        {"GEV, LH moments, the best shift, times 1e-170", 4, 1, 2, times(thirty, 1e-170),
+         "LH moments: the gauged flows, from 3.880000E-168 to 3.520000E-167," + tooSmall},
+        {"generalised Pareto, LH moments, times 1e-300", 5, 1, 2, times(thirty, 1e-300),
+         "LH moments: the gauged flows, from 3.880000E-298 to 3.520000E-297," + tooSmall},
+        {"log-Pearson III, LH moments, times 1e-300", 2, 1, 2, times(thirty, 1e-300), ""},
+        {"Gumbel, quasi-Newton, times 1e-50: the largest above the bound", 3, 1, 1,
+         times(thirty, 1e-50), notThisText},
+        {"the advice taken: GEV, LH moments, times 1e-170 in a unit 1e170 times smaller", 4, 1, 2,
+         times(times(thirty, 1e-170), 1e170), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int status = fitFlows(c.model, c.search, c.inference, c.flows);
+        const auto& shown = platform::headless::modalTexts();
+        if (c.alert.empty()) {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        if (c.alert == notThisText) {
+            EXPECT_EQ(shown[0].find("too small to be fitted"), std::string::npos) << shown[0];
+            continue;
+        }
+        EXPECT_LE(c.alert.size(), 256u) << "the run would cut the text";
+        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
+        std::ifstream reportFile("report.txt");
+        const std::string report((std::istreambuf_iterator<char>(reportFile)),
+                                 std::istreambuf_iterator<char>());
+        EXPECT_TRUE(report.ends_with(" Run stopped before its results: " + c.alert + "\n"))
+            << report;
     }
 }
 

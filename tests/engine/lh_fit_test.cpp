@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/golden.h"
@@ -377,6 +379,96 @@ TEST(LhFit, RefusesFewerThanTwoReplicates) {
     GEVLHMOMENTS::BOOTSTRAP(30, 0, 1, 3, {100.0, 30.0, 0.0}, "", status, message, noFile);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(message, "At least 2 bootstrap replicates are needed");
+}
+
+// The bootstrap of flows far smaller than any recorded at a site spreads so
+// little that the product of two parameters' standard deviations underflows
+// to 0, whose correlation was 0/0 (a floating-point stop, from about 1e-162):
+// the fit ends there with the report so far and the unit that helps, keeping
+// no sample file. Times 1e-150 the products stay within the doubles, and what
+// does not depend on the unit (the correlations, the shape, the chosen shift)
+// is as the fit of the flows themselves gives it. The fixture's 30 gauged
+// flows, 388 to 3520, times a factor.
+TEST(LhFit, FlowsTooSmallForTheBootstrapSayWhichUnitHelps) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    std::vector<double> thirty;
+    for (const auto& line : fixtureLines()) {
+        double value = 0;
+        int excluded = 0, year = 0;
+        if (std::sscanf(line.c_str(), "%lf %d %d", &value, &excluded, &year) == 3 && year > 1900 &&
+            excluded == 0)
+            thirty.push_back(value);
+    }
+    ASSERT_EQ(thirty.size(), 30u);
+    const auto times = [&](double factor) {
+        std::vector<double> flows = thirty;
+        for (double& q : flows) q *= factor;
+        return flows;
+    };
+    const std::string tooSmall =
+        "LH moments: the gauged flows, from 3.880000E-168 to 3.520000E-167, are too small to be "
+        "fitted: enter them in a smaller unit, so that they are larger numbers, the largest 1 or "
+        "more.";
+    // What the report's parameters owe nothing to the unit: the shift line,
+    // the shape row and the correlations of location and scale.
+    const auto unitFree = [](const std::string& report) {
+        std::istringstream in(report);
+        std::string kept;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("Optimized") || line.starts_with("Nominated") ||
+                line.starts_with("        k"))
+                kept += line + "\n";
+            else if (line.size() > 40 &&
+                     (line.starts_with("      tau") || line.starts_with("        a") ||
+                      line.starts_with("     beta")))
+                kept += line.substr(40) + "\n";
+        }
+        return kept;
+    };
+    for (const auto& [model, shift] : {std::pair{3, 0}, std::pair{4, -1}, std::pair{5, 0}}) {
+        SCOPED_TRACE(model);
+        const std::string data = folder.file("tiny.nvd"), report = folder.file("r.txt"),
+                          sample = folder.file("p.txt");
+        const std::vector<double> tiny = times(1e-170);
+        writeDataFile(data, model, shift, &tiny);
+        std::filesystem::remove(sample);
+        const FitResult r = runFile(data, report, sample, 200);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, tooSmall);
+        EXPECT_TRUE(testing_support::readWholeFile(report).ends_with(
+            " Run stopped before its results: " + tooSmall + "\n"));
+        EXPECT_FALSE(std::filesystem::exists(sample));
+
+        std::string shown[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<double> flows = times(i == 0 ? 1.0 : 1e-150);
+            writeDataFile(data, model, shift, &flows);
+            EXPECT_EQ(runFile(data, report, sample, 200).status, 0);
+            shown[i] = unitFree(testing_support::readWholeFile(report));
+        }
+        EXPECT_EQ(shown[1], shown[0]);
+        EXPECT_NE(shown[0].find("1.000"), std::string::npos);
+    }
+
+    // The statistics on their own: the replicates of the limits test above in
+    // a unit 1e170 times larger.
+    auto& st = GEVLHMOMENTS::state;
+    st.haveReplicates = true;
+    st.replicateCount = 10;
+    st.replicates.assign(30, 0.0);
+    for (int j = 0; j < 10; ++j) {
+        st.replicates[3 * j] = (100.0 + 7 * ((j * 3) % 10)) * 1e-170;
+        st.replicates[3 * j + 1] = (30.0 + ((j * 3) % 10)) * 1e-170;
+    }
+    std::array<double, 3> mean{}, sd{};
+    std::array<std::array<double, 3>, 3> corr{};
+    int status = 0;
+    std::string message;
+    GEVLHMOMENTS::GETPARCOV(3, mean, sd, corr, status, message);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(message, "Bootstrapped parameters without a spread to correlate");
+    st.haveReplicates = false;
 }
 
 TEST(LhFit, UnwritableOutputFilesReturnAStatus) {

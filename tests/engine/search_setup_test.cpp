@@ -248,6 +248,71 @@ TEST(StartingValues, EqualFlowsAndAnEmptyParetoSampleAreRefused) {
     estimates();
 }
 
+// Flows far smaller than any recorded at a site end the fit before its
+// starting values, saying which unit helps: no search fitted flows this small,
+// and from about 1e-107 the cube of their spread in the skew underflowed to 0
+// (0/0, a floating-point stop). A flow counts by its size; the log models'
+// zero flows do not count.
+TEST(StartingValues, FlowsTooSmallToFitEndTheFitWithTheUnitThatHelps) {
+    ScopedEngineSeam seam;
+    const auto tooSmall = [](const char* range) {
+        return std::string("The gauged flows, from ") + range +
+               ", are too small to be fitted: enter them in a smaller unit, so that they are "
+               "larger numbers, the largest 1 or more.";
+    };
+    const std::vector<double> tiny = {3e-120, 1e-120, 2e-120};
+    struct Row {
+        const char* why;
+        int model;
+        std::vector<double> flows;
+        double zeroThreshold;
+        std::string text;  // empty: the fit starts
+    };
+    const Row rows[] = {
+        {"Gumbel", 3, tiny, -1e100, tooSmall("1.000000E-120 to 3.000000E-120")},
+        {"GEV", 4, tiny, -1e100, tooSmall("1.000000E-120 to 3.000000E-120")},
+        {"generalised Pareto", 5, tiny, -1e100, tooSmall("1.000000E-120 to 3.000000E-120")},
+        {"negative flows, by their size",
+         3,
+         {-3e-120, -1e-120, -2e-120},
+         -1e100,
+         tooSmall("-3.000000E-120 to -1.000000E-120")},
+        {"log-normal, two zero flows aside",
+         1,
+         {0.0, 0.0, 3e-60, 1e-60, 2e-60},
+         0.0,
+         tooSmall("0.000000E+00 to 3.000000E-60")},
+        {"log-Pearson III, one flow", 2, {5e-200}, 0.0, tooSmall("5.000000E-200 to 5.000000E-200")},
+        {"the largest just below the bound",
+         3,
+         {9.9e-51, 5e-51, 2e-51},
+         -1e100,
+         tooSmall("2.000000E-51 to 9.900000E-51")},
+        {"the largest at the bound", 3, {1e-50, 5e-51, 2e-51}, -1e100, ""},
+        {"one flow of 1 among tiny ones", 4, {1.0, 1e-200, 1e-250, 1e-300}, -1e100, ""},
+        {"three equal tiny flows",
+         3,
+         {1e-120, 1e-120, 1e-120},
+         -1e100,
+         "All gauged flows are equal, so no model can be fitted"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        setGauged(r.model, r.flows, r.zeroThreshold);
+        if (r.text.empty()) {
+            estimates();
+            continue;
+        }
+        int status = 0;
+        std::string message = "OK";
+        SCANZEROFLOWS(status, message);
+        Start s;
+        GETINITIALESTIMATES(s.npar, s.first, s.second, status, message);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(message, r.text);
+    }
+}
+
 TEST(StartingValues, SearchBox) {
     ScopedEngineSeam seam;
     auto& box = NIVRACONMOD::searchSetup;

@@ -114,7 +114,10 @@ void BOOTSTRAP(int n, int shift, int replicateCount, int model, const LhParamete
                std::optional<engine_run::ResultFile>& sampleFile);
 
 // Replicate means, standard deviations and correlations of the model's
-// parameters; status 1 "No bootstrapped parameters" without replicates.
+// parameters; status 1 "No bootstrapped parameters" without replicates;
+// status 2 "Bootstrapped parameters without a spread to correlate" when the
+// product of two standard deviations is 0 (the replicates of flows below
+// about 1e-160, whose spread underflows), the correlations then unset.
 void GETPARCOV(int model, std::array<double, 3>& mean, std::array<double, 3>& sd,
                std::array<std::array<double, 3>, 3>& corr, int& status, std::string& message);
 

@@ -14,7 +14,12 @@
 //   Status 1 with "Due to high error CV incremental error model must be
 //   log-normal" when a CV above 0.3 meets the normal error model; status 1
 //   with "All gauged flows are equal, so no model can be fitted" ("... above
-//   zero ..." for the log models) when three or more flows have no spread.
+//   zero ..." for the log models) when three or more flows have no spread;
+//   status 1 with "The gauged flows, from X to Y, are too small to be fitted:
+//   enter them in a smaller unit, so that they are larger numbers, the
+//   largest 1 or more." when the flows (for the log models, those above
+//   zero) are all below engine::SmallestBayesianFlowSize in size
+//   (tiny_flows.h), unless three or more are equal.
 #pragma once
 
 #include <array>

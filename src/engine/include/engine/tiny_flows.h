@@ -1,0 +1,24 @@
+// Gauged flows too small for a fit: the smallest the Bayesian fit takes, and
+// the words both fits end with on smaller ones, which say which unit helps.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The Bayesian fit takes gauged flows (for the log models, those above zero)
+// whose largest in size is at least this. Measured on the examples and test
+// series scaled down: neither search fitted flows whose largest was below 1e-8
+// under the Gumbel, GEV, generalised Pareto and log-Pearson III models, nor
+// below 1e-30 under the log-normal; from about 1e-107 (1e-93 for flows that
+// differ only in their last digits) the cube of their spread underflows in
+// the starting skew of the first three, and a log-Pearson III search of flows
+// near 1e-80 with a censored record stopped on an overflow.
+inline constexpr double SmallestBayesianFlowSize = 1e-50;
+
+// "<lead> gauged flows, from X to Y, are too small to be fitted: enter them in
+// a smaller unit, so that they are larger numbers, the largest 1 or more."
+std::string flowsTooSmallText(std::string_view lead, double smallest, double largest);
+
+}  // namespace engine
