@@ -10,7 +10,7 @@ std::string flowsTooSmallText(std::string_view lead, double smallest, double lar
     std::snprintf(range, sizeof range, " gauged flows, from %.6E to %.6E,", smallest, largest);
     return std::string(lead) + range +
            " are too small to be fitted: enter them in a smaller unit, so that they are larger "
-           "numbers, the largest 1 or more.";
+           "numbers, the largest at least 10 above the smallest.";
 }
 
 }  // namespace engine

@@ -258,7 +258,7 @@ TEST(StartingValues, FlowsTooSmallToFitEndTheFitWithTheUnitThatHelps) {
     const auto tooSmall = [](const char* range) {
         return std::string("The gauged flows, from ") + range +
                ", are too small to be fitted: enter them in a smaller unit, so that they are "
-               "larger numbers, the largest 1 or more.";
+               "larger numbers, the largest at least 10 above the smallest.";
     };
     const std::vector<double> tiny = {3e-120, 1e-120, 2e-120};
     struct Row {

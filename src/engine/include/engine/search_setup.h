@@ -17,7 +17,7 @@
 //   zero ..." for the log models) when three or more flows have no spread;
 //   status 1 with "The gauged flows, from X to Y, are too small to be fitted:
 //   enter them in a smaller unit, so that they are larger numbers, the
-//   largest 1 or more." when the flows (for the log models, those above
+//   largest at least 10 above the smallest." when the flows (for the log models, those above
 //   zero) are all below engine::SmallestBayesianFlowSize in size
 //   (tiny_flows.h), unless three or more are equal.
 #pragma once

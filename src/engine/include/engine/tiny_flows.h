@@ -18,7 +18,8 @@ namespace engine {
 inline constexpr double SmallestBayesianFlowSize = 1e-50;
 
 // "<lead> gauged flows, from X to Y, are too small to be fitted: enter them in
-// a smaller unit, so that they are larger numbers, the largest 1 or more."
+// a smaller unit, so that they are larger numbers, the largest at least 10
+// above the smallest."
 std::string flowsTooSmallText(std::string_view lead, double smallest, double largest);
 
 }  // namespace engine
