@@ -723,6 +723,8 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
         EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.warning));
         EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
+    }
+}
 
 // Flows far smaller than any recorded at a site stopped the program on a
 // floating-point fault (exit 70): a Bayesian fit of the Gumbel, GEV and
