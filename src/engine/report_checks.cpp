@@ -74,19 +74,30 @@ const std::vector<std::string>& runWarnings() {
 
 void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message) {
     if (warnings().empty()) return;
-    std::string joined;
     for (const std::string& warning : warnings()) {
         // Its lines under the first, as the report's other warnings stand.
         std::string text = warning;
         for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at))
             text.replace(at, 1, "\n          ");
         report << "\n WARNING: " << text << '\n';
-        joined += (joined.empty() ? "" : "&") + warning;
     }
     if (errorStatus > 0) return;
     if (errorStatus == 0) message.clear();
-    const std::string held(textio::trimRight(message));
-    message = held.empty() ? joined : held + "&" + joined;
+    // The run's message holds whole warnings only, as many as its length
+    // takes; the report holds them all.
+    std::string joined(textio::trimRight(message));
+    const std::string_view more = "&More warnings at the end of the report.";
+    for (std::size_t i = 0; i < warnings().size(); ++i) {
+        const std::string& warning = warnings()[i];
+        const std::size_t room = kRunMessageLength - (i + 1 < warnings().size() ? more.size() : 0);
+        const std::size_t length = joined.size() + (joined.empty() ? 0 : 1) + warning.size();
+        if (length > room && !joined.empty()) {
+            joined += more;
+            break;
+        }
+        joined += (joined.empty() ? "" : "&") + warning;
+    }
+    message = joined;
     errorStatus = -1;
 }
 

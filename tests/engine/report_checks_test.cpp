@@ -47,6 +47,21 @@ TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
     }
 }
 
+TEST(RunWarnings, TheMessageHoldsWholeWarningsOnly) {
+    const std::string first(150, 'a'), second(150, 'b');
+    engine_run::startReportChecks();
+    engine_run::addRunWarning(first);
+    engine_run::addRunWarning(second);
+    std::ostringstream report;
+    int status = 0;
+    std::string message = "OK";
+    engine_run::closeRunWarnings(report, status, message);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(message, first + "&More warnings at the end of the report.");
+    EXPECT_LE(message.size(), engine_run::kRunMessageLength);
+    EXPECT_NE(report.str().find(second), std::string::npos);
+}
+
 TEST(RunWarnings, NoneLeaveTheRunAsItWas) {
     engine_run::addRunWarning("left from an earlier run");
     engine_run::startReportChecks();

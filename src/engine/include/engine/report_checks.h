@@ -4,6 +4,7 @@
 // to one named check: its table, or the block of lines it stands in.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -34,10 +35,15 @@ void addRunWarning(std::string text);
 // The warnings of the run so far, in the order they were added.
 const std::vector<std::string>& runWarnings();
 
+// The length of a run's message, which callers hold.
+inline constexpr std::size_t kRunMessageLength = 256;
+
 // At the end of a report whose results were written: each warning as a
 // closing record. When there is any, a status of 0 or -1 becomes -1 and the
 // message takes the warnings after any warning it held, one after the other
-// ("&" between them); a failure's status and message stay.
+// ("&" between them), whole: those that would pass kRunMessageLength give
+// way to "More warnings at the end of the report."; a failure's status and
+// message stay.
 void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message);
 
 // The closing record of a report whose run stopped before its results.
