@@ -207,6 +207,26 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r, const ReportRun& 
     engine_run::checkReportTable("zero flows");
 }
 
+// How many equally weighted draws the importance sample is worth, and where
+// its proposal came from.
+void writeSamplingSummary(std::ostream& out) {
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    std::string source;
+    switch (summary.proposal) {
+        case POSTERIORMOD::ProposalSource::Hessian:
+            source = "the Hessian's";
+            break;
+        case POSTERIORMOD::ProposalSource::Conservative:
+            source = "the bootstrap's (conservative)";
+            break;
+        case POSTERIORMOD::ProposalSource::Refined:
+            source = "refined from the sample," + fieldI(summary.passes, 3) + " passes";
+            break;
+    }
+    line(out, " Effective sample size" + fieldF(summary.effectiveSize, 10, 1) + " of" +
+                  fieldI(summary.draws, 7) + " draws; proposal covariance: " + source);
+}
+
 // The posterior moments of the sample, or why there are no limits.
 void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const ReportTables& t) {
     const int npar = r.npar;
@@ -223,8 +243,9 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
             row += fieldF(1.0, 7, 3);
             line(out, row);
         }
-        engine_run::checkReportTable("Summary of Posterior Moments from Importance Sampling");
         line(out, dashes(78));
+        writeSamplingSummary(out);
+        engine_run::checkReportTable("Summary of Posterior Moments from Importance Sampling");
         line(out,
              " Note: Posterior expected parameters are the most accurate in the mean-squared-error "
              "sense.");

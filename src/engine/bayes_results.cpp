@@ -65,6 +65,10 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
         warnOfSoftRanges(search);
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        if (POSTERIORMOD::sampleTooThin(summary.effectiveSize, summary.draws))
+            engine_run::addRunWarning(
+                POSTERIORMOD::thinSampleWarning(summary.effectiveSize, summary.draws));
     } else {
         samplingDone = false;
         inversionStatus = errorStatus;

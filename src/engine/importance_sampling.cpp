@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -16,6 +17,8 @@
 #include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
+#include "engine/pareto_tail.h"
+#include "engine/posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
@@ -35,6 +38,20 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
     return "Importance sampling failed: the weight of the " + std::to_string(nsample) +
            " samples lies in fewer than 5 of them: too few for quantiles and limits.&"
            "Try a different search method, change initial search parameters or choose another "
+           "flood model.";
+}
+
+bool POSTERIORMOD::sampleTooThin(double effectiveSize, int nsample) {
+    return effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
+}
+
+std::string POSTERIORMOD::thinSampleWarning(double effectiveSize, int nsample) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
+    return std::string("The results rest on an effective sample of ") + size + " of the " +
+           std::to_string(nsample) +
+           " importance samples, too few for the 90% limits, which may be far off.&"
+           "Try more parameter samples (Output options), the other search method or another "
            "flood model.";
 }
 
@@ -171,7 +188,8 @@ void scanLimits(const float* sorted, const float* weight, int count, double& fro
 // the run reads it has written first.
 struct SamplingWorkspace {
     engine::detail::Workspace<double> sampleMatrix;
-    engine::detail::Workspace<double> perSample;  // nq values for each sample
+    engine::detail::Workspace<double> refinedMatrix;  // a refined pass's samples
+    engine::detail::Workspace<double> perSample;      // nq values for each sample
     engine::detail::Workspace<float> quantileStore, weightStore, probabilityStore;
     engine::detail::Workspace<float> weight;   // normalised, 32-bit
     engine::detail::Workspace<float> scratch;  // a column's companions, per thread
@@ -225,9 +243,10 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
 
 namespace {
 
-// The proposal's Cholesky factor and precision matrix (of the approximation's
-// covariance) and the log-density constants of the mixture's two parts.
+// The proposal mixture's centre, the Cholesky factor and precision matrix of
+// its covariance and the log-density constants of its two parts.
 struct Proposal {
+    std::array<double, ld> center{};
     std::array<double, ld * ld> cholesky{}, precision{};
     double logDensityConstant1 = 0, logDensityConstant2 = 0;
 };
@@ -239,7 +258,6 @@ struct SamplingRun {
     Proposal proposal;
     int nsample = 0;
     int n = 0;  // search parameters
-    const double* mode = nullptr;
     double scale = 1, mixtureWeight = 1, logPosteriorAtMode = 0;
     const double* returnPeriod = nullptr;
     int periodCount = 0;
@@ -256,12 +274,15 @@ struct SamplingRun {
     // The sample matrix holds w and x(1..n) of each sample; perSample nq
     // values of each; the 32-bit stores are those of the limits.
     double* sampleMatrix = nullptr;
+    std::vector<double> logTarget;  // the log-posterior less the mode's, per sample
+    std::string records;            // of the sample file, one line per sample
     double* perSample = nullptr;
     float* quantileStore = nullptr;
     float* weightStore = nullptr;
     float* probabilityStore = nullptr;
 
-    int drawn = 0;  // samples drawn before a fatal stop or a failure, else nsample
+    int drawn = 0;   // samples drawn before a fatal stop or a failure, else nsample
+    int passes = 1;  // drawn, the first included
     // Why sampling could not go on: the approximation proposes no parameters
     // the model can take, or the search's mode is not the mode.
     std::optional<std::string> failure;
@@ -292,16 +313,20 @@ double effectiveSampleSize(const SamplingRun& run) {
     return sum * sum / sumSquares;
 }
 
-// The proposal from the approximation's covariance.
-std::optional<std::string> prepareProposal(int n, double scale, Proposal& proposal) {
-    auto& pa = POSTERIORMOD::posteriorApproximation;
+// The proposal centred at center with the given covariance (n x n, leading
+// dimension ld, left as it is).
+std::optional<std::string> prepareProposal(const double* center, const double* covariance, int n,
+                                           double scale, Proposal& proposal) {
+    std::copy(center, center + n, proposal.center.begin());
     showText("Decomposing covariance matrix");
-    CHOLESKY(pa.covariance.data(), n, proposal.cholesky.data(), ld);
+    CHOLESKY(covariance, n, proposal.cholesky.data(), ld);
     showText("Computing precision matrix");
     int e = 0;
     int flags[ld];
     double det = 0;
-    INVRT(pa.covariance.data(), n, 'y', 0.0, 'n', proposal.precision.data(), e, flags, ld, det);
+    std::array<double, ld * ld> work;
+    std::copy(covariance, covariance + ld * ld, work.begin());
+    INVRT(work.data(), n, 'y', 0.0, 'n', proposal.precision.data(), e, flags, ld, det);
     if (e != 0) return "Failed to invert covariance matrix";
     const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
     double pow1 = 1, pow2 = 1;
@@ -396,7 +421,7 @@ bool drawFeasible(const SamplingRun& run, double* x, double& f) {
             const double u = UNIRAN();
             if (u <= mixtureCut) s = 1.0;
         }
-        GENNORMAL(run.mode, run.n, run.proposal.cholesky.data(), s, x, z, ld);
+        GENNORMAL(run.proposal.center.data(), run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
         if (ok) return true;
@@ -408,30 +433,35 @@ bool drawFeasible(const SamplingRun& run, double* x, double& f) {
 double importanceWeight(const SamplingRun& run, const double* x, double logPosterior) {
     const Proposal& pa = run.proposal;
     const double* P = pa.precision.data();
+    const double* center = pa.center.data();
     double work[ld];
     double logProposal;
     if (run.mixtureWeight < 1.0) {
         double d1 = 0, d2 = 0;
-        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
-        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant2, run.scale, d2, work, ld);
+        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
+        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant2, run.scale, d2, work, ld);
         logProposal = LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
     } else {
-        GETLOGDENSITY(x, run.mode, run.n, P, pa.logDensityConstant2, run.scale, logProposal, work,
+        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant2, run.scale, logProposal, work,
                       ld);
     }
     return EXPO(logPosterior - logProposal - run.logPosteriorAtMode);
 }
 
-// The sampling loop: each sample and its weight into the sample matrix and
-// the file, the weights and the weighted parameters summed. A fatal stop in
-// the loop is held and returned: it waits until the quantiles of the samples
-// before it are known, as one of those would have stopped the run first.
-// writeError takes the errno of the first write that failed.
-std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress,
-                                                         engine_run::ResultFile* file,
-                                                         int& writeError) {
+// One pass of the sampling loop from run.proposal: each sample and its
+// weight into the sample matrix and its record, the weights and the weighted
+// parameters summed. A fatal stop in the loop is held and returned: it waits
+// until the quantiles of the samples before it are known, as one of those
+// would have stopped the run first.
+std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
     const int n = run.n;
     run.drawn = run.nsample;
+    run.failure.reset();
+    run.W = 0;
+    run.weightedSum.fill(0.0);
+    run.records.clear();
+    run.logTarget.resize(run.ns());
+    run.records.reserve(run.ns() * static_cast<std::size_t>(16 * (n + 1) + 1));
     double x[ld];
     try {
         const engine::detail::HoldFatalStops hold;
@@ -452,15 +482,11 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
             double* column = run.sample(i);
             column[0] = w;
             for (int m = 0; m < n; ++m) column[m + 1] = x[m];
-            if (file) {
-                file->stream() << formatSampleRecord(w, x, n) << '\n';
-                if (!file->good() && writeError == 0) writeError = errno != 0 ? errno : 1;
-            }
+            run.logTarget[i] = -f - run.logPosteriorAtMode;
+            run.records += formatSampleRecord(w, x, n);
+            run.records += '\n';
             run.W += w;
             for (int m = 0; m < n; ++m) run.weightedSum[m] += w * x[m];
-            if (run.limitsWanted)
-                for (int j = 0; j < run.nq; ++j)
-                    run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] = 0.0f;
         }
         run.drawn = run.nsample;
     } catch (engine::detail::HeldFatalStop& stop) {
@@ -478,6 +504,12 @@ void sumQuantiles(SamplingRun& run) {
         double* c = run.sample(i);
         if (c[0] > tinyWeight) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
     };
+    run.sumQ.fill(0.0);
+    run.sumQ2.fill(0.0);
+    if (run.limitsWanted)
+        for (int j = 0; j < run.nq; ++j)
+            std::fill_n(&run.quantileStore[static_cast<std::size_t>(j) * run.ns()], run.drawn,
+                        0.0f);
     const int quantileStop = engine::detail::shareItems(run.drawn, samplesPerTask, run.threads,
                                                         [&](int i, int) { quantilesOf(i); });
     for (int i = 0; i < run.drawn; ++i) {
@@ -498,10 +530,14 @@ void sumQuantiles(SamplingRun& run) {
     }
 }
 
-// The sample file written whole to the disk, for its caller to commit with
-// the report; a write that failed (a full disk) must not pass as success. A
-// short file still sits in the stream's buffer: only the flush shows it.
-std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, int writeError) {
+// The kept sample's records written and the sample file written whole to the
+// disk, for its caller to commit with the report; a write that failed (a full
+// disk) must not pass as success. A short file still sits in the stream's
+// buffer: only the flush shows it.
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file,
+                                           const std::string& records) {
+    file.stream() << records;
+    const int writeError = file.good() ? 0 : (errno != 0 ? errno : 1);
     if (file.finish() && writeError == 0) return std::nullopt;
     return "Error writing " + file.failureReason(writeError);
 }
@@ -676,6 +712,188 @@ void rankLimits(const SamplingRun& run) {
     });
 }
 
+// The log-density of the proposal mixture at x, without the rounding of
+// importanceWeight's EXPO and LOGE, which pass through 0 where a refined
+// proposal's far tail lies.
+double logMixtureDensity(const SamplingRun& run, const Proposal& proposal, const double* x) {
+    double work[ld];
+    double d1 = 0, d2 = 0;
+    GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
+                  proposal.logDensityConstant1, 1.0, d1, work, ld);
+    GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
+                  proposal.logDensityConstant2, run.scale, d2, work, ld);
+    if (!(run.mixtureWeight < 1.0)) return d2;
+    const double a = std::log(run.mixtureWeight) + d1;
+    const double b = std::log(1.0 - run.mixtureWeight) + d2;
+    const double larger = std::max(a, b);
+    return larger + std::log(std::exp(a - larger) + std::exp(b - larger));
+}
+
+// One pass of the sampling loop as kept for the refitting of the proposal
+// and for the results.
+struct SamplePass {
+    std::vector<double> sampleMatrix;
+    std::vector<double> logTarget;
+    std::string records;
+    Proposal proposal;
+    double W = 0;
+    std::array<double, ld> weightedSum{};
+    double effectiveSize = 0;
+    double tailShape = 0;
+};
+
+SamplePass keepPass(SamplingRun& run, double effectiveSize) {
+    SamplePass pass;
+    const std::size_t values = run.ns() * static_cast<std::size_t>(run.n + 1);
+    pass.sampleMatrix.assign(run.sampleMatrix, run.sampleMatrix + values);
+    pass.logTarget = run.logTarget;
+    pass.records = std::move(run.records);
+    pass.proposal = run.proposal;
+    pass.W = run.W;
+    pass.weightedSum = run.weightedSum;
+    pass.effectiveSize = effectiveSize;
+    std::vector<double> weights(run.ns());
+    for (int i = 0; i < run.nsample; ++i) weights[i] = run.sample(i)[0];
+    pass.tailShape = POSTERIORMOD::paretoTailShape(std::move(weights));
+    return pass;
+}
+
+// Whether a pass's weights support the limits it would report: enough
+// effective draws, and a tail of weights that does not run out.
+bool sampleLargeEnough(const SamplingRun& run, double effectiveSize, double tailShape) {
+    const double fewest =
+        std::min(POSTERIORMOD::kRefineBelow, POSTERIORMOD::kRefineBelowShare * run.nsample);
+    return effectiveSize >= fewest && tailShape <= POSTERIORMOD::kRefineTailAbove;
+}
+
+// The posterior's mean and covariance from every pass so far, each sample
+// weighted by the posterior over the mixture of all the passes' proposals
+// (Owen and Zhou 2000's balance heuristic, the weights of adaptive multiple
+// importance sampling, Cornuet et al. 2012): a sample from a proposal whose
+// tail was too thin for it keeps a bounded weight once another pass covers
+// it, so that the refitted proposal follows the posterior's weight rather
+// than the luck of one pass.
+void pooledMoments(const SamplingRun& run, const std::vector<SamplePass>& passes,
+                   std::array<double, ld>& mean, std::array<double, ld * ld>& covariance) {
+    const int n = run.n;
+    const std::size_t stride = static_cast<std::size_t>(n + 1);
+    const double logPassShare = -std::log(static_cast<double>(passes.size()));
+    std::vector<double> weight;
+    weight.reserve(passes.size() * run.ns());
+    std::vector<double> logDensity(passes.size());
+    double largestLog = -std::numeric_limits<double>::infinity();
+    std::vector<double> logWeight;
+    logWeight.reserve(passes.size() * run.ns());
+    for (const SamplePass& pass : passes) {
+        for (int i = 0; i < run.nsample; ++i) {
+            const double* c = &pass.sampleMatrix[static_cast<std::size_t>(i) * stride];
+            if (!(c[0] > 0)) {
+                logWeight.push_back(-std::numeric_limits<double>::infinity());
+                continue;
+            }
+            double larger = -std::numeric_limits<double>::infinity();
+            for (std::size_t j = 0; j < passes.size(); ++j) {
+                logDensity[j] = logMixtureDensity(run, passes[j].proposal, c + 1);
+                larger = std::max(larger, logDensity[j]);
+            }
+            double sum = 0;
+            for (double d : logDensity) sum += std::exp(d - larger);
+            const double lw = pass.logTarget[i] - (larger + std::log(sum) + logPassShare);
+            logWeight.push_back(lw);
+            largestLog = std::max(largestLog, lw);
+        }
+    }
+    double total = 0;
+    for (double lw : logWeight) {
+        weight.push_back(std::exp(lw - largestLog));
+        total += weight.back();
+    }
+    mean.fill(0.0);
+    covariance.fill(0.0);
+    std::size_t at = 0;
+    for (const SamplePass& pass : passes)
+        for (int i = 0; i < run.nsample; ++i, ++at)
+            for (int a = 0; a < n; ++a)
+                mean[a] +=
+                    weight[at] * pass.sampleMatrix[static_cast<std::size_t>(i) * stride + a + 1];
+    for (int a = 0; a < n; ++a) mean[a] /= total;
+    at = 0;
+    for (const SamplePass& pass : passes) {
+        for (int i = 0; i < run.nsample; ++i, ++at) {
+            const double* c = &pass.sampleMatrix[static_cast<std::size_t>(i) * stride];
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b <= a; ++b)
+                    covariance[a + b * ld] +=
+                        weight[at] * (c[a + 1] - mean[a]) * (c[b + 1] - mean[b]);
+        }
+    }
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b <= a; ++b) {
+            covariance[a + b * ld] /= total;
+            covariance[b + a * ld] = covariance[a + b * ld];
+        }
+    }
+}
+
+// A first sample too small for its limits (few effective draws, or weights
+// whose tail runs out) is drawn again, kMostPasses passes in all at most, each
+// from the two-part mixture refitted to the posterior's mean and covariance as
+// every pass so far shows them, the covariance taken kRefinedSpread times
+// over: the curvature at the mode misses the bulk of a skewed posterior or
+// one on a wall, and the weighted samples show where it lies, but they
+// understate a tail they reached only in a few draws, which a proposal of
+// their own width would miss again. The refining ends with the first pass
+// large enough; the run keeps the last pass drawn, whose proposal is the best
+// informed (the pass of the largest effective size is, among passes from one
+// proposal, the one that missed most of the posterior's tail). A proposal
+// that cannot be had (a covariance not positive definite) or a pass that
+// fails ends the refining at the pass before. Returns the number of the pass
+// kept.
+int refineSample(SamplingRun& run, double firstSize) {
+    std::vector<SamplePass> passes;
+    passes.push_back(keepPass(run, firstSize));
+    auto& ws = samplingWorkspace();
+    ws.refinedMatrix.resize(run.ns() * static_cast<std::size_t>(run.n + 1));
+    while (static_cast<int>(passes.size()) < POSTERIORMOD::kMostPasses &&
+           !sampleLargeEnough(run, passes.back().effectiveSize, passes.back().tailShape)) {
+        std::array<double, ld> center;
+        std::array<double, ld * ld> covariance;
+        pooledMoments(run, passes, center, covariance);
+        for (double& c : covariance) c *= POSTERIORMOD::kRefinedSpread;
+        if (!POSTERIORMOD::isPositiveDefinite(covariance.data(), run.n, ld)) break;
+        if (prepareProposal(center.data(), covariance.data(), run.n, run.scale, run.proposal))
+            break;
+        run.sampleMatrix = ws.refinedMatrix.data();
+        Progress progress{"Importance sampling from a refined proposal", run.nsample};
+        progress.start();
+        if (auto stop = drawSamples(run, progress)) {
+            sumQuantiles(run);
+            FATALQUIT(stop->text);
+        }
+        if (run.failure || !(run.W > 0)) break;
+        passes.push_back(keepPass(run, effectiveSampleSize(run)));
+    }
+    // A last pass whose weight lies in a handful of draws is no result: the
+    // pass of the largest effective size stands in for it (the first is
+    // never below that handful).
+    std::size_t keep = passes.size() - 1;
+    if (passes[keep].effectiveSize < POSTERIORMOD::kFewestEffectiveDraws)
+        for (std::size_t p = 0; p < passes.size(); ++p)
+            if (passes[p].effectiveSize > passes[keep].effectiveSize) keep = p;
+    SamplePass& kept = passes[keep];
+    std::copy(kept.sampleMatrix.begin(), kept.sampleMatrix.end(), ws.sampleMatrix.data());
+    run.sampleMatrix = ws.sampleMatrix.data();
+    run.records = std::move(kept.records);
+    run.W = kept.W;
+    run.weightedSum = kept.weightedSum;
+    run.failure.reset();
+    run.drawn = run.nsample;
+    run.passes = static_cast<int>(passes.size());
+    // The quantiles of the pass kept, in place of the first's.
+    if (keep > 0) sumQuantiles(run);
+    return static_cast<int>(keep) + 1;
+}
+
 // The expected probability and quantile of each period and the quantile's
 // Monte Carlo standard error.
 void expectedColumns(const SamplingRun& run) {
@@ -702,11 +920,12 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         status = 1;
         message = std::move(text);
     };
+    auto& pa = POSTERIORMOD::posteriorApproximation;
     SamplingRun run;
-    if (auto failure = prepareProposal(n, scale, run.proposal)) return fail(*failure);
+    if (auto failure = prepareProposal(mode, pa.covariance.data(), n, scale, run.proposal))
+        return fail(*failure);
     run.nsample = nsample;
     run.n = n;
-    run.mode = mode;
     run.scale = scale;
     run.mixtureWeight = mixtureWeight;
     run.logPosteriorAtMode = logPosteriorAtMode;
@@ -723,23 +942,12 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     if (storageFailure) return fail(*storageFailure);
     if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
 
-    int writeError = 0;
-    auto loopStop = drawSamples(run, sampling, sampleFile ? &*sampleFile : nullptr, writeError);
+    auto loopStop = drawSamples(run, sampling);
     sumQuantiles(run);
     if (loopStop) FATALQUIT(loopStop->text);
     if (run.failure) {
         sampleFile.reset();  // cut short: the earlier sample file stays
         return fail(*run.failure);
-    }
-    // The weight in a handful of draws (the proposal far from the posterior):
-    // no result, and the earlier sample file stays.
-    if (run.W > 0) {
-        const double effectiveDraws = effectiveSampleSize(run);
-        if (effectiveDraws < POSTERIORMOD::kFewestEffectiveDraws) {
-            sampleFile.reset();
-            collapsed = true;
-            return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
-        }
     }
     // Every weight 0: the posterior lies nowhere the proposal reached, and the
     // divisions by W below would give nothing but NaN. No result, and the
@@ -748,8 +956,32 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         sampleFile.reset();
         return fail(POSTERIORMOD::kAllWeightsZero);
     }
+    // The weight in a handful of draws (the proposal far from the posterior):
+    // no result, and the earlier sample file stays.
+    const double firstSize = effectiveSampleSize(run);
+    if (firstSize < POSTERIORMOD::kFewestEffectiveDraws) {
+        sampleFile.reset();
+        collapsed = true;
+        return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
+    }
+    int kept = 1;
+    {
+        std::vector<double> weights(run.ns());
+        for (int i = 0; i < nsample; ++i) weights[i] = run.sample(i)[0];
+        const double firstTail = POSTERIORMOD::paretoTailShape(std::move(weights));
+        if (!sampleLargeEnough(run, firstSize, firstTail)) kept = refineSample(run, firstSize);
+    }
     if (sampleFile)
-        if (auto failure = closeSampleFile(*sampleFile, writeError)) return fail(*failure);
+        if (auto failure = closeSampleFile(*sampleFile, run.records)) return fail(*failure);
+
+    auto& summary = POSTERIORMOD::samplingSummary;
+    summary.effectiveSize = kept == 1 ? firstSize : effectiveSampleSize(run);
+    summary.draws = nsample;
+    summary.proposal = kept > 1          ? POSTERIORMOD::ProposalSource::Refined
+                       : pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
+                                         : POSTERIORMOD::ProposalSource::Hessian;
+    summary.passes = run.passes;
+    summary.firstSize = firstSize;
 
     posteriorMoments(run);
     probabilityColumns(run);

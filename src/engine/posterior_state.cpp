@@ -9,6 +9,7 @@ namespace {
 // The module's data in one record, so that one assignment resets it.
 struct PosteriorState {
     PosteriorApproximation posteriorApproximation;
+    SamplingSummary samplingSummary;
     ReturnPeriodColumns returnPeriodColumns;
     std::array<double, CONSTANTSMOD::npx> PosteriorMean{};
 };
@@ -17,6 +18,7 @@ PosteriorState state;
 }  // namespace
 
 PosteriorApproximation& posteriorApproximation = state.posteriorApproximation;
+SamplingSummary& samplingSummary = state.samplingSummary;
 ReturnPeriodColumns& returnPeriodColumns = state.returnPeriodColumns;
 std::array<double, CONSTANTSMOD::npx>& PosteriorMean = state.PosteriorMean;
 

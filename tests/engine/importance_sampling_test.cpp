@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -296,26 +297,18 @@ Outcome sample(const std::vector<double>& mode, int nsample, double logPosterior
 // S sqrt(1 + 1/n); the 90 % limits of ln q_p are ybar + (S / sqrt(n)) t with t
 // the 5 % and 95 % points of the noncentral t (n - 1, z_p sqrt(n)).
 // Frozen by tools/reference/lognormal_predictive.py (SciPy 1.10).
-TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
-    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
-    ScopedEngineSeam seam;
+// The closed form's expected probabilities and 90 % limits against the
+// sample's (bayes_lognormal50.nvd, 20000 samples), within the Monte Carlo
+// error of the Hessian's sample times noise.
+void expectLogNormalClosedForm(double noise = 1.0) {
     const int n = 50;
     const double ybar = 4.8314589625443976, S = 0.5093136034825707;
-    const double s = S * std::sqrt((n - 1.0) / n);
-    const std::vector<double> mode{ybar, std::log(s)};
-    int status = 0;
-    std::string message = "OK";
-    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
-    ASSERT_EQ(status, 0);
-    const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
-    ASSERT_EQ(o.status, 0) << o.message;
-
     const auto& col = returnPeriodColumns;
     for (int k = 0; k < 24; ++k) {
         const double flood = col.QuantileAtPosteriorMean[k];
         const double expected =
             studentT((std::log(flood) - ybar) / (S * std::sqrt(1.0 + 1.0 / n)), n - 1);
-        EXPECT_NEAR(col.ExpectedProbability[k], expected, 1e-3)
+        EXPECT_NEAR(col.ExpectedProbability[k], expected, 1e-3 * noise)
             << "1 in " << CONSTANTSMOD::returnPeriods[k] << ": Monte Carlo error of 20000 samples";
     }
     // 1 in Y, lower and upper limit (flow units).
@@ -349,12 +342,53 @@ TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
         // The Monte Carlo standard error of a weighted 5 % or 95 % point is
         // about 0.15 % of the limit near the median and 0.35 % beyond 1 in
         // 1000, where the quantile's posterior is wider.
-        const double tolerance = limits[k][0] <= 1000 ? 0.005 : 0.01;
+        const double tolerance = (limits[k][0] <= 1000 ? 0.005 : 0.01) * noise;
         EXPECT_NEAR(col.LowerQuantileLimit[k], limits[k][1], tolerance * limits[k][1])
             << "1 in " << limits[k][0];
         EXPECT_NEAR(col.UpperQuantileLimit[k], limits[k][2], tolerance * limits[k][2])
             << "1 in " << limits[k][0];
     }
+}
+
+const std::vector<double> logNormal50Mode{4.8314589625443976,
+                                          std::log(0.5093136034825707 * std::sqrt(49.0 / 50.0))};
+
+TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double>& mode = logNormal50Mode;
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
+    ASSERT_EQ(status, 0);
+    const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
+    ASSERT_EQ(o.status, 0) << o.message;
+    EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Hessian);
+    EXPECT_EQ(POSTERIORMOD::samplingSummary.passes, 1);
+    expectLogNormalClosedForm();
+}
+
+// A proposal a tenth as wide as the posterior (as the curvature at a mode on
+// a wall or in a skewed posterior can give) puts its weight in few draws, and
+// its limits were far too narrow; the refitted proposal reaches the closed
+// form.
+TEST(ImportanceSampling, ARefinedProposalReachesTheClosedForm) {
+    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double>& mode = logNormal50Mode;
+    int status = 0;
+    std::string message = "OK";
+    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
+    ASSERT_EQ(status, 0);
+    for (double& c : posteriorApproximation.covariance) c *= 0.01;
+    const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
+    ASSERT_EQ(o.status, 0) << o.message;
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_LT(summary.firstSize, 1000);
+    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+    EXPECT_GT(summary.effectiveSize, 5000);
+    // The refined sample's effective size is two thirds of the Hessian's.
+    expectLogNormalClosedForm(3.0);
 }
 
 TEST(ImportanceSampling, SampleFileRecords) {
@@ -404,30 +438,44 @@ TEST(ImportanceSampling, SampleFileRecords) {
     while (std::getline(raw, line)) ASSERT_EQ(line.size(), 60u) << line;
 }
 
+// The status line of a sample from an approximation near the posterior, and
+// of one refined: each pass of 300 draws has its bar in whole percent.
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
-    ScopedEngineSeam seam;
-    setApproximation({4.8, std::log(0.5)}, {0.01, 0.01});
-    sample({4.8, std::log(0.5)}, 300, logPosteriorAt({4.8, std::log(0.5)}));
-    std::vector<std::string> texts;
-    int percents = 0;
-    for (const auto& c : seam.calls()) {
-        if (texts.empty() || texts.back() != c.text) {
-            texts.push_back(c.text);
-            if (c.text == "Importance sampling" || c.text == "Expected prob")
-                EXPECT_EQ(c.progress, 0);
-            else
-                EXPECT_EQ(c.progress, -1) << c.text;
-        } else {
-            EXPECT_GT(c.progress, 0);
-            if (c.text == "Importance sampling") ++percents;
+    const std::vector<double> mode{4.7574, -0.7374};
+    // The variance of each parameter, the posterior's about 0.03.
+    for (const double variance : {0.03, 0.0003}) {
+        SCOPED_TRACE(variance);
+        ScopedEngineSeam seam;
+        setApproximation(mode, {variance, variance});
+        ASSERT_EQ(sample(mode, 300, logPosteriorAt(mode)).status, 0);
+        const int passes = POSTERIORMOD::samplingSummary.passes;
+        EXPECT_EQ(passes > 1, variance < 0.01);
+        std::vector<std::string> expected{"Decomposing covariance matrix",
+                                          "Computing precision matrix", "Importance sampling"};
+        for (int pass = 2; pass <= passes; ++pass)
+            expected.insert(expected.end(),
+                            {"Decomposing covariance matrix", "Computing precision matrix",
+                             "Importance sampling from a refined proposal"});
+        expected.insert(expected.end(), {"Expected prob", "Ranking to get confidence limits"});
+        std::vector<std::string> texts;
+        std::map<std::string, int> percents;
+        for (const auto& call : seam.calls()) {
+            if (texts.empty() || texts.back() != call.text) {
+                texts.push_back(call.text);
+                if (call.text.starts_with("Importance sampling") || call.text == "Expected prob")
+                    EXPECT_EQ(call.progress, 0);
+                else
+                    EXPECT_EQ(call.progress, -1) << call.text;
+            } else {
+                EXPECT_GT(call.progress, 0);
+                ++percents[call.text];
+            }
         }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(percents["Importance sampling"], 100);
+        EXPECT_EQ(percents["Importance sampling from a refined proposal"], 100 * (passes - 1));
     }
-    const std::vector<std::string> expected{"Decomposing covariance matrix",
-                                            "Computing precision matrix", "Importance sampling",
-                                            "Expected prob", "Ranking to get confidence limits"};
-    EXPECT_EQ(texts, expected);
-    EXPECT_EQ(percents, 100);
 }
 
 TEST(ImportanceSampling, Failures) {
@@ -490,7 +538,9 @@ TEST(ImportanceSampling, RejectionsAndZeroWeights) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kAllWeightsZero);
     EXPECT_FALSE(file.has_value());
-    if (file) EXPECT_TRUE(file->commit());
+    if (file) {
+        EXPECT_TRUE(file->commit());
+    }
     std::ifstream kept(path);
     std::string line;
     std::getline(kept, line);

@@ -408,8 +408,8 @@ TEST(LhFit, FlowsTooSmallForTheBootstrapSayWhichUnitHelps) {
     };
     const std::string tooSmall =
         "LH moments: the gauged flows, from 3.880000E-168 to 3.520000E-167, are too small to be "
-        "fitted: enter them in a smaller unit, so that they are larger numbers, the largest 1 or "
-        "more.";
+        "fitted: enter them in a smaller unit, so that they are larger numbers, the largest at "
+        "least 10 above the smallest.";
     // What the report's parameters owe nothing to the unit: the shift line,
     // the shape row and the correlations of location and scale.
     const auto unitFree = [](const std::string& report) {

@@ -24,10 +24,10 @@
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
 #include "engine/importance_sampling.h"
-#include "engine/posterior_state.h"
-#include "engine/run_paths.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
+#include "engine/run_paths.h"
 #include "engine/search_setup.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/seam_recorder.h"
@@ -321,13 +321,26 @@ void checkSampledResults(const std::vector<std::string>& lines, const std::strin
         layout += ",F7.3";
         EXPECT_LAYOUT(lines[i].substr(30), layout);
     }
-    ASSERT_LT(i + 3, lines.size());
-    EXPECT_EQ(lines[i + 1],
+    ASSERT_LT(i + 4, lines.size());
+    // The sample's effective size and where its proposal came from.
+    const std::string& size = lines[i + 1];
+    ASSERT_GE(size.size(), 69u) << size;
+    EXPECT_EQ(size.substr(0, 22), " Effective sample size");
+    EXPECT_LAYOUT(size.substr(22, 10), "F10.1");
+    EXPECT_EQ(size.substr(32, 3), " of");
+    EXPECT_LAYOUT(size.substr(35, 7), "I7");
+    const std::string source = size.substr(42);
+    EXPECT_TRUE(source == " draws; proposal covariance: the Hessian's" ||
+                source == " draws; proposal covariance: the bootstrap's (conservative)" ||
+                std::regex_match(source, std::regex(" draws; proposal covariance: refined from "
+                                                    "the sample,[ 0-9]{3} passes")))
+        << source;
+    EXPECT_EQ(lines[i + 2],
               " Note: Posterior expected parameters are the most accurate in the "
               "mean-squared-error sense.");
-    EXPECT_EQ(lines[i + 2],
+    EXPECT_EQ(lines[i + 3],
               "       They should be used in preference to the most probable parameters");
-    EXPECT_EQ(lines[i + 3], "");
+    EXPECT_EQ(lines[i + 4], "");
 
     // The front end compares the first 58 characters; the record is all 89.
     std::size_t header = lines.size();

@@ -15,6 +15,24 @@
 //   weights drifts by more than the 1e-6 W the check allows. Weights that 32
 //   bits cannot hold as they are (their size follows the units of the flows)
 //   are taken relative to the largest, by an exact power of two.
+//   Refining: a first sample whose effective size (sum w)^2 / sum w^2 is
+//   below 2000 (a tenth of its draws for small samples) or whose weights'
+//   tail shape (pareto_tail.h) is above 0.2 is drawn again, up to 5 passes in
+//   all, each from the mixture centred at the posterior mean and with twice
+//   the posterior covariance that all passes so far give, weighted as
+//   adaptive multiple importance sampling weights them (Cornuet, Marin, Mira
+//   and Robert 2012, "Adaptive multiple importance sampling", Scand. J.
+//   Statist. 39, 798-812); the results are those of the last pass alone, as
+//   of one sample. Measured against grid integrations of the posterior
+//   (tools/reference/posterior_grid.py, tools/thin_sample_fits.py: 179 fits
+//   of 108 series whose integration settled within 1 %): the 1-in-100 90 %
+//   limits of 31 fits were more than 10 % off with the first sample alone, 3
+//   after refining, each within its Monte Carlo noise; the 95th percentile
+//   of the error went from 53 % to 8 %.
+//   Warning: a sample that stays below 1000 effective draws (a twentieth of
+//   its draws) ends the fit with a warning naming its size; after refining,
+//   one limit in ten was more than 10 % off below that size, one in fifty
+//   above it.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
@@ -63,8 +81,26 @@ inline constexpr const char* kWeightAbove1e30 =
 // fits of the examples, the test fixtures and the fuzz seeds keep 6.7 draws
 // or more; a collapsed one keeps 1.
 inline constexpr double kFewestEffectiveDraws = 5.0;
+// A first sample whose effective size is below kRefineBelow (or below
+// kRefineBelowShare of its draws, for small samples), or whose weights' tail
+// shape (pareto_tail.h) is above kRefineTailAbove, is drawn again from
+// proposals refitted to the weighted samples, kMostPasses passes in all at
+// most, until a pass is large enough.
+inline constexpr double kRefineBelow = 2000.0;
+inline constexpr double kRefineBelowShare = 0.1;
+inline constexpr double kRefineTailAbove = 0.2;
+inline constexpr int kMostPasses = 5;
+// The refitted covariance is taken this many times over.
+inline constexpr double kRefinedSpread = 2.0;
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
+// A sample that stays below kWarnBelow effective draws (or below
+// kWarnBelowShare of its draws, for small samples) after its refining gives
+// results whose limits may be far off: the fit warns, naming its size.
+inline constexpr double kWarnBelow = 1000.0;
+inline constexpr double kWarnBelowShare = 0.05;
+bool sampleTooThin(double effectiveSize, int nsample);
+std::string thinSampleWarning(double effectiveSize, int nsample);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
 

@@ -30,6 +30,23 @@ struct PosteriorApproximation {
 
 extern PosteriorApproximation& posteriorApproximation;
 
+// Where the importance sample's proposal came from: the approximation's
+// covariance (the Hessian's, or the bootstrap's conservative one), or one
+// refitted to an earlier weighted sample.
+enum class ProposalSource { Hessian, Conservative, Refined };
+
+// How the importance sample that gave the results came about, for the report.
+struct SamplingSummary {
+    // (sum w)^2 / sum w^2 of the sample kept.
+    double effectiveSize = 0;
+    int draws = 0;  // of that sample
+    ProposalSource proposal = ProposalSource::Hessian;
+    int passes = 1;        // drawn in all
+    double firstSize = 0;  // the effective size of the first
+};
+
+extern SamplingSummary& samplingSummary;
+
 inline constexpr int periodCount = CONSTANTSMOD::ReturnPeriodCount;
 using PeriodColumn = std::array<double, periodCount>;
 
