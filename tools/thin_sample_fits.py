@@ -181,8 +181,13 @@ def series_table():
 
 
 def named_files():
-    """The issue's named cases: name -> (path, model or None for the file's own)."""
-    return {
+    """The issue's named cases, the examples, and test fixtures whose samples are
+    large (checks of the integration against the engine): name -> (path, model
+    or None for the file's own)."""
+    fixtures = ["bayes_lognormal50", "bayes_lognormal_zero_prior", "bayes_lp3_zero", "bayes_gumbel_censored",
+                "bayes_gev_rating_prior", "bayes_gev_two_groups", "bayes_gp", "bayes_portpirie",
+                "big_sandy_one_record", "lp3_wall_four_zeros"]
+    return {**{f"fixture_{name}": (REPO / f"tests/engine/data/{name}.nvd", None) for name in fixtures},
         "gev_fuzz_rating_prior": (REPO / "tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
                                   4),
         "santacruz_gp": (REPO / "data/Examples/santacruz.nvd", 5),
@@ -207,7 +212,8 @@ def write_series(out, only):
     for name, (path, model) in named_files().items():
         lines = path.read_text().splitlines()
         for search in SEARCHES:
-            texts[(name, search)] = scaled_file(lines, 1.0, model, search, 1, 0)
+            texts[(name, search)] = scaled_file(lines, 1.0, model or int(lines[3].split()[0]), search, 1,
+                                                0)
     for (name, search), text in texts.items():
         if only and not re.search(only, name):
             continue

@@ -8,8 +8,11 @@ at the posterior mean (the report's "Exp parameter quantile") and the 5 % and
 95 % posterior percentiles of the quantile (the report's 90 % limits).
 
 Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--json FILE]
+      /usr/bin/python3 tools/reference/posterior_grid.py --check
 MODEL (1 log-normal, 2 log-Pearson III, 3 Gumbel, 4 GEV, 5 generalised
-Pareto) replaces the file's model. SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
+Pareto) replaces the file's model. --check compares the log-posterior with
+tools/reference/get_like.py's direct evaluations (they agree to 1e-12).
+SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
 
 The posterior (written from the program's description of its log-posterior,
 not from its code):
@@ -877,8 +880,52 @@ def print_results(r):
         print(f"  {Y:6g}  {q[0]:19.6g} {q[1]:13.6g} {q[2]:13.6g}")
 
 
+def check_against_get_like():
+    """The log-posterior here against tools/reference/get_like.py's direct
+    evaluations (its rows of the engine's log-posterior tests): censored
+    records, zero flows with records on both sides of the threshold, and
+    rating errors by the 11-point rule, one group and two nested groups."""
+    import get_like as gl
+
+    def data(model, flows, records, groups=((0.0, 0.0),), lognormal=True, zero=-1e100):
+        return {"model": model, "zero": zero, "lognormal_error": lognormal, "groups": list(groups),
+                "flows": flows, "records": records, "prior_model": 0}
+
+    G = gl.GAUGED
+    one = [(q, 1) for q in G]
+    cases = [
+        ("GEV, censored", data(4, one, [(200.0, 1, 40, 1)]), (85.0, math.log(25.0), 0.1),
+         lambda th: gl.loglik(4, th, G, [(200.0, 1, 40)])),
+        ("generalised Pareto", data(5, one, [(170.0, 1, 25, 1)]), (40.0, -0.1, 50.0),
+         lambda th: gl.loglik(5, th, G, [(170.0, 1, 25)])),
+        ("log-Pearson III", data(2, one, [(250.0, 1, 30, 1)]), (4.5, math.log(0.3), -0.3),
+         lambda th: gl.loglik(2, th, G, [(250.0, 1, 30)])),
+        ("log-normal, zero flows", data(1, [(q, 1) for q in gl.LN_ZERO], [(0.3, 1, 5, 1), (60.0, 1, 20, 1)],
+                                        zero=0.5), (2.3, math.log(1.2), math.log(0.3 / 0.7)),
+         lambda th: gl.loglik(1, th, gl.LN_ZERO, [(0.3, 1, 5), (60.0, 1, 20)], zero=0.5, npar=3)),
+        ("log-normal, error CV 0.1", data(1, one, [(250.0, 1, 30, 1)], [(0.1, 0.0)]),
+         (4.4, math.log(0.35)), lambda th: gl.one_group(1, th, G, [(250.0, 1, 30)], 0.1, True, True)),
+        ("Gumbel, normal error CV 0.2", data(3, one, [(180.0, 2, 30, 1)], [(0.2, 0.0)], False),
+         (85.0, math.log(25.0)), lambda th: gl.one_group(3, th, G, [(180.0, 2, 30)], 0.2, False, True)),
+        ("Gumbel, two groups", data(3, [(q, 1 if q < 100 else 2) for q in G], [(180.0, 2, 30, 2)],
+                                    [(0.05, 0.0), (0.15, 100.0)]), (85.0, math.log(25.0)),
+         lambda th: gl.two_groups(3, th, G, [(180.0, 2, 30)], 100.0, 0.05, 0.15, True, True)),
+    ]
+    worst = 0.0
+    for name, d, th, ref in cases:
+        post = Posterior(d, d["model"])
+        post.factorised = False
+        mine, theirs = post.log_post(np.array([th]))[0], ref(th)
+        worst = max(worst, abs(mine - theirs))
+        print(f"  {name:30s} {mine:.12f}  get_like.py {theirs:.12f}")
+    print(f"largest difference {worst:.1e}")
+    return 0 if worst < 1e-9 else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    if "--check" in sys.argv[1:]:
+        return check_against_get_like()
     parser.add_argument("data")
     parser.add_argument("model", nargs="?", type=int)
     parser.add_argument("--json", help="also write the results to this file")
