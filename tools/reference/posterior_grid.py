@@ -239,6 +239,12 @@ def gev_t(k, y):
         return np.where(k == 0, -y, np.log1p(-ks * y) / ks)
 
 
+def lp3_offset(p, y):
+    """d = z/alpha - 1 of the log-Pearson III's gamma variate z = (y - bound) rate,
+    computed without the bound: d = (y - m) g / (2 s)."""
+    return (y - p.m) * p.g / (2 * p.s)
+
+
 def log_density(p, x):
     m = p.model
     with np.errstate(divide="ignore", invalid="ignore", over="ignore"):
@@ -247,9 +253,17 @@ def log_density(p, x):
             return -0.5 * z * z - np.log(math.sqrt(2 * math.pi) * p.s) - loge(x)
         if m == 2:
             y = loge(x)
-            z = (y - p.xi) * p.beta
-            return ((p.alpha - 1) * np.log(z) - z - y + np.log(np.abs(p.beta))
-                    - special.gammaln(p.alpha))
+            d = lp3_offset(p, y)
+            a = p.alpha
+            lnz = np.log(a) + np.log1p(d)
+            # Stirling's series for ln a - a - ln Gamma(a) keeps large shapes (small
+            # skews) from cancelling; exact to double precision from a = 100 on.
+            big = a > 100
+            ab = np.where(big, a, 100.0)
+            stirling = (0.5 * np.log(ab / (2 * math.pi)) - 1 / (12 * ab) + 1 / (360 * ab ** 3)
+                        - ab * (d - np.log1p(d)) - lnz)
+            direct = (a - 1) * lnz - a * (1 + d) - special.gammaln(a)
+            return np.where(big, stirling, direct) + np.log(np.abs(p.beta)) - y
         if m == 3:
             y = (x - p.tau) / p.stored_a
             return -np.exp(-y) - y - p.ln_a
@@ -271,9 +285,16 @@ def cdf(p, x, clamp=True):
         if m == 1:
             F = special.ndtr((loge(x) - p.m) / p.s)
         elif m == 2:
-            z = (loge(x) - p.xi) * p.beta
+            d = lp3_offset(p, loge(x))
+            z = p.alpha * (1 + d)
             zp = np.maximum(z, 0.0)
             F = np.where(p.beta > 0, special.gammainc(p.alpha, zp), special.gammaincc(p.alpha, zp))
+            # SciPy's incomplete gamma loses its tails above a shape of about 1e7
+            # (at 1e8, 4.6 sd below the mean it is 40 % low): Wilson-Hilferty
+            # there, within 1e-5 of the gamma from a shape of 1e6 on.
+            wh = special.ndtr(3 * np.sqrt(p.alpha) * (np.expm1(np.log1p(np.maximum(d, -1 + 1e-300)) / 3)
+                                                      + 1 / (9 * p.alpha)))
+            F = np.where(p.alpha > 1e6, np.where(p.beta > 0, wh, 1 - wh), F)
             F = np.where(z <= 0, 0.0 if not clamp else -1.0, F)
             if not clamp:  # beyond an upper bound
                 F = np.where((z <= 0) & (p.beta < 0), 1.0, F)
@@ -307,10 +328,10 @@ def model_quantile(model, th, p):
             xi = th[..., 0] - alpha / beta
             pp = np.where(beta > 0, p, 1 - p)
             y = xi + special.gammaincinv(alpha, pp) / beta
-            # Wilson-Hilferty where the gamma shape is too large for the inverse
+            # Wilson-Hilferty where the gamma shape is too large for the incomplete gamma
             z = special.ndtri(p)
             wh = th[..., 0] + s * (2 / g) * ((1 + g * z / 6 - g * g / 36) ** 3 - 1)
-            return np.exp(np.where(np.abs(g) < 1e-3, wh, y))
+            return np.exp(np.where(alpha > 1e6, wh, y))
         if model == 3:
             return th[..., 0] - np.exp(th[..., 1]) * np.log(-np.log(p))
         if model == 4:
