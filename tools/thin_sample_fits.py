@@ -337,6 +337,9 @@ def integrate_one(task):
     try:
         data = posterior_grid.read_nvd(path)
         result = posterior_grid.integrate_posterior(data, data["model"], log=log.append)
+        if result.get("change_quantiles", 1.0) > 0.005:
+            # not settled to 0.5 %: importance sampling of the same posterior as a second opinion
+            result["mc"] = posterior_grid.monte_carlo(data, data["model"], result, 1_000_000)
     except Exception as fault:  # kept in the cache: the same series fails the same way
         result = {"failed": f"{type(fault).__name__}: {fault}", "trace": traceback.format_exc()}
     result["log"] = log
@@ -352,6 +355,10 @@ def run_integrations(out, first, jobs):
         cache = folder / f"{name}_{integration_key(path)}.json"
         if not cache.exists():
             tasks.append((name, path, cache))
+        else:
+            kept = json.loads(cache.read_text())
+            if "failed" not in kept and kept.get("change_quantiles", 1.0) > 0.005 and "mc" not in kept:
+                tasks.append((name, path, cache))
         results[name] = cache
     if tasks:
         print(f"integrating {len(tasks)} series ({len(first) - len(tasks)} cached)", file=sys.stderr)
@@ -399,6 +406,9 @@ def main():
         errors = [None, None, None]
         if ref and eng:
             errors = [None if e is None else e / r - 1 for e, r in zip(eng, ref)]
+        spread = grid.get("change_quantiles")
+        if grid.get("mc") and ref:
+            spread = max(spread or 0.0, max(abs(a / b - 1) for a, b in zip(grid["mc"]["q100"], ref)))
         warned_ess = any("effective sample" in w.lower() for w in fit.get("warnings", [])) or \
             "effective sample" in fit["stderr"].lower()
         rows.append({
@@ -411,6 +421,7 @@ def main():
             "grid_upper": ref[2] if ref else None,
             "err_q100": errors[0], "err_lower": errors[1], "err_upper": errors[2],
             "grid_change": grid.get("change_quantiles"), "grid_face": grid.get("face"),
+            "grid_uncertainty": spread,
             "grid_failed": grid.get("failed", ""), "warned_ess": warned_ess,
             "first_order": fit.get("first_order", False),
             "warnings": " | ".join(fit.get("warnings", [])), "stderr": fit["stderr"],
@@ -421,13 +432,13 @@ def main():
         writer.writerows(rows)
 
     print("| series | search | ended | ESS report | ESS samples (largest w) | 1-in-100 fit | "
-          "integration | error at mean, lower, upper |")
+          "integration (its uncertainty) | error at mean, lower, upper |")
     print("|---|---|---|---|---|---|---|---|")
     for r in rows:
         fit_row = "" if r["q100"] is None else \
             f"{r['q100']:.4g} ({fmt(r['lower'])}-{fmt(r['upper'])})" + (" first-order" if r["first_order"] else "")
         grid_row = r["grid_failed"][:40] if r["grid_failed"] else \
-            f"{r['grid_q100']:.4g} ({r['grid_lower']:.4g}-{r['grid_upper']:.4g})"
+            f"{r['grid_q100']:.4g} ({r['grid_lower']:.4g}-{r['grid_upper']:.4g}) ({fmt(r['grid_uncertainty'], '.1%')})"
         errs = ", ".join("" if e is None else f"{100 * e:+.1f}%" for e in
                          (r["err_q100"], r["err_lower"], r["err_upper"]))
         share = "" if r["largest_share"] is None else f" ({100 * r['largest_share']:.0f}%)"
@@ -435,15 +446,20 @@ def main():
         print(f"| {r['series']} | {r['search']} | {ended} | {fmt(r['report_ess'], '.1f')} | "
               f"{fmt(r['sample_ess'], '.1f')}{share} | {fit_row} | {grid_row} | {errs} |")
 
-    compared = [r for r in rows if r["err_lower"] is not None and r["err_upper"] is not None]
+    compared = [r for r in rows if r["err_lower"] is not None and r["err_upper"] is not None
+                and (r["grid_uncertainty"] or 0) <= 0.02]
+    unsettled = sorted({r["series"] for r in rows if (r["grid_uncertainty"] or 0) > 0.02})
     off = [r for r in compared if max(abs(r["err_lower"]), abs(r["err_upper"])) > OFF]
     unwarned = [r for r in off if not r["warned_ess"]]
     print(f"\n{len(rows)} fits of {len(first)} series; {len(compared)} with limits to compare "
+          f"against an integration settled within 2 % "
           f"({sum(1 for r in rows if r['ended'] == 'result')} results, "
           f"{sum(1 for r in rows if r['ended'] == 'warning')} warnings, "
           f"{sum(1 for r in rows if r['ended'] == 'message')} messages, "
           f"{sum(1 for r in rows if r['ended'].startswith('stop'))} stops); "
           f"{sum(1 for g in grids.values() if 'failed' in g)} integrations failed.")
+    if unsettled:
+        print(f"Left out, the integration not settled within 2 %: {', '.join(unsettled)}.")
     print(f"A limit off by more than {100 * OFF:.0f} %: {len(off)} fits; of these {len(unwarned)} "
           f"without a warning naming the effective sample size.")
     for r in sorted(off, key=lambda r: r["sample_ess"] or 0):

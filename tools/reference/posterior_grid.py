@@ -872,7 +872,9 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True):
             previous = None
         result = results_of(grid, post, previous)
         faces = max(max(a, b) for a, b, _ in grid.face_masses())
-        result.update(n=n, points=int(n ** d), face=float(faces), mode=list(post.to_search(mode)), log_post_mode=top,
+        gmean, gcov = grid.moments(search=False)
+        result.update(grid_mean=list(gmean), grid_cov=gcov.tolist())
+        result.update(n=n, points=int(n ** d), face=float(faces), largest_cell=float(grid.weights.max()), mode=list(post.to_search(mode)), log_post_mode=top,
                       factorised=post.factorised, names=post.names(), dim=d)
         if previous is not None:
             rq, rm = changes(result, previous)
@@ -890,7 +892,8 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True):
 
 
 def print_results(r):
-    print(f"grid {r['n']}^{r['dim']} points; largest posterior mass on a face {r['face']:.1e}; "
+    print(f"grid {r['n']}^{r['dim']} points; largest posterior mass on a face {r['face']:.1e}, "
+          f"in a cell {r['largest_cell']:.1e}; "
           f"change from the previous grid: quantiles {r.get('change_quantiles', float('nan')):.1e}, "
           f"means and sds {r.get('change_moments', float('nan')):.1e} sd")
     for name, m, s in zip(r["names"], r["mean"], r["sd"]):
@@ -899,6 +902,46 @@ def print_results(r):
     for Y in PERIODS:
         q = r[f"q{Y:g}"]
         print(f"  {Y:6g}  {q[0]:19.6g} {q[1]:13.6g} {q[2]:13.6g}")
+
+
+def monte_carlo(data, model, result, draws=2_000_000, seed=1):
+    """A check of the grid by plain importance sampling of the same
+    log-posterior: a multivariate t proposal (4 degrees of freedom) on the
+    grid's mean and 1.5 times its covariance, in the grid's coordinates;
+    where p0 factorises, p0 drawn from its Beta. Returns the quantile at the
+    posterior mean and the 5 % and 95 % points per return period, and the
+    effective sample size."""
+    post = Posterior(data, model)
+    rng = np.random.default_rng(seed)
+    mean, cov = np.array(result["grid_mean"]), 1.5 * np.array(result["grid_cov"])
+    d, nu = len(mean), 4.0
+    L = np.linalg.cholesky(cov)
+    logs, pts = [], []
+    for start in range(0, draws, 200_000):
+        n = min(200_000, draws - start)
+        z = rng.standard_normal((n, d))
+        chi = rng.chisquare(nu, n)
+        u = mean + (z / np.sqrt(chi / nu)[:, None]) @ L.T
+        sol = np.linalg.solve(L, (u - mean).T).T
+        log_q = -0.5 * (nu + d) * np.log1p((sol * sol).sum(axis=1) / nu)
+        logs.append(post.log_target(u) - log_q)
+        pts.append(post.to_search(u))
+    lw, th = np.concatenate(logs), np.concatenate(pts)
+    w = np.exp(lw - lw.max())
+    keep = w > 0
+    w, th = w[keep] / w[keep].sum(), th[keep]
+    out = {"ess": float(1 / (w * w).sum())}
+    mean_th = w @ th
+    p0 = None
+    if post.zero_on and post.factorised:
+        lo, hi = post.beta_range
+        p0 = stats.beta.ppf(rng.uniform(lo, hi, len(w)), post.K, post.M)
+        mean_th = np.append(mean_th, w @ special.logit(p0))
+    for Y in PERIODS:
+        p = 1 - 1 / Y
+        q = post.quantile(th, p, p0=p0)
+        out[f"q{Y:g}"] = [float(post.quantile(mean_th, p))] + weighted_percentiles(q, w, (0.05, 0.95))
+    return out
 
 
 def check_against_get_like():
@@ -950,6 +993,8 @@ def main():
     parser.add_argument("data")
     parser.add_argument("model", nargs="?", type=int)
     parser.add_argument("--json", help="also write the results to this file")
+    parser.add_argument("--monte-carlo", type=int, metavar="DRAWS",
+                        help="also check the grid by importance sampling with this many draws")
     parser.add_argument("--no-factorise", action="store_true",
                         help="keep the logit of p0 on the grid even where it factorises (a check)")
     args = parser.parse_args()
@@ -959,6 +1004,13 @@ def main():
                             factorise=not args.no_factorise)
     print(f"{args.data}, model {model}")
     print_results(r)
+    if args.monte_carlo:
+        mc = monte_carlo(data, model, r, args.monte_carlo)
+        print(f"importance sampling, {args.monte_carlo} draws of a t proposal, effective size "
+              f"{mc['ess']:.0f}: the same, relative to the grid")
+        for Y in PERIODS:
+            k = f"q{Y:g}"
+            print(f"  {Y:6g}  " + "  ".join(f"{v:12.6g} ({v / g - 1:+.2%})" for v, g in zip(mc[k], r[k])))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(r, f, indent=1)
