@@ -20,8 +20,10 @@ size the report prints (a line with the words "effective sample size" and a
 number) and the one of the sample file, (sum w)^2 / sum w^2, with the
 largest weight's share, the 1-in-100 row (quantile at the posterior mean and
 90 % limits) against the integration and the relative errors, then a
-summary: the fits with a limit off by more than 10 %, their effective sizes,
-and which of them warn naming the effective sample size.
+summary: the fits with a limit off by more than 10 % (beyond the
+integration's own uncertainty; series whose integration is unsure by more
+than 5 % are left out), their effective sizes, and which of them warn naming
+the effective sample size, and the same by kind of series and search.
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/thin_sample_fits.py --bin build/bin --out build/thin-sample-fits
@@ -60,6 +62,7 @@ import posterior_grid  # noqa: E402
 REPO = TOOLS.parent
 SEARCHES = {1: "B1", 2: "B2"}
 OFF = 0.10  # a limit off by more than this counts
+UNSURE = 0.05
 
 
 # ------------------------------------------------------------------ series
@@ -446,26 +449,43 @@ def main():
         print(f"| {r['series']} | {r['search']} | {ended} | {fmt(r['report_ess'], '.1f')} | "
               f"{fmt(r['sample_ess'], '.1f')}{share} | {fit_row} | {grid_row} | {errs} |")
 
+    # A limit counts as off when its error exceeds OFF by more than the
+    # integration's own uncertainty; integrations unsure by more than UNSURE are left out.
     compared = [r for r in rows if r["err_lower"] is not None and r["err_upper"] is not None
-                and (r["grid_uncertainty"] or 0) <= 0.02]
-    unsettled = sorted({r["series"] for r in rows if (r["grid_uncertainty"] or 0) > 0.02})
-    off = [r for r in compared if max(abs(r["err_lower"]), abs(r["err_upper"])) > OFF]
+                and (r["grid_uncertainty"] or 0) <= UNSURE]
+    unsettled = sorted({r["series"] for r in rows if (r["grid_uncertainty"] or 0) > UNSURE})
+    off = [r for r in compared
+           if max(abs(r["err_lower"]), abs(r["err_upper"])) - (r["grid_uncertainty"] or 0) > OFF]
     unwarned = [r for r in off if not r["warned_ess"]]
     print(f"\n{len(rows)} fits of {len(first)} series; {len(compared)} with limits to compare "
-          f"against an integration settled within 2 % "
+          f"against an integration settled within {100 * UNSURE:.0f} % "
           f"({sum(1 for r in rows if r['ended'] == 'result')} results, "
           f"{sum(1 for r in rows if r['ended'] == 'warning')} warnings, "
           f"{sum(1 for r in rows if r['ended'] == 'message')} messages, "
           f"{sum(1 for r in rows if r['ended'].startswith('stop'))} stops); "
           f"{sum(1 for g in grids.values() if 'failed' in g)} integrations failed.")
     if unsettled:
-        print(f"Left out, the integration not settled within 2 %: {', '.join(unsettled)}.")
-    print(f"A limit off by more than {100 * OFF:.0f} %: {len(off)} fits; of these {len(unwarned)} "
+        print(f"Left out, the integration not settled within {100 * UNSURE:.0f} %: {', '.join(unsettled)}.")
+    print(f"A limit off by more than {100 * OFF:.0f} % (beyond the integration's uncertainty): "
+          f"{len(off)} fits; of these {len(unwarned)} "
           f"without a warning naming the effective sample size.")
     for r in sorted(off, key=lambda r: r["sample_ess"] or 0):
         print(f"  {r['series']} {r['search']}: effective size {fmt(r['sample_ess'], '.1f')} "
               f"(report {fmt(r['report_ess'], '.1f')}), lower {100 * r['err_lower']:+.1f}%, "
               f"upper {100 * r['err_upper']:+.1f}%{'' if r['warned_ess'] else ', no warning'}")
+    print("\n| kind | search | fits compared | a limit off > 10 % | ESS of those | ESS of the others |")
+    print("|---|---|---|---|---|---|")
+    kinds = sorted({re.sub(r"_\d+$", "", r["series"]) for r in compared})
+    for kind in kinds:
+        for search in SEARCHES.values():
+            these = [r for r in compared if re.sub(r"_\d+$", "", r["series"]) == kind and r["search"] == search]
+            if not these:
+                continue
+            bad = [r for r in these if r in off]
+            span = lambda rs: "" if not rs else \
+                f"{min(r['sample_ess'] or 0 for r in rs):.0f}-{max(r['sample_ess'] or 0 for r in rs):.0f}"
+            print(f"| {kind} | {search} | {len(these)} | {len(bad)} | {span(bad)} | "
+                  f"{span([r for r in these if r not in off])} |")
     within = [r["sample_ess"] for r in compared if r not in off and r["sample_ess"] is not None]
     if within:
         print(f"Within {100 * OFF:.0f} %: {len(within)} fits, effective sizes "
