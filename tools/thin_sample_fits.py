@@ -340,7 +340,7 @@ def integrate_one(task):
     try:
         data = posterior_grid.read_nvd(path)
         result = posterior_grid.integrate_posterior(data, data["model"], log=log.append)
-        if result.get("change_quantiles", 1.0) > 0.005:
+        if (result.get("change_quantiles") or 1.0) > 0.005:
             # not settled to 0.5 %: importance sampling of the same posterior as a second opinion
             result["mc"] = posterior_grid.monte_carlo(data, data["model"], result, 1_000_000)
     except Exception as fault:  # kept in the cache: the same series fails the same way
@@ -360,7 +360,7 @@ def run_integrations(out, first, jobs):
             tasks.append((name, path, cache))
         else:
             kept = json.loads(cache.read_text())
-            if "failed" not in kept and kept.get("change_quantiles", 1.0) > 0.005 and "mc" not in kept:
+            if "failed" not in kept and (kept.get("change_quantiles") or 1.0) > 0.005 and "mc" not in kept:
                 tasks.append((name, path, cache))
         results[name] = cache
     if tasks:

@@ -869,7 +869,6 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True):
             if not widened:
                 break
             box = new_box
-            previous = None
         result = results_of(grid, post, previous)
         faces = max(max(a, b) for a, b, _ in grid.face_masses())
         gmean, gcov = grid.moments(search=False)
