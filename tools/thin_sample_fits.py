@@ -15,7 +15,8 @@ integration of each series runs once and is kept in OUT/integrations/ (the
 same for every build).
 
 Writes OUT/results.csv and prints a table: series, search, how the fit
-ended (result; warning, with its text; message; stop), the effective sample
+ended (result; result with values too wide, printed as asterisks; warning,
+with its text; message; stop), the effective sample
 size the report prints (a line with the words "effective sample size" and a
 number) and the one of the sample file, (sum w)^2 / sum w^2, with the
 largest weight's share, the 1-in-100 row (quantile at the posterior mean and
@@ -376,6 +377,8 @@ def run_integrations(out, first, jobs):
 def ending(fit):
     if fit["status"] == 0:
         return "result"
+    if fit["status"] == 1 and "printed as asterisks" in fit["stderr"]:
+        return "result, too wide"
     if fit["status"] == 1 and fit.get("q100"):
         return "warning"
     if fit["status"] == 1:
@@ -445,7 +448,7 @@ def main():
         errs = ", ".join("" if e is None else f"{100 * e:+.1f}%" for e in
                          (r["err_q100"], r["err_lower"], r["err_upper"]))
         share = "" if r["largest_share"] is None else f" ({100 * r['largest_share']:.0f}%)"
-        ended = r["ended"] + (f": {r['warnings'] or r['stderr']}"[:70] if r["ended"] != "result" else "")
+        ended = r["ended"] + (f": {r['warnings'] or r['stderr']}"[:70] if not r["ended"].startswith("result") else "")
         print(f"| {r['series']} | {r['search']} | {ended} | {fmt(r['report_ess'], '.1f')} | "
               f"{fmt(r['sample_ess'], '.1f')}{share} | {fit_row} | {grid_row} | {errs} |")
 
@@ -459,7 +462,7 @@ def main():
     unwarned = [r for r in off if not r["warned_ess"]]
     print(f"\n{len(rows)} fits of {len(first)} series; {len(compared)} with limits to compare "
           f"against an integration settled within {100 * UNSURE:.0f} % "
-          f"({sum(1 for r in rows if r['ended'] == 'result')} results, "
+          f"({sum(1 for r in rows if r['ended'].startswith('result'))} results, "
           f"{sum(1 for r in rows if r['ended'] == 'warning')} warnings, "
           f"{sum(1 for r in rows if r['ended'] == 'message')} messages, "
           f"{sum(1 for r in rows if r['ended'].startswith('stop'))} stops); "
