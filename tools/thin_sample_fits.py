@@ -297,7 +297,7 @@ def parse_report(path):
         return {"report": False}
     out = {"report": True, "q100": None, "first_order": False, "report_ess": None, "warnings": []}
     for i, line in enumerate(lines):
-        if line.startswith("  AEP 1 in Y    Exp parameter") or line.startswith("  AEP  1 in Y    Most probable"):
+        if line.startswith(("  AEP 1 in Y    Exp parameter", "  AEP  1 in Y    Most probable")):
             out["first_order"] = "Most probable" in line
             for row in lines[i + 3:]:
                 if not row.strip():
@@ -442,13 +442,17 @@ def main():
     print("|---|---|---|---|---|---|---|---|")
     for r in rows:
         fit_row = "" if r["q100"] is None else \
-            f"{r['q100']:.4g} ({fmt(r['lower'])}-{fmt(r['upper'])})" + (" first-order" if r["first_order"] else "")
+            f"{r['q100']:.4g} ({fmt(r['lower'])}-{fmt(r['upper'])})" + \
+            (" first-order" if r["first_order"] else "")
         grid_row = r["grid_failed"][:40] if r["grid_failed"] else \
-            f"{r['grid_q100']:.4g} ({r['grid_lower']:.4g}-{r['grid_upper']:.4g}) ({fmt(r['grid_uncertainty'], '.1%')})"
+            f"{r['grid_q100']:.4g} ({r['grid_lower']:.4g}-{r['grid_upper']:.4g}) " \
+            f"({fmt(r['grid_uncertainty'], '.1%')})"
         errs = ", ".join("" if e is None else f"{100 * e:+.1f}%" for e in
                          (r["err_q100"], r["err_lower"], r["err_upper"]))
         share = "" if r["largest_share"] is None else f" ({100 * r['largest_share']:.0f}%)"
-        ended = r["ended"] + (f": {r['warnings'] or r['stderr']}"[:70] if not r["ended"].startswith("result") else "")
+        ended = r["ended"]
+        if not ended.startswith("result"):
+            ended += f": {r['warnings'] or r['stderr']}"[:70]
         print(f"| {r['series']} | {r['search']} | {ended} | {fmt(r['report_ess'], '.1f')} | "
               f"{fmt(r['sample_ess'], '.1f')}{share} | {fit_row} | {grid_row} | {errs} |")
 
@@ -481,7 +485,8 @@ def main():
     kinds = sorted({re.sub(r"_\d+$", "", r["series"]) for r in compared})
     for kind in kinds:
         for search in SEARCHES.values():
-            these = [r for r in compared if re.sub(r"_\d+$", "", r["series"]) == kind and r["search"] == search]
+            these = [r for r in compared
+                     if re.sub(r"_\d+$", "", r["series"]) == kind and r["search"] == search]
             if not these:
                 continue
             bad = [r for r in these if r in off]

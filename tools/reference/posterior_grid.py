@@ -873,7 +873,8 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True):
         faces = max(max(a, b) for a, b, _ in grid.face_masses())
         gmean, gcov = grid.moments(search=False)
         result.update(grid_mean=list(gmean), grid_cov=gcov.tolist())
-        result.update(n=n, points=int(n ** d), face=float(faces), largest_cell=float(grid.weights.max()), mode=list(post.to_search(mode)), log_post_mode=top,
+        result.update(n=n, points=int(n ** d), face=float(faces), largest_cell=float(grid.weights.max()),
+                      mode=list(post.to_search(mode)), log_post_mode=top,
                       factorised=post.factorised, names=post.names(), dim=d)
         if previous is not None:
             rq, rm = changes(result, previous)
