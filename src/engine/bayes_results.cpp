@@ -66,9 +66,9 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // at the starting values, after a failed approximation, are not.
         warnOfSoftRanges(search);
         const auto& summary = POSTERIORMOD::samplingSummary;
-        if (POSTERIORMOD::sampleTooThin(summary.effectiveSize, summary.draws))
-            engine_run::addRunWarning(
-                POSTERIORMOD::thinSampleWarning(summary.effectiveSize, summary.draws));
+        const std::string thin = POSTERIORMOD::thinSampleWarning(summary.effectiveSize,
+                                                                 summary.draws, summary.limitError);
+        if (!thin.empty()) engine_run::addRunWarning(thin);
     } else {
         samplingDone = false;
         inversionStatus = errorStatus;

@@ -41,18 +41,28 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
            "flood model.";
 }
 
-bool POSTERIORMOD::sampleTooThin(double effectiveSize, int nsample) {
-    return effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
-}
-
-std::string POSTERIORMOD::thinSampleWarning(double effectiveSize, int nsample) {
+std::string POSTERIORMOD::thinSampleWarning(double effectiveSize, int nsample, double limitError) {
     char size[32];
     std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
-    return std::string("The results rest on an effective sample of ") + size + " of the " +
-           std::to_string(nsample) +
-           " importance samples, too few for the 90% limits, which may be far off.&"
-           "Try more parameter samples (Output options), the other search method or another "
-           "flood model.";
+    const std::string lead = std::string("The results rest on an effective sample of ") + size +
+                             " of the " + std::to_string(nsample) + " importance samples:&";
+    const std::string advice =
+        "&Try more parameter samples (Output options), the other search method&or another flood "
+        "model.";
+    if (effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample))
+        return lead + "too few for the 90% limits, which may be far off." + advice;
+    // The error of a smaller sample than the program's own is measured
+    // against the error it would have at 20000 draws.
+    const double largest =
+        kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
+    if (limitError > largest) {
+        char error[32];
+        std::snprintf(error, sizeof error, "about %.0f%%", std::ceil(100.0 * limitError));
+        return lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo error of " +
+               (limitError > 1.0 ? std::string("more than 100%") : std::string(error)) + "." +
+               advice;
+    }
+    return {};
 }
 
 namespace {
@@ -202,6 +212,46 @@ SamplingWorkspace& samplingWorkspace() {
 
 // Samples handed to a thread at a time in the shared per-sample phases.
 constexpr int samplesPerTask = 250;
+
+// The Monte Carlo standard error of a weighted 5 % point of the sorted
+// column (fromLargest: the 95 % point), relative to the point. The share of
+// the weight beyond the point, 0.05, is a ratio of weighted sums whose
+// variance is about sum w_i^2 (1{beyond} - 0.05)^2 with the weights
+// normalised (the delta method, Owen 2013, "Monte Carlo theory, methods and
+// examples", section 9.2); the points at 0.05 -+ 2 of its standard errors
+// span four standard errors of the limit.
+double limitError(const float* sorted, const float* weight, int count, bool fromLargest) {
+    const float cut = 0.1f * 0.5f;
+    const auto at = [&](int j) { return fromLargest ? j : count - 1 - j; };
+    int limitAt = count - 1;
+    float sum = 0;
+    for (int j = 0; j < count; ++j) {
+        sum += weight[at(j)];
+        if (sum > cut) {
+            limitAt = j;
+            break;
+        }
+    }
+    double variance = 0;
+    for (int j = 0; j < count; ++j) {
+        const double beyond = (j <= limitAt ? 1.0 : 0.0) - cut;
+        const double w = weight[at(j)];
+        variance += w * w * beyond * beyond;
+    }
+    const double spread = 2.0 * std::sqrt(variance);
+    const auto valueAt = [&](double share) {
+        double running = 0;
+        for (int j = 0; j < count; ++j) {
+            running += weight[at(j)];
+            if (running > share) return static_cast<double>(sorted[at(j)]);
+        }
+        return static_cast<double>(sorted[at(count - 1)]);
+    };
+    const double limit = sorted[at(limitAt)];
+    if (!(limit != 0)) return 0.0;
+    const double nearer = valueAt(std::max(0.0, cut - spread)), farther = valueAt(cut + spread);
+    return std::fabs(nearer - farther) / 4.0 / std::fabs(limit);
+}
 
 // Period k's quantile column, ranked with the normalised weights: the
 // weighted mean and standard deviation of log10 q and the 90 % limits. False
@@ -699,7 +749,13 @@ void rankLimits(const SamplingRun& run) {
     std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
     engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
         float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
-        quantileRanked[j] = rankQuantileColumn(q, companionOf(taker), run.nsample, run.periods[j]);
+        float* companion = companionOf(taker);
+        quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
+        if (quantileRanked[j] &&
+            run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
+            POSTERIORMOD::samplingSummary.limitError =
+                std::max(limitError(q, companion, run.nsample, true),
+                         limitError(q, companion, run.nsample, false));
     });
     engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
         if (!quantileRanked[j]) return;
@@ -982,6 +1038,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                                          : POSTERIORMOD::ProposalSource::Hessian;
     summary.passes = run.passes;
     summary.firstSize = firstSize;
+    summary.limitError = 0;
 
     posteriorMoments(run);
     probabilityColumns(run);

@@ -721,7 +721,8 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         EXPECT_EQ(shown.size(), 1u);
         if (shown.size() != 1u) continue;
         EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
-        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.warning));
+        // First, before any warning of the sample's size.
+        EXPECT_TRUE(shown[0].starts_with(toolkit::detail::formatAlertText(c.warning))) << shown[0];
         EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
     }
 }
@@ -811,6 +812,8 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
     struct Case {
         const char* why;
         std::vector<std::pair<int, std::string>> edits;
+        // Fitted, with the warning that its limits rest on too thin a sample.
+        bool thinSample = false;
     };
     const std::vector<Case> cases = {
         {"years above and below one short of the period",
@@ -856,9 +859,12 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
         {"CV(1) of 2, more than the editor takes",
          withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.2000000E+01 0.0000000E+00")},
         {"three flows as Gumbel, no prior", excludingTheFirst(5)},
+        // Two flows say little of the 1-in-100 flood's upper limit, whose
+        // posterior runs far out: its Monte Carlo error is about 23 %.
         {"two flows as log-normal, no prior",
          withSettings(excludingTheFirst(6),
-                      "    1    1  0.0000000E+00    1    0    0  0.1000000E+03")},
+                      "    1    1  0.0000000E+00    1    0    0  0.1000000E+03"),
+         true},
         // The fit reads a record without rating errors as its threshold and
         // year counts, and the records after it as the next records.
         {"censored records of three items without rating errors",
@@ -886,8 +892,15 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
         SCOPED_TRACE(c.why);
         const int status = fitEdited(fixture, c.edits);
         const auto& shown = platform::headless::modalTexts();
-        EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
-        EXPECT_TRUE(shown.empty());
+        if (c.thinSample) {
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].starts_with("The results rest on an effective sample of"))
+                << shown[0];
+        } else {
+            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+            EXPECT_TRUE(shown.empty());
+        }
         std::ifstream report("report.txt");
         const std::string text((std::istreambuf_iterator<char>(report)),
                                std::istreambuf_iterator<char>());

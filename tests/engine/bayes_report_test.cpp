@@ -107,7 +107,12 @@ struct GoldenCase {
     const char* fixture;
     bool verbose;
     const char* what;
+    // The 300 draws end with the warning that their 1-in-100 limits carry a
+    // Monte Carlo error too large even for so few draws.
+    bool thinSample = false;
 };
+
+const std::string kThinSample = "The results rest on an effective sample of ";
 
 class WholeRun : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -116,7 +121,10 @@ TEST_P(WholeRun, MatchesGoldenFiles) {
     ScopedEngineSeam seam;
     ScratchRun run(c.verbose);
     run.fit(c.fixture, 300);
-    EXPECT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(run.status, c.thinSample ? -1 : 0) << run.message;
+    if (c.thinSample) {
+        EXPECT_TRUE(run.message.starts_with(kThinSample)) << run.message;
+    }
     EXPECT_TRUE(run.reportDone);
     EXPECT_TRUE(run.samplingDone);
     const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
@@ -135,7 +143,7 @@ TEST_P(WholeRun, MatchesGoldenFilesOnOneThread) {
         const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 1);
         run.fit(c.fixture, 300);
     }
-    EXPECT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(run.status, c.thinSample ? -1 : 0) << run.message;
     const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
     const std::string suffix = c.verbose ? "_verbose" : "";
     EXPECT_MATCHES_GOLDEN(run.reportPath, "engine/golden/" + stem + suffix + "_out.txt");
@@ -147,12 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GoldenCase{"bayes_lognormal.nvd", false, "log-normal, gauged flows only"},
         GoldenCase{"bayes_lognormal_zero_prior.nvd", true, "log-normal, zero flows and a prior"},
-        GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows"},
+        GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows", true},
         GoldenCase{"bayes_gumbel_censored.nvd", true,
                    "Gumbel, censored records and a censored flow"},
         GoldenCase{"bayes_gev_rating_prior.nvd", true, "GEV, one rating-error group and a prior"},
         GoldenCase{"bayes_gev_two_groups.nvd", false, "GEV, two groups, censored, global search"},
-        GoldenCase{"bayes_gp.nvd", false, "generalised Pareto"}),
+        GoldenCase{"bayes_gp.nvd", false, "generalised Pareto", true}),
     [](const auto& info) {
         std::string name = info.param.fixture;
         name = name.substr(6, name.size() - 10);
@@ -268,9 +276,10 @@ TEST(WholeRun, SkewWarningWithACompleteReport) {
     ScratchRun run(true);
     run.fit("bayes_lp3_skewed.nvd", 300);
     EXPECT_EQ(run.status, -1);
+    // The 300 draws' Monte Carlo warning follows at the end of the report.
     EXPECT_EQ(run.message,
               "WARNING&The absolute value of skew exceeds 2&It is suggested not using the LP III&"
-              "Try GEV or generalised Pareto instead");
+              "Try GEV or generalised Pareto instead&More warnings at the end of the report.");
     EXPECT_TRUE(run.samplingDone);
     EXPECT_MATCHES_GOLDEN(run.reportPath, "engine/golden/bayes_lp3_skewed_verbose_out.txt");
     const ReadBack r = readBack(run.reportPath);
@@ -284,7 +293,7 @@ TEST(WholeRun, TablesReadBackAsTheFrontEndReadsThem) {
         ScopedEngineSeam seam;
         ScratchRun run(false);
         run.fit(fixture, 300);
-        ASSERT_EQ(run.status, 0) << fixture;
+        ASSERT_LE(run.status, 0) << fixture << ": " << run.message;
         const ReadBack r = readBack(run.reportPath);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
         const auto& periods = CONSTANTSMOD::returnPeriods;

@@ -375,8 +375,18 @@ void checkSampledResults(const std::vector<std::string>& lines, const std::strin
     const std::size_t last = rowsUntilBlank(lines, expected + 3, floods);
     ASSERT_FALSE(floods.empty());
     for (const auto& r : floods) EXPECT_LAYOUT(r, "F15.2,F15.5,1X,F9.2,1X,F9.2,1X,G10.2");
-    // Then the four blank records that end the report.
-    EXPECT_EQ(lines.size(), last + 4);
+    // Then the four blank records that end the results, and the run's
+    // warnings, each a blank record, " WARNING: " and its first line, and
+    // its other lines under the first.
+    ASSERT_LE(last + 4, lines.size());
+    for (std::size_t i = last; i < last + 4; ++i) EXPECT_EQ(lines[i], "") << i;
+    for (std::size_t i = last + 4; i < lines.size();) {
+        EXPECT_EQ(lines[i], "") << i;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_TRUE(lines[i + 1].starts_with(" WARNING: ")) << lines[i + 1];
+        for (i += 2; i < lines.size() && lines[i].starts_with("          "); ++i) {
+        }
+    }
 }
 
 // The first-order table of a report without sampling; true when it carries

@@ -957,6 +957,66 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     }
 }
 
+// Samples whose weight lay in few draws reported upper limits far too low
+// (Santa Cruz as generalised Pareto: 147 effective draws; the GEV fuzz file
+// with a rating error and a prior: 5, one draw holding 39 % of the weight,
+// 1-in-100 flood 6546 (3087-11927)). Both are now refined, and their 1-in-100
+// row agrees with the grid integration of the posterior
+// (tools/reference/posterior_grid.py, settled to 0.06 %) within the Monte
+// Carlo error of their limits, a few per cent. A fit whose 1-in-100 limits
+// still carry a Monte Carlo error above 4 % (the bayes_gp fixture as GEV by
+// the global search, a shape near -0.5) ends with the warning naming its
+// effective size, after its printed results.
+TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
+    struct Case {
+        const char* what;
+        std::string dataFile;
+        int model;
+        double q100, lower, upper;  // 0: not compared
+        bool warns;
+    };
+    const Case cases[] = {
+        {"Santa Cruz as generalised Pareto",
+         std::string(NIVRA_SOURCE_DIR) + "/data/Examples/santacruz.nvd", 5, 11818.5, 8269.5,
+         19754.1, false},
+        {"the GEV fuzz file",
+         std::string(NIVRA_SOURCE_DIR) +
+             "/tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
+         4, 3191.5, 1785.1, 6289.3, false},
+        {"bayes_gp as GEV", testing_support::fixturePath("bayes_gp.nvd"), 4, 0, 0, 0, true},
+    };
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r;
+        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, 2), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        EXPECT_GT(summary.effectiveSize, 2000.0);
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        EXPECT_NE(report.find(" Effective sample size"), std::string::npos);
+        if (c.warns) {
+            EXPECT_EQ(r.status, -1);
+            EXPECT_TRUE(r.message.starts_with("The results rest on an effective sample of "))
+                << r.message;
+            EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
+            EXPECT_NE(report.find("\n WARNING: The results rest on"), std::string::npos);
+            continue;
+        }
+        ASSERT_LE(r.status, 0) << r.message;
+        EXPECT_LT(summary.firstSize, 200.0);
+        EXPECT_EQ(report.find("WARNING"), std::string::npos);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.05 * c.lower);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.10 * c.upper);
+    }
+}
+
 // Generalised Pareto by the global search on the GEV fixture with a rating
 // group: the mode's threshold lies at the support's wall, and every Hessian
 // attempt's differences took the wall's 1e10. The attempts' standard

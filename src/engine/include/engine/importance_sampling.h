@@ -26,13 +26,22 @@
 //   of one sample. Measured against grid integrations of the posterior
 //   (tools/reference/posterior_grid.py, tools/thin_sample_fits.py: 179 fits
 //   of 108 series whose integration settled within 1 %): the 1-in-100 90 %
-//   limits of 31 fits were more than 10 % off with the first sample alone, 3
-//   after refining, each within its Monte Carlo noise; the 95th percentile
-//   of the error went from 53 % to 8 %.
-//   Warning: a sample that stays below 1000 effective draws (a twentieth of
-//   its draws) ends the fit with a warning naming its size; after refining,
-//   one limit in ten was more than 10 % off below that size, one in fifty
-//   above it.
+//   limits of 31 fits were more than 10 % off with the first sample alone, 2
+//   to 5 after refining (five seeds), each within its Monte Carlo noise; the
+//   95th percentile of the error went from 53 % to 5 to 7 %.
+//   Warning: the fit ends with a warning naming the sample's effective size
+//   when it stays below 100 effective draws (a two-hundredth of its draws),
+//   where 16 of 25 first samples had a 1-in-100 limit more than 10 % off, or
+//   when the Monte Carlo standard error of the 1-in-100 flood's 90 % limits
+//   exceeds 4 % (that of 20000 draws, for smaller samples): a limit is the
+//   point where the normalised weight beyond it passes 0.05, whose variance
+//   is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to the limit through the
+//   ranked sample. Over five seeds of the campaign the estimate held: the
+//   median of |error| / estimate 0.71 (0.67 for a normal error), its 95th
+//   percentile 2.1 (1.96); one fit in 885 had a limit more than 10 % off
+//   without the warning, and one in nine warned. No fixed effective size
+//   separates the two: limits within 1 % rested on 243 draws, and limits 12
+//   to 33 % off on 1800 to 3600 of a posterior whose upper tail runs far out.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
@@ -95,12 +104,17 @@ inline constexpr double kRefinedSpread = 2.0;
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below
-// kWarnBelowShare of its draws, for small samples) after its refining gives
-// results whose limits may be far off: the fit warns, naming its size.
-inline constexpr double kWarnBelow = 1000.0;
-inline constexpr double kWarnBelowShare = 0.05;
-bool sampleTooThin(double effectiveSize, int nsample);
-std::string thinSampleWarning(double effectiveSize, int nsample);
+// kWarnBelowShare of its draws, for small samples) after its refining, or
+// whose 1-in-100 limits carry a Monte Carlo error above kLargestLimitError
+// of their value, gives results whose limits may be far off: the fit warns,
+// naming its size.
+inline constexpr double kWarnBelow = 100.0;
+inline constexpr double kWarnBelowShare = 0.005;
+inline constexpr double kLimitErrorPeriod = 100.0;
+inline constexpr double kLargestLimitError = 0.04;
+inline constexpr double kProgramSampleCount = 20000.0;
+// The warning's text, or empty when the sample needs none.
+std::string thinSampleWarning(double effectiveSize, int nsample, double limitError);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
 

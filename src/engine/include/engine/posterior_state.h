@@ -43,6 +43,9 @@ struct SamplingSummary {
     ProposalSource proposal = ProposalSource::Hessian;
     int passes = 1;        // drawn in all
     double firstSize = 0;  // the effective size of the first
+    // The Monte Carlo standard error of the 1-in-100 flood's 90 % limits,
+    // the larger of the two, relative to the limit.
+    double limitError = 0;
 };
 
 extern SamplingSummary& samplingSummary;
