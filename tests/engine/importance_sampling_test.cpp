@@ -353,14 +353,19 @@ void expectLogNormalClosedForm(double noise = 1.0) {
 const std::vector<double> logNormal50Mode{4.8314589625443976,
                                           std::log(0.5093136034825707 * std::sqrt(49.0 / 50.0))};
 
-TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
+// bayes_lognormal50.nvd with the Hessian's approximation at its mode.
+void approximateLogNormal50() {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
-    ScopedEngineSeam seam;
-    const std::vector<double>& mode = logNormal50Mode;
     int status = 0;
     std::string message = "OK";
-    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
+    COVARIANCE(logNormal50Mode.data(), 2, parameterCounts, status, message);
     ASSERT_EQ(status, 0);
+}
+
+TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
+    ScopedEngineSeam seam;
+    ASSERT_NO_FATAL_FAILURE(approximateLogNormal50());
+    const std::vector<double>& mode = logNormal50Mode;
     const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
     ASSERT_EQ(o.status, 0) << o.message;
     EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Hessian);
@@ -373,13 +378,9 @@ TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
 // its limits were far too narrow; the refitted proposal reaches the closed
 // form.
 TEST(ImportanceSampling, ARefinedProposalReachesTheClosedForm) {
-    ASSERT_TRUE(loadBayesFixture("bayes_lognormal50.nvd"));
     ScopedEngineSeam seam;
+    ASSERT_NO_FATAL_FAILURE(approximateLogNormal50());
     const std::vector<double>& mode = logNormal50Mode;
-    int status = 0;
-    std::string message = "OK";
-    COVARIANCE(mode.data(), 2, parameterCounts, status, message);
-    ASSERT_EQ(status, 0);
     for (double& c : posteriorApproximation.covariance) c *= 0.01;
     const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
     ASSERT_EQ(o.status, 0) << o.message;

@@ -461,6 +461,17 @@ TEST(RunBayesNivra, ReportFileThatCannotBeWrittenStopsTheRun) {
                  "Cannot write report file /dev/full: No space left on device");
 }
 
+// The LH fixture as "site.nvd", fitted by inference method "2" (LH-moments)
+// or "1" (Bayesian); its text.
+std::string writeSiteFittedBy(const std::string& original, const char* method) {
+    std::string data = original;
+    const std::string settings = "0.0000000E+00    2   -1";
+    data.replace(data.find(settings), settings.size(),
+                 std::string("0.0000000E+00    ") + method + "   -1");
+    testing_support::writeTextFile("site.nvd", data);
+    return data;
+}
+
 // An output that would overwrite the data file, or a report and a sample file
 // of one name, is refused before anything is written: the data file stays as
 // it was and no output appears.
@@ -484,11 +495,7 @@ TEST(RunBayesNivra, OutputsThatWouldOverwriteTheDataFileAreRefused) {
     };
     for (const auto& c : cases) {
         for (const char* method : {"2", "1"}) {  // LH-moments, Bayesian
-            std::string data = original;
-            const std::string settings = "0.0000000E+00    2   -1";
-            data.replace(data.find(settings), settings.size(),
-                         std::string("0.0000000E+00    ") + method + "   -1");
-            testing_support::writeTextFile("site.nvd", data);
+            const std::string data = writeSiteFittedBy(original, method);
             RunResult r;
             RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
                           c.report, c.sample, 10);
@@ -532,11 +539,7 @@ TEST(RunBayesNivra, ALinkToAnOutputNotYetWrittenIsThatOutput) {
         SCOPED_TRACE(c.report + " " + c.sample);
         for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
         for (const char* method : {"2", "1"}) {  // LH-moments, Bayesian
-            std::string data = original;
-            const std::string settings = "0.0000000E+00    2   -1";
-            data.replace(data.find(settings), settings.size(),
-                         std::string("0.0000000E+00    ") + method + "   -1");
-            testing_support::writeTextFile("site.nvd", data);
+            const std::string data = writeSiteFittedBy(original, method);
             RunResult r;
             RUNBAYESNIVRA("site.nvd", 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
                           c.report, c.sample, 10);
