@@ -261,8 +261,7 @@ TEST_F(BatchRun, ReportNamedAsTheDataFileIsRefusedAndTheDataKept) {
 
 // A report named as a link to the sample file not yet written (beside the
 // program) is refused as one to the sample file there is: no sample file and
-// no report are written. (Before, the report took the sample file's place,
-// with exit 0.)
+// no report are written, where the report would take the sample file's place.
 TEST_F(BatchRun, AReportLinkedToTheSampleFileToComeIsRefused) {
     fs::create_symlink(sampleFile(), work() / "report.txt");
     const auto r =
@@ -279,7 +278,8 @@ TEST_F(BatchRun, AReportLinkedToTheSampleFileToComeIsRefused) {
 }
 
 // A report to /dev/stdout when standard output is a pipe goes down the pipe,
-// the same report as a file gets. (Before, it failed: the pipe has no name.)
+// the same report as a file gets, although the pipe has no name to write a
+// temporary beside.
 TEST_F(BatchRun, AReportToStandardOutputThatIsAPipeGoesDownThePipe) {
     const auto fit = [&](const char* report) {
         return ds::run({"sh", "-c", "cd \"$1\" && env -u DISPLAY \"$0\" data.nvd \"$2\"",

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -433,6 +434,20 @@ int BatchFitTest::fitText(const std::string& text) {
 
 // A fixture of the engine's tests (without error groups) with its model and
 // search set and every gauged flow and censored threshold times a factor.
+// How a fit of a table's row ended, against the row: a result (status 0)
+// when it expects no alert, else status 1 and exactly one alert, returned.
+std::optional<std::string> alertOfFit(int status, bool alertExpected) {
+    const auto& shown = platform::headless::modalTexts();
+    if (!alertExpected) {
+        EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
+        return std::nullopt;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(shown.size(), 1u);
+    if (shown.size() != 1u) return std::nullopt;
+    return shown[0];
+}
+
 std::string scaledFixture(const std::string& name, int model, int search, double factor) {
     std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/" + name);
     std::vector<std::string> lines;
@@ -496,15 +511,11 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const int status = fitFlows(c.model, c.search, c.inference, c.flows);
-        const auto& shown = platform::headless::modalTexts();
-        if (c.alert.empty()) {
-            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
-            continue;
+        const auto alert =
+            alertOfFit(fitFlows(c.model, c.search, c.inference, c.flows), !c.alert.empty());
+        if (alert) {
+            EXPECT_EQ(*alert, toolkit::detail::formatAlertText(c.alert));
         }
-        EXPECT_EQ(status, 1);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
     }
 }
 
@@ -727,12 +738,12 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
     }
 }
 
-// Flows far smaller than any recorded at a site stopped the program on a
-// floating-point fault (exit 70): a Bayesian fit of the Gumbel, GEV and
-// generalised Pareto on the cube of their spread in its starting skew, an
-// LH-moment fit of them on the correlations of its bootstrap. Each fit of such
-// flows now ends with exit 1 and the unit that helps, which its report ends
-// with too; the log models fitted by LH moments, in logs, still fit them. The
+// Flows far smaller than any recorded at a site pass the range of a double: a
+// Bayesian fit of the Gumbel, GEV and generalised Pareto in the cube of their
+// spread in its starting skew, an LH-moment fit of them in the correlations
+// of its bootstrap, each a floating-point fault (exit 70) unguarded. Each fit
+// of such flows ends with exit 1 and the unit that helps, which its report
+// ends with too; the log models fitted by LH moments, in logs, still fit them. The
 // series is the LH fixture's 30 gauged flows, 388 to 3520, times a factor.
 TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
     std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
@@ -762,7 +773,8 @@ TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
          "The gauged flows, from 3.880000E-118 to 3.520000E-117," + tooSmall},
         {"generalised Pareto, quasi-Newton, times 1e-300", 5, 1, 1, times(thirty, 1e-300),
          "The gauged flows, from 3.880000E-298 to 3.520000E-297," + tooSmall},
-        // Below 1.5e-154 their logarithms were all one number: "equal".
+        // Below 1.5e-154 their logarithms are all one number, which the check
+        // of equal flows would take for flows without spread.
         {"log-normal, global search, times 1e-200", 1, 2, 1, times(thirty, 1e-200),
          "The gauged flows, from 3.880000E-198 to 3.520000E-197," + tooSmall},
         {"GEV, LH moments, the best shift, times 1e-170", 4, 1, 2, times(thirty, 1e-170),
@@ -777,20 +789,15 @@ TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const int status = fitFlows(c.model, c.search, c.inference, c.flows);
-        const auto& shown = platform::headless::modalTexts();
-        if (c.alert.empty()) {
-            EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
-            continue;
-        }
-        EXPECT_EQ(status, 1);
-        ASSERT_EQ(shown.size(), 1u);
+        const auto alert =
+            alertOfFit(fitFlows(c.model, c.search, c.inference, c.flows), !c.alert.empty());
+        if (!alert) continue;
         if (c.alert == notThisText) {
-            EXPECT_EQ(shown[0].find("too small to be fitted"), std::string::npos) << shown[0];
+            EXPECT_EQ(alert->find("too small to be fitted"), std::string::npos) << *alert;
             continue;
         }
         EXPECT_LE(c.alert.size(), 256u) << "the run would cut the text";
-        EXPECT_EQ(shown[0], toolkit::detail::formatAlertText(c.alert));
+        EXPECT_EQ(*alert, toolkit::detail::formatAlertText(c.alert));
         std::ifstream reportFile("report.txt");
         const std::string report((std::istreambuf_iterator<char>(reportFile)),
                                  std::istreambuf_iterator<char>());

@@ -374,8 +374,8 @@ TEST(ImportanceSampling, LogNormalAgreesWithTheClosedForm) {
 }
 
 // A proposal a tenth as wide as the posterior (as the curvature at a mode on
-// a wall or in a skewed posterior can give) puts its weight in few draws, and
-// its limits were far too narrow; the refitted proposal reaches the closed
+// a wall or in a skewed posterior can give) puts its weight in few draws,
+// whose limits are far too narrow; the refitted proposal reaches the closed
 // form.
 TEST(ImportanceSampling, ARefinedProposalReachesTheClosedForm) {
     ScopedEngineSeam seam;

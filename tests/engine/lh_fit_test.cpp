@@ -383,7 +383,8 @@ TEST(LhFit, RefusesFewerThanTwoReplicates) {
 
 // The bootstrap of flows far smaller than any recorded at a site spreads so
 // little that the product of two parameters' standard deviations underflows
-// to 0, whose correlation was 0/0 (a floating-point stop, from about 1e-162):
+// to 0, whose correlation would be 0/0 (a floating-point stop, from about
+// 1e-162):
 // the fit ends there with the report so far and the unit that helps, keeping
 // no sample file. Times 1e-150 the products stay within the doubles, and what
 // does not depend on the unit (the correlations, the shape, the chosen shift)

@@ -511,8 +511,8 @@ TEST(RunBayesNivra, OutputsThatWouldOverwriteTheDataFileAreRefused) {
 // is that output: the writer follows its links and writes there. A report and
 // a sample file that lead to one place, through links to files to come, links
 // among the folders, or a chain of links, are refused before anything is
-// written, as when the file is there. (Before, the report replaced the sample
-// file with exit 0.) A link that leads elsewhere is written through.
+// written, as when the file is there, where the report would replace the
+// sample file. A link that leads elsewhere is written through.
 TEST(RunBayesNivra, ALinkToAnOutputNotYetWrittenIsThatOutput) {
     ScopedEngineSeam seam;
     ScopedTempDir folder(true);
@@ -960,11 +960,11 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     }
 }
 
-// Samples whose weight lay in few draws reported upper limits far too low
-// (Santa Cruz as generalised Pareto: 147 effective draws; the GEV fuzz file
-// with a rating error and a prior: 5, one draw holding 39 % of the weight,
-// 1-in-100 flood 6546 (3087-11927)). Both are now refined, and their 1-in-100
-// row agrees with the grid integration of the posterior
+// A first sample whose weight lies in few draws gives upper limits far too
+// low (Santa Cruz as generalised Pareto: 147 effective draws; the GEV fuzz
+// file with a rating error and a prior: 5, one draw holding 39 % of the
+// weight, 1-in-100 flood 6546 (3087-11927)). Both are refined, and their
+// 1-in-100 row agrees with the grid integration of the posterior
 // (tools/reference/posterior_grid.py, settled to 0.06 %) within the Monte
 // Carlo error of their limits, a few per cent. A fit whose 1-in-100 limits
 // still carry a Monte Carlo error above 4 % (the bayes_gp fixture as GEV by
@@ -1048,9 +1048,9 @@ TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
 // 0.05: two flows just above the zero-flow threshold, four below. At the
 // error's largest node every flow lies below the threshold, and the search
 // takes the zero-flow probability to 1 in double precision. The Hessian has
-// no curvature along it; the conservative covariance's bootstrap drew that
-// probability for ever. Now the bootstrap gives up and the fit ends with the
-// approximation's failure, in its report too.
+// no curvature along it, and the conservative covariance's bootstrap cannot
+// draw that probability inside (0, 1): it gives up, and the fit ends with
+// the approximation's failure, in its report too.
 TEST(RunBayesNivra, AZeroFlowProbabilityOfOneAtTheModeEndsWithAMessage) {
     // In a child with a deadline: the fit that never ends fails the test.
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
