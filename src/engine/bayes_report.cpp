@@ -209,7 +209,7 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r, const ReportRun& 
 
 // How many equally weighted draws the importance sample is worth, and where
 // its proposal came from.
-void writeSamplingSummary(std::ostream& out) {
+void writeSamplingSummary(std::ostream& out, int sampleCount) {
     const auto& summary = POSTERIORMOD::samplingSummary;
     std::string source;
     switch (summary.proposal) {
@@ -224,7 +224,7 @@ void writeSamplingSummary(std::ostream& out) {
             break;
     }
     line(out, " Effective sample size" + fieldF(summary.effectiveSize, 10, 1) + " of" +
-                  fieldI(summary.draws, 7) + " draws; proposal covariance: " + source);
+                  fieldI(sampleCount, 7) + " draws; proposal covariance: " + source);
 }
 
 // The posterior moments of the sample, or why there are no limits.
@@ -244,7 +244,7 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
             line(out, row);
         }
         line(out, dashes(78));
-        writeSamplingSummary(out);
+        writeSamplingSummary(out, r.sampleCount);
         engine_run::checkReportTable("Summary of Posterior Moments from Importance Sampling");
         line(out,
              " Note: Posterior expected parameters are the most accurate in the mean-squared-error "

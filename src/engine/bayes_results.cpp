@@ -66,8 +66,8 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // at the starting values, after a failed approximation, are not.
         warnOfSoftRanges(search);
         const auto& summary = POSTERIORMOD::samplingSummary;
-        const std::string thin = POSTERIORMOD::thinSampleWarning(summary.effectiveSize,
-                                                                 summary.draws, summary.limitError);
+        const std::string thin = POSTERIORMOD::thinSampleWarning(
+            summary.effectiveSize, request.sampleCount, summary.limitError);
         if (!thin.empty()) engine_run::addRunWarning(thin);
     } else {
         samplingDone = false;

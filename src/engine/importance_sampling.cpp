@@ -798,7 +798,14 @@ struct SamplePass {
     double tailShape = 0;
 };
 
-SamplePass keepPass(SamplingRun& run, double effectiveSize) {
+// The generalised Pareto shape of the run's largest weights.
+double weightTailShape(const SamplingRun& run) {
+    std::vector<double> weights(run.ns());
+    for (int i = 0; i < run.nsample; ++i) weights[i] = run.sample(i)[0];
+    return POSTERIORMOD::paretoTailShape(std::move(weights));
+}
+
+SamplePass keepPass(SamplingRun& run, double effectiveSize, double tailShape) {
     SamplePass pass;
     const std::size_t values = run.ns() * static_cast<std::size_t>(run.n + 1);
     pass.sampleMatrix.assign(run.sampleMatrix, run.sampleMatrix + values);
@@ -808,9 +815,7 @@ SamplePass keepPass(SamplingRun& run, double effectiveSize) {
     pass.W = run.W;
     pass.weightedSum = run.weightedSum;
     pass.effectiveSize = effectiveSize;
-    std::vector<double> weights(run.ns());
-    for (int i = 0; i < run.nsample; ++i) weights[i] = run.sample(i)[0];
-    pass.tailShape = POSTERIORMOD::paretoTailShape(std::move(weights));
+    pass.tailShape = tailShape;
     return pass;
 }
 
@@ -905,9 +910,9 @@ void pooledMoments(const SamplingRun& run, const std::vector<SamplePass>& passes
 // that cannot be had (a covariance not positive definite) or a pass that
 // fails ends the refining at the pass before. Returns the number of the pass
 // kept.
-int refineSample(SamplingRun& run, double firstSize) {
+int refineSample(SamplingRun& run, double firstSize, double firstTailShape) {
     std::vector<SamplePass> passes;
-    passes.push_back(keepPass(run, firstSize));
+    passes.push_back(keepPass(run, firstSize, firstTailShape));
     auto& ws = samplingWorkspace();
     ws.refinedMatrix.resize(run.ns() * static_cast<std::size_t>(run.n + 1));
     while (static_cast<int>(passes.size()) < POSTERIORMOD::kMostPasses &&
@@ -927,7 +932,7 @@ int refineSample(SamplingRun& run, double firstSize) {
             FATALQUIT(stop->text);
         }
         if (run.failure || !(run.W > 0)) break;
-        passes.push_back(keepPass(run, effectiveSampleSize(run)));
+        passes.push_back(keepPass(run, effectiveSampleSize(run), weightTailShape(run)));
     }
     // A last pass whose weight lies in a handful of draws is no result: the
     // pass of the largest effective size stands in for it (the first is
@@ -1020,19 +1025,15 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
         collapsed = true;
         return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
     }
-    int kept = 1;
-    {
-        std::vector<double> weights(run.ns());
-        for (int i = 0; i < nsample; ++i) weights[i] = run.sample(i)[0];
-        const double firstTail = POSTERIORMOD::paretoTailShape(std::move(weights));
-        if (!sampleLargeEnough(run, firstSize, firstTail)) kept = refineSample(run, firstSize);
-    }
+    const double firstTailShape = weightTailShape(run);
+    const int kept = sampleLargeEnough(run, firstSize, firstTailShape)
+                         ? 1
+                         : refineSample(run, firstSize, firstTailShape);
     if (sampleFile)
         if (auto failure = closeSampleFile(*sampleFile, run.records)) return fail(*failure);
 
     auto& summary = POSTERIORMOD::samplingSummary;
-    summary.effectiveSize = kept == 1 ? firstSize : effectiveSampleSize(run);
-    summary.draws = nsample;
+    summary.effectiveSize = effectiveSampleSize(run);
     summary.proposal = kept > 1          ? POSTERIORMOD::ProposalSource::Refined
                        : pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
                                          : POSTERIORMOD::ProposalSource::Hessian;

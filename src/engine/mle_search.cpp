@@ -10,6 +10,7 @@
 #include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/sce_search.h"
+#include "engine/tiny_flows.h"
 #include "engine/uncmnd.h"
 
 using NIVRAMODELMOD::SearchMethod;
@@ -64,13 +65,6 @@ std::string equalGaugedFlows(const char* article) {
     return std::string(article) + " gauged flows do not differ (all " + value + ")";
 }
 
-// The unit in which flows fit: the help's rule, measured by tools/unit_fits.py
-// (every model and search whose fit depends on the unit agreed with the
-// series' own result once the flows spread over 10 or more).
-constexpr const char* kSmallerUnit =
-    " them in a smaller unit, so that they are larger numbers, the largest at least 10 above "
-    "the smallest.";
-
 // The quasi-Newton search's steps are fixed in size: flows whose spread is
 // far below them give it numbers past the range of a double. In a smaller
 // unit tiny flows fit; flows all but equal fit in no unit.
@@ -89,7 +83,7 @@ std::string numbersOutOfRangeText() {
             break;
     }
     return "Modified Newton search failed: " + gaugedFlows("the") +
-           " are too small for its steps.&Enter" + kSmallerUnit;
+           " are too small for its steps.&Enter" + engine::kSmallerUnit;
 }
 
 // The line that follows a stop's own text: what helps with such flows, or
@@ -104,11 +98,11 @@ std::string whatHelps(const char* orOtherwise, bool closeFlows) {
                    " differ only in their last digits: check the data.";
         case GaugedFlows::Tiny:
             return std::string("&") + gaugedFlows("The") + " are tiny numbers: enter" +
-                   kSmallerUnit;
+                   engine::kSmallerUnit;
         case GaugedFlows::Close:
             if (closeFlows)
                 return std::string("&") + gaugedFlows("The") + " are less than 10 apart: enter" +
-                       kSmallerUnit;
+                       engine::kSmallerUnit;
             break;
         case GaugedFlows::Ordinary:
             break;

@@ -8,9 +8,7 @@ namespace engine {
 std::string flowsTooSmallText(std::string_view lead, double smallest, double largest) {
     char range[80];
     std::snprintf(range, sizeof range, " gauged flows, from %.6E to %.6E,", smallest, largest);
-    return std::string(lead) + range +
-           " are too small to be fitted: enter them in a smaller unit, so that they are larger "
-           "numbers, the largest at least 10 above the smallest.";
+    return std::string(lead) + range + " are too small to be fitted: enter" + kSmallerUnit;
 }
 
 }  // namespace engine

@@ -39,7 +39,6 @@ enum class ProposalSource { Hessian, Conservative, Refined };
 struct SamplingSummary {
     // (sum w)^2 / sum w^2 of the sample kept.
     double effectiveSize = 0;
-    int draws = 0;  // of that sample
     ProposalSource proposal = ProposalSource::Hessian;
     int passes = 1;        // drawn in all
     double firstSize = 0;  // the effective size of the first

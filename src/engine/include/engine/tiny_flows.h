@@ -17,6 +17,12 @@ namespace engine {
 // near 1e-80 with a censored record stopped on an overflow.
 inline constexpr double SmallestBayesianFlowSize = 1e-50;
 
+// The unit in which flows fit, as every message that advises one ends:
+// "... enter" and this (the help's rule, measured by tools/unit_fits.py).
+inline constexpr const char* kSmallerUnit =
+    " them in a smaller unit, so that they are larger numbers, the largest at least 10 above "
+    "the smallest.";
+
 // "<lead> gauged flows, from X to Y, are too small to be fitted: enter them in
 // a smaller unit, so that they are larger numbers, the largest at least 10
 // above the smallest."
