@@ -430,7 +430,8 @@ TEST_F(BatchRun, ATemporaryLeftByAKillGoesWithTheNextFit) {
 // folder on a file system without unnamed files: the second leaves the named
 // temporaries of the first, whose process number is unknown in its own
 // namespace, and the first ends well. (Before, the second removed them, as
-// of an ended run, and the first failed on its report.)
+// of an ended run, and the first failed on its report.) Each wait ends well
+// within the test's time limit, so that a failure says where it stood.
 TEST_F(BatchRun, AFitInAnotherPidNamespaceLeavesALiveFitsTemporaries) {
     const std::vector<std::string> inNamespace = {"unshare", "--pid", "--kill-child",
                                                   "--mount-proc"};
@@ -446,34 +447,57 @@ TEST_F(BatchRun, AFitInAnotherPidNamespaceLeavesALiveFitsTemporaries) {
     // The first fit runs as process 42 of its namespace (after the shell and
     // 40 programs run before it), a number that none of the second's threads
     // takes, and waits as its results are written out until the second has
-    // ended; the second runs as process 2 of its own.
-    const auto fit = [&](const char* before, const char* report, const std::string& setting) {
+    // ended; the second runs as process 2 of its own. What each says goes to
+    // its log.
+    const auto fit = [&](const char* before, const char* name, const std::string& setting) {
         std::vector<std::string> arguments = inNamespace;
         const std::string script = std::string(before) +
                                    "env -u DISPLAY \"$1\" \"$2\" NIVRA_SHIM_NO_O_TMPFILE=1 "
                                    "\"$0\" bayes.nvd " +
-                                   report + " 2>&1; exit $?";
+                                   name + ".txt > " + name + ".log 2>&1; exit $?";
         arguments.insert(arguments.end(),
                          {"sh", "-c", script, program().string(), preload, setting});
         return arguments;
     };
-    child_ = ds::start(fit("i=0; while [ $i -lt 40 ]; do /bin/true; i=$((i + 1)); done; ",
-                           "first.txt", "NIVRA_SHIM_PAUSE_AT_FSYNC_UNTIL=" + go.string()),
+    const auto said = [&](const char* name) {
+        return std::string(name) + " fit said:\n" +
+               wholeFile(work() / (std::string(name) + ".log"));
+    };
+    const auto listed = [](const std::vector<std::string>& names) {
+        std::string text = "temporaries:";
+        for (const std::string& name : names) text += " " + name;
+        return text;
+    };
+    child_ = ds::start(fit("i=0; while [ $i -lt 40 ]; do /bin/true; i=$((i + 1)); done; ", "first",
+                           "NIVRA_SHIM_PAUSE_AT_FSYNC_UNTIL=" + go.string()),
                        work().string(), true);
-    ASSERT_TRUE(
-        ds::waitUntil([&] { return temporaries(folders).size() == 2; }, std::chrono::seconds(300)));
+    int firstEnded = -1;
+    const bool paused = ds::waitUntil(
+        [&] {
+            if (temporaries(folders).size() == 2) return true;
+            firstEnded = ds::waitForExit(child_, std::chrono::seconds(0));
+            return firstEnded >= 0;
+        },
+        std::chrono::seconds(90));
+    ASSERT_TRUE(paused && firstEnded < 0)
+        << "the first fit "
+        << (firstEnded >= 0 ? "ended with " + std::to_string(firstEnded) : std::string("runs on"))
+        << " before its results were written out; " << listed(temporaries(folders)) << "\n"
+        << said("first");
     const std::vector<std::string> held = temporaries(folders);
     ASSERT_TRUE(held[0].starts_with(".nivra-42-")) << held[0];
 
     std::vector<std::string> inWork = {"sh", "-c", "cd \"$0\" && exec \"$@\"", work().string()};
-    for (const std::string& argument : fit("", "second.txt", "NIVRA_SHIM_NO_O_TMPFILE=1"))
+    for (const std::string& argument : fit("", "second", "NIVRA_SHIM_NO_O_TMPFILE=1"))
         inWork.push_back(argument);
-    const auto r = ds::run(inWork, "", std::chrono::seconds(300));
-    EXPECT_EQ(r.status, 0) << r.output;
+    const auto r = ds::run(inWork, "", std::chrono::seconds(90));
+    EXPECT_EQ(r.status, 0) << said("second");
     EXPECT_EQ(temporaries(folders), held);
 
     std::ofstream(go) << "go\n";
-    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(300)), 0);
+    EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(90)), 0)
+        << listed(temporaries(folders)) << "\n"
+        << said("first");
     EXPECT_NE(wholeFile(work() / "first.txt").find("Flood        Expected"), std::string::npos);
     EXPECT_TRUE(temporaries(folders).empty());
 }
