@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,48 @@ std::vector<std::string> temporaries(const std::vector<fs::path>& folders) {
     return names;
 }
 
+// Where a process and those it started stand: number, name and state, and
+// for each thread the kernel's wait channel and the system call it is in (as
+// /proc shows them), for a test's message when a run does not go on.
+std::string whereTheyStand(pid_t top) {
+    if (top <= 0) return {};
+    const auto field = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = field(entry.path() / "stat");  // "pid (comm) S ppid ..."
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        children[parent].push_back(std::stoi(name));
+    }
+    std::string text;
+    std::vector<pid_t> left = {top};
+    while (!left.empty()) {
+        const pid_t pid = left.back();
+        left.pop_back();
+        const fs::path folder = "/proc/" + std::to_string(pid);
+        const std::string stat = field(folder / "stat");
+        text += "  " + stat.substr(0, stat.find(')') + 4) + "\n";
+        std::error_code none;
+        for (const auto& task : fs::directory_iterator(folder / "task", none))
+            text += "    thread " + task.path().filename().string() + ": wchan " +
+                    field(task.path() / "wchan") + ", syscall " + field(task.path() / "syscall") +
+                    "\n";
+        for (pid_t child : children[pid]) left.push_back(child);
+    }
+    return text;
+}
+
 // The program run with the test preload and its settings (NAME=value).
 ds::Child startWithShim(const fs::path& program, const fs::path& work,
                         const std::vector<std::string>& settings, const std::string& data) {
@@ -483,7 +527,7 @@ TEST_F(BatchRun, AFitInAnotherPidNamespaceLeavesALiveFitsTemporaries) {
         << "the first fit "
         << (firstEnded >= 0 ? "ended with " + std::to_string(firstEnded) : std::string("runs on"))
         << " before its results were written out; " << listed(temporaries(folders)) << "\n"
-        << said("first");
+        << said("first") << whereTheyStand(child_.pid);
     const std::vector<std::string> held = temporaries(folders);
     ASSERT_TRUE(held[0].starts_with(".nivra-42-")) << held[0];
 
@@ -491,13 +535,13 @@ TEST_F(BatchRun, AFitInAnotherPidNamespaceLeavesALiveFitsTemporaries) {
     for (const std::string& argument : fit("", "second", "NIVRA_SHIM_NO_O_TMPFILE=1"))
         inWork.push_back(argument);
     const auto r = ds::run(inWork, "", std::chrono::seconds(90));
-    EXPECT_EQ(r.status, 0) << said("second");
+    EXPECT_EQ(r.status, 0) << said("second") << "the first:\n" << whereTheyStand(child_.pid);
     EXPECT_EQ(temporaries(folders), held);
 
     std::ofstream(go) << "go\n";
     EXPECT_EQ(ds::waitForExit(child_, std::chrono::seconds(90)), 0)
         << listed(temporaries(folders)) << "\n"
-        << said("first");
+        << said("first") << whereTheyStand(child_.pid);
     EXPECT_NE(wholeFile(work() / "first.txt").find("Flood        Expected"), std::string::npos);
     EXPECT_TRUE(temporaries(folders).empty());
 }
