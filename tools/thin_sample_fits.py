@@ -45,7 +45,6 @@ import csv  # noqa: E402
 import hashlib  # noqa: E402
 import json  # noqa: E402
 import re  # noqa: E402
-import subprocess  # noqa: E402
 import sys  # noqa: E402
 import traceback  # noqa: E402
 from pathlib import Path  # noqa: E402
@@ -57,7 +56,7 @@ TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 sys.path.insert(0, str(TOOLS / "reference"))
 from make_bayes_fixtures import data_file  # noqa: E402
-from scaled_fits import run_time_copy, scaled_file  # noqa: E402
+from scaled_fits import fit as batch_fit, run_time_copy, scaled_file  # noqa: E402
 import posterior_grid  # noqa: E402
 
 REPO = TOOLS.parent
@@ -251,16 +250,9 @@ def one_fit(folder, data, report):
     samples = folder / "Tools" / "nivra_Bayes_Pars.txt"
     if samples.exists():
         samples.unlink()
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    try:
-        done = subprocess.run(["./VombraNivra", str(data), str(report)], cwd=folder, env=env,
-                              capture_output=True, text=True, timeout=1800)
-        status, err = done.returncode, done.stderr
-    except subprocess.TimeoutExpired:
-        status, err = "timeout", ""
+    status, err = batch_fit((folder, data, report))
     ess, share = sample_file_summary(samples)
-    lines = [line.strip() for line in err.splitlines() if line.strip()]
-    return {"status": status, "stderr": " / ".join(lines), "sample_ess": ess, "largest_share": share}
+    return {"status": status, "stderr": err, "sample_ess": ess, "largest_share": share}
 
 
 def run_all_fits(bin_dir, out, fits, jobs):

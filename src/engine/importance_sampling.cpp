@@ -839,17 +839,16 @@ void pooledMoments(const SamplingRun& run, const std::vector<SamplePass>& passes
     const int n = run.n;
     const std::size_t stride = static_cast<std::size_t>(n + 1);
     const double logPassShare = -std::log(static_cast<double>(passes.size()));
-    std::vector<double> weight;
-    weight.reserve(passes.size() * run.ns());
     std::vector<double> logDensity(passes.size());
     double largestLog = -std::numeric_limits<double>::infinity();
-    std::vector<double> logWeight;
-    logWeight.reserve(passes.size() * run.ns());
+    // Each sample's log-weight, then its weight relative to the largest.
+    std::vector<double> weight;
+    weight.reserve(passes.size() * run.ns());
     for (const SamplePass& pass : passes) {
         for (int i = 0; i < run.nsample; ++i) {
             const double* c = &pass.sampleMatrix[static_cast<std::size_t>(i) * stride];
             if (!(c[0] > 0)) {
-                logWeight.push_back(-std::numeric_limits<double>::infinity());
+                weight.push_back(-std::numeric_limits<double>::infinity());
                 continue;
             }
             double larger = -std::numeric_limits<double>::infinity();
@@ -860,14 +859,14 @@ void pooledMoments(const SamplingRun& run, const std::vector<SamplePass>& passes
             double sum = 0;
             for (double d : logDensity) sum += std::exp(d - larger);
             const double lw = pass.logTarget[i] - (larger + std::log(sum) + logPassShare);
-            logWeight.push_back(lw);
+            weight.push_back(lw);
             largestLog = std::max(largestLog, lw);
         }
     }
     double total = 0;
-    for (double lw : logWeight) {
-        weight.push_back(std::exp(lw - largestLog));
-        total += weight.back();
+    for (double& w : weight) {
+        w = std::exp(w - largestLog);
+        total += w;
     }
     mean.fill(0.0);
     covariance.fill(0.0);

@@ -51,11 +51,8 @@ GaugedFlows kindOfGaugedFlows() {
 std::string gaugedFlows(const char* article) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int n = data.gaugedCount;
-    char range[80] = "";
-    if (n > 0)
-        std::snprintf(range, sizeof range, ", from %.6E to %.6E,", data.gauged[n - 1],
-                      data.gauged[0]);
-    return std::string(article) + " gauged flows" + range;
+    if (n <= 0) return std::string(article) + " gauged flows";
+    return engine::gaugedFlowsFrom(article, data.gauged[n - 1], data.gauged[0]);
 }
 
 // "<article> gauged flows do not differ (all X)", one flow included.

@@ -1,5 +1,6 @@
 #include "engine/run_bayes_nivra.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,6 @@
 #include "textio/replacing_file.h"
 
 namespace {
-
-constexpr std::size_t MessageLength = 256;
 
 // Whether two written names open the same file once written: one file under
 // two names (links included), or one place that a name's links lead to,
@@ -116,7 +115,7 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
             errorStatus = error;
             message = "Failed to open NIVRA file: " + std::string(textio::trimRight(dataFileName)) +
                       ": " + textio::systemReason(error);
-            message.resize(std::min(message.size(), MessageLength));
+            message.resize(std::min(message.size(), engine_run::kRunMessageLength));
             return;
         }
         READNIVRADATA(dataFile, errorStatus, message, dataFileName);
@@ -131,7 +130,7 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     if (!refusal.empty()) {
         errorStatus = 1;
         message = std::move(refusal);
-        message.resize(std::min(message.size(), MessageLength));
+        message.resize(std::min(message.size(), engine_run::kRunMessageLength));
         return;
     }
     if (inferenceMethod == NIVRAMODELMOD::InferenceMethod::LhMomentFit) {
@@ -139,5 +138,5 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
     } else {
         engine_run::runBayesianPath(request, reportDone, samplingDone, errorStatus, message);
     }
-    if (message.size() > MessageLength) message.resize(MessageLength);
+    message.resize(std::min(message.size(), engine_run::kRunMessageLength));
 }

@@ -5,10 +5,15 @@
 
 namespace engine {
 
-std::string flowsTooSmallText(std::string_view lead, double smallest, double largest) {
+std::string gaugedFlowsFrom(std::string_view lead, double smallest, double largest) {
     char range[80];
     std::snprintf(range, sizeof range, " gauged flows, from %.6E to %.6E,", smallest, largest);
-    return std::string(lead) + range + " are too small to be fitted: enter" + kSmallerUnit;
+    return std::string(lead) + range;
+}
+
+std::string flowsTooSmallText(std::string_view lead, double smallest, double largest) {
+    return gaugedFlowsFrom(lead, smallest, largest) + " are too small to be fitted: enter" +
+           kSmallerUnit;
 }
 
 }  // namespace engine

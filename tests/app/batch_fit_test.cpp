@@ -432,8 +432,15 @@ int BatchFitTest::fitText(const std::string& text) {
     return NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
 }
 
-// A fixture of the engine's tests (without error groups) with its model and
-// search set and every gauged flow and censored threshold times a factor.
+// A row of a table of fits of gauged flows (fitFlows's codes and flows) and
+// the alert its fit ends with: empty when it fits.
+struct FlowsFit {
+    const char* why;
+    int model, search, inference;
+    std::vector<double> flows;
+    std::string alert;
+};
+
 // How a fit of a table's row ended, against the row: a result (status 0)
 // when it expects no alert, else status 1 and exactly one alert, returned.
 std::optional<std::string> alertOfFit(int status, bool alertExpected) {
@@ -448,6 +455,8 @@ std::optional<std::string> alertOfFit(int status, bool alertExpected) {
     return shown[0];
 }
 
+// A fixture of the engine's tests (without error groups) with its model and
+// search set and every gauged flow and censored threshold times a factor.
 std::string scaledFixture(const std::string& name, int model, int search, double factor) {
     std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/" + name);
     std::vector<std::string> lines;
@@ -490,13 +499,7 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
         file +
         ":&LH moments: all gauged flows but the largest are equal, so the L skewness is "
         "1, which no Generalised Pareto has: choose another model";
-    struct Case {
-        const char* why;
-        int model, search, inference;
-        std::vector<double> flows;
-        std::string alert;  // empty: fitted
-    };
-    const Case cases[] = {
+    const FlowsFit cases[] = {
         // Overflow in the minimiser's step (its gradient past 1e159).
         {"Gumbel, quasi-Newton, five flows in the seventh digit", 3, 1, 1, five, allButEqual},
         {"Gumbel, quasi-Newton, seven zeros and a flow of 1E-09", 3, 1, 1, tinySevenZeros,
@@ -509,7 +512,7 @@ TEST_F(BatchFitTest, TheSmallestFloatingPointStopsEndInAMessageOrAResult) {
          lastIsOne},
         {"Gumbel, LH moments, seven zeros and one flow", 3, 1, 2, sevenZeros, ""},
     };
-    for (const Case& c : cases) {
+    for (const FlowsFit& c : cases) {
         SCOPED_TRACE(c.why);
         const auto alert =
             alertOfFit(fitFlows(c.model, c.search, c.inference, c.flows), !c.alert.empty());
@@ -527,6 +530,12 @@ std::vector<double> lhFixtureFlows() {
     std::vector<double> thirty;
     for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
     return thirty;
+}
+
+// The flows, each times factor.
+std::vector<double> times(std::vector<double> flows, double factor) {
+    for (double& q : flows) q *= factor;
+    return flows;
 }
 
 // The 1-in-100 row of report.txt: the expected flood, its limits, the mean
@@ -562,10 +571,6 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
     const std::vector<double> thirty = lhFixtureFlows();
     ASSERT_EQ(thirty.front(), 1320.0);
     ASSERT_EQ(thirty.back(), 865.0);
-    const auto times = [](std::vector<double> flows, double factor) {
-        for (double& q : flows) q *= factor;
-        return flows;
-    };
     const std::vector<double> five = {1.0, 1.000003, 1.000001, 1.000002, 1.0};
     std::vector<double> sevenZeros(7, 0.0);
     sevenZeros.push_back(1e-9);
@@ -662,9 +667,7 @@ TEST_F(BatchFitTest, TheQuasiNewtonStopsSayWhatHelpsAndItDoes) {
 TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
     const std::vector<double> thirty = lhFixtureFlows();
     const auto thirtyTimes = [&](int model, int search, double factor) {
-        std::vector<double> flows = thirty;
-        for (double& q : flows) q *= factor;
-        return flowsFile(model, search, 1, flows);
+        return flowsFile(model, search, 1, times(thirty, factor));
     };
     const auto backCreekTimes = [](int model, int search, double factor) {
         return scaledFixture("backcreek_gev.nvd", model, search, factor);
@@ -746,27 +749,13 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
 // ends with too; the log models fitted by LH moments, in logs, still fit them. The
 // series is the LH fixture's 30 gauged flows, 388 to 3520, times a factor.
 TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
-    std::ifstream in(NIVRA_TEST_SOURCE_DIR "/engine/data/lh_fixture.nvd");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::vector<double> thirty;
-    for (int i = 8; i < 38; ++i) thirty.push_back(std::stod(lines.at(i).substr(0, 14)));
+    const std::vector<double> thirty = lhFixtureFlows();
     ASSERT_EQ(thirty.front(), 1320.0);
-    const auto times = [](std::vector<double> flows, double factor) {
-        for (double& q : flows) q *= factor;
-        return flows;
-    };
     const std::string tooSmall =
         " are too small to be fitted: enter them in a smaller unit, so that they are larger "
         "numbers, the largest at least 10 above the smallest.";
     const std::string notThisText = "any other";  // not fitted, and not for their size
-    struct Case {
-        const char* why;
-        int model, search, inference;
-        std::vector<double> flows;
-        std::string alert;  // empty: fitted
-    };
-    const Case cases[] = {
+    const FlowsFit cases[] = {
         {"Gumbel, quasi-Newton, times 1e-120", 3, 1, 1, times(thirty, 1e-120),
          "The gauged flows, from 3.880000E-118 to 3.520000E-117," + tooSmall},
         {"GEV, global search, times 1e-120", 4, 2, 1, times(thirty, 1e-120),
@@ -787,7 +776,7 @@ TEST_F(BatchFitTest, FlowsTooSmallToBeFittedSayWhichUnitHelps) {
         {"the advice taken: GEV, LH moments, times 1e-170 in a unit 1e170 times smaller", 4, 1, 2,
          times(times(thirty, 1e-170), 1e170), ""},
     };
-    for (const Case& c : cases) {
+    for (const FlowsFit& c : cases) {
         SCOPED_TRACE(c.why);
         const auto alert =
             alertOfFit(fitFlows(c.model, c.search, c.inference, c.flows), !c.alert.empty());

@@ -24,14 +24,14 @@
 //   and Robert 2012, "Adaptive multiple importance sampling", Scand. J.
 //   Statist. 39, 798-812); the results are those of the last pass alone, as
 //   of one sample. Measured against grid integrations of the posterior
-//   (tools/reference/posterior_grid.py, tools/thin_sample_fits.py: 179 fits
-//   of 108 series whose integration settled within 1 %): the 1-in-100 90 %
-//   limits of 31 fits were more than 10 % off with the first sample alone, 2
-//   to 5 after refining (five seeds), each within its Monte Carlo noise; the
-//   95th percentile of the error went from 53 % to 5 to 7 %.
+//   (tools/reference/posterior_grid.py, tools/thin_sample_fits.py: 189 fits
+//   of 108 series whose integration settled within 5 %): the 1-in-100 90 %
+//   limits of 35 fits were more than 10 % off with the first sample alone, 4
+//   or 5 after refining (five seeds); the 95th percentile of the error went
+//   from 52 % to 7 %.
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
-//   where 16 of 25 first samples had a 1-in-100 limit more than 10 % off, or
+//   where 17 of 27 first samples had a 1-in-100 limit more than 10 % off, or
 //   when the Monte Carlo standard error of the 1-in-100 flood's 90 % limits
 //   exceeds 4 % (that of 20000 draws, for smaller samples): a limit is the
 //   point where the normalised weight beyond it passes 0.05, whose variance

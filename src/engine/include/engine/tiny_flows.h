@@ -23,6 +23,9 @@ inline constexpr const char* kSmallerUnit =
     " them in a smaller unit, so that they are larger numbers, the largest at least 10 above "
     "the smallest.";
 
+// "<lead> gauged flows, from X to Y," as every message on the flows names them.
+std::string gaugedFlowsFrom(std::string_view lead, double smallest, double largest);
+
 // "<lead> gauged flows, from X to Y, are too small to be fitted: enter them in
 // a smaller unit, so that they are larger numbers, the largest at least 10
 // above the smallest."
