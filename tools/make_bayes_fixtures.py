@@ -80,6 +80,12 @@ LP3_WALL_TITLES = {
 # precision (a logit of about 45). Found among made-up series of 5 to 12 flows
 # like the 63-flow series that ran for ever.
 ZERO_PROBABILITY_ONE = [10.1, 2.967, 10.42, 3.058, 3.214, 4.934]
+# 25 log-Pearson III draws (m 3.0, s 1.4, g -0.6, NumPy seed 1112) to 4 digits,
+# the zero-flow threshold 10.05 just above the seventh smallest: a sample of
+# this fit reaches the gamma quantile within 1e-15 of p = 1.
+LP3_ZERO_FLAT_TAIL = [23.53, 54.6, 49.24, 21.21, 45.93, 7.01, 4.873, 2.634, 19.53, 10.41, 25.38,
+                      12.67, 10.62, 54.66, 10.05, 205.9, 13.52, 30.63, 4.798, 38.96, 8.385, 3.839,
+                      67.35, 34.03, 14.27]
 
 NPAR = (2, 3, 2, 3, 3)
 
@@ -192,6 +198,10 @@ def main():
     files["lp3_zero_probability_one.nvd"] = data_file(
         "Six flows, four below the zero threshold", "Rating-error CV 0.05, quasi-Newton search",
         2, 1, 10.0, series(ZERO_PROBABILITY_ONE, first_year=1990), groups=[(0.05, 0.0)])
+    files["lp3_zero_flat_tail.nvd"] = data_file(
+        "Log-Pearson III, 25 flows, 7 at or below the zero threshold",
+        "A sample reaches the gamma quantile's flat tail; quasi-Newton search",
+        2, 1, 10.05, series(LP3_ZERO_FLAT_TAIL))
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

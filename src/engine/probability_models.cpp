@@ -429,7 +429,23 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
         }
         case ProbabilityModel::GeneralisedPareto: {
             if (degenerateAt(x, mp.location, mp.scale, 0.0, F)) break;
+            // Below the location, the lower bound, F is 0, where every form
+            // below gives 0 or less (the clamp makes all of them 1e-9); the power
+            // of a flow far below it overflows.
+            if (x < mp.location) {
+                F = 0.0;
+                break;
+            }
             const double k = mp.shape;
+            // A shape of size above 1 can take k (x - tau)/a past the range of a
+            // double. For k > 0 the flow is beyond the upper bound then, F = 1,
+            // as base <= 0 gives; for k < 0 base is |k| (x - tau)/a to the last
+            // place, and F = 1 - base^(1/k) is taken through its logarithm.
+            if (const double y = (x - mp.location) / mp.scale;
+                std::fabs(k) > 1.0 && y > std::numeric_limits<double>::max() / std::fabs(k)) {
+                F = k > 0.0 ? 1.0 : -std::expm1((std::log(-k) + std::log(y)) / k);
+                break;
+            }
             if (std::fabs(k) > 1e-10) {
                 const double base = 1.0 - k * (x - mp.location) / mp.scale;
                 // Past the upper bound (k > 0) or far below the lower one (k < 0) the
@@ -476,6 +492,22 @@ struct TableRow {
     double logUpper() const { return table.logUpper[i]; }
 };
 
+// GAMDEV(p, a) for the log-Pearson III quantile, where p, the probability of
+// the gamma variable (1 - p for a negative skew), may round to 0 or 1: 1 - p
+// for p below 2^-54, and a zero-flow p within about 1e-16 of 1 (p0 + (1 - p0)
+// F of a threshold near the top). GAMDEV's search takes neither, a caller's
+// fault. At 0 the quantile is the end of the range, 0 (the bound of ln q for a
+// negative skew); at 1 the largest double below 1 stands for p, the quantile as
+// far out as P(a, x) resolves in double precision. Wilson-Hilferty's shapes
+// keep their own values.
+double gammaQuantileAt(double p, double a) {
+    if (a <= wilsonHilfertyShape) {
+        if (p == 0.0) return 0.0;
+        if (p == 1.0) p = std::nextafter(1.0, 0.0);
+    }
+    return GAMDEV(p, a);
+}
+
 // The one body of the five quantile formulas, at probability(0) ..
 // probability(count - 1) into q[0..count-1]; false for an unknown model (q
 // untouched). The loops sit inside the model's case so that a table runs
@@ -493,8 +525,8 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
             // location xi, scale beta and shape alpha of the gamma distribution of ln q.
             for (int i = 0; i < count; ++i) {
                 const double p = probability(i).value();
-                const double y = scale > 0.0 ? location + GAMDEV(p, shape) / scale
-                                             : location + GAMDEV(1.0 - p, shape) / scale;
+                const double y =
+                    location + gammaQuantileAt(scale > 0.0 ? p : 1.0 - p, shape) / scale;
                 q[i] = qp.logOfFlood ? y : EXPO(y);
             }
             return true;

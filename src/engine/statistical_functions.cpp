@@ -14,7 +14,10 @@
 
 namespace {
 
-enum class AfterLimit { Fatal, LastPoint };
+// What a member does when 200 steps leave the bracket wider than the
+// tolerance: stop the program, take the last point, or halve the bracket
+// until it is narrow enough (or its ends are neighbouring doubles).
+enum class AfterLimit { Fatal, LastPoint, Bisect };
 
 // Illinois false position shared by every member of the family. The end with
 // the non-negative residual is the "positive" end; halving the residual kept
@@ -23,7 +26,13 @@ enum class AfterLimit { Fatal, LastPoint };
 template <typename Residual>
 double illinois(double x1, double x2, double f1, double f2, double tol, Residual residual,
                 const char* bracketText, AfterLimit afterLimit, const char* limitText) {
-    if (f1 * f2 >= 0.0) FATALQUIT(bracketText);
+    // An end whose residual is exactly 0 is a root, as a point inside is: a
+    // residual flat in double precision (the incomplete gamma within 1e-15 of
+    // 1) can put the bracket's end on it. The signs are compared, not their
+    // product, which two tiny residuals would underflow to 0.
+    if (f1 == 0.0) return x1;
+    if (f2 == 0.0) return x2;
+    if ((f1 > 0.0 && f2 > 0.0) || (f1 < 0.0 && f2 < 0.0)) FATALQUIT(bracketText);
     double xPos = x1, rPos = f1, xNeg = x2, rNeg = f2;
     if (f1 < 0.0) {
         xPos = x2, rPos = f2, xNeg = x1, rNeg = f1;
@@ -46,7 +55,14 @@ double illinois(double x1, double x2, double f1, double f2, double tol, Residual
         }
     }
     if (afterLimit == AfterLimit::Fatal) FATALQUIT(limitText);
-    return x;
+    if (afterLimit == AfterLimit::LastPoint) return x;
+    for (;;) {
+        const double middle = 0.5 * (xPos + xNeg);
+        if (std::fabs(xPos - xNeg) <= tol || middle == xPos || middle == xNeg) return middle;
+        const double r = residual(middle);
+        if (r == 0.0) return middle;
+        (r > 0.0 ? xPos : xNeg) = middle;
+    }
 }
 
 constexpr const char* kFrootBracket = "f-froot/Root must be bracketed for false position";
@@ -243,6 +259,14 @@ void gammaSeries(double& gamser, double a, double x, double& gln) {
 template <typename Arithmetic>
 void gammaContinuedFraction(double& gammcf, double a, double x, double& gln) {
     gln = Arithmetic::logGamma(a);
+    // Q = e^-x x^a / Gamma(a) times the fraction: where the factor is 0 in
+    // double precision, so is Q, whatever the fraction. From about x = 1e154
+    // on, the recurrence below would overflow before it converged.
+    const double factor = Arithmetic::exp(-x + a * Arithmetic::log(x) - gln);
+    if (factor == 0.0) {
+        gammcf = 0.0;
+        return;
+    }
     // Forward recurrence for the convergents A/B, renormalised by f = 1/A1 at
     // every step so that neither overflows.
     double gOld = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, f = 1.0;
@@ -257,7 +281,7 @@ void gammaContinuedFraction(double& gammcf, double a, double x, double& gln) {
             f = 1.0 / a1;
             const double g = b1 * f;
             if (std::fabs((g - gOld) / g) < 1e-15) {
-                gammcf = Arithmetic::exp(-x + a * Arithmetic::log(x) - gln) * g;
+                gammcf = factor * g;
                 return;
             }
             gOld = g;
@@ -300,6 +324,9 @@ double gammaQuantile(double p, double a) {
         const double w = 1.0 + g * (z - g / 6.0) / 6.0;
         return a + 2.0 * std::sqrt(a) * (w * w * w - 1.0) / g;
     }
+    // P(a, x) reaches 1 in double precision, so that p = 1 would end the
+    // bracket on a point of no meaning, and p = 0 has no bracket: a caller's fault.
+    if (p <= 0.0 || p >= 1.0) FATALQUIT(kFrootBracket);
     const double par[2] = {a, p};
     double lower = 0.0, rLower = p;  // P(a, 0) = 0
     double upper = 2.0 * a;
@@ -318,7 +345,18 @@ double gammaQuantile(double p, double a) {
         upper *= 2.0;
         rUpper = gammaResidual<Arithmetic>(upper, par);
     }
-    return FROOT(lower, upper, rLower, rUpper, 1e-10, gammaResidual<Arithmetic>, par);
+    // A root within a few units in the last place of 0 (p far below 1e-15
+    // at small shapes) can put a false-position point just below 0, where
+    // P(a, x) is 0 as at 0.
+    const auto residual = [&par](double x) {
+        return x < 0.0 ? par[1] : gammaResidual<Arithmetic>(x, par);
+    };
+    // A tiny p beside a residual near -1 at the far end moves the points by
+    // steps of the order of p: 200 Illinois steps can leave the bracket wide
+    // (a = 99: the last point 9.62 for p = 1e-60, whose root is 10.33; 0.26
+    // for p = 1.7e-63, root 9.62), and bisection finishes it.
+    return illinois(lower, upper, rLower, rUpper, 1e-10, residual, kFrootBracket,
+                    AfterLimit::Bisect, nullptr);
 }
 
 template void gammaSeries<EngineGammaArithmetic>(double&, double, double, double&);

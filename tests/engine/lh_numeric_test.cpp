@@ -165,8 +165,9 @@ TEST(LhNumeric, FaultTexts) {
     EXPECT_FATAL(GEVLHMOMENTS::GCF(value, 1000.0, 900.0, lng),
                  "f-gcf/a too large, itmax too small");
     const double par[2] = {2.0, 0.5};
-    // f1 = 0: the product is not negative.
-    EXPECT_FATAL(GEVLHMOMENTS::FROOT(0.0, 8.0, 0.0, -0.5, 1e-10, GEVLHMOMENTS::GAMMAP, par),
+    // Two ends below the root: both residuals positive.
+    EXPECT_FATAL(GEVLHMOMENTS::FROOT(0.0, 0.1, 0.5, GEVLHMOMENTS::GAMMAP(0.1, par), 1e-10,
+                                     GEVLHMOMENTS::GAMMAP, par),
                  "f-froot/Root must be bracketed for false position");
     EXPECT_FATAL(GEVLHMOMENTS::PROOT(0.5, 0.9, 1.0, 2.0, 1e-10, 3.0),
                  "f-proot/Root must be bracketed for false position");

@@ -22,6 +22,7 @@ using testing_support::ScopedEngineSeam;
 using testing_support::Tolerance;
 
 constexpr const char* kScipy = "tools/reference/probability_models.py, SciPy 1.10.1";
+constexpr const char* kFlatAndFar = "tools/reference/flat_and_far_tails.py, SciPy 1.10.1";
 
 // Sets the model and the zero-flow switch of the engine's AnalysisData for one
 // test, which leaves the engine as a run finds it.
@@ -668,6 +669,80 @@ TEST_F(ProbabilityModels, DistributionFunctionOfAScaleOfZero) {
         setUp(c.model, theta);
         EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, testing_support::kRounding,
                       std::string("limit a -> 0: ") + c.why);
+    }
+}
+
+// Log-Pearson III quantiles where the gamma variable's probability runs out of
+// double precision. With a zero-flow threshold where F is clamped to 1 - 1e-9,
+// p0 + (1 - p0)(F - F_z)/(1 - F_z) puts a far row's p within 1e-15 of 1, where
+// P(a, x) is flat (the 1 in 10^6 row: the search ended on a point where P
+// equals p), or rounds it to 1: the quantile of the largest double below 1
+// then, and for a negative skew, where 1 - p rounds to 0, the upper bound.
+// 1 - p rounds to 1 for p below 2^-54 too; tiny p at a positive skew reaches
+// the gamma quantile's bisection. Each lies in the interval of floods whose
+// probability rounds to the p in hand.
+TEST_F(ProbabilityModels, LogPearson3QuantilesWhereDoublePrecisionRunsOut) {
+    struct Row {
+        std::vector<double> theta;  // m, ln s, g, and the logit of p0 with a threshold
+        double threshold, p, lowest, highest;
+        const char* why;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {{1.0, -0.5, 0.8, -3.0}, 10000.0, 0.999999, 105312.42967457506, 111536.333509994,
+         "1 in 10^6, F at the threshold 1 - 1e-9"},
+        {{1.0, -0.5, 0.8, -3.0}, 10000.0, 0.99999999, 177853.12866193525, 238986.87050007927,
+         "the mixture's p rounds to 1: the quantile at 1 - 2^-53"},
+        {{1.0, -0.5, -0.8, -3.0}, 12.3, 0.99999999, 12.383025819184002, 12.383025819184002,
+         "the same, negative skew: the bound"},
+        {{1.0, -0.5, -0.8}, 0.0, 1e-17, 3.091825121383896e-05, 4.1545831408880255e-05,
+         "negative skew, 1 - p rounds to 1: the quantile at 1 - 2^-53"},
+        {{1.0, -0.5, 0.5}, 0.0, 1e-80, 0.24024108786002712, 0.24024108786731774, "tiny p"},
+        {{1.0, -0.5, 2.0}, 0.0, 1e-100, 1.4821138417611044, 1.4821138419408941,
+         "tiny p at a small shape"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        useModel(2, r.threshold > 0.0 ? 3 : 0, r.threshold);
+        const double q = quantile(r.theta, r.p);
+        // The bound's interval is a point: its own rounding.
+        EXPECT_GE(q, r.lowest * (1 - 1e-14)) << r.why << " (" << kFlatAndFar << ")";
+        EXPECT_LE(q, r.highest * (1 + 1e-14)) << r.why << " (" << kFlatAndFar << ")";
+        // The table form and the bootstrap's stay in step.
+        std::vector<double> theta = r.theta;
+        const auto table = makeQuantileTable({r.p});
+        double fromTable = 0.0;
+        GET_QUANTILES(static_cast<int>(theta.size()), theta.data(), table, &fromTable);
+        EXPECT_EQ(fromTable, q) << r.why;
+    }
+}
+
+// Flows far from a generalised Pareto's location under scales of 1e-300 or
+// shapes of size 1e4, as a far sample of the posterior can have: below the
+// location F is 0 (the power of 1 - k (x - tau)/a overflowed); above it, where
+// k (x - tau)/a passes the range of a double, 1 for k > 0 and 1 - (|k| (x -
+// tau)/a)^(1/k) for k < 0. Log-Pearson III far beyond its bound on either side
+// (a standard deviation of e^-350): 1 or 0, the continued fraction not taken.
+TEST_F(ProbabilityModels, DistributionFunctionFarFromTheLocation) {
+    struct Case {
+        int model;
+        std::vector<double> theta;
+        double x, F;
+        const char* source;
+    };
+    const Case cases[] = {
+        {5, {1e-200, 0.5, 100.0}, 1.0, 1e-9, "closed form: below tau"},
+        {5, {1e-3, 0.0005, 100.0}, 1e-200, 1e-9, "closed form: below tau"},
+        {5, {1e-296, 1e4, 0.0}, 1e10, 0.999999999, "closed form: beyond tau + a/k"},
+        {5, {1e-296, -1e4, 0.0}, 1e10, 0.06889212453216967, kFlatAndFar},
+        {5, {1e-300, -1e6, 0.0}, 1e5, 0.000715847622670223, kFlatAndFar},
+        {2, {0.0, -350.0, 0.5}, 1e50, 0.999999999, "closed form: Q(16, 4e154) below 1e-300"},
+        {2, {0.0, -350.0, -0.5}, 1e-50, 1e-9, "closed form: Q(16, 4e154) below 1e-300"},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> theta = c.theta;
+        setUp(c.model, theta);
+        EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, testing_support::kClosedForm, c.source);
     }
 }
 

@@ -1044,6 +1044,44 @@ TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
             << "parameter " << i + 1;
 }
 
+// A thin log-Pearson III series, 7 of its 25 flows at or below a zero-flow
+// threshold: draws of the sample with the threshold far in the upper tail (F
+// there clamped to 1 - 1e-9) put the mixture's p of a far return period within
+// 1e-15 of 1, where the gamma quantile's search ended on a point whose
+// residual is exactly 0 and the program stopped ("f-froot/Root must be
+// bracketed for false position"). The fit ends with its results: every
+// column of the quantile table is there, in order, with probabilities in
+// [0, 1] (a warning of a thin sample may follow them).
+TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_flat_tail.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_LE(r.status, 0) << r.message;
+    EXPECT_TRUE(r.reportDone);
+    EXPECT_TRUE(r.samplingDone);
+    const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+    EXPECT_EQ(report.find("Run stopped"), std::string::npos);
+    EXPECT_NE(report.find("Summary of Posterior Moments from Importance Sampling"),
+              std::string::npos);
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const double threshold = 10.05;
+    for (int k = 0; k < CONSTANTSMOD::ReturnPeriodCount; ++k) {
+        SCOPED_TRACE(::testing::Message() << "1 in " << CONSTANTSMOD::returnPeriods[k]);
+        EXPECT_GE(col.QuantileAtPosteriorMean[k], threshold);
+        EXPECT_LT(col.QuantileAtPosteriorMean[k], 1e10);
+        EXPECT_GE(col.LowerQuantileLimit[k], threshold);
+        EXPECT_LE(col.LowerQuantileLimit[k], col.UpperQuantileLimit[k]);
+        EXPECT_GE(col.ExpectedProbability[k], 0.0);
+        EXPECT_LE(col.ExpectedProbability[k], 1.0);
+        if (k > 0) {
+            EXPECT_GE(col.QuantileAtPosteriorMean[k], col.QuantileAtPosteriorMean[k - 1]);
+        }
+    }
+}
+
 // Log-Pearson III by the quasi-Newton search with a rating-error group of CV
 // 0.05: two flows just above the zero-flow threshold, four below. At the
 // error's largest node every flow lies below the threshold, and the search

@@ -344,6 +344,64 @@ TEST(SpecialFunctions, GammaQuantileAboveShape100) {
     for (const Row& r : rows) EXPECT_WITHIN(GAMDEV(r.p, r.a), r.x, kWilsonHilfertyQuantile, kScipy);
 }
 
+// The gamma quantile where double precision runs out. Within 1e-15 of p = 1
+// P(a, x) = 1 - Q takes values 2^-53 apart, and the search's end doubled from
+// 2a can land on a point where P equals p exactly (each p below is such a
+// value): that end is the quantile, one of the x whose P rounds to p. Far
+// below p = 1e-15 the false-position steps are of the order of p, and a point
+// can fall below 0; bisection and P = 0 there give the root to the search's
+// 1e-10. Each p gives a quantile, and P of it is p where P is not flat.
+constexpr const char* kFlatAndFar = "tools/reference/flat_and_far_tails.py, SciPy 1.10.1";
+
+TEST(SpecialFunctions, GammaQuantileWhereDoublePrecisionRunsOut) {
+    GETCONSTANTS();
+    struct FlatRow {
+        double p, a, lowest, highest;
+    };
+    // p, a, the x whose Q(a, x) lies within 2^-54 of 1 - p (and 1e-9 of it).
+    const FlatRow flatRows[] = {
+        {0.9999999999999998, 0.25, 31.9126697619747, 32.41218154280743},
+        {0.9999999999999873, 1.0, 31.996225745682807, 32.004997733755644},
+        {0.9999999999999981, 100.0, 199.8973756238522, 200.01283649124466},
+    };
+    for (const FlatRow& r : flatRows) {
+        const double x = GAMDEV(r.p, r.a);
+        EXPECT_GE(x, r.lowest) << r.a << " (" << kFlatAndFar << ")";
+        EXPECT_LE(x, r.highest) << r.a << " (" << kFlatAndFar << ")";
+        EXPECT_EQ(PGAMMA(x, r.a), r.p) << r.a;
+    }
+    struct Row {
+        double p, a, x;
+    };
+    // p, a, the quantile (scipy.special.gammaincinv).
+    const Row tinyRows[] = {
+        {1e-60, 99.0, 10.3334935138231},  // steps of about 1e-61 from the lower end
+        {1e-100, 0.5, 7.853981633974644e-201},
+        {1e-300, 1.0, 1e-300},
+        {1.4225344740673609e-21, 0.1691741149365028, 3.7806748848704073e-124},  // a point below 0
+        {3.591740524255288e-25, 0.3065861296193499, 1.2981352272264241e-80},    // a point below 0
+    };
+    // The search's 1e-10 in x and the incomplete gamma's 1e-9.
+    for (const Row& r : tinyRows)
+        EXPECT_WITHIN(GAMDEV(r.p, r.a), r.x, (Tolerance{1e-10, 1e-9}), kFlatAndFar);
+    EXPECT_WITHIN(PGAMMA(GAMDEV(1e-60, 99.0), 99.0), 1e-60, (Tolerance{0.0, 1e-8}), "identity");
+}
+
+// Q(a, x) below the smallest double: P = 1, without the continued fraction's
+// recurrence, which overflows from about x = 1e154 (the traps of the test
+// program would stop it).
+TEST(SpecialFunctions, IncompleteGammaFarAboveTheShape) {
+    GETCONSTANTS();
+    for (double a : {1e-5, 0.19, 50.0, 100.0}) {
+        for (double x : {1e3, 1.3e154, 6.3e159, 1e300})
+            EXPECT_EQ(PGAMMA(x, a), 1.0) << a << " " << x;
+    }
+    double q = -1, gln = 0;
+    GCF(q, 2.5, 1e200, gln);
+    EXPECT_EQ(q, 0.0);
+    EXPECT_WITHIN(gln, 0.2846828704729192, kLanczos, kScipy);  // ln Gamma(2.5)
+}
+
 double linearResidual(double x, const double* data) {
     return data[0] - x;
 }
@@ -367,6 +425,15 @@ TEST(SpecialFunctions, FalsePositionFamily) {
     const double root = FROOT(-5.0, 5.0, slowResidual(-5.0, nullptr), slowResidual(5.0, nullptr),
                               1e-12, slowResidual, nullptr);
     EXPECT_NEAR(slowResidual(root, nullptr), 0.0, 1e-11);
+    // An end whose residual is exactly 0 is the root, whichever end it is.
+    EXPECT_EQ(FROOT(0.3, 1.0, 0.0, -0.7, 1e-10, linearResidual, &target), 0.3);
+    EXPECT_EQ(FROOT(0.0, 0.3, 0.3, 0.0, 1e-10, linearResidual, &target), 0.3);
+    EXPECT_EQ(GETROOT(0.3, 1.0, 0.0, -0.7, 1e-10, linearResidual, &target), 0.3);
+    EXPECT_EQ(PROOT(0.5, 0.9, 0.0, -1.28, 1e-10, 0.0), 0.5);
+    // Residuals of 1e-200 and -1e-200 bracket the root, though their product is 0.
+    const double atRoot = 1e-200;
+    EXPECT_NEAR(FROOT(0.0, 2e-200, 1e-200, -1e-200, 1e-10, linearResidual, &atRoot), 1e-200,
+                1e-210);
     // PROOT inverts the AS 111 quantile.
     int fault = 0;
     const double p =
@@ -379,8 +446,8 @@ TEST(SpecialFunctions, FalsePositionFailures) {
     const double target = 0.3;
     EXPECT_FATAL(FROOT(0.0, 1.0, 1.0, 2.0, 1e-10, alwaysPositive, nullptr),
                  "f-froot/Root must be bracketed for false position");
-    // A residual of exactly 0 at an end is not a bracket either.
-    EXPECT_FATAL(FROOT(0.3, 1.0, 0.0, -0.7, 1e-10, linearResidual, &target),
+    // Ends of one sign are no bracket, either sign.
+    EXPECT_FATAL(FROOT(0.5, 1.0, -0.2, -0.7, 1e-10, linearResidual, &target),
                  "f-froot/Root must be bracketed for false position");
     EXPECT_FATAL(GETROOT(0.0, 1.0, 1.0, 2.0, 1e-10, alwaysPositive, nullptr),
                  "f-getRoot/Root must be bracketed for false position");
@@ -408,8 +475,10 @@ TEST(SpecialFunctions, FaultTexts) {
     // The continued fraction far below its region of use (x < a) needs more than 200 steps.
     EXPECT_FATAL(GCF(value, 1000.0, 900.0, gln), "f-gcf/a too large, itmax too small");
     EXPECT_EQ(value, 0.0);
-    // p = 0 gives a zero residual at the lower end: no bracket.
-    EXPECT_FATAL(GAMDEV(0.0, 2.0), "f-froot/Root must be bracketed for false position");
+    // A p outside (0, 1) is a caller's fault: p = 0 and p = 1 too, whose
+    // searches would end on P(a, 0) = 0 and on the first point where P rounds to 1.
+    for (double p : {0.0, 1.0, -0.5, 1.5})
+        EXPECT_FATAL(GAMDEV(p, 2.0), "f-froot/Root must be bracketed for false position");
 }
 
 TEST(SpecialFunctions, NormalProbabilityByInversion) {

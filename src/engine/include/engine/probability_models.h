@@ -20,9 +20,16 @@
 //   the log-posterior by 6e-9 at a skew of -0.005 and 3e-3 at 1e-5 (now 1e-13).
 //   GEV and generalised Pareto: below |k| = 1e-3 the logarithm of 1 - k y is
 //   log1p(-k y), whose rounding the exponent ln(1 - k y)/k does not divide by k.
-//   CDFQ is clamped into [1e-9, 0.999999999].
+//   CDFQ is clamped into [1e-9, 0.999999999]. Generalised Pareto below tau is
+//   0 before the clamp, as every form gives (the power of a flow far below
+//   overflows); with |k| > 1 and k (x - tau)/a past the range of a double, 1 for
+//   k > 0 and 1 - (|k| (x - tau)/a)^(1/k), through its logarithm, for k < 0.
 //   Quantiles: one body of the five formulas serves GET_QUANTILE, the table
 //   form GET_QUANTILES and the bootstrap's GENQUANTILE (engine::detail below).
+//   Log-Pearson III at shapes up to 100: where the gamma variable's probability
+//   (p, or 1 - p for a negative skew, after the zero-flow mixture) rounds to 0,
+//   the quantile is the bound of the distribution (the gamma quantile 0); where
+//   it rounds to 1, the gamma quantile of the largest double below 1.
 //   GETGPPAR: the shape from the skew by Illinois false position on
 //   [-0.32, 10] to 1e-6.
 //   Failures: an unknown model in PDF_Q or CDFQ and the bracket failures of

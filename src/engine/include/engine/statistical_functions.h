@@ -19,11 +19,22 @@
 //             differs from GAMMLN in the last digits, and those modules'
 //             results are its numbers, so both stay.
 //   GSER/GCF  series below x = a + 1, Legendre's continued fraction from there,
-//             relative tolerance 1e-15, at most 200 terms or steps.
+//             relative tolerance 1e-15, at most 200 terms or steps. GCF gives
+//             Q = 0 without the fraction where its factor e^-x x^a / Gamma(a) is
+//             0 in double precision (the recurrence overflows from x = 1e154).
 //   PGAMMA    GAMMP for a <= 100, Wilson-Hilferty above (bounded cost for the
 //             large shapes of small skews). GAMMP about 1e-9 relative.
 //   GAMDEV    the gamma quantile: Wilson-Hilferty for a > 100, else bracketing
 //             by doubling from 2a and Illinois false position to 1e-10 in x.
+//             Within about 1e-15 of p = 1, P(a, x) takes few values in double
+//             precision: an end of the bracket where P equals p is the quantile,
+//             within 2^-52 / f(x) of the exact one (f the density). A point of
+//             the search below 0 has P = 0. For p below 1e-76 (1e-42 near
+//             a = 100) 200 Illinois steps, of the order of p, can leave the
+//             bracket open, and bisection finishes it to 1e-10. Measured
+//             against SciPy (20000 random p and a from 1e-3 to 100): within
+//             1e-9 relative and 1e-10 absolute for p down to 1e-150 (below,
+//             P(a, x) is 0 where EXPO's floor takes its factor).
 //   log1pmx   ln(1 + t) - t: for |t| <= 0.5 the series of 2 atanh(u) in
 //             u = t/(2 + t), -t u + 2 u^3 (1/3 + u^2/5 + ...), to a relative
 //             step of 1e-17 (at most 18 terms); log1p(t) - t beyond. Within
@@ -39,10 +50,18 @@
 //   callers' numbers.
 //   FROOT, GETROOT, PROOT: false position with the Illinois modification,
 //             at most 200 steps; they differ only in their failure texts and
-//             in what happens after 200 steps.
+//             in what happens after 200 steps. An end whose residual is exactly
+//             0 is the root, for every member: the residual is the equation's
+//             own (PROOT's is z - PPND(p), whose ends callers keep inside
+//             (0, 1)), so a zero there is the root as it is at a point inside.
 //   Failures: every failure is an internal fault and ends the program through
 //   FATALQUIT with an "f-routine/problem" text; PPND alone reports through its
-//   fault flag.
+//   fault flag. The faults: GAMMP's x < 0 or a <= 0 and GSER's x < 0 from a
+//   caller; GAMDEV's p outside (0, 1) (the bracket text); ends of one strict
+//   sign; FROOT's 200 steps (GAMDEV's own search bisects instead); GSER or GCF
+//   not converged where the result is not 0 (no shape of the engine's, a <= 100,
+//   reaches it). tools/fault_search.cpp draws 2 million calls of these routines
+//   under the models' parameter vectors and finds none of them.
 #pragma once
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
