@@ -65,6 +65,20 @@ class ProbabilityModels : public ::testing::Test {
         GET_QUANTILE(static_cast<int>(theta.size()), theta.data(), p, q);
         return q;
     }
+    // F at a flow under a vector, and where the value comes from.
+    struct CdfCase {
+        int model;
+        std::vector<double> theta;
+        double x, F;
+        const char* source;
+    };
+    static void expectCdfs(const std::vector<CdfCase>& cases, Tolerance tol) {
+        for (const CdfCase& c : cases) {
+            std::vector<double> theta = c.theta;
+            setUp(c.model, theta);
+            EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, tol, c.source);
+        }
+    }
 };
 
 struct ModelRow {
@@ -647,29 +661,20 @@ TEST_F(ProbabilityModels, FlowsInOtherUnitsKeepTheirProbabilities) {
 // can have) or one whose standardised flow passes the range of a double: the
 // distribution is all at its location, F the limit as the scale goes to 0.
 TEST_F(ProbabilityModels, DistributionFunctionOfAScaleOfZero) {
-    struct Case {
-        int model;
-        std::vector<double> theta;
-        double x, F;
-        const char* why;
-    };
     const double atLocation = 0.36787944117144233;  // exp(-1), a standardised flow of 0
-    const Case cases[] = {
-        {3, {5000.0, -400.0}, 6000.0, 0.999999999, "Gumbel above the location"},
-        {3, {5000.0, -400.0}, 4000.0, 1e-9, "Gumbel below"},
-        {3, {5000.0, -400.0}, 5000.0, atLocation, "Gumbel at the location"},
-        {4, {5000.0, -400.0, -0.2}, 6000.0, 0.999999999, "GEV above"},
-        {4, {5000.0, -400.0, 0.3}, 4000.0, 1e-9, "GEV below"},
-        {4, {5000.0, -400.0, 0.3}, 5000.0, atLocation, "GEV at the location"},
-        {4, {-1e200, -300.0, 0.1}, 1e100, 0.999999999, "GEV, (x - tau)/a past 1e308"},
-        {5, {1e-300, 0.1, 1e10}, 1.0, 1e-9, "generalised Pareto, below by 1e10 over 1e-300"},
-    };
-    for (const Case& c : cases) {
-        std::vector<double> theta = c.theta;
-        setUp(c.model, theta);
-        EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, testing_support::kRounding,
-                      std::string("limit a -> 0: ") + c.why);
-    }
+    // The limit as a goes to 0.
+    expectCdfs(
+        {
+            {3, {5000.0, -400.0}, 6000.0, 0.999999999, "Gumbel above the location"},
+            {3, {5000.0, -400.0}, 4000.0, 1e-9, "Gumbel below"},
+            {3, {5000.0, -400.0}, 5000.0, atLocation, "Gumbel at the location"},
+            {4, {5000.0, -400.0, -0.2}, 6000.0, 0.999999999, "GEV above"},
+            {4, {5000.0, -400.0, 0.3}, 4000.0, 1e-9, "GEV below"},
+            {4, {5000.0, -400.0, 0.3}, 5000.0, atLocation, "GEV at the location"},
+            {4, {-1e200, -300.0, 0.1}, 1e100, 0.999999999, "GEV, (x - tau)/a past 1e308"},
+            {5, {1e-300, 0.1, 1e10}, 1.0, 1e-9, "generalised Pareto, below by 1e10 over 1e-300"},
+        },
+        testing_support::kRounding);
 }
 
 // Log-Pearson III quantiles where the gamma variable's probability runs out of
@@ -724,26 +729,17 @@ TEST_F(ProbabilityModels, LogPearson3QuantilesWhereDoublePrecisionRunsOut) {
 // tau)/a)^(1/k) for k < 0. Log-Pearson III far beyond its bound on either side
 // (a standard deviation of e^-350): 1 or 0, the continued fraction not taken.
 TEST_F(ProbabilityModels, DistributionFunctionFarFromTheLocation) {
-    struct Case {
-        int model;
-        std::vector<double> theta;
-        double x, F;
-        const char* source;
-    };
-    const Case cases[] = {
-        {5, {1e-200, 0.5, 100.0}, 1.0, 1e-9, "closed form: below tau"},
-        {5, {1e-3, 0.0005, 100.0}, 1e-200, 1e-9, "closed form: below tau"},
-        {5, {1e-296, 1e4, 0.0}, 1e10, 0.999999999, "closed form: beyond tau + a/k"},
-        {5, {1e-296, -1e4, 0.0}, 1e10, 0.06889212453216967, kFlatAndFar},
-        {5, {1e-300, -1e6, 0.0}, 1e5, 0.000715847622670223, kFlatAndFar},
-        {2, {0.0, -350.0, 0.5}, 1e50, 0.999999999, "closed form: Q(16, 4e154) below 1e-300"},
-        {2, {0.0, -350.0, -0.5}, 1e-50, 1e-9, "closed form: Q(16, 4e154) below 1e-300"},
-    };
-    for (const Case& c : cases) {
-        std::vector<double> theta = c.theta;
-        setUp(c.model, theta);
-        EXPECT_WITHIN(cdf(c.model, c.x, theta), c.F, testing_support::kClosedForm, c.source);
-    }
+    expectCdfs(
+        {
+            {5, {1e-200, 0.5, 100.0}, 1.0, 1e-9, "closed form: below tau"},
+            {5, {1e-3, 0.0005, 100.0}, 1e-200, 1e-9, "closed form: below tau"},
+            {5, {1e-296, 1e4, 0.0}, 1e10, 0.999999999, "closed form: beyond tau + a/k"},
+            {5, {1e-296, -1e4, 0.0}, 1e10, 0.06889212453216967, kFlatAndFar},
+            {5, {1e-300, -1e6, 0.0}, 1e5, 0.000715847622670223, kFlatAndFar},
+            {2, {0.0, -350.0, 0.5}, 1e50, 0.999999999, "closed form: Q(16, 4e154) below 1e-300"},
+            {2, {0.0, -350.0, -0.5}, 1e-50, 1e-9, "closed form: Q(16, 4e154) below 1e-300"},
+        },
+        testing_support::kClosedForm);
 }
 
 TEST_F(ProbabilityModels, DensityNeedsAPositiveScale) {
