@@ -10,7 +10,6 @@ namespace {
 // The module's data in one record, so that one assignment resets it.
 struct SearchState {
     SearchSetup searchSetup;
-    bool PenaltyFlag = false;
     std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance{};
 };
 SearchState state;
@@ -18,12 +17,14 @@ SearchState state;
 }  // namespace
 
 SearchSetup& searchSetup = state.searchSetup;
-bool& PenaltyFlag = state.PenaltyFlag;
+// Each thread's own: the log-posterior is evaluated on several at once.
+thread_local bool PenaltyFlag = false;
 std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance =
     state.inversePriorCovariance;
 
 void resetSearchState() {
     state = SearchState{};
+    PenaltyFlag = false;
 }
 
 }  // namespace NIVRACONMOD

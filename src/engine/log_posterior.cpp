@@ -49,7 +49,8 @@ struct Tables {
     std::array<double, maxQuad> nodeValues{};
 };
 
-Tables tables;
+// One set a thread: importance sampling evaluates on several threads at once.
+thread_local Tables tables;
 
 }  // namespace
 

@@ -14,7 +14,9 @@
 
 using NIVRAMODELMOD::ProbabilityModel;
 
-ModelParameters modelParameters;
+// Each thread has its own: importance sampling evaluates the log-posterior
+// on several threads at once.
+thread_local ModelParameters modelParameters;
 
 void resetModelParameters() {
     modelParameters = ModelParameters{};

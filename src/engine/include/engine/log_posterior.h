@@ -28,8 +28,8 @@ namespace NIVRACONMOD {
 // log-likelihood that marks an impossible term or node.
 inline constexpr double infeasibleObjective = 1e10;
 
-// True when the last GET_LIKE call ended on an infeasible vector.
-extern bool& PenaltyFlag;
+// True when this thread's last GET_LIKE call ended on an infeasible vector.
+extern thread_local bool PenaltyFlag;
 
 // The inverse prior covariance of the current model, column-major with
 // leading dimension npx; left by ECHOINPUT, read by GET_LIKE.

@@ -53,8 +53,8 @@ struct ModelParameters {
     double shape = 0;                 // k
 };
 
-// The parameters of the last vector given to SETPAR.
-extern ModelParameters modelParameters;
+// The parameters of the last vector given to SETPAR on this thread.
+extern thread_local ModelParameters modelParameters;
 // Puts modelParameters back to its state at start-up.
 void resetModelParameters();
 
