@@ -3,6 +3,7 @@
 // must not change behaviour leaves the two folders identical.
 //
 //   fit_outputs [--jobs N] [--threads N] OUTDIR DATAFILE...
+//   fit_outputs --one DATAFILE THREADS VERBOSE [SAMPLES]
 //
 // Each data file whose first record carries version 310 is written again with
 // each model (1 to 5) and each of these settings, and each copy is fitted by
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,8 +80,9 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 void silentStatusLine(std::string_view, int&) {}
 
 // One fit in this process: the child's side. Arguments: data file (in the
-// current folder), threads, verbose (0 or 1).
-int fitOne(const std::string& dataFile, int threads, bool verbose) {
+// current folder), threads, verbose (0 or 1), and the number of parameter
+// samples (0: the program's own).
+int fitOne(const std::string& dataFile, int threads, bool verbose, int samples) {
     engine_seam::setClockHandler(fixedClock);
     engine_seam::setMessageHandler(silentStatusLine);
     engine::detail::samplingThreads = threads;
@@ -91,7 +94,7 @@ int fitOne(const std::string& dataFile, int threads, bool verbose) {
     bool reportDone = false, samplingDone = false;
     std::string message(256, ' ');
     RUNBAYESNIVRA(dataFile, 100000.0, status, reportDone, samplingDone, message, "report.txt",
-                  "samples.txt");
+                  "samples.txt", samples > 0 ? std::optional<int>(samples) : std::nullopt);
     std::printf("status %d\nmessage %s\nreport done %d\nsampling done %d\n", status,
                 message.c_str(), reportDone ? 1 : 0, samplingDone ? 1 : 0);
     return 0;
@@ -167,8 +170,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--one")
-        return fitOne(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "1");
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--one")
+        return fitOne(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "1",
+                      argc == 6 ? std::atoi(argv[5]) : 0);
 
     int jobs = 3, threads = 4, a = 1;
     for (; a + 1 < argc && std::string(argv[a]).rfind("--", 0) == 0; a += 2) {

@@ -207,8 +207,8 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r, const ReportRun& 
     engine_run::checkReportTable("zero flows");
 }
 
-// How many equally weighted draws the importance sample is worth, and where
-// its proposal came from.
+// How many equally weighted draws the importance sample is worth, where its
+// proposal came from, and why refining stopped when it was tried in vain.
 void writeSamplingSummary(std::ostream& out, int sampleCount) {
     const auto& summary = POSTERIORMOD::samplingSummary;
     std::string source;
@@ -220,11 +220,24 @@ void writeSamplingSummary(std::ostream& out, int sampleCount) {
             source = "the bootstrap's (conservative)";
             break;
         case POSTERIORMOD::ProposalSource::Refined:
-            source = "refined from the sample," + fieldI(summary.passes, 3) + " passes";
+            source = "refitted to the weighted draws," + fieldI(summary.passes - 1, 2) +
+                     " passes after the first";
             break;
     }
     line(out, " Effective sample size" + fieldF(summary.effectiveSize, 10, 1) + " of" +
                   fieldI(sampleCount, 7) + " draws; proposal covariance: " + source);
+    switch (summary.refiningStop) {
+        case POSTERIORMOD::RefiningStop::None:
+            break;
+        case POSTERIORMOD::RefiningStop::NotPositiveDefinite:
+            line(out, " Refining the proposal was tried and stopped: the refitted covariance is not "
+                      "positive definite.");
+            break;
+        case POSTERIORMOD::RefiningStop::PassFailed:
+            line(out, " Refining the proposal was tried and stopped: a refitted proposal gave 50 "
+                      "draws in a row that the model cannot take.");
+            break;
+    }
 }
 
 // The posterior moments of the sample, or why there are no limits.

@@ -1,3 +1,13 @@
+// GETEXPLIKE, importance sampling of the posterior; see importance_sampling.h
+// for the data sheet.
+//
+// Sections
+//   Messages of the run
+//   Proposal, status line, feasibility (sampling_run.h)
+//   The first pass: drawing, quantiles, the sample file
+//   Moments and expected probabilities
+//   Limits and their Monte Carlo error
+//   GETEXPLIKE
 #include "engine/importance_sampling.h"
 
 #include <algorithm>
@@ -5,8 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -28,11 +36,13 @@
 #include "engine/search_setup.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
+#include "sampling_run.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
-#include "workspace.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
+
+// ---------------------------------------------------------- messages of the run
 
 std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
     return "Importance sampling failed: the weight of the " + std::to_string(nsample) +
@@ -86,35 +96,81 @@ std::string formatSampleRecord(double weight, const double* x, int n) {
     return record;
 }
 
-namespace {
+// ------------------------------------ proposal, status line, feasibility
 
-using POSTERIORMOD::ld;
+namespace engine::detail {
 
-// Progress in whole percent, computed in 32 bits; shown only when it grows.
-struct Progress {
-    const char* text;
-    int total;
-    int lastShown = 0;
-    void start() {
-        int newBar = engine_seam::progressNewBar;
-        MESSAGE1(text, newBar);
-    }
-    void at(int i) {
-        int pct = static_cast<int>(
-            std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
-        if (pct > lastShown) {
-            lastShown = pct;
-            MESSAGE1(text, pct);
-        }
-    }
-};
+SamplingWorkspace& samplingWorkspace() {
+    static SamplingWorkspace workspace;
+    return workspace;
+}
 
 void showText(const char* text) {
     int textOnly = engine_seam::progressTextOnly;
     MESSAGE1(text, textOnly);
 }
 
-// Parameter vectors the mixture can propose but the models cannot use.
+void Progress::start() {
+    int newBar = engine_seam::progressNewBar;
+    MESSAGE1(text, newBar);
+}
+
+void Progress::at(int i) {
+    int pct = static_cast<int>(
+        std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+    if (pct > lastShown) {
+        lastShown = pct;
+        MESSAGE1(text, pct);
+    }
+}
+
+std::optional<std::string> formProposal(const double* center, const double* covariance, int n,
+                                        double scale, Proposal& proposal) {
+    std::copy(center, center + n, proposal.center.begin());
+    CHOLESKY(covariance, n, proposal.cholesky.data(), ld);
+    int e = 0;
+    int flags[ld];
+    double det = 0;
+    std::array<double, ld * ld> work;
+    std::copy(covariance, covariance + ld * ld, work.begin());
+    INVRT(work.data(), n, 'y', 0.0, 'n', proposal.precision.data(), e, flags, ld, det);
+    if (e != 0) return "Failed to invert covariance matrix";
+    const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
+    double pow1 = 1, pow2 = 1;
+    for (int i = 0; i < n; ++i) {
+        pow1 *= twoPi;
+        pow2 *= twoPi * scale * scale;
+    }
+    proposal.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
+    proposal.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
+    return std::nullopt;
+}
+
+std::optional<std::string> prepareProposal(const double* center, const double* covariance, int n,
+                                           double scale, Proposal& proposal) {
+    showText("Decomposing covariance matrix");
+    showText("Computing precision matrix");
+    return formProposal(center, covariance, n, scale, proposal);
+}
+
+double logMixtureDensity(const SamplingRun& run, const Proposal& proposal, const double* x,
+                         MixtureSum sum) {
+    double work[ld];
+    double d1 = 0, d2 = 0;
+    if (run.mixtureWeight < 1.0)
+        GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
+                      proposal.logDensityConstant1, 1.0, d1, work, ld);
+    GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
+                  proposal.logDensityConstant2, run.scale, d2, work, ld);
+    if (!(run.mixtureWeight < 1.0)) return d2;
+    if (sum == MixtureSum::AsWritten)
+        return LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
+    const double a = std::log(run.mixtureWeight) + d1;
+    const double b = std::log(1.0 - run.mixtureWeight) + d2;
+    const double larger = std::max(a, b);
+    return larger + std::log(std::exp(a - larger) + std::exp(b - larger));
+}
+
 bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
     if (zeroFlows) {
         const double p0 = BINTRAN(x[n - 1], 1);
@@ -123,6 +179,41 @@ bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
     if (model == ProbabilityModel::GeneralisedPareto && !(x[0] > 0 && x[2] >= 0)) return false;
     return true;
 }
+
+// The weights are taken relative to the largest, whose size follows the
+// units of the flows, so that no square passes the range of a double.
+double effectiveSampleSize(const double* weight, int count, std::size_t stride) {
+    double largest = 0;
+    for (int i = 0; i < count; ++i) largest = std::max(largest, weight[i * stride]);
+    double sum = 0, sumSquares = 0;
+    for (int i = 0; i < count; ++i) {
+        const double r = weight[i * stride] / largest;
+        sum += r;
+        sumSquares += r * r;
+    }
+    return sum * sum / sumSquares;
+}
+
+double weightTailShape(const double* weight, int count, std::size_t stride) {
+    return POSTERIORMOD::paretoTailShape(weight, count, stride);
+}
+
+bool sampleLargeEnough(int count, double effectiveSize, double tailShape) {
+    return effectiveSize >= POSTERIORMOD::refineBelow(count) &&
+           tailShape <= POSTERIORMOD::kRefineTailAbove;
+}
+
+}  // namespace engine::detail
+
+namespace {
+
+using engine::detail::HeldFatalStop;
+using engine::detail::MixtureSum;
+using engine::detail::Progress;
+using engine::detail::SamplingRun;
+using engine::detail::samplingWorkspace;
+using engine::detail::showText;
+using POSTERIORMOD::ld;
 
 // A flood this close to a bound of the sample's distribution lies on it.
 constexpr double boundMargin = 1e-8;
@@ -160,6 +251,18 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
                 p = 0;
                 return true;
             }
+            // At a scale tiny beside the flood's distance from the location,
+            // k times that distance in scales passes the range of a double: the
+            // flood is beyond the upper bound (k > 0), or so far up the tail
+            // that F is 1 in double precision (-1 <= k <= 0); a heavier tail's
+            // F is taken through logarithms by cdfUnder.
+            const double excess = flood - mp.location;
+            if (excess / std::numeric_limits<double>::max() >
+                mp.scale / std::max(1.0, std::fabs(mp.shape))) {
+                if (mp.shape < -1.0) return false;
+                p = 1;
+                return true;
+            }
             if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= boundMargin) {
                 p = 1;
                 return true;
@@ -171,223 +274,8 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
     }
 }
 
-// The 32-bit weighted percentile scans: the first value at which the running
-// sum of normalised weights passes the cut, from the largest and from the smallest.
-void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest,
-                double& fromSmallest) {
-    const float cut = 0.1f * 0.5f;
-    float sum = 0;
-    for (int i = 0; i < count; ++i) {
-        sum += weight[i];
-        if (sum > cut) {
-            fromLargest = sorted[i];
-            break;
-        }
-    }
-    sum = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        sum += weight[i];
-        if (sum > cut) {
-            fromSmallest = sorted[i];
-            break;
-        }
-    }
-}
-
-// The large arrays of a sampling run, kept for the next one. Every element
-// the run reads it has written first.
-struct SamplingWorkspace {
-    engine::detail::Workspace<double> sampleMatrix;
-    engine::detail::Workspace<double> refinedMatrix;  // a refined pass's samples
-    engine::detail::Workspace<double> perSample;      // nq values for each sample
-    engine::detail::Workspace<float> quantileStore, weightStore, probabilityStore;
-    engine::detail::Workspace<float> weight;   // normalised, 32-bit
-    engine::detail::Workspace<float> scratch;  // a column's companions, per thread
-};
-
-SamplingWorkspace& samplingWorkspace() {
-    static SamplingWorkspace workspace;
-    return workspace;
-}
-
 // Samples handed to a thread at a time in the shared per-sample phases.
 constexpr int samplesPerTask = 250;
-
-// The Monte Carlo standard error of a weighted 5 % point of the sorted
-// column (fromLargest: the 95 % point), relative to the point. The share of
-// the weight beyond the point, 0.05, is a ratio of weighted sums whose
-// variance is about sum w_i^2 (1{beyond} - 0.05)^2 with the weights
-// normalised (the delta method, Owen 2013, "Monte Carlo theory, methods and
-// examples", section 9.2); the points at 0.05 -+ 2 of its standard errors
-// span four standard errors of the limit.
-double limitError(const float* sorted, const float* weight, int count, bool fromLargest) {
-    const float cut = 0.1f * 0.5f;
-    const auto at = [&](int j) { return fromLargest ? j : count - 1 - j; };
-    int limitAt = count - 1;
-    float sum = 0;
-    for (int j = 0; j < count; ++j) {
-        sum += weight[at(j)];
-        if (sum > cut) {
-            limitAt = j;
-            break;
-        }
-    }
-    double variance = 0;
-    for (int j = 0; j < count; ++j) {
-        const double beyond = (j <= limitAt ? 1.0 : 0.0) - cut;
-        const double w = weight[at(j)];
-        variance += w * w * beyond * beyond;
-    }
-    const double spread = 2.0 * std::sqrt(variance);
-    const auto valueAt = [&](double share) {
-        double running = 0;
-        for (int j = 0; j < count; ++j) {
-            running += weight[at(j)];
-            if (running > share) return static_cast<double>(sorted[at(j)]);
-        }
-        return static_cast<double>(sorted[at(count - 1)]);
-    };
-    const double limit = sorted[at(limitAt)];
-    if (!(limit != 0)) return 0.0;
-    const double nearer = valueAt(std::max(0.0, cut - spread)), farther = valueAt(cut + spread);
-    return std::fabs(nearer - farther) / 4.0 / std::fabs(limit);
-}
-
-// Period k's quantile column, ranked with the normalised weights: the
-// weighted mean and standard deviation of log10 q and the 90 % limits. False
-// when no sample has a positive quantile; the period then has no probability
-// limits either.
-bool rankQuantileColumn(float* q, float* companion, int count, int k) {
-    auto& col = POSTERIORMOD::returnPeriodColumns;
-    const std::size_t ns = static_cast<std::size_t>(count);
-    REALSORT(q, companion, 1, count, 1);
-    float s = 0;
-    double sumLog = 0;
-    for (std::size_t i = 0; i < ns; ++i) {
-        if (q[i] > 0) {
-            s += companion[i];
-            sumLog += companion[i] * std::log10(q[i]);
-        }
-    }
-    if (s == 0) {
-        col.LowerQuantileLimit[k] = -POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.UpperQuantileLimit[k] = POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.MeanLog10Quantile[k] = 0;
-        return false;
-    }
-    const double meanLog = sumLog / s;
-    col.MeanLog10Quantile[k] = meanLog;
-    double sumSq = 0;
-    for (std::size_t i = 0; i < ns; ++i) {
-        if (q[i] > 0) {
-            const double d = std::log10(q[i]) - meanLog;
-            sumSq += companion[i] * d * d;
-        }
-    }
-    col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
-    scanLimits(q, companion, count, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
-// The proposal mixture's centre, the Cholesky factor and precision matrix of
-// its covariance and the log-density constants of its two parts.
-struct Proposal {
-    std::array<double, ld> center{};
-    std::array<double, ld * ld> cholesky{}, precision{};
-    double logDensityConstant1 = 0, logDensityConstant2 = 0;
-};
-
-// One sampling run: what GETEXPLIKE was handed, the proposal, the periods
-// that get results, the workspace's arrays and the sums taken over the
-// samples in sample order. Each phase below reads it and fills its own part.
-struct SamplingRun {
-    Proposal proposal;
-    int nsample = 0;
-    int n = 0;  // search parameters
-    double scale = 1, mixtureWeight = 1, logPosteriorAtMode = 0;
-    const double* returnPeriod = nullptr;
-    int periodCount = 0;
-    bool limitsWanted = false;
-    int model = 0;
-    bool zeroFlows = false;
-    double zeroThreshold = 0;
-    // Periods that get results, in order, and their quantile table.
-    std::vector<int> periods;
-    int nq = 0;
-    QuantileTable quantileTable;
-    int threads = 1;
-
-    // The sample matrix holds w and x(1..n) of each sample; perSample nq
-    // values of each; the 32-bit stores are those of the limits.
-    double* sampleMatrix = nullptr;
-    std::vector<double> logTarget;  // the log-posterior less the mode's, per sample
-    std::string records;            // of the sample file, one line per sample
-    double* perSample = nullptr;
-    float* quantileStore = nullptr;
-    float* weightStore = nullptr;
-    float* probabilityStore = nullptr;
-
-    int drawn = 0;   // samples drawn before a fatal stop or a failure, else nsample
-    int passes = 1;  // drawn, the first included
-    // Why sampling could not go on: the approximation proposes no parameters
-    // the model can take, or the search's mode is not the mode.
-    std::optional<std::string> failure;
-    double W = 0;  // the sum of the weights
-    // The 32-bit weights are w times 2 to this power (see storeWeights32).
-    int weightExponent = 0;
-    std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
-    std::array<double, ld> weightedSum{};  // of each parameter
-    bool weightsConsistent = true;
-
-    std::size_t ns() const { return static_cast<std::size_t>(nsample); }
-    double* sample(int i) const { return &sampleMatrix[static_cast<std::size_t>(i) * (n + 1)]; }
-    double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
-};
-
-// (sum w)^2 / sum w^2, the number of equally weighted draws the sample is
-// worth; the weights are taken relative to the largest, whose size follows
-// the units of the flows, so that no square passes the range of a double.
-double effectiveSampleSize(const SamplingRun& run) {
-    double largest = 0;
-    for (int i = 0; i < run.nsample; ++i) largest = std::max(largest, run.sample(i)[0]);
-    double sum = 0, sumSquares = 0;
-    for (int i = 0; i < run.nsample; ++i) {
-        const double r = run.sample(i)[0] / largest;
-        sum += r;
-        sumSquares += r * r;
-    }
-    return sum * sum / sumSquares;
-}
-
-// The proposal centred at center with the given covariance (n x n, leading
-// dimension ld, left as it is).
-std::optional<std::string> prepareProposal(const double* center, const double* covariance, int n,
-                                           double scale, Proposal& proposal) {
-    std::copy(center, center + n, proposal.center.begin());
-    showText("Decomposing covariance matrix");
-    CHOLESKY(covariance, n, proposal.cholesky.data(), ld);
-    showText("Computing precision matrix");
-    int e = 0;
-    int flags[ld];
-    double det = 0;
-    std::array<double, ld * ld> work;
-    std::copy(covariance, covariance + ld * ld, work.begin());
-    INVRT(work.data(), n, 'y', 0.0, 'n', proposal.precision.data(), e, flags, ld, det);
-    if (e != 0) return "Failed to invert covariance matrix";
-    const double twoPi = 2.0 * CONSTANTSMOD::constants.pi;
-    double pow1 = 1, pow2 = 1;
-    for (int i = 0; i < n; ++i) {
-        pow1 *= twoPi;
-        pow2 *= twoPi * scale * scale;
-    }
-    proposal.logDensityConstant1 = -0.5 * LOGE(pow1 * det);
-    proposal.logDensityConstant2 = -0.5 * LOGE(pow2 * det);
-    return std::nullopt;
-}
 
 // The periods above periodThreshold get results: their quantile table, and
 // the data's model read once.
@@ -435,19 +323,23 @@ std::optional<std::string> reserveStorage(SamplingRun& run) {
         }
     }
     try {
-        ws.sampleMatrix.resize(ns * (run.n + 1));
+        ws.sampleMatrix.resize(ns * run.stride());
+        ws.logTarget.resize(ns);
         ws.probabilityStore.resize(ns * run.periodCount);
         ws.perSample.resize(ns * run.nq);
     } catch (const std::bad_alloc&) {
-        return "Unable to allocate memory for sampled parameters";
+        return POSTERIORMOD::kNoSampleStorage;
     }
     run.sampleMatrix = ws.sampleMatrix.data();
+    run.logTarget = ws.logTarget.data();
     run.perSample = ws.perSample.data();
     run.quantileStore = ws.quantileStore.data();
     run.weightStore = ws.weightStore.data();
     run.probabilityStore = ws.probabilityStore.data();
     return std::nullopt;
 }
+
+// ------------------------------ the first pass: drawing, quantiles, sample file
 
 // The sample file with its header record, when a name is given.
 std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_view name,
@@ -462,7 +354,7 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 // One parameter vector from the mixture, redrawn while the models cannot use
 // it; f is minus its log-posterior. False when kMostRedraws redraws in a row
 // could not be used either.
-bool drawFeasible(const SamplingRun& run, double* x, double& f) {
+bool drawFeasible(SamplingRun& run, double* x, double& f) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
     for (int rejections = 0;;) {
@@ -473,45 +365,25 @@ bool drawFeasible(const SamplingRun& run, double* x, double& f) {
         }
         GENNORMAL(run.proposal.center.data(), run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
-        if (CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) OBJFUNC(run.n, x, f, ok);
+        if (engine::detail::CHKPARFEAS(x, run.n, run.model, run.zeroFlows))
+            OBJFUNC(run.n, x, f, ok);
         if (ok) return true;
+        ++run.rejections;
         if (++rejections > POSTERIORMOD::kMostRedraws) return false;
     }
 }
 
-// The importance weight of x: posterior over proposal, relative to the mode.
-double importanceWeight(const SamplingRun& run, const double* x, double logPosterior) {
-    const Proposal& pa = run.proposal;
-    const double* P = pa.precision.data();
-    const double* center = pa.center.data();
-    double work[ld];
-    double logProposal;
-    if (run.mixtureWeight < 1.0) {
-        double d1 = 0, d2 = 0;
-        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant1, 1.0, d1, work, ld);
-        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant2, run.scale, d2, work, ld);
-        logProposal = LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
-    } else {
-        GETLOGDENSITY(x, center, run.n, P, pa.logDensityConstant2, run.scale, logProposal, work,
-                      ld);
-    }
-    return EXPO(logPosterior - logProposal - run.logPosteriorAtMode);
-}
-
-// One pass of the sampling loop from run.proposal: each sample and its
-// weight into the sample matrix and its record, the weights and the weighted
-// parameters summed. A fatal stop in the loop is held and returned: it waits
-// until the quantiles of the samples before it are known, as one of those
-// would have stopped the run first.
-std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
+// The first pass of the sampling loop from run.proposal: each sample and its
+// weight into the sample matrix, the weights and the weighted parameters
+// summed. A fatal stop in the loop is held and returned: it waits until the
+// quantiles of the samples before it are known, as one of those would have
+// stopped the run first.
+std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
     const int n = run.n;
     run.drawn = run.nsample;
     run.failure.reset();
     run.W = 0;
     run.weightedSum.fill(0.0);
-    run.records.clear();
-    run.logTarget.resize(run.ns());
-    run.records.reserve(run.ns() * static_cast<std::size_t>(16 * (n + 1) + 1));
     double x[ld];
     try {
         const engine::detail::HoldFatalStops hold;
@@ -523,23 +395,23 @@ std::optional<engine::detail::HeldFatalStop> drawSamples(SamplingRun& run, Progr
                 run.failure = POSTERIORMOD::kResamplingFailed;
                 return std::nullopt;
             }
-            const double w = importanceWeight(run, x, -f);
+            const double logTarget = -f - run.logPosteriorAtMode;
+            const double w = EXPO(
+                -f - engine::detail::logMixtureDensity(run, run.proposal, x, MixtureSum::AsWritten) -
+                run.logPosteriorAtMode);
             if (w > POSTERIORMOD::kLargestWeight) {
                 run.failure = POSTERIORMOD::kWeightAbove1e30;
                 return std::nullopt;
             }
-
             double* column = run.sample(i);
             column[0] = w;
             for (int m = 0; m < n; ++m) column[m + 1] = x[m];
-            run.logTarget[i] = -f - run.logPosteriorAtMode;
-            run.records += formatSampleRecord(w, x, n);
-            run.records += '\n';
+            run.logTarget[i] = logTarget;
             run.W += w;
             for (int m = 0; m < n; ++m) run.weightedSum[m] += w * x[m];
         }
         run.drawn = run.nsample;
-    } catch (engine::detail::HeldFatalStop& stop) {
+    } catch (HeldFatalStop& stop) {
         return std::move(stop);
     }
     return std::nullopt;
@@ -584,13 +456,18 @@ void sumQuantiles(SamplingRun& run) {
 // disk, for its caller to commit with the report; a write that failed (a full
 // disk) must not pass as success. A short file still sits in the stream's
 // buffer: only the flush shows it.
-std::optional<std::string> closeSampleFile(engine_run::ResultFile& file,
-                                           const std::string& records) {
-    file.stream() << records;
+std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, const SamplingRun& run) {
+    std::ostream& out = file.stream();
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        out << formatSampleRecord(c[0], c + 1, run.n) << '\n';
+    }
     const int writeError = file.good() ? 0 : (errno != 0 ? errno : 1);
     if (file.finish() && writeError == 0) return std::nullopt;
     return "Error writing " + file.failureReason(writeError);
 }
+
+// ------------------------------------------ moments and expected probabilities
 
 // The weights in 32 bits for the limits, checked against their 64-bit sum.
 // The size of a weight follows the units of the flows (the proposal density
@@ -722,9 +599,104 @@ void probabilityColumns(SamplingRun& run) {
     }
 }
 
+// ------------------------------------------- limits and their Monte Carlo error
+
+// The position in a column sorted descending at which the 32-bit running sum
+// of the normalised weights first passes the cut, counted from the largest
+// value (fromLargest) or the smallest; -1 when no running sum passes it.
+int passingCut(const float* weight, int count, bool fromLargest) {
+    const float cut = 0.1f * 0.5f;
+    float sum = 0;
+    for (int j = 0; j < count; ++j) {
+        const int at = fromLargest ? j : count - 1 - j;
+        sum += weight[at];
+        if (sum > cut) return at;
+    }
+    return -1;
+}
+
+// The 32-bit weighted percentile scans: the first value at which the running
+// sum of normalised weights passes the cut, from the largest and from the
+// smallest; a limit whose sum never passes it stays as it was.
+void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest,
+                double& fromSmallest) {
+    if (const int at = passingCut(weight, count, true); at >= 0) fromLargest = sorted[at];
+    if (const int at = passingCut(weight, count, false); at >= 0) fromSmallest = sorted[at];
+}
+
+// The Monte Carlo standard error of a weighted 5 % point of the sorted
+// column (fromLargest: the 95 % point), relative to the point. The share of
+// the weight beyond the point, 0.05, is a ratio of weighted sums whose
+// variance is about sum w_i^2 (1{beyond} - 0.05)^2 with the weights
+// normalised (the delta method, Owen 2013, "Monte Carlo theory, methods and
+// examples", section 9.2); the points at 0.05 -+ 2 of its standard errors
+// span four standard errors of the limit.
+double limitError(const float* sorted, const float* weight, int count, bool fromLargest) {
+    const float cut = 0.1f * 0.5f;
+    const auto at = [&](int j) { return fromLargest ? j : count - 1 - j; };
+    const int found = passingCut(weight, count, fromLargest);
+    const int limitAt = found < 0 ? count - 1 : (fromLargest ? found : count - 1 - found);
+    double variance = 0;
+    for (int j = 0; j < count; ++j) {
+        const double beyond = (j <= limitAt ? 1.0 : 0.0) - cut;
+        const double w = weight[at(j)];
+        variance += w * w * beyond * beyond;
+    }
+    const double spread = 2.0 * std::sqrt(variance);
+    const auto valueAt = [&](double share) {
+        double running = 0;
+        for (int j = 0; j < count; ++j) {
+            running += weight[at(j)];
+            if (running > share) return static_cast<double>(sorted[at(j)]);
+        }
+        return static_cast<double>(sorted[at(count - 1)]);
+    };
+    const double limit = sorted[at(limitAt)];
+    if (!(limit != 0)) return 0.0;
+    const double nearer = valueAt(std::max(0.0, cut - spread)), farther = valueAt(cut + spread);
+    return std::fabs(nearer - farther) / 4.0 / std::fabs(limit);
+}
+
+// Period k's quantile column, ranked with the normalised weights: the
+// weighted mean and standard deviation of log10 q and the 90 % limits. False
+// when no sample has a positive quantile; the period then has no probability
+// limits either.
+bool rankQuantileColumn(float* q, float* companion, int count, int k) {
+    auto& col = POSTERIORMOD::returnPeriodColumns;
+    const std::size_t ns = static_cast<std::size_t>(count);
+    REALSORT(q, companion, 1, count, 1);
+    float s = 0;
+    double sumLog = 0;
+    for (std::size_t i = 0; i < ns; ++i) {
+        if (q[i] > 0) {
+            s += companion[i];
+            sumLog += companion[i] * std::log10(q[i]);
+        }
+    }
+    if (s == 0) {
+        col.LowerQuantileLimit[k] = -POSTERIORMOD::limitOfNoPositiveQuantile;
+        col.UpperQuantileLimit[k] = POSTERIORMOD::limitOfNoPositiveQuantile;
+        col.MeanLog10Quantile[k] = 0;
+        return false;
+    }
+    const double meanLog = sumLog / s;
+    col.MeanLog10Quantile[k] = meanLog;
+    double sumSq = 0;
+    for (std::size_t i = 0; i < ns; ++i) {
+        if (q[i] > 0) {
+            const double d = std::log10(q[i]) - meanLog;
+            sumSq += companion[i] * d * d;
+        }
+    }
+    col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
+    scanLimits(q, companion, count, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
+    return true;
+}
+
 // The 90 % limits: each thread ranks a column at a time with the normalised
-// weights as companions.
-void rankLimits(const SamplingRun& run) {
+// weights as companions. Returns the Monte Carlo error of the 1-in-100
+// flood's limits, the larger of the two relative to its limit.
+double rankLimits(const SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
     const std::size_t ns = run.ns();
@@ -747,15 +719,15 @@ void rankLimits(const SamplingRun& run) {
         return companion;
     };
     std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
+    std::vector<double> error(static_cast<std::size_t>(run.nq), 0.0);
     engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
         float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
         float* companion = companionOf(taker);
         quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
         if (quantileRanked[j] &&
             run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
-            POSTERIORMOD::samplingSummary.limitError =
-                std::max(limitError(q, companion, run.nsample, true),
-                         limitError(q, companion, run.nsample, false));
+            error[j] = std::max(limitError(q, companion, run.nsample, true),
+                                limitError(q, companion, run.nsample, false));
     });
     engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
         if (!quantileRanked[j]) return;
@@ -766,192 +738,50 @@ void rankLimits(const SamplingRun& run) {
         scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
                    col.ProbabilityLimits[0][k]);
     });
+    return *std::max_element(error.begin(), error.end());
 }
 
-// The log-density of the proposal mixture at x, without the rounding of
-// importanceWeight's EXPO and LOGE, which pass through 0 where a refined
-// proposal's far tail lies.
-double logMixtureDensity(const SamplingRun& run, const Proposal& proposal, const double* x) {
-    double work[ld];
-    double d1 = 0, d2 = 0;
-    GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
-                  proposal.logDensityConstant1, 1.0, d1, work, ld);
-    GETLOGDENSITY(x, proposal.center.data(), run.n, proposal.precision.data(),
-                  proposal.logDensityConstant2, run.scale, d2, work, ld);
-    if (!(run.mixtureWeight < 1.0)) return d2;
-    const double a = std::log(run.mixtureWeight) + d1;
-    const double b = std::log(1.0 - run.mixtureWeight) + d2;
-    const double larger = std::max(a, b);
-    return larger + std::log(std::exp(a - larger) + std::exp(b - larger));
-}
-
-// One pass of the sampling loop as kept for the refitting of the proposal
-// and for the results.
-struct SamplePass {
-    std::vector<double> sampleMatrix;
-    std::vector<double> logTarget;
-    std::string records;
-    Proposal proposal;
-    double W = 0;
-    std::array<double, ld> weightedSum{};
-    double effectiveSize = 0;
-    double tailShape = 0;
-};
-
-// The generalised Pareto shape of the run's largest weights.
-double weightTailShape(const SamplingRun& run) {
-    std::vector<double> weights(run.ns());
-    for (int i = 0; i < run.nsample; ++i) weights[i] = run.sample(i)[0];
-    return POSTERIORMOD::paretoTailShape(std::move(weights));
-}
-
-SamplePass keepPass(SamplingRun& run, double effectiveSize, double tailShape) {
-    SamplePass pass;
-    const std::size_t values = run.ns() * static_cast<std::size_t>(run.n + 1);
-    pass.sampleMatrix.assign(run.sampleMatrix, run.sampleMatrix + values);
-    pass.logTarget = run.logTarget;
-    pass.records = std::move(run.records);
-    pass.proposal = run.proposal;
-    pass.W = run.W;
-    pass.weightedSum = run.weightedSum;
-    pass.effectiveSize = effectiveSize;
-    pass.tailShape = tailShape;
-    return pass;
-}
-
-// Whether a pass's weights support the limits it would report: enough
-// effective draws, and a tail of weights that does not run out.
-bool sampleLargeEnough(const SamplingRun& run, double effectiveSize, double tailShape) {
-    const double fewest =
-        std::min(POSTERIORMOD::kRefineBelow, POSTERIORMOD::kRefineBelowShare * run.nsample);
-    return effectiveSize >= fewest && tailShape <= POSTERIORMOD::kRefineTailAbove;
-}
-
-// The posterior's mean and covariance from every pass so far, each sample
-// weighted by the posterior over the mixture of all the passes' proposals
-// (Owen and Zhou 2000's balance heuristic, the weights of adaptive multiple
-// importance sampling, Cornuet et al. 2012): a sample from a proposal whose
-// tail was too thin for it keeps a bounded weight once another pass covers
-// it, so that the refitted proposal follows the posterior's weight rather
-// than the luck of one pass.
-void pooledMoments(const SamplingRun& run, const std::vector<SamplePass>& passes,
-                   std::array<double, ld>& mean, std::array<double, ld * ld>& covariance) {
+// The Monte Carlo standard error of the 1-in-100 flood at the posterior mean,
+// relative to it: the mean's error, sum w_i^2 (x_i - mean)(x_i - mean)' with
+// the weights normalised (the delta method for a ratio of weighted sums),
+// carried to the flood by its gradient at the mean (central differences of a
+// hundredth of each parameter's posterior standard deviation).
+double meanQuantileError(const SamplingRun& run) {
     const int n = run.n;
-    const std::size_t stride = static_cast<std::size_t>(n + 1);
-    const double logPassShare = -std::log(static_cast<double>(passes.size()));
-    std::vector<double> logDensity(passes.size());
-    double largestLog = -std::numeric_limits<double>::infinity();
-    // Each sample's log-weight, then its weight relative to the largest.
-    std::vector<double> weight;
-    weight.reserve(passes.size() * run.ns());
-    for (const SamplePass& pass : passes) {
-        for (int i = 0; i < run.nsample; ++i) {
-            const double* c = &pass.sampleMatrix[static_cast<std::size_t>(i) * stride];
-            if (!(c[0] > 0)) {
-                weight.push_back(-std::numeric_limits<double>::infinity());
-                continue;
-            }
-            double larger = -std::numeric_limits<double>::infinity();
-            for (std::size_t j = 0; j < passes.size(); ++j) {
-                logDensity[j] = logMixtureDensity(run, passes[j].proposal, c + 1);
-                larger = std::max(larger, logDensity[j]);
-            }
-            double sum = 0;
-            for (double d : logDensity) sum += std::exp(d - larger);
-            const double lw = pass.logTarget[i] - (larger + std::log(sum) + logPassShare);
-            weight.push_back(lw);
-            largestLog = std::max(largestLog, lw);
-        }
+    const auto& mean = POSTERIORMOD::PosteriorMean;
+    const double* sigma = POSTERIORMOD::posteriorApproximation.covariance.data();
+    const double p = 1.0 - 1.0 / POSTERIORMOD::kLimitErrorPeriod;
+    double gradient[ld] = {};
+    double atMean = 0;
+    {
+        double theta[ld];
+        std::copy_n(mean.begin(), n, theta);
+        GET_QUANTILE(n, theta, p, atMean);
     }
-    double total = 0;
-    for (double& w : weight) {
-        w = std::exp(w - largestLog);
-        total += w;
-    }
-    mean.fill(0.0);
-    covariance.fill(0.0);
-    std::size_t at = 0;
-    for (const SamplePass& pass : passes)
-        for (int i = 0; i < run.nsample; ++i, ++at)
-            for (int a = 0; a < n; ++a)
-                mean[a] +=
-                    weight[at] * pass.sampleMatrix[static_cast<std::size_t>(i) * stride + a + 1];
-    for (int a = 0; a < n; ++a) mean[a] /= total;
-    at = 0;
-    for (const SamplePass& pass : passes) {
-        for (int i = 0; i < run.nsample; ++i, ++at) {
-            const double* c = &pass.sampleMatrix[static_cast<std::size_t>(i) * stride];
-            for (int a = 0; a < n; ++a)
-                for (int b = 0; b <= a; ++b)
-                    covariance[a + b * ld] +=
-                        weight[at] * (c[a + 1] - mean[a]) * (c[b + 1] - mean[b]);
-        }
-    }
+    if (!(atMean != 0) || !std::isfinite(atMean)) return 0.0;
     for (int a = 0; a < n; ++a) {
-        for (int b = 0; b <= a; ++b) {
-            covariance[a + b * ld] /= total;
-            covariance[b + a * ld] = covariance[a + b * ld];
-        }
+        const double h = 0.01 * std::sqrt(std::max(sigma[a + a * ld], 0.0));
+        if (!(h > 0)) continue;
+        double up[ld], down[ld];
+        std::copy_n(mean.begin(), n, up);
+        std::copy_n(mean.begin(), n, down);
+        up[a] += h;
+        down[a] -= h;
+        double qUp = 0, qDown = 0;
+        GET_QUANTILE(n, up, p, qUp);
+        GET_QUANTILE(n, down, p, qDown);
+        gradient[a] = (qUp - qDown) / (2.0 * h);
+        if (!std::isfinite(gradient[a])) return 0.0;
     }
-}
-
-// A first sample too small for its limits (few effective draws, or weights
-// whose tail runs out) is drawn again, kMostPasses passes in all at most, each
-// from the two-part mixture refitted to the posterior's mean and covariance as
-// every pass so far shows them, the covariance taken kRefinedSpread times
-// over: the curvature at the mode misses the bulk of a skewed posterior or
-// one on a wall, and the weighted samples show where it lies, but they
-// understate a tail they reached only in a few draws, which a proposal of
-// their own width would miss again. The refining ends with the first pass
-// large enough; the run keeps the last pass drawn, whose proposal is the best
-// informed (the pass of the largest effective size is, among passes from one
-// proposal, the one that missed most of the posterior's tail). A proposal
-// that cannot be had (a covariance not positive definite) or a pass that
-// fails ends the refining at the pass before. Returns the number of the pass
-// kept.
-int refineSample(SamplingRun& run, double firstSize, double firstTailShape) {
-    std::vector<SamplePass> passes;
-    passes.push_back(keepPass(run, firstSize, firstTailShape));
-    auto& ws = samplingWorkspace();
-    ws.refinedMatrix.resize(run.ns() * static_cast<std::size_t>(run.n + 1));
-    while (static_cast<int>(passes.size()) < POSTERIORMOD::kMostPasses &&
-           !sampleLargeEnough(run, passes.back().effectiveSize, passes.back().tailShape)) {
-        std::array<double, ld> center;
-        std::array<double, ld * ld> covariance;
-        pooledMoments(run, passes, center, covariance);
-        for (double& c : covariance) c *= POSTERIORMOD::kRefinedSpread;
-        if (!POSTERIORMOD::isPositiveDefinite(covariance.data(), run.n, ld)) break;
-        if (prepareProposal(center.data(), covariance.data(), run.n, run.scale, run.proposal))
-            break;
-        run.sampleMatrix = ws.refinedMatrix.data();
-        Progress progress{"Importance sampling from a refined proposal", run.nsample};
-        progress.start();
-        if (auto stop = drawSamples(run, progress)) {
-            sumQuantiles(run);
-            FATALQUIT(stop->text);
-        }
-        if (run.failure || !(run.W > 0)) break;
-        passes.push_back(keepPass(run, effectiveSampleSize(run), weightTailShape(run)));
+    double variance = 0;
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        const double w = c[0] / run.W;
+        double d = 0;
+        for (int a = 0; a < n; ++a) d += gradient[a] * (c[a + 1] - mean[a]);
+        variance += w * w * d * d;
     }
-    // A last pass whose weight lies in a handful of draws is no result: the
-    // pass of the largest effective size stands in for it (the first is
-    // never below that handful).
-    std::size_t keep = passes.size() - 1;
-    if (passes[keep].effectiveSize < POSTERIORMOD::kFewestEffectiveDraws)
-        for (std::size_t p = 0; p < passes.size(); ++p)
-            if (passes[p].effectiveSize > passes[keep].effectiveSize) keep = p;
-    SamplePass& kept = passes[keep];
-    std::copy(kept.sampleMatrix.begin(), kept.sampleMatrix.end(), ws.sampleMatrix.data());
-    run.sampleMatrix = ws.sampleMatrix.data();
-    run.records = std::move(kept.records);
-    run.W = kept.W;
-    run.weightedSum = kept.weightedSum;
-    run.failure.reset();
-    run.drawn = run.nsample;
-    run.passes = static_cast<int>(passes.size());
-    // The quantiles of the pass kept, in place of the first's.
-    if (keep > 0) sumQuantiles(run);
-    return static_cast<int>(keep) + 1;
+    return std::sqrt(variance) / std::fabs(atMean);
 }
 
 // The expected probability and quantile of each period and the quantile's
@@ -969,6 +799,8 @@ void expectedColumns(const SamplingRun& run) {
 
 }  // namespace
 
+// ----------------------------------------------------------------- GETEXPLIKE
+
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
                 double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
@@ -982,7 +814,8 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     };
     auto& pa = POSTERIORMOD::posteriorApproximation;
     SamplingRun run;
-    if (auto failure = prepareProposal(mode, pa.covariance.data(), n, scale, run.proposal))
+    if (auto failure =
+            engine::detail::prepareProposal(mode, pa.covariance.data(), n, scale, run.proposal))
         return fail(*failure);
     run.nsample = nsample;
     run.n = n;
@@ -1002,46 +835,60 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     if (storageFailure) return fail(*storageFailure);
     if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
 
-    auto loopStop = drawSamples(run, sampling);
-    sumQuantiles(run);
-    if (loopStop) FATALQUIT(loopStop->text);
-    if (run.failure) {
-        sampleFile.reset();  // cut short: the earlier sample file stays
-        return fail(*run.failure);
+    if (auto loopStop = drawSamples(run, sampling)) {
+        sumQuantiles(run);
+        FATALQUIT(loopStop->text);
     }
-    // Every weight 0: the posterior lies nowhere the proposal reached, and the
-    // divisions by W below would give nothing but NaN. No result, and the
-    // earlier sample file stays.
-    if (!(run.W > 0)) {
+    // A failure, or every weight 0 (the posterior lies nowhere the proposal
+    // reached: nothing to refine from, and the divisions by W below would
+    // give nothing but NaN): no result, and the earlier sample file stays.
+    if (run.failure || !(run.W > 0)) {
         sampleFile.reset();
-        return fail(POSTERIORMOD::kAllWeightsZero);
+        return fail(run.failure ? *run.failure : POSTERIORMOD::kAllWeightsZero);
     }
-    // The weight in a handful of draws (the proposal far from the posterior):
-    // no result, and the earlier sample file stays.
-    const double firstSize = effectiveSampleSize(run);
-    if (firstSize < POSTERIORMOD::kFewestEffectiveDraws) {
+    auto& summary = POSTERIORMOD::samplingSummary;
+    summary = POSTERIORMOD::SamplingSummary{};
+    summary.proposal = pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
+                                       : POSTERIORMOD::ProposalSource::Hessian;
+    const double firstSize = engine::detail::effectiveSampleSize(run.sampleMatrix, nsample,
+                                                                 run.stride());
+    const double firstTail =
+        engine::detail::weightTailShape(run.sampleMatrix, nsample, run.stride());
+    double keptSize = firstSize;
+    if (!engine::detail::sampleLargeEnough(nsample, firstSize, firstTail)) {
+        const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
+        if (refined.failure) {
+            sampleFile.reset();
+            return fail(*refined.failure);
+        }
+        summary.passes = 1 + refined.passes;
+        summary.refiningStop = refined.stop;
+        if (refined.passes > 0) {
+            summary.proposal = POSTERIORMOD::ProposalSource::Refined;
+            keptSize = engine::detail::effectiveSampleSize(run.sampleMatrix, nsample,
+                                                           run.stride());
+        }
+    }
+    // The weight in a handful of draws (the proposal far from the posterior,
+    // and refining could not reach it): no result, and the earlier sample
+    // file stays.
+    if (keptSize < POSTERIORMOD::kFewestEffectiveDraws) {
         sampleFile.reset();
         collapsed = true;
         return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
     }
-    const double firstTailShape = weightTailShape(run);
-    const int kept = sampleLargeEnough(run, firstSize, firstTailShape)
-                         ? 1
-                         : refineSample(run, firstSize, firstTailShape);
+    summary.effectiveSize = keptSize;
+    summary.tailShape = summary.proposal == POSTERIORMOD::ProposalSource::Refined
+                            ? engine::detail::weightTailShape(run.sampleMatrix, nsample,
+                                                              run.stride())
+                            : firstTail;
+    sumQuantiles(run);
     if (sampleFile)
-        if (auto failure = closeSampleFile(*sampleFile, run.records)) return fail(*failure);
-
-    auto& summary = POSTERIORMOD::samplingSummary;
-    summary.effectiveSize = effectiveSampleSize(run);
-    summary.proposal = kept > 1          ? POSTERIORMOD::ProposalSource::Refined
-                       : pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
-                                         : POSTERIORMOD::ProposalSource::Hessian;
-    summary.passes = run.passes;
-    summary.firstSize = firstSize;
-    summary.limitError = 0;
+        if (auto failure = closeSampleFile(*sampleFile, run)) return fail(*failure);
 
     posteriorMoments(run);
     probabilityColumns(run);
-    if (run.limitsWanted) rankLimits(run);
+    if (run.limitsWanted) summary.limitError = rankLimits(run);
     expectedColumns(run);
+    summary.meanQuantileError = meanQuantileError(run);
 }

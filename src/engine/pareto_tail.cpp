@@ -4,15 +4,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
-double POSTERIORMOD::paretoTailShape(std::vector<double> weights) {
-    weights.erase(std::remove_if(weights.begin(), weights.end(), [](double w) { return !(w > 0); }),
-                  weights.end());
-    std::sort(weights.begin(), weights.end());
-    const int count = static_cast<int>(weights.size());
+double POSTERIORMOD::paretoTailShape(const double* weight, int size, std::size_t stride) {
+    int count = 0;
+    for (int i = 0; i < size; ++i)
+        if (weight[i * stride] > 0) ++count;
     const int n =
         static_cast<int>(std::min(0.2 * count, 3.0 * std::sqrt(static_cast<double>(count))));
     if (n < 5) return kNoTailShape;
+    // The n + 1 largest, ascending, kept in a heap of that size as the
+    // weights pass: a few thousand at most, where the weights may be millions.
+    std::vector<double> weights;
+    weights.reserve(static_cast<std::size_t>(n) + 1);
+    const auto larger = std::greater<double>();
+    for (int i = 0; i < size; ++i) {
+        const double w = weight[i * stride];
+        if (!(w > 0)) continue;
+        if (static_cast<int>(weights.size()) <= n) {
+            weights.push_back(w);
+            std::push_heap(weights.begin(), weights.end(), larger);
+        } else if (w > weights.front()) {
+            std::pop_heap(weights.begin(), weights.end(), larger);
+            weights.back() = w;
+            std::push_heap(weights.begin(), weights.end(), larger);
+        }
+    }
+    std::sort(weights.begin(), weights.end());
+    count = n + 1;
     // The exceedances over the (n + 1)-th largest weight, ascending, taken
     // relative to the largest: the shape does not depend on the scale, and
     // the weights' own scale follows the units of the flows.

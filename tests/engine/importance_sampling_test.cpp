@@ -385,7 +385,7 @@ TEST(ImportanceSampling, ARefinedProposalReachesTheClosedForm) {
     const Outcome o = sample(mode, 20000, logPosteriorAt(mode));
     ASSERT_EQ(o.status, 0) << o.message;
     const auto& summary = POSTERIORMOD::samplingSummary;
-    EXPECT_LT(summary.firstSize, 1000);
+    EXPECT_GT(summary.passes, 1);
     EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
     EXPECT_GT(summary.effectiveSize, 5000);
     // The refined sample's effective size is two thirds of the Hessian's.
@@ -440,7 +440,7 @@ TEST(ImportanceSampling, SampleFileRecords) {
 }
 
 // The status line of a sample from an approximation near the posterior, and
-// of one refined: each pass of 300 draws has its bar in whole percent.
+// of one refined: each pass has its bar, in whole percent up to 100.
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
     const std::vector<double> mode{4.7574, -0.7374};
@@ -460,22 +460,24 @@ TEST(ImportanceSampling, ProgressLines) {
                              "Importance sampling from a refined proposal"});
         expected.insert(expected.end(), {"Expected prob", "Ranking to get confidence limits"});
         std::vector<std::string> texts;
-        std::map<std::string, int> percents;
+        std::vector<int> lastPercent;
         for (const auto& call : seam.calls()) {
             if (texts.empty() || texts.back() != call.text) {
                 texts.push_back(call.text);
+                lastPercent.push_back(call.progress);
                 if (call.text.starts_with("Importance sampling") || call.text == "Expected prob")
                     EXPECT_EQ(call.progress, 0);
                 else
                     EXPECT_EQ(call.progress, -1) << call.text;
             } else {
-                EXPECT_GT(call.progress, 0);
-                ++percents[call.text];
+                EXPECT_GT(call.progress, lastPercent.back()) << call.text;
+                lastPercent.back() = call.progress;
             }
         }
         EXPECT_EQ(texts, expected);
-        EXPECT_EQ(percents["Importance sampling"], 100);
-        EXPECT_EQ(percents["Importance sampling from a refined proposal"], 100 * (passes - 1));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].starts_with("Importance sampling") || texts[i] == "Expected prob")
+                EXPECT_EQ(lastPercent[i], 100) << texts[i];
     }
 }
 

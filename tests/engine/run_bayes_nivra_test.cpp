@@ -886,16 +886,16 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
 // (559.0-1053.6)): a Hessian difference took the wall's 1e10. Now the ten
 // flows take the conservative covariance and the 34 flows a later Hessian
 // attempt. Port Pirie's Hessian (a difference took a point inside the skew
-// floor) gives a sample whose weight lies in a few draws: it ended with that
-// message and now takes the conservative covariance after it. Each fit
+// floor) gives a first sample whose weight lies in a few draws, which refining
+// carries to the posterior. Each fit
 // completes with every posterior standard deviation within 20 % of the grid
 // integration's and the 1-in-100 flood within 3 % (limits 8 %) of it:
 // tools/reference/zero_flow_lp3_posterior.py.
 TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     // How the approximation came about: the Hessian's, the conservative
-    // covariance in its place, or the conservative covariance after the
-    // Hessian's sample collapsed.
-    enum class Source { Hessian, Conservative, ConservativeAfterCollapse };
+    // covariance in its place, or the Hessian's whose collapsed first sample
+    // was refined.
+    enum class Source { Hessian, Conservative, Refined };
     struct Case {
         const char* fixture;
         Source source;
@@ -916,7 +916,7 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
          514.7,
          1056.0},
         {"lp3_wall_portpirie_zero.nvd",
-         Source::ConservativeAfterCollapse,
+         Source::Refined,
          {0.00777, 0.09219, 0.10410, 1.28867},
          4.561,
          4.466,
@@ -932,10 +932,14 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.message;
         ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
         auto& pa = POSTERIORMOD::posteriorApproximation;
-        EXPECT_EQ(pa.conservative, c.source != Source::Hessian) << c.fixture;
-        EXPECT_EQ(r.message,
-                  c.source == Source::Hessian ? std::string("OK") : POSTERIORMOD::kBootstrapWarning)
+        EXPECT_EQ(pa.conservative, c.source == Source::Conservative) << c.fixture;
+        EXPECT_EQ(r.message, c.source == Source::Conservative ? POSTERIORMOD::kBootstrapWarning
+                                                              : std::string("OK"))
             << c.fixture;
+        if (c.source == Source::Refined)
+            EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal,
+                      POSTERIORMOD::ProposalSource::Refined)
+                << c.fixture;
         // After sampling the covariance is the weighted posterior covariance.
         const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
         for (int i = 0; i < 4; ++i)
@@ -945,18 +949,6 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100) << c.fixture;
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower) << c.fixture;
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper) << c.fixture;
-        if (c.source == Source::ConservativeAfterCollapse) {
-            // The Hessian's own approximation at the mode stands: its sample
-            // is what collapsed.
-            const std::array<double, 4> mode{pa.mode[0], pa.mode[1], pa.mode[2], pa.mode[3]};
-            int status = -1;
-            std::string message = "OK";
-            const int parameterCounts[5] = {2, 3, 2, 3, 3};
-            COVARIANCE(mode.data(), 4, parameterCounts, status, message);
-            EXPECT_EQ(status, 0) << c.fixture;
-            EXPECT_EQ(message, "OK") << c.fixture;
-            EXPECT_FALSE(pa.conservative) << c.fixture;
-        }
     }
 }
 
@@ -1011,7 +1003,6 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
             continue;
         }
         ASSERT_LE(r.status, 0) << r.message;
-        EXPECT_LT(summary.firstSize, 200.0);
         EXPECT_EQ(report.find("WARNING"), std::string::npos);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100);

@@ -90,17 +90,22 @@ inline constexpr const char* kWeightAbove1e30 =
 // fits of the examples, the test fixtures and the fuzz seeds keep 6.7 draws
 // or more; a collapsed one keeps 1.
 inline constexpr double kFewestEffectiveDraws = 5.0;
-// A first sample whose effective size is below kRefineBelow (or below
-// kRefineBelowShare of its draws, for small samples), or whose weights' tail
-// shape (pareto_tail.h) is above kRefineTailAbove, is drawn again from
-// proposals refitted to the weighted samples, kMostPasses passes in all at
-// most, until a pass is large enough.
-inline constexpr double kRefineBelow = 2000.0;
+// A first sample whose effective size is below refineBelow(nsample), or
+// whose weights' tail shape (pareto_tail.h) is above kRefineTailAbove, is
+// refined: drawn again from proposals refitted to the weighted draws. The
+// refined sample has as many draws as the first: kMostAdaptingPasses passes
+// at most of kAdaptingShare of them each adapt the proposal, and the last
+// pass draws the rest from the proposal refitted to every draw so far.
 inline constexpr double kRefineBelowShare = 0.1;
+inline constexpr double refineBelow(int nsample) {
+    return kRefineBelowShare * nsample;
+}
 inline constexpr double kRefineTailAbove = 0.2;
-inline constexpr int kMostPasses = 5;
+inline constexpr int kMostAdaptingPasses = 3;
+inline constexpr double kAdaptingShare = 0.1;
 // The refitted covariance is taken this many times over.
 inline constexpr double kRefinedSpread = 2.0;
+inline constexpr const char* kNoSampleStorage = "Unable to allocate memory for sampled parameters";
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below

@@ -18,14 +18,14 @@
 //   kNoTailShape, read as a tail that cannot be trusted.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 namespace POSTERIORMOD {
 
 inline constexpr double kNoTailShape = 10.0;
 
-// k-hat of the positive weights among those given (their order and scale do
-// not matter).
-double paretoTailShape(std::vector<double> weights);
+// k-hat of the positive weights among size weights, every stride-th value
+// from weight (their order and scale do not matter).
+double paretoTailShape(const double* weight, int size, std::size_t stride = 1);
 
 }  // namespace POSTERIORMOD

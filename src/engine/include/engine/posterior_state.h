@@ -31,20 +31,31 @@ struct PosteriorApproximation {
 extern PosteriorApproximation& posteriorApproximation;
 
 // Where the importance sample's proposal came from: the approximation's
-// covariance (the Hessian's, or the bootstrap's conservative one), or one
-// refitted to an earlier weighted sample.
+// covariance (the Hessian's, or the bootstrap's conservative one), or
+// proposals refitted to an earlier weighted sample.
 enum class ProposalSource { Hessian, Conservative, Refined };
 
-// How the importance sample that gave the results came about, for the report.
+// Why refining a first sample too small for its limits stopped before it
+// gave a sample: a refitted covariance that is no covariance, or a pass whose
+// proposal gave 50 draws in a row that the model cannot take.
+enum class RefiningStop { None, NotPositiveDefinite, PassFailed };
+
+// How the importance sample that gave the results came about, for the report
+// and the run's warnings.
 struct SamplingSummary {
     // (sum w)^2 / sum w^2 of the sample kept.
     double effectiveSize = 0;
     ProposalSource proposal = ProposalSource::Hessian;
-    int passes = 1;        // drawn in all
-    double firstSize = 0;  // the effective size of the first
+    int passes = 1;  // drawn in all, the first included
+    RefiningStop refiningStop = RefiningStop::None;
+    // The generalised Pareto shape of the kept sample's largest weights.
+    double tailShape = 0;
     // The Monte Carlo standard error of the 1-in-100 flood's 90 % limits,
     // the larger of the two, relative to the limit.
     double limitError = 0;
+    // The Monte Carlo standard error of the 1-in-100 flood at the posterior
+    // mean, relative to it.
+    double meanQuantileError = 0;
 };
 
 extern SamplingSummary& samplingSummary;

@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""Measures refined importance samples against independent grid integrations
+of the posterior (tools/reference/posterior_grid.py): the series of
+tools/thin_sample_fits.py, and held-out kinds beside them: log-Pearson III
+with a long ridge in the mean (126 flows, 22 at or below a positive zero-flow
+threshold, two historical floods), variants of the GEV fuzz file with a
+rating error and a prior (one flow changed by 0.1-2 %), and log-Pearson III
+with a positive threshold whose sampling reaches far rows of the gamma
+quantile. Every series is fitted by both searches (B1, B2) with the engine of
+BIN (its fit_outputs --one, which fits in the program's way with a given
+number of parameter samples) in a process of its own; its wall time and peak
+memory are measured.
+
+Each fit ends as: "within" (the 1-in-100 flood at the posterior mean and both
+90 % limits within 10 % of the integration, beyond its own uncertainty, no
+warning), "warned" (results and a warning of this program's own: thin
+sample, weights' tail, expected parameters), "off" (a value more than 10 %
+off and no warning), "failed" (a message, no results) or "stopped" (a fatal
+stop, an "f-" text, or any other end). Series whose integration is unsure by
+more than 5 % are counted apart.
+
+Writes OUT/results.csv and prints the table of counts, the fits that are off
+or stopped, and the medians of time and peak memory. With --before BIN2 the
+same fits run with a second engine into OUT/before and the table shows both.
+
+Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
+    /usr/bin/python3 tools/refined_sample_fits.py --bin build/bin --out build/refined-fits
+        [--before OTHER/bin] [--samples 20000] [--threads 2] [--jobs 3] [--only PATTERN]
+        [--integrations DIR]
+DIR keeps the integrations (the same for every build and sample count); by
+default OUT/integrations.
+"""
+import os
+
+for _var in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ.setdefault(_var, "1")
+
+import argparse  # noqa: E402
+import concurrent.futures  # noqa: E402
+import csv  # noqa: E402
+import re  # noqa: E402
+import resource  # noqa: E402
+import statistics  # noqa: E402
+import subprocess  # noqa: E402
+import sys  # noqa: E402
+import time  # noqa: E402
+from pathlib import Path  # noqa: E402
+
+import numpy as np  # noqa: E402
+from scipy import stats  # noqa: E402
+
+TOOLS = Path(__file__).resolve().parent
+sys.path.insert(0, str(TOOLS))
+sys.path.insert(0, str(TOOLS / "reference"))
+import thin_sample_fits as thin  # noqa: E402
+from make_bayes_fixtures import data_file  # noqa: E402
+from make_examples import fmt_e, fmt_i  # noqa: E402
+from scaled_fits import scaled_file  # noqa: E402
+
+REPO = TOOLS.parent
+SEARCHES = {1: "B1", 2: "B2"}
+OFF = 0.10
+UNSURE = 0.05
+
+
+# ------------------------------------------------------------------ series
+
+def ridge_series():
+    """Log-Pearson III, 124 gauged flows of which 22 at or below a positive
+    threshold, and two historical floods gauged with a censored record of the
+    other years below the lower flood: the mean of ln flow runs along a ridge
+    on which the 1-in-100 flood barely moves."""
+    out = {}
+    for i, (m, s, g) in enumerate([(4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
+                                   (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7)]):
+        rng = np.random.default_rng(900 + i)
+        q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
+        zero = float(f"{q[21] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (120.0, 300.0)]
+        flows = thin.gauged(q, 1890)
+        flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
+        threshold = float(f"{0.9 * floods[0]:.3g}")
+        out[f"lp3_ridge_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods", 2, zero,
+                                 flows, [(threshold, 0, 38, 1)], None, 0, None)
+    return out
+
+
+def gev_rating_variants(count=10):
+    """The GEV fuzz file with a rating error (CV 0.14) and a prior on the
+    shape, one flow changed by 0.1-2 % in each variant."""
+    path = REPO / "tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd"
+    lines = path.read_text().splitlines()
+    out = {}
+    rng = np.random.default_rng(1000)
+    first = 11  # the first gauged record
+    for v in range(count):
+        changed = list(lines)
+        row = first + int(rng.integers(0, 30))
+        f = changed[row].split()
+        value = float(f[0].replace("E", "e")) * (1 + rng.choice([-1, 1]) * rng.uniform(0.001, 0.02))
+        changed[row] = fmt_e(value, 14, 7) + "".join(fmt_i(int(x), 5) for x in f[1:])
+        out[f"gev_rating_variant_{v}"] = changed
+    return out
+
+
+def write_all(out, only):
+    folder = out / "series"
+    folder.mkdir(parents=True, exist_ok=True)
+    texts = {}
+    table = {**thin.series_table(), **ridge_series()}
+    for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
+        for search in SEARCHES:
+            texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored, groups,
+                                              pm, prior)
+    named = thin.named_files()
+    for name, (path, model) in named.items():
+        lines = path.read_text().splitlines()
+        for search in SEARCHES:
+            texts[(name, search)] = scaled_file(lines, 1.0, model or int(lines[3].split()[0]), search, 1, 0)
+    for name, lines in gev_rating_variants().items():
+        for search in SEARCHES:
+            texts[(name, search)] = scaled_file(lines, 1.0, 4, search, 1, 0)
+    fits, first = [], {}
+    for (name, search), text in texts.items():
+        if only and not re.search(only, name):
+            continue
+        path = folder / f"{name}_{SEARCHES[search]}.nvd"
+        path.write_text(text)
+        fits.append((name, search, path))
+        if search == 1:
+            first[name] = path
+    return fits, first
+
+
+# ------------------------------------------------------------------- fits
+
+def run_fits(program, out, fits, threads, samples, jobs):
+    """Each fit in a child of its own, jobs at a time; the peak memory is read
+    from a wrapper (/usr/bin/time) so that each child's own is known."""
+    results = [None] * len(fits)
+
+    def task(i):
+        name, search, data = fits[i]
+        folder = out / "runs" / f"{name}_{SEARCHES[search]}"
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in ("report.txt", "samples.txt"):
+            (folder / old).unlink(missing_ok=True)
+        (folder / data.name).write_text(data.read_text())
+        start = time.monotonic()
+        proc = subprocess.run(["/usr/bin/time", "-f", "PEAK_KB %M", str(program), "--one", data.name,
+                               str(threads), "0", str(samples)],
+                              cwd=folder, capture_output=True, text=True)
+        wall = time.monotonic() - start
+        peak = re.search(r"PEAK_KB (\d+)", proc.stderr)
+        text = proc.stdout + proc.stderr
+        status = re.search(r"^status (-?\d+)", proc.stdout, re.M)
+        message = re.search(r"^message (.*)$", proc.stdout, re.M)
+        debug = re.search(r"kept ess (\S+) tail (\S+) limit error (\S+) mean quantile error (\S+)", text)
+        rhat = re.search(r"rhat (\S+)", text)
+        return {"debug": (debug.groups() + ((rhat.group(1),) if rhat else ("",))) if debug else None, "exit": proc.returncode, "status": int(status.group(1)) if status else None,
+                "message": message.group(1).strip() if message else "",
+                "fatal": "f-" in text and not status, "console": text[-400:], "wall": wall,
+                "peak_mb": int(peak.group(1)) / 1024 if peak else None,
+                **thin.parse_report(folder / "report.txt"), **report_extras(folder / "report.txt")}
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        for i, r in zip(range(len(fits)), pool.map(task, range(len(fits)))):
+            results[i] = r
+    return results
+
+
+def report_extras(path):
+    """The proposal line's source and the number of refined passes."""
+    try:
+        text = path.read_text(errors="replace")
+    except OSError:
+        return {"source": "", "stopped_refining": False}
+    found = re.search(r"proposal covariance: (.*)", text)
+    return {"source": found.group(1).strip() if found else "",
+            "stopped_refining": "Refining the proposal was tried and stopped" in text}
+
+
+# ------------------------------------------------------------------ table
+
+def ending(fit, grid):
+    """within / warned / off / failed / stopped, and the three relative errors."""
+    if fit["status"] is None:
+        return "stopped", [None] * 3
+    if not fit.get("q100"):
+        return "failed", [None] * 3
+    ref = grid.get("q100")
+    errors = [None] * 3
+    if ref:
+        errors = [None if e is None else e / r - 1 for e, r in zip(fit["q100"], ref)]
+    if fit.get("warnings"):
+        return "warned", errors
+    if any(e is None for e in errors):
+        return "off", errors
+    spread = grid.get("uncertainty") or 0.0
+    if max(abs(e) for e in errors) - spread > OFF:
+        return "off", errors
+    return "within", errors
+
+
+def grid_uncertainty(grid):
+    spread = grid.get("change_quantiles")
+    ref = grid.get("q100")
+    if grid.get("mc") and ref:
+        spread = max(spread or 0.0, max(abs(a / b - 1) for a, b in zip(grid["mc"]["q100"], ref)))
+    return spread
+
+
+def tabulate(label, rows):
+    compared = [r for r in rows if r["sure"]]
+    counts = {k: sum(1 for r in compared if r["ended"] == k)
+              for k in ("within", "warned", "off", "failed", "stopped")}
+    walls = [r["wall"] for r in rows if r["wall"] is not None]
+    peaks = [r["peak_mb"] for r in rows if r["peak_mb"] is not None]
+    print(f"| {label} | {len(compared)} | " + " | ".join(str(counts[k]) for k in counts) +
+          f" | {statistics.median(walls):.2f} | {max(walls):.2f} | {statistics.median(peaks):.0f} | "
+          f"{max(peaks):.0f} |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--before")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--samples", type=int, default=20000)
+    parser.add_argument("--threads", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--only")
+    parser.add_argument("--integrations")
+    args = parser.parse_args()
+    out = Path(args.out).resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    fits, first = write_all(out, args.only)
+    if args.integrations:
+        link = out / "integrations"
+        if not link.exists():
+            link.symlink_to(Path(args.integrations).resolve())
+    grids = thin.run_integrations(out, first, args.jobs)
+    builds = [("after", Path(args.bin).resolve() / "fit_outputs")]
+    if args.before:
+        builds.insert(0, ("before", Path(args.before).resolve() / "fit_outputs"))
+    table = {}
+    for label, program in builds:
+        results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
+        rows = []
+        for (name, search, _), fit in zip(fits, results):
+            grid = grids[name]
+            grid["uncertainty"] = grid_uncertainty(grid)
+            ended, errors = ending(fit, grid)
+            sure = "failed" not in grid and (grid["uncertainty"] or 0.0) <= UNSURE
+            rows.append({"build": label, "series": name, "search": SEARCHES[search], "ended": ended,
+                         "sure": sure, "status": fit["status"], "wall": fit["wall"],
+                         "peak_mb": fit["peak_mb"], "report_ess": fit.get("report_ess"),
+                         "source": fit.get("source"), "stopped_refining": fit.get("stopped_refining"),
+                         "q100": None if not fit.get("q100") else fit["q100"][0],
+                         "lower": None if not fit.get("q100") else fit["q100"][1],
+                         "upper": None if not fit.get("q100") else fit["q100"][2],
+                         "grid": grid.get("q100"), "err_mean": errors[0], "err_lower": errors[1],
+                         "err_upper": errors[2], "grid_uncertainty": grid["uncertainty"],
+                         "warnings": " | ".join(fit.get("warnings", [])),
+                         "message": fit["message"], "debug": fit.get("debug"), "console": fit["console"] if ended == "stopped" else ""})
+        table[label] = rows
+    with open(out / "results.csv", "w", newline="") as f:
+        writer = csv.DictWriter(f, fieldnames=list(next(iter(table.values()))[0]))
+        writer.writeheader()
+        for rows in table.values():
+            writer.writerows(rows)
+
+    print(f"{len(fits)} fits of {len(first)} series, {args.samples} samples, {args.threads} threads; "
+          f"counted: those whose integration is sure within {100 * UNSURE:.0f} %")
+    print("| build | fits | within 10 % | warned | off, silent | failed | stopped | "
+          "median s | largest s | median MB | largest MB |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for label, rows in table.items():
+        tabulate(label, rows)
+    kinds = sorted({re.sub(r"_\d+$", "", r["series"]) for r in next(iter(table.values()))})
+    print("\n| kind | " + " | ".join(f"{b}: within/warned/off/failed/stopped" for b in table) + " |")
+    print("|---|" + "---|" * len(table))
+    for kind in kinds:
+        cells = []
+        for rows in table.values():
+            these = [r for r in rows if re.sub(r"_\d+$", "", r["series"]) == kind and r["sure"]]
+            cells.append("/".join(str(sum(1 for r in these if r["ended"] == k))
+                                  for k in ("within", "warned", "off", "failed", "stopped")))
+        print(f"| {kind} | " + " | ".join(cells) + " |")
+    for label, rows in table.items():
+        bad = [r for r in rows if r["ended"] in ("off", "stopped") and r["sure"]]
+        print(f"\n{label}: off or stopped ({len(bad)})")
+        for r in bad:
+            errs = ", ".join("" if e is None else f"{100 * e:+.1f}%"
+                             for e in (r["err_mean"], r["err_lower"], r["err_upper"]))
+            print(f"  {r['series']} {r['search']}: {r['ended']} {errs} ess {r['report_ess']} "
+                  f"{r['source'][:40]} {r['console'][:120]!r} {r['debug']}")
+    if "before" in table:
+        pairs = [(b, a) for b, a in zip(table["before"], table["after"])]
+        ratios = [a["wall"] / b["wall"] for b, a in pairs if b["wall"] and a["wall"]]
+        mem = [a["peak_mb"] / b["peak_mb"] for b, a in pairs if b["peak_mb"] and a["peak_mb"]]
+        print(f"\nafter / before: wall time median {statistics.median(ratios):.2f} "
+              f"(largest {max(ratios):.2f}); peak memory median {statistics.median(mem):.2f} "
+              f"(largest {max(mem):.2f})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
