@@ -318,6 +318,9 @@ double gammaQuantile(double p, double a) {
         upper *= 2.0;
         rUpper = gammaResidual<Arithmetic>(upper, par);
     }
+    // A doubling that lands on the root (p within a few 1e-16 of 1 under a
+    // large skew, in a sample's tail) has found it: no bracket is needed.
+    if (rUpper == 0.0 && rLower > 0.0) return upper;
     return FROOT(lower, upper, rLower, rUpper, 1e-10, gammaResidual<Arithmetic>, par);
 }
 

@@ -23,7 +23,8 @@
 //   PGAMMA    GAMMP for a <= 100, Wilson-Hilferty above (bounded cost for the
 //             large shapes of small skews). GAMMP about 1e-9 relative.
 //   GAMDEV    the gamma quantile: Wilson-Hilferty for a > 100, else bracketing
-//             by doubling from 2a and Illinois false position to 1e-10 in x.
+//             by doubling from 2a and Illinois false position to 1e-10 in x; a
+//             doubling whose residual is exactly 0 is the root.
 //   log1pmx   ln(1 + t) - t: for |t| <= 0.5 the series of 2 atanh(u) in
 //             u = t/(2 + t), -t u + 2 u^3 (1/3 + u^2/5 + ...), to a relative
 //             step of 1e-17 (at most 18 terms); log1p(t) - t beyond. Within
