@@ -42,27 +42,44 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
 }
 
 std::string POSTERIORMOD::thinSampleWarning(double effectiveSize, int nsample, double limitError) {
-    char size[32];
-    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
-    const std::string lead = std::string("The results rest on an effective sample of ") + size +
-                             " of the " + std::to_string(nsample) + " importance samples:&";
-    const std::string advice =
-        "&Try more parameter samples (Output options), the other search method&or another flood "
-        "model.";
-    if (effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample))
-        return lead + "too few for the 90% limits, which may be far off." + advice;
     // The error of a smaller sample than the program's own is measured
     // against the error it would have at 20000 draws.
     const double largest =
         kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
-    if (limitError > largest) {
+    const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
+    if (!fewDraws && !(limitError > largest)) return {};
+    char size[32];
+    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
+    std::string text = std::string("The results rest on an effective sample of ") + size +
+                       " of the " + std::to_string(nsample) + " importance samples: ";
+    if (fewDraws) {
+        text += "too few for the 90% limits, which may be far off.";
+    } else {
         char error[32];
         std::snprintf(error, sizeof error, "about %.0f%%", std::ceil(100.0 * limitError));
-        return lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo error of " +
-               (limitError > 1.0 ? std::string("more than 100%") : std::string(error)) + "." +
-               advice;
+        text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
+                (limitError > 1.0 ? std::string("more than 100%") : std::string(error)) + ".";
     }
-    return {};
+    // What the screens can change: the count of samples, whose error falls as
+    // one over the square root of the count. Refitted proposals and a noisy
+    // error make the fall uneven: twice the count that the square root asks
+    // for, and at least four times as many, removed the warning from the
+    // thin samples of tools/thin_sample_fits.py wherever the General page's
+    // six digits reach.
+    constexpr double kMostSamples = 999999.0;
+    if (nsample >= kMostSamples)
+        return text + "&The data editor takes no more parameter samples: take the limits as rough.";
+    double times = std::max(4.0, 2.0 * std::pow(limitError / largest, 2));
+    if (fewDraws)
+        times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
+                                    std::max(effectiveSize, 1.0));
+    // Two digits, rounded up, in the General page's range.
+    double advised = std::min(kMostSamples, times * nsample);
+    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
+    advised = std::clamp(std::ceil(advised / unit) * unit, kProgramSampleCount, kMostSamples);
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", advised);
+    return text + "&Fit again with " + count + " parameter samples (Edit data, General page).";
 }
 
 namespace {

@@ -710,6 +710,47 @@ TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
     }
 }
 
+// Back Creek times 1e-7 as log-Pearson III (flows 0.00016 to 0.00224) has a
+// most probable mean of ln flow below -5: the warning names a unit 10000
+// times smaller, in which the largest flow is at least 10 above the smallest
+// (100 times would bring the mean inside its range, the flows 0.21 apart, and
+// the quantiles printed with two digits). In that unit, Back Creek times
+// 1e-3, the fit is the fit of the flows as gauged, without a warning, every
+// quantile and limit times 1e-3; the tolerance is the Monte Carlo error of
+// 20000 samples of two fits that differ only in the search's stopping point.
+TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult warned;
+    RUNBAYESNIVRA(testing_support::fixturePath("backcreek_lp3_x1e-7.nvd"), 100000.0, warned.status,
+                  warned.reportDone, warned.samplingDone, warned.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    EXPECT_EQ(warned.status, -1);
+    EXPECT_EQ(textio::trimRight(warned.message),
+              "The most probable mean of ln flow,&-7.195, is below -5, where a soft range&pulls "
+              "the fit: the results are biased.&Enter the flows in a unit 10000 times&smaller, "
+              "so that they are larger numbers,&the largest at least 10 above the smallest.");
+    const auto fit = [&](const std::string& dataFile) {
+        RunResult r;
+        RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                      folder.file("r.txt"), folder.file("s.txt"));
+        EXPECT_EQ(r.status, 0) << dataFile << ": " << r.message;
+        return POSTERIORMOD::returnPeriodColumns;
+    };
+    const auto advised = fit(testing_support::fixturePath("backcreek_lp3_x1e-3.nvd"));
+    const auto gauged = fit(std::string(NIVRA_SOURCE_DIR) + "/data/Examples/backcreek.nvd");
+    const int k100 = 11;  // 1 in 100
+    ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+    EXPECT_NEAR(advised.QuantileAtPosteriorMean[k100] * 1000.0,
+                gauged.QuantileAtPosteriorMean[k100], 0.01 * gauged.QuantileAtPosteriorMean[k100]);
+    EXPECT_NEAR(advised.LowerQuantileLimit[k100] * 1000.0, gauged.LowerQuantileLimit[k100],
+                0.02 * gauged.LowerQuantileLimit[k100]);
+    EXPECT_NEAR(advised.UpperQuantileLimit[k100] * 1000.0, gauged.UpperQuantileLimit[k100],
+                0.03 * gauged.UpperQuantileLimit[k100]);
+    // Printed with four significant digits or more.
+    EXPECT_GT(advised.LowerQuantileLimit[k100], 10.0);
+}
+
 // The 20 flows of bayes_lognormal.nvd fitted as Gumbel and as generalised
 // Pareto by the global search, as gauged and times a million: in the far
 // units the fit ends as the fit as gauged does, its quantiles a million times
@@ -781,7 +822,8 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 
 // The warning of a soft range follows results sampled about the most
 // probable parameters, as one warning for the range with the largest penalty
-// (the run's message holds 256 characters); results at the starting values
+// (the run's message holds 256 characters), in the even lines of an alert;
+// results at the starting values
 // after a failed approximation, which no range pulled, carry none. Two files
 // of the fuzz corpus: extreme flows whose mode lies beyond the ranges of ln s
 // (5.878, a penalty of 7.7) and the skew (5.182, 0.33); tiny flows whose mode
@@ -797,8 +839,8 @@ TEST(RunBayesNivra, ASoftRangeWarningFollowsSampledResultsOnly) {
     };
     const Case cases[] = {
         {"lp3_lh_log10_quantile_past_308.nvd", 2, 1, -1,
-         "The most probable ln of the standard deviation of ln flow, 5.878, is above 5, where a "
-         "soft range pulls the fit: the results are biased.&No unit changes it: check the data."},
+         "The most probable ln of the standard&deviation of ln flow, 5.878, is&above 5, where a "
+         "soft range pulls&the fit: the results are biased.&No unit changes it: check the data."},
         {"gp_global_search_late_find.nvd", 2, 2, 1,
          "NIVRA is unable to compute multinormal approximation to posterior distribution.&As a "
          "result, further analysis is not possible.&Try a different search method or change "
@@ -1004,7 +1046,9 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         EXPECT_NE(report.find(" Effective sample size"), std::string::npos);
         if (c.warns) {
             EXPECT_EQ(r.status, -1);
-            EXPECT_TRUE(r.message.starts_with("The results rest on an effective sample of "))
+            std::string flat = r.message;  // its lines ("&" between them) run together
+            std::replace(flat.begin(), flat.end(), '&', ' ');
+            EXPECT_TRUE(flat.starts_with("The results rest on an effective sample of "))
                 << r.message;
             EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
             EXPECT_NE(report.find("\n WARNING: The results rest on"), std::string::npos);
