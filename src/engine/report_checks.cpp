@@ -20,6 +20,9 @@ std::vector<std::string>& warnings() {
     return added;
 }
 
+// Set when closeRunWarnings turns a success into the run's warning.
+bool resultsWarnedOnly = false;
+
 // The words of one line broken into lines of at most width characters, each
 // taking as many words as fit.
 std::vector<std::string> brokenAt(const std::vector<std::string_view>& words, std::size_t width) {
@@ -66,6 +69,7 @@ std::string evenLines(std::string_view text) {
 void startReportChecks() {
     tables().clear();
     warnings().clear();
+    resultsWarnedOnly = false;
     textio::resetOverflowedFields();
 }
 
@@ -123,6 +127,7 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
         report << "\n WARNING: " << text << '\n';
     }
     if (errorStatus > 0) return;
+    resultsWarnedOnly = errorStatus == 0;
     if (errorStatus == 0) message.clear();
     // The run's message holds whole warnings only, as many as its length
     // takes; the report holds them all.
@@ -140,6 +145,10 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
     }
     message = joined;
     errorStatus = -1;
+}
+
+bool warnedOfResultsOnly() {
+    return resultsWarnedOnly;
 }
 
 void writeRunStopped(std::ostream& report, std::string_view reason) {

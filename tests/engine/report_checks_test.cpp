@@ -15,20 +15,22 @@ struct WarningCase {
     const char* messageBefore;
     int statusAfter;
     const char* messageAfter;
+    // The screens show the results as a success's.
+    bool resultsOnly;
 };
 
 TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
     const WarningCase cases[] = {
         // A plain success, and one whose message holds the conservative
         // covariance's note, which no caller shows: the warnings alone.
-        {"success", 0, "OK", -1, "First line&second line&Another"},
+        {"success", 0, "OK", -1, "First line&second line&Another", true},
         {"bootstrap note", 0, "Shape parameter constraint ...", -1,
-         "First line&second line&Another"},
-        // The report's own warning comes first.
+         "First line&second line&Another", true},
+        // The report's own warning comes first, and leaves the data unfitted.
         {"skew warning", -1, "WARNING&The absolute value of skew exceeds 2", -1,
-         "WARNING&The absolute value of skew exceeds 2&First line&second line&Another"},
+         "WARNING&The absolute value of skew exceeds 2&First line&second line&Another", false},
         // A failure keeps its status and text.
-        {"failure", 1, "Error writing x", 1, "Error writing x"},
+        {"failure", 1, "Error writing x", 1, "Error writing x", false},
     };
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,6 +43,7 @@ TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
         engine_run::closeRunWarnings(report, status, message);
         EXPECT_EQ(status, c.statusAfter);
         EXPECT_EQ(message, c.messageAfter);
+        EXPECT_EQ(engine_run::warnedOfResultsOnly(), c.resultsOnly);
         EXPECT_EQ(report.str(),
                   "\n WARNING: First line\n          second line\n"
                   "\n WARNING: Another\n");
@@ -72,6 +75,20 @@ TEST(RunWarnings, NoneLeaveTheRunAsItWas) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message, "OK");
     EXPECT_EQ(report.str(), "");
+    EXPECT_FALSE(engine_run::warnedOfResultsOnly());
+}
+
+// A new run forgets that the last one's results stood with their warnings.
+TEST(RunWarnings, ANewRunStartsWithoutResultsWarnedOf) {
+    engine_run::startReportChecks();
+    engine_run::addRunWarning("thin");
+    std::ostringstream report;
+    int status = 0;
+    std::string message = "OK";
+    engine_run::closeRunWarnings(report, status, message);
+    ASSERT_TRUE(engine_run::warnedOfResultsOnly());
+    engine_run::startReportChecks();
+    EXPECT_FALSE(engine_run::warnedOfResultsOnly());
 }
 
 // Each line of a warning ("&" between lines) is broken at blanks into as few

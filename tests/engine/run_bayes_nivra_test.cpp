@@ -27,6 +27,7 @@
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
+#include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/support/bayes_fixture.h"
@@ -730,6 +731,7 @@ TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
               "The most probable mean of ln flow,&-7.195, is below -5, where a soft range&pulls "
               "the fit: the results are biased.&Enter the flows in a unit 10000 times&smaller, "
               "so that they are larger numbers,&the largest at least 10 above the smallest.");
+    EXPECT_TRUE(engine_run::warnedOfResultsOnly());
     const auto fit = [&](const std::string& dataFile) {
         RunResult r;
         RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,

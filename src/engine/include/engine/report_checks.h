@@ -56,6 +56,12 @@ inline constexpr std::size_t kRunMessageLength = 256;
 // message stay.
 void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message);
 
+// For a run that ended with status -1: whether the status came from its run
+// warnings alone, so that its results are whole and no warning of the search
+// or of the report itself (the skew beyond 2) stands with them; the screens
+// then show them as a success's. False when the search or the report warned.
+bool warnedOfResultsOnly();
+
 // The closing record of a report whose run stopped before its results.
 void writeRunStopped(std::ostream& report, std::string_view reason);
 
