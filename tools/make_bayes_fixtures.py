@@ -202,6 +202,29 @@ def main():
         "Log-Pearson III, 25 flows, 7 at or below the zero threshold",
         "A sample reaches the gamma quantile's flat tail; quasi-Newton search",
         2, 1, 10.05, series(LP3_ZERO_FLAT_TAIL))
+    # A GEV of 15 flows (shape -0.4 drawn, as tools/thin_sample_fits.py draws
+    # gev_bound_4): a first sample large enough whose 1-in-100 limits carry a
+    # Monte Carlo error of about 11 %, the program's thin-sample warning.
+    thin = np.random.default_rng(604)
+    thin_flows = [float(f"{v:.4g}") for v in
+                  stats.genextreme.rvs(-0.4, loc=100, scale=30, size=15, random_state=thin)]
+    files["gev_thin_limits.nvd"] = data_file(
+        "GEV, shape -0.4, 15 flows", "Limits with a large Monte Carlo error; quasi-Newton search",
+        4, 1, 0.0, series(thin_flows, first_year=1950))
+    # Two series of the refined-sample campaign, as it writes them: the GEV fuzz
+    # file with a rating error and a prior, one flow changed by 1.4 %, whose
+    # first sample's weight lies in one draw (global search); log-Pearson III,
+    # 158 flows, 54 at or below a positive zero-flow threshold, whose mean of
+    # ln flow runs along a ridge to its soft range (quasi-Newton search).
+    import refined_sample_fits
+    import thin_sample_fits
+    from scaled_fits import scaled_file
+    variant = refined_sample_fits.gev_rating_variants(1)["gev_rating_variant_0"]
+    files["gev_rating_prior_collapsed.nvd"] = scaled_file(variant, 1.0, 4, 2, 1, 0)
+    title, model, zero, flows, censored, groups, pm, prior = \
+        thin_sample_fits.series_table()["lp3_zero_158_0"]
+    files["lp3_zero_ridge.nvd"] = data_file(title, "lp3_zero_158_0", model, 1, zero, flows,
+                                            censored, groups, pm, prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -23,6 +23,7 @@
 #include "engine/constants.h"
 #include "engine/nivra_file_names.h"
 #include "engine/read_nivra_data.h"
+#include "engine/report_checks.h"
 #include "engine/run_bayes_nivra.h"
 #include "forms/form_events.h"
 #include "front_end_state.h"
@@ -66,11 +67,15 @@ bool saveDataSet() {
     return status == 0;
 }
 
-// The views after a fit with status 0. Returns whether to redraw (always).
+// The views after a fit whose results stand. Returns whether to redraw (always).
 bool showFit() {
     FloodDataSet& d = floodDataSet;
     d.fitted = 1;
     DRAWMAINWINDOW();
+    // The plot's place in the main window's font: the built-in viewer of the
+    // report leaves its own current.
+    const auto& m = MYGRAPHDATA::graphicsState.current;
+    const int top = 4 * m.charh, left = 5 * m.charw;
     int status = 0;
     std::string message;
     GETRESULTS(status, message);
@@ -78,9 +83,8 @@ bool showFit() {
     if (AlwaysDisplayReport) detail::showReport();
     // Curves that could not be read back are not plotted.
     if (status == 0) {
-        const auto& m = MYGRAPHDATA::graphicsState.current;
         int redraw = 0;
-        DRAWPROBPLOT(4 * m.charh, 5 * m.charw, redraw);
+        DRAWPROBPLOT(top, left, redraw);
     }
     return true;
 }
@@ -89,7 +93,11 @@ bool requestFit() {
     if (!detail::fitAllowed()) return true;
     int status = 0;
     RUNNIVRA(floodDataSet.currentFileName, status);
-    if (status != 0) return true;
+    // The program's own warnings on whole results (a thin sample, a soft
+    // range) have been shown: the results follow. A warning of the search or
+    // of the report (the skew beyond 2) leaves the data unfitted.
+    const bool resultsStand = status == 0 || (status == -1 && engine_run::warnedOfResultsOnly());
+    if (!resultsStand) return true;
     return showFit();
 }
 

@@ -220,8 +220,7 @@ void writeSamplingSummary(std::ostream& out, int sampleCount) {
             source = "the bootstrap's (conservative)";
             break;
         case POSTERIORMOD::ProposalSource::Refined:
-            source = "refitted to the weighted draws," + fieldI(summary.passes - 1, 2) +
-                     " passes after the first";
+            source = "refitted to the sample," + fieldI(summary.passes - 1, 3) + " passes";
             break;
     }
     line(out, " Effective sample size" + fieldF(summary.effectiveSize, 10, 1) + " of" +

@@ -13,6 +13,7 @@
 #include "engine/probability_models.h"
 #include "engine/report_checks.h"
 #include "engine/search_setup.h"
+#include "engine/tiny_flows.h"
 
 namespace {
 
@@ -26,13 +27,25 @@ namespace {
 // 0.001 (10 x 0.01^2) and moved nothing.
 constexpr double kNegligiblePenalty = 0.01;
 
-// "10", "100", "1000", or "10^N" beyond: the power of 10 that moves value
-// by at least shift in its own measure (ln of flow where logShift).
-std::string unitFactor(double shift, bool logShift) {
-    const double decades = logShift ? shift / std::log(10.0) : std::log10(shift);
-    const int n = std::max(1, static_cast<int>(std::ceil(decades)));
-    if (n <= 3) return std::string(static_cast<std::size_t>(n), '0').insert(0, "1");
-    return "10^" + std::to_string(n);
+// The power of 10, at least 1, that moves a value by at least `decades`.
+int powerOf10(double decades) {
+    return std::max(1, static_cast<int>(std::ceil(decades)));
+}
+
+// A unit 10^power smaller and no less than the help's rule asks of the
+// gauged flows: a fit in a unit that only brings the parameter into its range
+// can print its quantiles with too few digits (Back Creek times 1e-7 as
+// log-Pearson III, told a unit 100 times smaller, printed 0.21 (0.17-0.3)).
+std::string smallerUnitAdvice(int power) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const int n = data.gaugedCount;
+    if (n > 0) power = std::max(power, engine::unitRulePower(data.gauged[n - 1], data.gauged[0]));
+    return "Enter the flows" + engine::unitSmallerBy(power);
+}
+
+std::string largerUnitAdvice(int power) {
+    return "Enter the flows in a unit " + engine::powerOf10Text(power) +
+           " times larger, so that they are smaller numbers.";
 }
 
 // What a soft range the fit is pulled by means and what helps: a unit for the
@@ -49,9 +62,8 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
             // Into the range by 1 at least, from the flows' own mean.
             const double shift = below ? b.lo + 1.0 - std::min(b.value, startMean)
                                        : std::max(b.value, startMean) - (b.hi - 1.0);
-            advice = "Enter the flows in a unit " + unitFactor(shift, true) +
-                     (below ? " times smaller, so that they are larger numbers."
-                            : " times larger, so that they are smaller numbers.");
+            const int power = powerOf10(shift / std::log(10.0));
+            advice = below ? smallerUnitAdvice(power) : largerUnitAdvice(power);
             break;
         }
         case P::LogSd:
@@ -68,13 +80,12 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
                 "No unit changes it: check the data, or choose the GEV or generalised "
                 "Pareto model.";
             break;
-        case P::Scale:
+        case P::Scale: {
             name = "scale a";
-            advice = "Enter the flows in a unit " +
-                     unitFactor(below ? b.lo / b.value : b.value / b.hi, false) +
-                     (below ? " times smaller, so that they are larger numbers."
-                            : " times larger, so that they are smaller numbers.");
+            const int power = powerOf10(std::log10(below ? b.lo / b.value : b.value / b.hi));
+            advice = below ? smallerUnitAdvice(power) : largerUnitAdvice(power);
             break;
+        }
     }
     char text[200];
     std::snprintf(

@@ -51,28 +51,65 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
            "flood model.";
 }
 
-std::string POSTERIORMOD::thinSampleWarning(double effectiveSize, int nsample, double limitError) {
-    char size[32];
-    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
-    const std::string lead = std::string("The results rest on an effective sample of ") + size +
-                             " of the " + std::to_string(nsample) + " importance samples:&";
-    const std::string advice =
-        "&Try more parameter samples (Output options), the other search method&or another flood "
-        "model.";
-    if (effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample))
-        return lead + "too few for the 90% limits, which may be far off." + advice;
+std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample) {
     // The error of a smaller sample than the program's own is measured
     // against the error it would have at 20000 draws.
     const double largest =
         kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
-    if (limitError > largest) {
-        char error[32];
-        std::snprintf(error, sizeof error, "about %.0f%%", std::ceil(100.0 * limitError));
-        return lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo error of " +
-               (limitError > 1.0 ? std::string("more than 100%") : std::string(error)) + "." +
-               advice;
+    const double effectiveSize = sample.effectiveSize;
+    const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
+    // Too few positive weights for a tail shape (kNoTailShape) say nothing here.
+    const bool heavyTail =
+        sample.tailShape > kLargestTailShape && sample.tailShape != kNoTailShape;
+    const bool limitsUnsure = sample.limitError > largest;
+    const bool meanUnsure = sample.meanQuantileError > largest;
+    if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
+    char size[32];
+    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
+    std::string text = std::string("The results rest on an effective sample of ") + size +
+                       " of the " + std::to_string(nsample) + " importance samples: ";
+    const auto percent = [](double error) {
+        char text[32];
+        std::snprintf(text, sizeof text, "about %.0f%%", std::ceil(100.0 * error));
+        return error > 1.0 ? std::string("more than 100%") : std::string(text);
+    };
+    if (fewDraws) {
+        text += "too few for the 90% limits, which may be far off.";
+    } else if (heavyTail) {
+        char shape[32];
+        std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
+        text += std::string("a few carry most of the weight (tail shape ") + shape +
+                ", above 0.5): the results may be far off.";
+    } else if (limitsUnsure) {
+        text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
+                percent(sample.limitError) + ".";
+    } else {
+        text += "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
+                "of " +
+                percent(sample.meanQuantileError) + ".";
     }
-    return {};
+    // What the screens can change: the count of samples, whose error falls as
+    // one over the square root of the count. Refitted proposals and a noisy
+    // error make the fall uneven: twice the count that the square root asks
+    // for, and at least four times as many, removed the warning from the
+    // thin samples of tools/thin_sample_fits.py wherever the General page's
+    // six digits reach.
+    constexpr double kMostSamples = 999999.0;
+    if (nsample >= kMostSamples)
+        return text + "&The data editor takes no more parameter samples: take the limits as rough.";
+    const double error = std::max(limitsUnsure ? sample.limitError : 0.0,
+                                  meanUnsure ? sample.meanQuantileError : 0.0);
+    double times = std::max(4.0, 2.0 * std::pow(error / largest, 2));
+    if (fewDraws)
+        times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
+                                    std::max(effectiveSize, 1.0));
+    // Two digits, rounded up, in the General page's range.
+    double advised = std::min(kMostSamples, times * nsample);
+    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
+    advised = std::clamp(std::ceil(advised / unit) * unit, kProgramSampleCount, kMostSamples);
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", advised);
+    return text + "&Fit again with " + count + " parameter samples (Edit data, General page).";
 }
 
 namespace {

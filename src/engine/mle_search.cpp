@@ -80,7 +80,7 @@ std::string numbersOutOfRangeText() {
             break;
     }
     return "Modified Newton search failed: " + gaugedFlows("the") +
-           " are too small for its steps.&Enter" + engine::kSmallerUnit;
+           " are too small for its steps.&Enter" + engine::smallerUnit();
 }
 
 // The line that follows a stop's own text: what helps with such flows, or
@@ -95,11 +95,11 @@ std::string whatHelps(const char* orOtherwise, bool closeFlows) {
                    " differ only in their last digits: check the data.";
         case GaugedFlows::Tiny:
             return std::string("&") + gaugedFlows("The") + " are tiny numbers: enter" +
-                   engine::kSmallerUnit;
+                   engine::smallerUnit();
         case GaugedFlows::Close:
             if (closeFlows)
                 return std::string("&") + gaugedFlows("The") + " are less than 10 apart: enter" +
-                       engine::kSmallerUnit;
+                       engine::smallerUnit();
             break;
         case GaugedFlows::Ordinary:
             break;

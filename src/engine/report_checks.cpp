@@ -20,11 +20,56 @@ std::vector<std::string>& warnings() {
     return added;
 }
 
+// Set when closeRunWarnings turns a success into the run's warning.
+bool resultsWarnedOnly = false;
+
+// The words of one line broken into lines of at most width characters, each
+// taking as many words as fit.
+std::vector<std::string> brokenAt(const std::vector<std::string_view>& words, std::size_t width) {
+    std::vector<std::string> lines;
+    for (const std::string_view word : words) {
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= width)
+            (lines.back() += ' ') += word;
+        else
+            lines.emplace_back(word);
+    }
+    return lines;
+}
+
+std::string evenLine(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    // The narrowest width that keeps the count of lines of the widest.
+    const std::size_t count = brokenAt(words, kAlertLineLength).size();
+    std::size_t width = 1;
+    while (width < kAlertLineLength && brokenAt(words, width).size() > count) ++width;
+    std::string even;
+    for (const std::string& piece : brokenAt(words, width))
+        even += (even.empty() ? "" : "&") + piece;
+    return even;
+}
+
 }  // namespace
+
+std::string evenLines(std::string_view text) {
+    std::string even;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(text.find('&', at), text.size());
+        even += evenLine(text.substr(at, end - at));
+        if (end == text.size()) return even;
+        even += '&';
+        at = end + 1;
+    }
+}
 
 void startReportChecks() {
     tables().clear();
     warnings().clear();
+    resultsWarnedOnly = false;
     textio::resetOverflowedFields();
 }
 
@@ -65,7 +110,7 @@ void writeClosingReason(std::ostream& report, std::string_view lead, std::string
 }  // namespace
 
 void addRunWarning(std::string text) {
-    warnings().push_back(std::move(text));
+    warnings().push_back(evenLines(text));
 }
 
 const std::vector<std::string>& runWarnings() {
@@ -82,6 +127,7 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
         report << "\n WARNING: " << text << '\n';
     }
     if (errorStatus > 0) return;
+    resultsWarnedOnly = errorStatus == 0;
     if (errorStatus == 0) message.clear();
     // The run's message holds whole warnings only, as many as its length
     // takes; the report holds them all.
@@ -99,6 +145,10 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
     }
     message = joined;
     errorStatus = -1;
+}
+
+bool warnedOfResultsOnly() {
+    return resultsWarnedOnly;
 }
 
 void writeRunStopped(std::ostream& report, std::string_view reason) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/nivra_file_names.h"
+#include "engine/report_checks.h"
 #include "engine/ui_seam.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -677,6 +679,10 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
             text.replace(at, 1, "\n          ");
         return "\n WARNING: " + text + "\n";
     };
+    // The unit named is also one in which the largest flow is at least 10
+    // above the smallest, as the help asks.
+    const std::string largerNumbers =
+        ", so that they are larger numbers, the largest at least 10 above the smallest.";
     struct Case {
         const char* why;
         std::function<std::string(int, int, double)> file;
@@ -688,15 +694,17 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, 30 flows times 1e-6: the mode's mean below -5",
          thirtyTimes, 2, 1, 1e-6,
          "The most probable mean of ln flow, -5.165, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 100 times smaller, so that they "
-         "are larger numbers."},
-        {"the unit it names", thirtyTimes, 2, 1, 1e-4, ""},
+         "fit: the results are biased.&Enter the flows in a unit 10000 times smaller" +
+             largerNumbers},
+        // 100 times smaller brings the mean inside its range, the flows 0.31
+        // apart; 10000 times, 31.
+        {"the unit it names", thirtyTimes, 2, 1, 1e-2, ""},
         {"log-normal, global search, times 1e-25: the mode's mean below -50", thirtyTimes, 1, 2,
          1e-25,
          "The most probable mean of ln flow, -50.52, is below -50, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10 times smaller, so that they "
-         "are larger numbers."},
-        {"the unit it names", thirtyTimes, 1, 2, 1e-24, ""},
+         "fit: the results are biased.&Enter the flows in a unit 10^23 times smaller" +
+             largerNumbers},
+        {"the unit it names", thirtyTimes, 1, 2, 1e-2, ""},
         {"Gumbel, quasi-Newton, times 1e-5: a scale below 0.01, whose pull is negligible",
          thirtyTimes, 3, 1, 1e-5, ""},
         // The search ends at a mean of -1.6 with a skew of 3.8, where no range
@@ -705,9 +713,9 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, Back Creek times 1e-12: the starting values' mean",
          backCreekTimes, 2, 1, 1e-12,
          "The starting mean of ln flow, -18.98, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10^7 times smaller, so that "
-         "they are larger numbers."},
-        {"the unit it names", backCreekTimes, 2, 1, 1e-5, ""},
+         "fit: the results are biased.&Enter the flows in a unit 10^9 times smaller" +
+             largerNumbers},
+        {"the unit it names", backCreekTimes, 2, 1, 1e-3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -735,9 +743,11 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         EXPECT_EQ(shown.size(), 1u);
         if (shown.size() != 1u) continue;
         EXPECT_LE(c.warning.size(), 256u) << "the run would cut the text";
-        // First, before any warning of the sample's size.
-        EXPECT_TRUE(shown[0].starts_with(toolkit::detail::formatAlertText(c.warning))) << shown[0];
-        EXPECT_NE(report.find(ending(c.warning)), std::string::npos) << report;
+        // First, before any warning of the sample's size, in even lines in
+        // the alert and the report alike.
+        const std::string even = engine_run::evenLines(c.warning);
+        EXPECT_TRUE(shown[0].starts_with(toolkit::detail::formatAlertText(even))) << shown[0];
+        EXPECT_NE(report.find(ending(even)), std::string::npos) << report;
     }
 }
 
@@ -891,8 +901,9 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
         if (c.thinSample) {
             EXPECT_EQ(status, 1);
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_TRUE(shown[0].starts_with("The results rest on an effective sample of"))
-                << shown[0];
+            std::string flat = shown[0];  // the alert's lines run together
+            std::replace(flat.begin(), flat.end(), '&', ' ');
+            EXPECT_TRUE(flat.starts_with("The results rest on an effective sample of")) << shown[0];
         } else {
             EXPECT_EQ(status, 0) << (shown.empty() ? std::string() : shown[0]);
             EXPECT_TRUE(shown.empty());

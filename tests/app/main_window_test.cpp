@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,8 +21,11 @@
 #include "app/start_up.h"
 #include "app/support/front_end.h"
 #include "app/support/probability_plot_layout.h"
+#include "common/golden.h"
 #include "common/scoped_value.h"
+#include "engine/support/bayes_fixture.h"
 #include "engine/ui_seam.h"
+#include "engine/verbose_report_format.h"
 #include "forms/form_events.h"
 #include "platform/headless.h"
 #include "platform/session.h"
@@ -539,6 +543,66 @@ TEST_F(MainLoop, AFitThatFailsLeavesTheDataUnfitted) {
     EXPECT_EQ(dialogMessages()[0],
               alert("Due to high error CV incremental error model must be log-normal"));
     EXPECT_EQ(optionMenu(), "Edit data$E;Fit model$F");
+}
+
+// A fit whose results carry only the program's own warnings (a thin sample,
+// a soft range) shows the alert, then the report and the plot as after a
+// success, and the fitted menu; the report's skew warning leaves the data
+// unfitted, with a thin sample beside it too. gev_thin_limits's 1-in-100
+// limits carry a Monte Carlo error of about 11 %; bayes_lp3_skewed's 300
+// draws rest on few effective ones (skew of ln flow 2.6, beyond 2); Back
+// Creek times 1e-7 as log-Pearson III has a mean of ln flow below -5.
+TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
+    struct Case {
+        const char* fixture;
+        int samples;
+        bool verbose;
+        const char* alertStart;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"gev_thin_limits.nvd", 20000, false,
+         "The results rest on an effective sample of 9018 of the 20000", true},
+        {"backcreek_lp3_x1e-7.nvd", 2000, false, "The most probable mean of ln flow", true},
+        {"bayes_lp3_skewed.nvd", 300, true, "WARNING The absolute value of skew exceeds 2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        startScreen();
+        fs::remove("site.nvd");
+        fs::remove("Tools/nivra_Bayes_Out.txt");
+        fs::copy_file(testing_support::fixturePath(c.fixture), "site.nvd");
+        floodDataSet = FloodDataSet{};
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+        floodDataSet.parameterSamples = c.samples;
+        NIVRAGUIMOD::AlwaysDisplayReport = true;
+        const testing_support::ScopedValue<bool> verbose(VerboseReportFormat, c.verbose);
+        key(KeyCode::ctrl('F'));
+        answerDialog();  // the warning
+        if (c.fitted) closeProbabilityPlot();
+        EXPECT_EQ(runMainLoop(), 0);
+        const auto messages = dialogMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        std::string flat = messages[0];  // the alert's lines run together
+        std::replace(flat.begin(), flat.end(), '&', ' ');
+        EXPECT_TRUE(flat.starts_with(c.alertStart)) << messages[0];
+        EXPECT_EQ(floodDataSet.fitted, c.fitted ? 1 : 0);
+        EXPECT_EQ(optionMenu(), c.fitted ? "Plot frequency curve$P;Plot parameter distributions$d;;"
+                                           "View report file$r;Edit data$E"
+                                         : "Edit data$E;Fit model$F");
+        // The report, complete with its warnings at the end, is shown only
+        // with the results.
+        EXPECT_EQ(headless::programStarts().size(), c.fitted ? 1u : 0u);
+        const std::string report = testing_support::readWholeFile("Tools/nivra_Bayes_Out.txt");
+        EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
+        EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
+        if (c.fitted) {
+            EXPECT_GT(NIVRAGUIMOD::plottedCurves.points[1], 0) << "the quantile curve read back";
+        }
+    }
 }
 
 // A data file whose folder has gone cannot be written.

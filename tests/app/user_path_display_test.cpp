@@ -18,6 +18,10 @@
 // censoring, OK, Save, the fit and its report (editor_path_*.png). Where the
 // editor's parts are comes from its pages laid out on the headless twin,
 // whose fonts measure as this screen's.
+//
+// Fits that end with warnings (fit_warning_*.png): the program's own, on a
+// thin sample and a soft range, lead on to the report, the plot and the
+// fitted menu; the report's skew warning leaves the data unfitted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,10 +178,13 @@ class UserPath : public ::testing::Test {
         return folder;
     }
 
-    void startProgram(const fs::path& folder) {
+    // With a data file, the program opens it (and the data editor on it).
+    void startProgram(const fs::path& folder, const std::string& dataFile = "") {
         ASSERT_TRUE(x_.connected());
         marks_ = (folder / "idle_marks.txt").string();
-        program_ = ds::start({NIVRA_PROGRAM}, folder.string(), false, marks_);
+        std::vector<std::string> arguments = {NIVRA_PROGRAM};
+        if (!dataFile.empty()) arguments.push_back(dataFile);
+        program_ = ds::start(arguments, folder.string(), false, marks_);
         window_ = x_.windowOf(program_.pid);
         ASSERT_NE(window_, 0u) << "no window appeared";
     }
@@ -607,6 +614,130 @@ TEST_F(DataEditorPath, RecordedThenPlayedBackToTheSameData) {
     EXPECT_EQ(readWholeFile(replayed / "Examples" / "santacruz.nvd"), readWholeFile(dataFile));
     EXPECT_EQ(withoutDateAndFolder(readWholeFile(replayed / "Tools" / "nivra_Bayes_Out.txt")),
               withoutDateAndFolder(readWholeFile(report)));
+}
+
+// --- fits that end with warnings -----------------------------------------------------
+
+// Text in row `item` of the Option menu's drop list, from the second on (the
+// first stands over the grey caption strip), on the white window: the
+// unfitted menu has two rows, the fitted one four.
+bool optionRowShown(const ds::WindowPixels& p, int item) {
+    const int top = kBarBottom + (item - 1) * kDropRow, left = menuTitle(2).x - 2 * kCell;
+    return anyInk(p, top + 4, left + kCell, top + kDropRow - 4, left + 12 * kCell);
+}
+bool optionMenuOpen(const ds::WindowPixels& p) {
+    return optionRowShown(p, 2);
+}
+
+class FitWarnings : public DataEditorPath {
+  protected:
+    // The program started on a copy of the fixture in a folder of its own;
+    // in the data editor, which opens by itself, "Always display report
+    // file" is ticked (and "Verbose report format" with verbose), then OK.
+    void openAndTick(const std::string& name, const std::string& fixture, bool verbose) {
+        const fs::path folder = prepare("fit_warning_" + name);
+        fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR) / "engine" / "data" / fixture,
+                      folder / "site.nvd");
+        startProgram(folder, "site.nvd");
+        ASSERT_FALSE(waitForScreen(editorShown).pixels.empty()) << "no data editor";
+        pressAndWaitForChange(places::cell(general::list::outputOptions, 1, 1));
+        if (verbose) pressAndWaitForChange(places::cell(general::list::outputOptions, 2, 1));
+        keep(now(), "fit_warning_" + name + "_options");
+        ASSERT_FALSE(pressAndWait(places::control(general::control::ok),
+                                  [](const auto& p) {
+                                      return captionShown(p) && menuBarShown(p) && !editorShown(p);
+                                  })
+                         .pixels.empty())
+            << "the editor did not close";
+    }
+
+    // Fit model: the warning's alert, kept, and OK.
+    void fitToTheWarning(const std::string& name) {
+        key("ctrl+f");
+        const auto warning = waitForScreen(dialogShown);
+        ASSERT_FALSE(warning.pixels.empty()) << "no warning";
+        keep(warning, "fit_warning_" + name + "_alert");
+        key("Return");
+    }
+
+    // A click that the window sees after the pointer's move to it: the
+    // pointer comes from 5 pixels aside and the program takes that first.
+    void clickAfterMove(const Spot& spot) {
+        x_.moveTo(window_, spot.x + 5, spot.y);
+        x_.settle(window_, marks_);
+        click(spot);
+    }
+
+    // The Option menu opened, kept, and closed again; whether it is the fitted one.
+    bool fittedMenu(const std::string& name) {
+        clickAfterMove(menuTitle(2));
+        const auto options = waitForScreen(optionMenuOpen);
+        EXPECT_FALSE(options.pixels.empty()) << "the Option menu did not open";
+        keep(options, "fit_warning_" + name + "_menu");
+        clickAfterMove({kWidth - 20, kHeight - 40});
+        EXPECT_FALSE(
+            waitForScreen([](const auto& p) { return !optionMenuOpen(p); }).pixels.empty());
+        return optionRowShown(options, 3);
+    }
+
+    void exitWithoutSaving() {
+        key("ctrl+x");
+        ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no question at Exit";
+        key("n");
+        key("Return");
+        EXPECT_EQ(ds::waitForExit(program_), 0);
+    }
+};
+
+// The program's own warnings on whole results, a thin sample (gev_thin_limits:
+// 1-in-100 limits with a Monte Carlo error of about 11 %) and a soft
+// range (Back Creek times 1e-7 as log-Pearson III: a mean of ln flow below
+// -5), show their alert and then the fit as a success does: the report (in
+// the viewer, as no editor can start), the probability plot, the fitted
+// menu. The screens are kept as fit_warning_*.png.
+TEST_F(FitWarnings, ThinSampleAndSoftRangeShowTheirResults) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    for (const auto& [name, fixture] : {std::pair{"thin_sample", "gev_thin_limits.nvd"},
+                                        std::pair{"soft_range", "backcreek_lp3_x1e-7.nvd"}}) {
+        SCOPED_TRACE(name);
+        openAndTick(name, fixture, false);
+        fitToTheWarning(name);
+        // The report: the editor cannot start, which an alert says, then the viewer.
+        ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert of the editor";
+        key("Return");
+        const auto report = waitForScreen(viewerShown);
+        ASSERT_FALSE(report.pixels.empty()) << "no report after the warning";
+        keep(report, "fit_warning_" + std::string(name) + "_report");
+        clickAfterMove(kViewerClose);
+        const auto plot = waitForScreen(probabilityPlotShown);
+        ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the warning";
+        keep(plot, "fit_warning_" + std::string(name) + "_plot");
+        clickAfterMove(kProbabilityPlotClose);
+        ASSERT_FALSE(waitForScreen([](const auto& p) {
+                         return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
+                     }).pixels.empty());
+        EXPECT_TRUE(fittedMenu(name));
+        exitWithoutSaving();
+    }
+}
+
+// The report's skew warning (bayes_lp3_skewed with "Verbose report format":
+// a skew of ln flow of 2.6, and a thin sample too) leaves the data unfitted:
+// after its alert no report, no plot, the menu before a fit.
+TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    openAndTick("skew", "bayes_lp3_skewed.nvd", true);
+    fitToTheWarning("skew");
+    const auto after = waitForScreen(
+        [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
+    ASSERT_FALSE(after.pixels.empty()) << "no main window after the warning";
+    EXPECT_FALSE(probabilityPlotShown(after));
+    EXPECT_FALSE(viewerShown(after));
+    keep(after, "fit_warning_skew_unfitted");
+    EXPECT_FALSE(fittedMenu("skew"));
+    exitWithoutSaving();
 }
 
 }  // namespace

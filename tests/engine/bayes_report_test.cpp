@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -123,7 +124,10 @@ TEST_P(WholeRun, MatchesGoldenFiles) {
     run.fit(c.fixture, 300);
     EXPECT_EQ(run.status, c.thinSample ? -1 : 0) << run.message;
     if (c.thinSample) {
-        EXPECT_TRUE(run.message.starts_with(kThinSample)) << run.message;
+        // Its lines run together ("&" between them), as in an alert.
+        std::string flat = run.message;
+        std::replace(flat.begin(), flat.end(), '&', ' ');
+        EXPECT_TRUE(flat.starts_with(kThinSample)) << run.message;
     }
     EXPECT_TRUE(run.reportDone);
     EXPECT_TRUE(run.samplingDone);

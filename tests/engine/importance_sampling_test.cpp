@@ -651,3 +651,105 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
         EXPECT_EQ(other.last.shape, one.last.shape);
     }
 }
+
+// The warning of a thin sample: what it rests on, and the count of samples
+// to fit again with: at least four times as many, and twice what the fall of
+// the error as one over the square root of the count asks for to bring it to
+// 4 % (its error at 20000 draws for fewer), in two digits rounded up, within
+// the General page's 20000 to 999999. The rule is the code's; the counts are
+// worked by hand.
+TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
+    const std::string lead = "The results rest on an effective sample of ";
+    const std::string error =
+        "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of ";
+    const std::string fewDraws = "too few for the 90% limits, which may be far off.";
+    const auto fitAgain = [](const char* count) {
+        return std::string("&Fit again with ") + count +
+               " parameter samples (Edit data, General page).";
+    };
+    struct Case {
+        const char* name;
+        double effectiveSize;
+        int nsample;
+        double limitError;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a sound sample", 5000.0, 20000, 0.04, ""},
+        // bayes_gp by the global search at 20000 draws: 2 (0.04658/0.04)^2 =
+        // 2.7 times, less than four.
+        {"4.7 %", 3346.8, 20000, 0.04658,
+         lead + "3346 of the 20000 importance samples: " + error + "about 5%." + fitAgain("80000")},
+        // 2 (0.10781/0.04)^2 20000 = 290576.
+        {"10.8 %", 9018.5, 20000, 0.10781,
+         lead + "9018 of the 20000 importance samples: " + error + "about 11%." +
+             fitAgain("300000")},
+        // 2 (0.088/0.04)^2 80000 = 774400.
+        {"8.8 % of 80000 draws", 20000.0, 80000, 0.088,
+         lead + "20000 of the 80000 importance samples: " + error + "about 9%." +
+             fitAgain("780000")},
+        // 2 (0.3/0.04)^2 20000 = 2250000: the most the page takes.
+        {"30 %", 3000.0, 20000, 0.3,
+         lead + "3000 of the 20000 importance samples: " + error + "about 30%." +
+             fitAgain("999999")},
+        // 2 * 100 / 20 = 10 times.
+        {"20 effective draws", 20.0, 20000, 0.05,
+         lead + "20 of the 20000 importance samples: " + fewDraws + fitAgain("200000")},
+        // Against 0.04 sqrt(20000/300) = 0.3266: 2 (0.5/0.3266)^2 300 = 1406,
+        // below the page's least.
+        {"300 draws", 200.0, 300, 0.5,
+         lead + "200 of the 300 importance samples: " + error + "about 50%." + fitAgain("20000")},
+        {"more than 100 %", 3000.0, 20000, 1.5,
+         lead + "3000 of the 20000 importance samples: " + error + "more than 100%." +
+             fitAgain("999999")},
+        {"999999 draws", 30000.0, 999999, 0.05,
+         lead + "30000 of the 999999 importance samples: " + error + "about 5%." +
+             "&The data editor takes no more parameter samples: take the limits as rough."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.effectiveSize = c.effectiveSize;
+        sample.limitError = c.limitError;
+        const std::string text = POSTERIORMOD::thinSampleWarning(sample, c.nsample);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), 245u) << "room in the run's message of 256";
+    }
+}
+
+// Weights of infinite variance (a tail shape above 0.5), and a 1-in-100 flood
+// at the posterior mean less sure than its limits, warn as the limits do; a
+// tail of 0.5 and errors of 4 % do not.
+TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
+    const std::string lead = "The results rest on an effective sample of 2500 of the 20000 "
+                             "importance samples: ";
+    struct Case {
+        double tailShape, limitError, meanError;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.5, 0.04, 0.04, ""},
+        {0.64, 0.01, 0.01,
+         lead + "a few carry most of the weight (tail shape 0.64, above 0.5): the results may be "
+                "far off.&Fit again with 80000 parameter samples (Edit data, General page)."},
+        // 2 (0.075/0.04)^2 20000 = 140625.
+        {0.3, 0.01, 0.075,
+         lead + "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error of "
+                "about 8%.&Fit again with 150000 parameter samples (Edit data, General page)."},
+        // The limits' error named, the larger one counted.
+        {0.3, 0.05, 0.075,
+         lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of about 5%."
+                "&Fit again with 150000 parameter samples (Edit data, General page)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tailShape);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.effectiveSize = 2500.0;
+        sample.tailShape = c.tailShape;
+        sample.limitError = c.limitError;
+        sample.meanQuantileError = c.meanError;
+        const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), 245u) << "room in the run's message of 256";
+    }
+}

@@ -15,20 +15,22 @@ struct WarningCase {
     const char* messageBefore;
     int statusAfter;
     const char* messageAfter;
+    // The screens show the results as a success's.
+    bool resultsOnly;
 };
 
 TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
     const WarningCase cases[] = {
         // A plain success, and one whose message holds the conservative
         // covariance's note, which no caller shows: the warnings alone.
-        {"success", 0, "OK", -1, "First line&second line&Another"},
+        {"success", 0, "OK", -1, "First line&second line&Another", true},
         {"bootstrap note", 0, "Shape parameter constraint ...", -1,
-         "First line&second line&Another"},
-        // The report's own warning comes first.
+         "First line&second line&Another", true},
+        // The report's own warning comes first, and leaves the data unfitted.
         {"skew warning", -1, "WARNING&The absolute value of skew exceeds 2", -1,
-         "WARNING&The absolute value of skew exceeds 2&First line&second line&Another"},
+         "WARNING&The absolute value of skew exceeds 2&First line&second line&Another", false},
         // A failure keeps its status and text.
-        {"failure", 1, "Error writing x", 1, "Error writing x"},
+        {"failure", 1, "Error writing x", 1, "Error writing x", false},
     };
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,6 +43,7 @@ TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
         engine_run::closeRunWarnings(report, status, message);
         EXPECT_EQ(status, c.statusAfter);
         EXPECT_EQ(message, c.messageAfter);
+        EXPECT_EQ(engine_run::warnedOfResultsOnly(), c.resultsOnly);
         EXPECT_EQ(report.str(),
                   "\n WARNING: First line\n          second line\n"
                   "\n WARNING: Another\n");
@@ -72,6 +75,67 @@ TEST(RunWarnings, NoneLeaveTheRunAsItWas) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message, "OK");
     EXPECT_EQ(report.str(), "");
+    EXPECT_FALSE(engine_run::warnedOfResultsOnly());
+}
+
+// A new run forgets that the last one's results stood with their warnings.
+TEST(RunWarnings, ANewRunStartsWithoutResultsWarnedOf) {
+    engine_run::startReportChecks();
+    engine_run::addRunWarning("thin");
+    std::ostringstream report;
+    int status = 0;
+    std::string message = "OK";
+    engine_run::closeRunWarnings(report, status, message);
+    ASSERT_TRUE(engine_run::warnedOfResultsOnly());
+    engine_run::startReportChecks();
+    EXPECT_FALSE(engine_run::warnedOfResultsOnly());
+}
+
+// Each line of a warning ("&" between lines) is broken at blanks into as few
+// lines of at most 45 characters as the widest break gives, as even as they
+// can be: an alert breaks a line at its first blank after 45 characters, and
+// shows these as they are.
+TEST(RunWarnings, LinesAreBrokenEvenAtAnAlertsWidth) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* even;
+    };
+    const Case cases[] = {
+        {"a line that fits stays", "Short line&and another", "Short line&and another"},
+        {"45 characters fit", "Exactly forty-five characters long, not more.",
+         "Exactly forty-five characters long, not more."},
+        // The widest break gives 42 and 26 characters; even, 32 and 36.
+        {"two even lines", "The results rest on an effective sample of 3346 of the 20000 samples.",
+         "The results rest on an effective&sample of 3346 of the 20000 samples."},
+        // The widest break gives 37, 45 and 39; even, 37, 41 and 43.
+        {"three even lines",
+         "Enter the flows in a unit 10000 times smaller, so that they are larger numbers, "
+         "the largest at least 10 above the smallest.",
+         "Enter the flows in a unit 10000 times&smaller, so that they are larger numbers,&the "
+         "largest at least 10 above the smallest."},
+        {"the lines given stay lines, blank ones too", "One&&Two", "One&&Two"},
+        {"a word longer than a line stands alone",
+         "See /a/folder/with/a/name/longer/than/an/alert/line/x.nvd now",
+         "See&/a/folder/with/a/name/longer/than/an/alert/line/x.nvd&now"},
+        {"blanks run together", "two  blanks", "two blanks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string even = engine_run::evenLines(c.text);
+        EXPECT_EQ(even, c.even);
+        // A line of more than one word fits an alert's line.
+        std::istringstream lines(even);
+        for (std::string line; std::getline(lines, line, '&');) {
+            if (line.find(' ') != std::string::npos) {
+                EXPECT_LE(line.size(), 45u) << line;
+            }
+        }
+    }
+    // The warnings of a run take these lines, in the report and the message alike.
+    engine_run::startReportChecks();
+    engine_run::addRunWarning(cases[2].text);
+    EXPECT_EQ(engine_run::runWarnings().at(0), cases[2].even);
 }
 
 }  // namespace

@@ -332,9 +332,11 @@ void checkSampledResults(const std::vector<std::string>& lines, const std::strin
     const std::string source = size.substr(42);
     EXPECT_TRUE(source == " draws; proposal covariance: the Hessian's" ||
                 source == " draws; proposal covariance: the bootstrap's (conservative)" ||
-                std::regex_match(source, std::regex(" draws; proposal covariance: refined from "
+                std::regex_match(source, std::regex(" draws; proposal covariance: refitted to "
                                                     "the sample,[ 0-9]{3} passes")))
         << source;
+    // Refining tried and stopped says why, after the first sample's line.
+    if (lines[i + 2].starts_with(" Refining the proposal was tried and stopped: ")) ++i;
     EXPECT_EQ(lines[i + 2],
               " Note: Posterior expected parameters are the most accurate in the "
               "mean-squared-error sense.");

@@ -27,6 +27,7 @@
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/random_numbers.h"
+#include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/support/bayes_fixture.h"
@@ -710,6 +711,48 @@ TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
     }
 }
 
+// Back Creek times 1e-7 as log-Pearson III (flows 0.00016 to 0.00224) has a
+// most probable mean of ln flow below -5: the warning names a unit 10000
+// times smaller, in which the largest flow is at least 10 above the smallest
+// (100 times would bring the mean inside its range, the flows 0.21 apart, and
+// the quantiles printed with two digits). In that unit, Back Creek times
+// 1e-3, the fit is the fit of the flows as gauged, without a warning, every
+// quantile and limit times 1e-3; the tolerance is the Monte Carlo error of
+// 20000 samples of two fits that differ only in the search's stopping point.
+TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult warned;
+    RUNBAYESNIVRA(testing_support::fixturePath("backcreek_lp3_x1e-7.nvd"), 100000.0, warned.status,
+                  warned.reportDone, warned.samplingDone, warned.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    EXPECT_EQ(warned.status, -1);
+    EXPECT_EQ(textio::trimRight(warned.message),
+              "The most probable mean of ln flow,&-7.195, is below -5, where a soft range&pulls "
+              "the fit: the results are biased.&Enter the flows in a unit 10000 times&smaller, "
+              "so that they are larger numbers,&the largest at least 10 above the smallest.");
+    EXPECT_TRUE(engine_run::warnedOfResultsOnly());
+    const auto fit = [&](const std::string& dataFile) {
+        RunResult r;
+        RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                      folder.file("r.txt"), folder.file("s.txt"));
+        EXPECT_EQ(r.status, 0) << dataFile << ": " << r.message;
+        return POSTERIORMOD::returnPeriodColumns;
+    };
+    const auto advised = fit(testing_support::fixturePath("backcreek_lp3_x1e-3.nvd"));
+    const auto gauged = fit(std::string(NIVRA_SOURCE_DIR) + "/data/Examples/backcreek.nvd");
+    const int k100 = 11;  // 1 in 100
+    ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+    EXPECT_NEAR(advised.QuantileAtPosteriorMean[k100] * 1000.0,
+                gauged.QuantileAtPosteriorMean[k100], 0.01 * gauged.QuantileAtPosteriorMean[k100]);
+    EXPECT_NEAR(advised.LowerQuantileLimit[k100] * 1000.0, gauged.LowerQuantileLimit[k100],
+                0.02 * gauged.LowerQuantileLimit[k100]);
+    EXPECT_NEAR(advised.UpperQuantileLimit[k100] * 1000.0, gauged.UpperQuantileLimit[k100],
+                0.03 * gauged.UpperQuantileLimit[k100]);
+    // Printed with four significant digits or more.
+    EXPECT_GT(advised.LowerQuantileLimit[k100], 10.0);
+}
+
 // The 20 flows of bayes_lognormal.nvd fitted as Gumbel and as generalised
 // Pareto by the global search, as gauged and times a million: in the far
 // units the fit ends as the fit as gauged does, its quantiles a million times
@@ -781,7 +824,8 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 
 // The warning of a soft range follows results sampled about the most
 // probable parameters, as one warning for the range with the largest penalty
-// (the run's message holds 256 characters); results at the starting values
+// (the run's message holds 256 characters), in the even lines of an alert;
+// results at the starting values
 // after a failed approximation, which no range pulled, carry none. Two files
 // of the fuzz corpus: extreme flows whose mode lies beyond the ranges of ln s
 // (5.878, a penalty of 7.7) and the skew (5.182, 0.33); tiny flows whose mode
@@ -797,8 +841,8 @@ TEST(RunBayesNivra, ASoftRangeWarningFollowsSampledResultsOnly) {
     };
     const Case cases[] = {
         {"lp3_lh_log10_quantile_past_308.nvd", 2, 1, -1,
-         "The most probable ln of the standard deviation of ln flow, 5.878, is above 5, where a "
-         "soft range pulls the fit: the results are biased.&No unit changes it: check the data."},
+         "The most probable ln of the standard&deviation of ln flow, 5.878, is&above 5, where a "
+         "soft range pulls&the fit: the results are biased.&No unit changes it: check the data."},
         {"gp_global_search_late_find.nvd", 2, 2, 1,
          "NIVRA is unable to compute multinormal approximation to posterior distribution.&As a "
          "result, further analysis is not possible.&Try a different search method or change "
@@ -952,33 +996,47 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
     }
 }
 
-// A first sample whose weight lies in few draws gives upper limits far too
-// low (Santa Cruz as generalised Pareto: 147 effective draws; the GEV fuzz
-// file with a rating error and a prior: 5, one draw holding 39 % of the
-// weight, 1-in-100 flood 6546 (3087-11927)). Both are refined, and their
-// 1-in-100 row agrees with the grid integration of the posterior
-// (tools/reference/posterior_grid.py, settled to 0.06 %) within the Monte
-// Carlo error of their limits, a few per cent. A fit whose 1-in-100 limits
-// still carry a Monte Carlo error above 4 % (the bayes_gp fixture as GEV by
-// the global search, a shape near -0.5) ends with the warning naming its
-// effective size, after its printed results.
+// First samples too small for their limits, refined, against the grid
+// integration of the posterior (tools/reference/posterior_grid.py through
+// tools/refined_sample_fits.py, settled to 0.6 % or better):
+// - Santa Cruz as generalised Pareto (147 effective draws) and the GEV fuzz
+//   file with a rating error and a prior (5, one draw holding 39 % of the
+//   weight), whose first samples gave upper limits far too low;
+// - that fuzz file with one flow changed by 1.4 %, whose first sample's
+//   weight lies in one draw (it ended with that message);
+// - log-Pearson III with 54 of 158 flows at or below a positive zero-flow
+//   threshold: the mean of ln flow runs along a ridge to its soft range at -5,
+//   and a sample that missed the ridge put the 1-in-100 flood at the posterior
+//   mean 11 to 20 % high.
+// Each agrees with the integration within the Monte Carlo error of its
+// limits, a few per cent (the flood at the posterior mean within 10 % where
+// the ridge makes it uncertain). A fit whose 1-in-100 limits carry a Monte
+// Carlo error above 4 % (gev_thin_limits: 15 flows, a shape near -0.4, a first
+// sample large enough) ends with the warning naming its effective size, after
+// its printed results.
 TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     struct Case {
         const char* what;
         std::string dataFile;
-        int model;
+        int model, search;
         double q100, lower, upper;  // 0: not compared
+        double meanTolerance;
         bool warns;
     };
     const Case cases[] = {
         {"Santa Cruz as generalised Pareto",
-         std::string(NIVRA_SOURCE_DIR) + "/data/Examples/santacruz.nvd", 5, 11818.5, 8269.5,
-         19754.1, false},
+         std::string(NIVRA_SOURCE_DIR) + "/data/Examples/santacruz.nvd", 5, 2, 11818.5, 8269.5,
+         19754.1, 0.03, false},
         {"the GEV fuzz file",
          std::string(NIVRA_SOURCE_DIR) +
              "/tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
-         4, 3191.5, 1785.1, 6289.3, false},
-        {"bayes_gp as GEV", testing_support::fixturePath("bayes_gp.nvd"), 4, 0, 0, 0, true},
+         4, 2, 3191.5, 1785.1, 6289.3, 0.03, false},
+        {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
+         4, 2, 3196.1, 1787.5, 6300.0, 0.03, false},
+        {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1528.2, 1512.6,
+         2636.7, 0.10, false},
+        {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
+         0, 0, 0, true},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -986,26 +1044,28 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r;
-        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, 2), 100000.0, r.status,
-                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, c.search), 100000.0,
+                      r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                       folder.file("s.txt"));
         const auto& summary = POSTERIORMOD::samplingSummary;
-        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
-        EXPECT_GT(summary.effectiveSize, 2000.0);
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
         EXPECT_NE(report.find(" Effective sample size"), std::string::npos);
         if (c.warns) {
             EXPECT_EQ(r.status, -1);
-            EXPECT_TRUE(r.message.starts_with("The results rest on an effective sample of "))
+            std::string flat = r.message;  // its lines ("&" between them) run together
+            std::replace(flat.begin(), flat.end(), '&', ' ');
+            EXPECT_TRUE(flat.starts_with("The results rest on an effective sample of "))
                 << r.message;
             EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
             EXPECT_NE(report.find("\n WARNING: The results rest on"), std::string::npos);
             continue;
         }
-        ASSERT_LE(r.status, 0) << r.message;
+        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        EXPECT_GT(summary.effectiveSize, 2000.0);
         EXPECT_EQ(report.find("WARNING"), std::string::npos);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
-        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100);
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.meanTolerance * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.05 * c.lower);
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.10 * c.upper);
     }

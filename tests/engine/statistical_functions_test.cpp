@@ -326,6 +326,14 @@ TEST(SpecialFunctions, GammaQuantile) {
     constexpr Tolerance kGammaQuantile{1e-10, 1e-9};
     for (const Row& r : rows) EXPECT_WITHIN(GAMDEV(r.p, r.a), r.x, kGammaQuantile, kScipy);
     EXPECT_NEAR(GAMDEV(0.5, 1.0), std::log(2.0), 1e-10);  // closed form: ln 2
+    // A doubling from 2a that lands on the root, P(a, 256 a) rounding to p:
+    // the skew of ln flow of 5.9 that a far sample of a log-Pearson III fit
+    // with zero flows drew, which stopped the program. The upper end is the
+    // root (scipy.stats.gamma.ppf; p itself is rounded by 1e-16 in a tail of
+    // 1.1e-15, hence 1e-3).
+    const double p = 0.99999999999999889, a = 0.11444942782063412;
+    EXPECT_EQ(GAMDEV(p, a), 256.0 * a);
+    EXPECT_WITHIN(GAMDEV(p, a), 29.30248200589715, (Tolerance{0.0, 1e-3}), kScipy);
 }
 
 TEST(SpecialFunctions, GammaQuantileAboveShape100) {

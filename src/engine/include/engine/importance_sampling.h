@@ -62,6 +62,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/posterior_state.h"
 #include "engine/result_file.h"
 #include "engine/shared_work.h"  // samplingThreads
 
@@ -109,17 +110,20 @@ inline constexpr const char* kNoSampleStorage = "Unable to allocate memory for s
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below
-// kWarnBelowShare of its draws, for small samples) after its refining, or
-// whose 1-in-100 limits carry a Monte Carlo error above kLargestLimitError
-// of their value, gives results whose limits may be far off: the fit warns,
-// naming its size.
+// kWarnBelowShare of its draws, for small samples) after its refining, whose
+// weights' tail shape is above kLargestTailShape (their variance infinite, as
+// Pareto smoothed importance sampling reads it: no error estimate holds), or
+// whose 1-in-100 limits or 1-in-100 flood at the posterior mean carry a Monte
+// Carlo error above kLargestLimitError of their value, gives results that may
+// be far off: the fit warns, naming its size.
 inline constexpr double kWarnBelow = 100.0;
 inline constexpr double kWarnBelowShare = 0.005;
 inline constexpr double kLimitErrorPeriod = 100.0;
 inline constexpr double kLargestLimitError = 0.04;
+inline constexpr double kLargestTailShape = 0.5;
 inline constexpr double kProgramSampleCount = 20000.0;
 // The warning's text, or empty when the sample needs none.
-std::string thinSampleWarning(double effectiveSize, int nsample, double limitError);
+std::string thinSampleWarning(const SamplingSummary& sample, int nsample);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
 

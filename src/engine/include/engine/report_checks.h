@@ -26,10 +26,20 @@ bool closeReportChecks(std::ostream& report);
 // The tables of the last run's report that overflowed, in report order.
 const std::vector<std::string>& overflowedTables();
 
+// An alert breaks a line at its first blank after this many characters.
+inline constexpr std::size_t kAlertLineLength = 45;
+
+// The text with each of its lines ("&" between them) broken at blanks into
+// lines of at most kAlertLineLength characters, as few as the greedy break
+// gives and as even in length as it can make them: an alert then shows
+// them as they are. A word longer than a line stands alone.
+std::string evenLines(std::string_view text);
+
 // A warning about results the run prints (a sample too thin for its limits,
 // a mode pulled by a soft range): written at the report's end and returned
 // as the run's warning, status -1 with the warnings' texts. "&" breaks a
-// text into lines, as in an alert.
+// text into lines, as in an alert; its lines are made even (evenLines), in
+// the alert and the report alike.
 void addRunWarning(std::string text);
 
 // The warnings of the run so far, in the order they were added.
@@ -45,6 +55,12 @@ inline constexpr std::size_t kRunMessageLength = 256;
 // way to "More warnings at the end of the report."; a failure's status and
 // message stay.
 void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message);
+
+// For a run that ended with status -1: whether the status came from its run
+// warnings alone, so that its results are whole and no warning of the search
+// or of the report itself (the skew beyond 2) stands with them; the screens
+// then show them as a success's. False when the search or the report warned.
+bool warnedOfResultsOnly();
 
 // The closing record of a report whose run stopped before its results.
 void writeRunStopped(std::ostream& report, std::string_view reason);

@@ -19,16 +19,26 @@ inline constexpr double SmallestBayesianFlowSize = 1e-50;
 
 // The unit in which flows fit, as every message that advises one ends:
 // "... enter" and this (the help's rule, measured by tools/unit_fits.py).
-inline constexpr const char* kSmallerUnit =
-    " them in a smaller unit, so that they are larger numbers, the largest at least 10 above "
-    "the smallest.";
+std::string smallerUnit();
+
+// 10^power as a unit's factor is written: "10", "100", ..., "1000000", then
+// "10^7" and so on.
+std::string powerOf10Text(int power);
+
+// The same with how much smaller, 10^power: " in a unit 10000 times smaller,
+// so that ..." (after "Enter the flows").
+std::string unitSmallerBy(int power);
+
+// The least power of 10, 0 or more, whose unit smaller by it puts the
+// largest flow at least 10 above the smallest (the help's rule); 0 when the
+// flows are equal, which no unit changes.
+int unitRulePower(double smallest, double largest);
 
 // "<lead> gauged flows, from X to Y," as every message on the flows names them.
 std::string gaugedFlowsFrom(std::string_view lead, double smallest, double largest);
 
-// "<lead> gauged flows, from X to Y, are too small to be fitted: enter them in
-// a smaller unit, so that they are larger numbers, the largest at least 10
-// above the smallest."
+// "<lead> gauged flows, from X to Y, are too small to be fitted: enter" and
+// smallerUnit().
 std::string flowsTooSmallText(std::string_view lead, double smallest, double largest);
 
 }  // namespace engine
