@@ -834,6 +834,66 @@ void expectedColumns(const SamplingRun& run) {
     }
 }
 
+// The first pass, its refining when it is too small, and the results of the
+// sample kept; the failure's message, after which the earlier sample file
+// stays.
+std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampling,
+                                              std::optional<engine_run::ResultFile>& sampleFile) {
+    auto& pa = POSTERIORMOD::posteriorApproximation;
+    if (auto loopStop = drawSamples(run, sampling)) {
+        sumQuantiles(run);
+        FATALQUIT(loopStop->text);
+    }
+    // A failure, or every weight 0 (the posterior lies nowhere the proposal
+    // reached: nothing to refine from, and the divisions by W below would
+    // give nothing but NaN): no result, and the earlier sample file stays.
+    if (run.failure || !(run.W > 0)) {
+        return run.failure ? *run.failure : POSTERIORMOD::kAllWeightsZero;
+    }
+    auto& summary = POSTERIORMOD::samplingSummary;
+    summary = POSTERIORMOD::SamplingSummary{};
+    summary.proposal = pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
+                                       : POSTERIORMOD::ProposalSource::Hessian;
+    const double firstSize = engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample,
+                                                                 run.stride());
+    const double firstTail =
+        engine::detail::weightTailShape(run.sampleMatrix, run.nsample, run.stride());
+    double keptSize = firstSize;
+    if (!engine::detail::sampleLargeEnough(run.nsample, firstSize, firstTail)) {
+        const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
+        if (refined.failure) return refined.failure;
+        summary.passes = 1 + refined.passes;
+        summary.refiningStop = refined.stop;
+        if (refined.passes > 0) {
+            summary.proposal = POSTERIORMOD::ProposalSource::Refined;
+            keptSize = engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample,
+                                                           run.stride());
+        }
+    }
+    // The weight in a handful of draws (the proposal far from the posterior,
+    // and refining could not reach it): no result, and the earlier sample
+    // file stays.
+    if (keptSize < POSTERIORMOD::kFewestEffectiveDraws) {
+        collapsed = true;
+        return POSTERIORMOD::weightInTooFewDraws(run.nsample);
+    }
+    summary.effectiveSize = keptSize;
+    summary.tailShape = summary.proposal == POSTERIORMOD::ProposalSource::Refined
+                            ? engine::detail::weightTailShape(run.sampleMatrix, run.nsample,
+                                                              run.stride())
+                            : firstTail;
+    sumQuantiles(run);
+    if (sampleFile)
+        if (auto failure = closeSampleFile(*sampleFile, run)) return failure;
+
+    posteriorMoments(run);
+    probabilityColumns(run);
+    if (run.limitsWanted) summary.limitError = rankLimits(run);
+    expectedColumns(run);
+    summary.meanQuantileError = meanQuantileError(run);
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------- GETEXPLIKE
@@ -872,60 +932,17 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     if (storageFailure) return fail(*storageFailure);
     if (auto failure = openSampleFile(run, sampleFileName, sampleFile)) return fail(*failure);
 
-    if (auto loopStop = drawSamples(run, sampling)) {
-        sumQuantiles(run);
-        FATALQUIT(loopStop->text);
+    // Storage had beyond the arrays reserved above (a refined pass's, the
+    // weights' and the limits' scratch) that cannot be had fails the run as
+    // the sample's own storage does.
+    std::optional<std::string> failure;
+    try {
+        failure = sampleAndSummarise(run, sampling, sampleFile);
+    } catch (const std::bad_alloc&) {
+        failure = POSTERIORMOD::kNoSampleStorage;
     }
-    // A failure, or every weight 0 (the posterior lies nowhere the proposal
-    // reached: nothing to refine from, and the divisions by W below would
-    // give nothing but NaN): no result, and the earlier sample file stays.
-    if (run.failure || !(run.W > 0)) {
+    if (failure) {
         sampleFile.reset();
-        return fail(run.failure ? *run.failure : POSTERIORMOD::kAllWeightsZero);
+        return fail(*failure);
     }
-    auto& summary = POSTERIORMOD::samplingSummary;
-    summary = POSTERIORMOD::SamplingSummary{};
-    summary.proposal = pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
-                                       : POSTERIORMOD::ProposalSource::Hessian;
-    const double firstSize = engine::detail::effectiveSampleSize(run.sampleMatrix, nsample,
-                                                                 run.stride());
-    const double firstTail =
-        engine::detail::weightTailShape(run.sampleMatrix, nsample, run.stride());
-    double keptSize = firstSize;
-    if (!engine::detail::sampleLargeEnough(nsample, firstSize, firstTail)) {
-        const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
-        if (refined.failure) {
-            sampleFile.reset();
-            return fail(*refined.failure);
-        }
-        summary.passes = 1 + refined.passes;
-        summary.refiningStop = refined.stop;
-        if (refined.passes > 0) {
-            summary.proposal = POSTERIORMOD::ProposalSource::Refined;
-            keptSize = engine::detail::effectiveSampleSize(run.sampleMatrix, nsample,
-                                                           run.stride());
-        }
-    }
-    // The weight in a handful of draws (the proposal far from the posterior,
-    // and refining could not reach it): no result, and the earlier sample
-    // file stays.
-    if (keptSize < POSTERIORMOD::kFewestEffectiveDraws) {
-        sampleFile.reset();
-        collapsed = true;
-        return fail(POSTERIORMOD::weightInTooFewDraws(nsample));
-    }
-    summary.effectiveSize = keptSize;
-    summary.tailShape = summary.proposal == POSTERIORMOD::ProposalSource::Refined
-                            ? engine::detail::weightTailShape(run.sampleMatrix, nsample,
-                                                              run.stride())
-                            : firstTail;
-    sumQuantiles(run);
-    if (sampleFile)
-        if (auto failure = closeSampleFile(*sampleFile, run)) return fail(*failure);
-
-    posteriorMoments(run);
-    probabilityColumns(run);
-    if (run.limitsWanted) summary.limitError = rankLimits(run);
-    expectedColumns(run);
-    summary.meanQuantileError = meanQuantileError(run);
 }

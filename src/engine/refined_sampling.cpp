@@ -21,6 +21,7 @@
 #include "engine/matrix_routines.h"
 #include "engine/posterior.h"
 #include "engine/random_numbers.h"
+#include "engine/refined_proposal.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
 #include "engine/shared_work.h"
@@ -107,16 +108,13 @@ double logProposalDensity(const SamplingRun& run, const MixtureProposal& q, cons
     return logSumExp(terms, q.size());
 }
 
-// Adds a part about centre with covariance kRefinedSpread times over; false
-// when that is no covariance.
-bool addPart(const SamplingRun& run, const Vector& centre, Matrix covariance, double share,
-             int dof, MixtureProposal& q) {
-    for (double& c : covariance) c *= POSTERIORMOD::kRefinedSpread;
-    if (!POSTERIORMOD::isPositiveDefinite(covariance.data(), run.n, ld)) return false;
+// Adds the part of that shape; false when it cannot be inverted.
+bool addPart(const SamplingRun& run, const ProposalShape& shape, MixtureProposal& q) {
     Part part;
-    if (formProposal(centre.data(), covariance.data(), run.n, run.scale, part.form)) return false;
-    part.logShare = std::log(share);
-    part.dof = dof;
+    if (formProposal(shape.centre.data(), shape.covariance.data(), run.n, run.scale, part.form))
+        return false;
+    part.logShare = std::log(shape.share);
+    const int dof = part.dof = shape.dof;
     if (dof > 0) {
         double logDeterminant = 0;
         for (int i = 0; i < run.n; ++i) logDeterminant += std::log(part.form.cholesky[i + i * ld]);
@@ -394,20 +392,9 @@ bool fitProposal(const SamplingRun& run, const Vector& centre, const Matrix& cov
     showText("Decomposing covariance matrix");
     showText("Computing precision matrix");
     q.clear();
-    if (!addPart(run, centre, covariance, kHeavyShare, kHeavyDegrees, q)) return false;
-    double kept = 0;
-    MixtureProposal fitted;
-    for (const Component& c : fitComponents(d, run.n, centre, covariance))
-        if (addPart(run, c.mean, c.covariance, c.share, 0, fitted)) kept += c.share;
-    if (!(kept > 0)) {
-        q[0].logShare = 0.0;
-        return true;
-    }
-    for (Part& part : fitted) {
-        part.logShare += std::log((1.0 - kHeavyShare) / kept);
-        q.push_back(part);
-    }
-    return true;
+    for (const ProposalShape& shape : refittedProposal(run.n, centre, covariance, d.x, d.w))
+        if (!addPart(run, shape, q)) return false;
+    return !q.empty();
 }
 
 // count of the draws that forEach visits, taken in proportion to their
@@ -614,6 +601,31 @@ std::optional<std::string> weighRefinedSample(SamplingRun& run, const std::vecto
 }
 
 }  // namespace
+
+std::vector<ProposalShape> refittedProposal(int n, const Vector& centre, const Matrix& covariance,
+                                            const std::vector<const double*>& x,
+                                            const std::vector<double>& w) {
+    const auto spread = [n](ProposalShape& shape) {
+        for (double& c : shape.covariance) c *= POSTERIORMOD::kRefinedSpread;
+        return POSTERIORMOD::isPositiveDefinite(shape.covariance.data(), n, ld);
+    };
+    ProposalShape heavy{kHeavyShare, kHeavyDegrees, centre, covariance};
+    if (!spread(heavy)) return {};
+    std::vector<ProposalShape> parts{heavy};
+    double kept = 0;
+    for (const Component& c : fitComponents(WeightedDraws{x, w}, n, centre, covariance)) {
+        ProposalShape part{c.share, 0, c.mean, c.covariance};
+        if (!spread(part)) continue;
+        kept += c.share;
+        parts.push_back(part);
+    }
+    if (!(kept > 0)) {
+        parts[0].share = 1.0;
+        return parts;
+    }
+    for (std::size_t c = 1; c < parts.size(); ++c) parts[c].share *= (1.0 - kHeavyShare) / kept;
+    return parts;
+}
 
 // ------------------------------------------------------------ refineSample
 

@@ -21,7 +21,10 @@
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/real_sort.h"
+#include "engine/refined_proposal.h"
 #include "engine/result_file.h"
+#include "engine/search_setup.h"
+#include "engine/shared_work.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/numeric_check.h"
 #include "engine/support/seam_recorder.h"
@@ -390,6 +393,146 @@ TEST(ImportanceSampling, ARefinedProposalReachesTheClosedForm) {
     EXPECT_GT(summary.effectiveSize, 5000);
     // The refined sample's effective size is two thirds of the Hessian's.
     expectLogNormalClosedForm(3.0);
+}
+
+// The refined sample is every refined pass's draws, each weighted by the
+// posterior over the mixture of all the refined passes' proposals: the mean
+// weight then estimates the posterior's normalising constant over its value
+// at the mode, Z / exp(l-hat), whatever the proposals. A pass's proposal left
+// out of the mixture, or a pass's draws left out of the sample, would make it
+// too large or too small. The sample file holds those draws with those
+// weights, as the results have them. bayes_lognormal50 with the Hessian's
+// approximation a tenth as wide: ln Z = -281.36721636203475
+// (tools/reference/lognormal_predictive.py), the mean weight's Monte Carlo
+// error about 1 % at this effective size.
+TEST(ImportanceSampling, ARefinedSampleWeighsEveryPassDrawAsTheMixtureOfAll) {
+    ScopedEngineSeam seam;
+    ASSERT_NO_FATAL_FAILURE(approximateLogNormal50());
+    const std::vector<double>& mode = logNormal50Mode;
+    for (double& c : posteriorApproximation.covariance) c *= 0.01;
+    const double logPosteriorAtMode = logPosteriorAt(mode);
+    const std::string path = ::testing::TempDir() + "refined_samples.txt";
+    const Outcome o = sample(mode, 20000, logPosteriorAtMode, path);
+    ASSERT_EQ(o.status, 0) << o.message;
+    ASSERT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
+
+    std::ifstream in(path);
+    textio::FreeFormatReader reader(in);
+    int npar = 0, count = 0;
+    ASSERT_EQ(reader.read({&npar, &count}), textio::FreeFormatReader::Status::Ok);
+    ASSERT_EQ(count, 20000);
+    double sum = 0, sumSquares = 0, mean[2] = {0, 0};
+    for (int i = 0; i < count; ++i) {
+        double w = -1, x[2];
+        ASSERT_EQ(reader.read({&w, &x[0], &x[1]}), textio::FreeFormatReader::Status::Ok) << i;
+        sum += w;
+        sumSquares += w * w;
+        mean[0] += w * x[0];
+        mean[1] += w * x[1];
+    }
+    const double logZ = -281.36721636203475;
+    EXPECT_NEAR(sum / count, std::exp(logZ - logPosteriorAtMode),
+                0.03 * std::exp(logZ - logPosteriorAtMode));
+    EXPECT_NEAR(sum * sum / sumSquares, POSTERIORMOD::samplingSummary.effectiveSize,
+                1e-5 * POSTERIORMOD::samplingSummary.effectiveSize);
+    // Seven digits in the file.
+    EXPECT_NEAR(mean[0] / sum, POSTERIORMOD::PosteriorMean[0], 1e-6);
+    EXPECT_NEAR(mean[1] / sum, POSTERIORMOD::PosteriorMean[1], 1e-6);
+}
+
+// The refined passes' log-posteriors and weights are worked out side by side,
+// the chains' draws each from a stretch of the stream of its own: the results
+// and the status line are those of one thread.
+TEST(ImportanceSampling, ARefinedSampleDoesNotDependOnTheThreadCount) {
+    struct Run {
+        POSTERIORMOD::ReturnPeriodColumns columns;
+        std::array<double, POSTERIORMOD::ld> mean;
+        std::vector<std::string> texts;
+        bool penalties;
+    };
+    auto run = [&](int threads) {
+        ScopedEngineSeam seam;
+        approximateLogNormal50();
+        for (double& c : posteriorApproximation.covariance) c *= 0.01;
+        const testing_support::ScopedValue<int> threadCount(engine::detail::samplingThreads,
+                                                            threads);
+        const Outcome o = sample(logNormal50Mode, 5000, logPosteriorAt(logNormal50Mode));
+        EXPECT_EQ(o.status, 0) << o.message;
+        EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {}, NIVRACONMOD::PenaltyFlag};
+        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        return r;
+    };
+    const Run one = run(1);
+    for (int threads : {2, 3, 8}) {
+        const Run other = run(threads);
+        EXPECT_EQ(other.mean, one.mean) << threads;
+        EXPECT_EQ(other.columns.LowerQuantileLimit, one.columns.LowerQuantileLimit) << threads;
+        EXPECT_EQ(other.columns.UpperQuantileLimit, one.columns.UpperQuantileLimit) << threads;
+        EXPECT_EQ(other.columns.ExpectedProbability, one.columns.ExpectedProbability) << threads;
+        EXPECT_EQ(other.columns.QuantileAtPosteriorMean, one.columns.QuantileAtPosteriorMean)
+            << threads;
+        EXPECT_EQ(other.texts, one.texts) << "the status line stays with the caller";
+        EXPECT_EQ(other.penalties, one.penalties) << threads;
+    }
+}
+
+// A refitted proposal reaches past the draws it is fitted to: its parts'
+// covariances are twice theirs (the draws understate a tail they reached in
+// few draws), its first part a Student t of 4 degrees of freedom about their
+// mean, a quarter of the draws. Draws of two clusters, each a square of side
+// 2 about (-3, 0) and (3, 0): the parts fitted to them share the other three
+// quarters, those about each cluster half of them, and taken together have
+// the cluster's mean and twice its covariance (1/3 per coordinate, a
+// hundredth of the draws' own covariance added).
+TEST(ImportanceSampling, ARefittedProposalIsTwiceAsWideAsItsDraws) {
+    std::vector<std::array<double, 2>> points;
+    for (int cluster : {-1, 1})
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j)
+                points.push_back({3.0 * cluster - 1.0 + (i + 0.5) / 20.0, -1.0 + (j + 0.5) / 20.0});
+    std::vector<const double*> x;
+    for (const auto& p : points) x.push_back(p.data());
+    const std::vector<double> w(x.size(), 1.0);
+    // The draws' own moments: mean 0, variances 9 + 1/3 and 1/3 less the grid's
+    // rounding: (1/3)(1 - 1/1600).
+    const double v = (1.0 - 1.0 / 1600.0) / 3.0;
+    std::array<double, ld> centre{};
+    std::array<double, ld * ld> covariance{};
+    covariance[0] = 9.0 + v;
+    covariance[1 + ld] = v;
+    const auto parts = engine::detail::refittedProposal(2, centre, covariance, x, w);
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_EQ(parts[0].dof, 4);
+    EXPECT_DOUBLE_EQ(parts[0].share, 0.25);
+    EXPECT_DOUBLE_EQ(parts[0].covariance[0], 2.0 * covariance[0]);
+    EXPECT_DOUBLE_EQ(parts[0].covariance[1 + ld], 2.0 * covariance[1 + ld]);
+    double share = 0;
+    for (std::size_t c = 1; c < parts.size(); ++c) share += parts[c].share;
+    EXPECT_NEAR(share, 0.75, 1e-12);
+    // The parts about each cluster, taken together (the fit may split one).
+    for (double side : {-3.0, 3.0}) {
+        SCOPED_TRACE(side);
+        double mass = 0, mean[2] = {0, 0}, second[2] = {0, 0};
+        for (std::size_t c = 1; c < parts.size(); ++c) {
+            const auto& p = parts[c];
+            if (std::fabs(p.centre[0] - side) > 1.5) continue;
+            mass += p.share;
+            for (int a = 0; a < 2; ++a) {
+                mean[a] += p.share * p.centre[a];
+                second[a] += p.share * (p.covariance[a + a * ld] / 2.0 + p.centre[a] * p.centre[a]);
+            }
+        }
+        EXPECT_NEAR(mass, 0.375, 0.01);
+        for (int a = 0; a < 2; ++a) {
+            mean[a] /= mass;
+            second[a] = second[a] / mass - mean[a] * mean[a];
+        }
+        EXPECT_NEAR(mean[0], side, 0.05);
+        EXPECT_NEAR(mean[1], 0.0, 0.05);
+        EXPECT_NEAR(second[0], v + 0.01 * covariance[0], 0.02);
+        EXPECT_NEAR(second[1], v + 0.01 * v, 0.02);
+    }
 }
 
 TEST(ImportanceSampling, SampleFileRecords) {

@@ -7,7 +7,11 @@ deviation S (divisor n - 1) and n values:
     centre ybar and scale S sqrt(1 + 1/n);
   - the posterior 5 % and 95 % points of the quantile y_p = m + z_p s are
     ybar + (S / sqrt(n)) t, t the 0.05 and 0.95 quantiles of the noncentral t
-    with n - 1 degrees of freedom and noncentrality z_p sqrt(n).
+    with n - 1 degrees of freedom and noncentrality z_p sqrt(n);
+  - the posterior's normalising constant, the integral over m and ln s of the
+    likelihood of the flows (the density of ln q times 1/q):
+    ln Z = -(n/2) ln 2 pi + (1/2) ln(2 pi / n) - sum ln q + ln Gamma((n - 1)/2)
+           - ln 2 - ((n - 1)/2) ln(SS / 2), SS = sum (y - ybar)^2.
 SciPy 1.10 (Debian python3-scipy). Run: /usr/bin/python3 tools/reference/lognormal_predictive.py
 """
 import math
@@ -38,6 +42,10 @@ def main():
         hi = stats.nct.ppf(0.95, n - 1, delta)
         print(f"    {{{period!r}, {math.exp(ybar + s / math.sqrt(n) * lo)!r}, "
               f"{math.exp(ybar + s / math.sqrt(n) * hi)!r}}},")
+    ss = sum((v - ybar) ** 2 for v in y)
+    log_z = (-n / 2 * math.log(2 * math.pi) + 0.5 * math.log(2 * math.pi / n) - sum(y)
+             + math.lgamma((n - 1) / 2) - math.log(2) - (n - 1) / 2 * math.log(ss / 2))
+    print(f"// ln Z = {log_z!r}")
     print("// Student t distribution function with n - 1 degrees of freedom, spot values")
     for t in (-2.5, -1.0, 0.3, 1.7, 3.2):
         print(f"    {{{t!r}, {stats.t.cdf(t, n - 1)!r}}},")
