@@ -33,8 +33,9 @@ std::string censoredRow(const FloodDataSet& d, int j);
 
 // The output options' limits. The largest return period of the probability
 // plot is at least 2; above that the plot shows what its curves hold. A
-// parameter sample holds about kBytesPerParameterSample bytes while a
-// Bayesian fit runs (measured on a fit of a million samples); the General
+// parameter sample holds at most about kBytesPerParameterSample bytes while a
+// Bayesian fit runs (460 to 530 measured on fits of a million samples,
+// refined or not); the General
 // page shows the count in six digits, and a fit may take at most half the
 // machine's memory for its samples.
 inline constexpr std::string_view kSmallestPlotAep = "2";
