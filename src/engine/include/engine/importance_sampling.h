@@ -1,6 +1,7 @@
 // Importance sampling of the posterior from the two-part normal mixture
-// w N(mode, Sigma) + (1 - w) N(mode, s^2 Sigma), the posterior sample file,
-// and the result columns beside the standard return periods.
+// w N(mode, Sigma) + (1 - w) N(mode, s^2 Sigma), refined when that sample is
+// too small for its limits, the posterior sample file, and the result columns
+// beside the standard return periods.
 //
 // Data sheet
 //   Weights: exp(log-posterior - log proposal density - log-posterior at the
@@ -16,40 +17,56 @@
 //   bits cannot hold as they are (their size follows the units of the flows)
 //   are taken relative to the largest, by an exact power of two.
 //   Refining: a first sample whose effective size (sum w)^2 / sum w^2 is
-//   below 2000 (a tenth of its draws for small samples) or whose weights'
-//   tail shape (pareto_tail.h) is above 0.2 is drawn again, up to 5 passes in
-//   all, each from the mixture centred at the posterior mean and with twice
-//   the posterior covariance that all passes so far give, weighted as
-//   adaptive multiple importance sampling weights them (Cornuet, Marin, Mira
-//   and Robert 2012, "Adaptive multiple importance sampling", Scand. J.
-//   Statist. 39, 798-812); the results are those of the last pass alone, as
-//   of one sample. Measured against grid integrations of the posterior
-//   (tools/reference/posterior_grid.py, tools/thin_sample_fits.py: 189 fits
-//   of 108 series whose integration settled within 5 %): the 1-in-100 90 %
-//   limits of 35 fits were more than 10 % off with the first sample alone, 4
-//   or 5 after refining (five seeds); the 95th percentile of the error went
-//   from 52 % to 7 %.
+//   below a tenth of its draws (2000 of 20000; the size grows with the draws,
+//   so that more draws give smaller errors) or whose weights' tail shape
+//   (pareto_tail.h) is above 0.2, a collapsed one included, is refined
+//   (refined_sampling.cpp): eight random-walk Metropolis chains of a
+//   twentieth of the draws each, on the posterior to the power 0.3 and
+//   started from the first sample's weighted draws, find where the posterior's
+//   weight lies (a ridge that the draws about the mode never weigh), and as
+//   many draws again are drawn in passes: up to three of a tenth of the draws
+//   adapt the proposal, the last draws the rest. A proposal is a Student t of
+//   4 degrees of freedom about the draws' mean (a quarter of it) and up to
+//   four parts fitted to the draws by expectation-maximisation, each the
+//   two-part mixture above, every covariance twice the draws'. Every refined
+//   draw is weighted by the posterior over the mixture of all the refined
+//   passes' proposals in proportion to their draws (deterministic-mixture
+//   weights, Owen and Zhou 2000; the balance heuristic of adaptive multiple
+//   importance sampling, Cornuet, Marin, Mira and Robert 2012); the first
+//   sample's draws inform the proposals only. Refining stops, and the first
+//   sample stands, when a refitted covariance is none or a refitted
+//   proposal gives 50 draws in a row that the model cannot take.
+//   Measured against grid integrations of the posterior
+//   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 246
+//   fits of 124 series, both searches, 20000 draws), counting the 1-in-100
+//   flood at the posterior mean and both 90 % limits: 165 of them within
+//   10 % with the first sample alone refined five times over, 5 off without
+//   a warning; now 184 within, 1 off without a warning (the posterior mean of
+//   a ridge, 14.5 % high), none stopped. A refined fit took a median 1.5
+//   times (at most 2) the wall time of its first sample alone, and at most
+//   1.06 times its peak memory.
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
-//   where 17 of 27 first samples had a 1-in-100 limit more than 10 % off, or
-//   when the Monte Carlo standard error of the 1-in-100 flood's 90 % limits
-//   exceeds 4 % (that of 20000 draws, for smaller samples): a limit is the
-//   point where the normalised weight beyond it passes 0.05, whose variance
-//   is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to the limit through the
-//   ranked sample. Over five seeds of the campaign the estimate held: the
-//   median of |error| / estimate 0.71 (0.67 for a normal error), its 95th
-//   percentile 2.1 (1.96); one fit in 885 had a limit more than 10 % off
-//   without the warning, and one in nine warned. No fixed effective size
-//   separates the two: limits within 1 % rested on 243 draws, and limits 12
-//   to 33 % off on 1800 to 3600 of a posterior whose upper tail runs far out.
+//   when its weights' tail shape is above 0.5 (their variance infinite: no
+//   error estimate holds, as Pareto smoothed importance sampling reads it),
+//   or when the Monte Carlo standard error of the 1-in-100 flood's 90 %
+//   limits, or of that flood at the posterior mean, exceeds 4 % (that of
+//   20000 draws, for smaller samples). A limit is the point where the
+//   normalised weight beyond it passes 0.05, whose variance is about
+//   sum w_i^2 (1{beyond} - 0.05)^2, mapped to the limit through the ranked
+//   sample; the posterior mean's is sum w_i^2 (x_i - mean)(x_i - mean)',
+//   carried to the flood by its gradient. Over five seeds of the earlier
+//   campaign the limits' estimate held: the median of |error| / estimate
+//   0.71, its 95th percentile 2.1.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
 //   sample rejected more than 50 times and a weight above 1e30 (what the data
 //   and the search's mode make of the sampling, not an internal fault); fatal
 //   stops for a probability outside [0, 1] and inconsistent 32-bit weights.
-//   Speed: the per-sample quantiles and probabilities and the ranking of the
-//   limit columns are shared among the engine's threads (shared_work.h);
+//   Speed: the per-sample quantiles and probabilities, the ranking of the
+//   limit columns, the refined passes' log-posteriors and weights and the
+//   chains are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
 //   results do not depend on the thread count. The status line is only ever
 //   called from the calling thread, and a fatal stop is made there, at the
