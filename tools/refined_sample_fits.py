@@ -39,7 +39,6 @@ import argparse  # noqa: E402
 import concurrent.futures  # noqa: E402
 import csv  # noqa: E402
 import re  # noqa: E402
-import resource  # noqa: E402
 import statistics  # noqa: E402
 import subprocess  # noqa: E402
 import sys  # noqa: E402
@@ -227,6 +226,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", required=True)
     parser.add_argument("--before")
+    parser.add_argument("--alone", help="a build that never refines: the time and peak memory of "
+                        "each refined fit's first sample alone")
     parser.add_argument("--out", required=True)
     parser.add_argument("--samples", type=int, default=20000)
     parser.add_argument("--threads", type=int, default=2)
@@ -245,6 +246,8 @@ def main():
     builds = [("after", Path(args.bin).resolve() / "fit_outputs")]
     if args.before:
         builds.insert(0, ("before", Path(args.before).resolve() / "fit_outputs"))
+    if args.alone:
+        builds.append(("alone", Path(args.alone).resolve() / "fit_outputs"))
     table = {}
     for label, program in builds:
         results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
@@ -278,18 +281,20 @@ def main():
           "median s | largest s | median MB | largest MB |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     for label, rows in table.items():
-        tabulate(label, rows)
+        if label != "alone":
+            tabulate(label, rows)
     kinds = sorted({re.sub(r"_\d+$", "", r["series"]) for r in next(iter(table.values()))})
-    print("\n| kind | " + " | ".join(f"{b}: within/warned/off/failed/stopped" for b in table) + " |")
-    print("|---|" + "---|" * len(table))
+    shown = {b: rows for b, rows in table.items() if b != "alone"}
+    print("\n| kind | " + " | ".join(f"{b}: within/warned/off/failed/stopped" for b in shown) + " |")
+    print("|---|" + "---|" * len(shown))
     for kind in kinds:
         cells = []
-        for rows in table.values():
+        for rows in shown.values():
             these = [r for r in rows if re.sub(r"_\d+$", "", r["series"]) == kind and r["sure"]]
             cells.append("/".join(str(sum(1 for r in these if r["ended"] == k))
                                   for k in ("within", "warned", "off", "failed", "stopped")))
         print(f"| {kind} | " + " | ".join(cells) + " |")
-    for label, rows in table.items():
+    for label, rows in shown.items():
         bad = [r for r in rows if r["ended"] in ("off", "stopped") and r["sure"]]
         print(f"\n{label}: off or stopped ({len(bad)})")
         for r in bad:
@@ -304,6 +309,15 @@ def main():
         print(f"\nafter / before: wall time median {statistics.median(ratios):.2f} "
               f"(largest {max(ratios):.2f}); peak memory median {statistics.median(mem):.2f} "
               f"(largest {max(mem):.2f})")
+    if "alone" in table:
+        pairs = [(a, b) for a, b in zip(table["alone"], table["after"])
+                 if b["source"].startswith("refitted") and a["wall"] and b["wall"]]
+        if pairs:
+            ratios = [b["wall"] / a["wall"] for a, b in pairs]
+            mem = [b["peak_mb"] / a["peak_mb"] for a, b in pairs if a["peak_mb"] and b["peak_mb"]]
+            print(f"\nrefined fits ({len(pairs)}) against their first sample alone: wall time median "
+                  f"{statistics.median(ratios):.2f} (largest {max(ratios):.2f}); peak memory median "
+                  f"{statistics.median(mem):.2f} (largest {max(mem):.2f})")
     return 0
 
 

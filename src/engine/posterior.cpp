@@ -20,8 +20,8 @@ bool hasShapeParameter(int model) {
            model == ProbabilityModel::GeneralisedPareto;
 }
 
-bool isPositiveDefinite(const double* a, int n, int ldA) {
-    double l[ld * ld] = {};
+bool choleskyFactor(const double* a, int n, int ldA, double* l) {
+    std::fill(l, l + ld * ld, 0.0);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j <= i; ++j) {
             double s = a[i + j * ldA];
@@ -35,6 +35,11 @@ bool isPositiveDefinite(const double* a, int n, int ldA) {
         }
     }
     return true;
+}
+
+bool isPositiveDefinite(const double* a, int n, int ldA) {
+    double l[ld * ld];
+    return choleskyFactor(a, n, ldA, l);
 }
 
 }  // namespace POSTERIORMOD

@@ -263,21 +263,9 @@ struct Normal {
     double logConstant = 0;
     bool set(const Vector& m, const Matrix& covariance, int n) {
         mean = m;
-        factor.fill(0.0);
+        if (!POSTERIORMOD::choleskyFactor(covariance.data(), n, ld, factor.data())) return false;
         double logDeterminant = 0;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j <= i; ++j) {
-                double s = covariance[i + j * ld];
-                for (int k = 0; k < j; ++k) s -= factor[i + k * ld] * factor[j + k * ld];
-                if (i == j) {
-                    if (!(s > 0)) return false;
-                    factor[i + i * ld] = std::sqrt(s);
-                    logDeterminant += std::log(factor[i + i * ld]);
-                } else {
-                    factor[i + j * ld] = s / factor[j + j * ld];
-                }
-            }
-        }
+        for (int i = 0; i < n; ++i) logDeterminant += std::log(factor[i + i * ld]);
         logConstant = -0.5 * n * std::log(2.0 * CONSTANTSMOD::constants.pi) - logDeterminant;
         return true;
     }

@@ -618,9 +618,11 @@ TEST(ImportanceSampling, ProgressLines) {
             }
         }
         EXPECT_EQ(texts, expected);
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            if (texts[i].starts_with("Importance sampling") || texts[i] == "Expected prob")
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].starts_with("Importance sampling") || texts[i] == "Expected prob") {
                 EXPECT_EQ(lastPercent[i], 100) << texts[i];
+            }
+        }
     }
 }
 

@@ -980,10 +980,11 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
         EXPECT_EQ(r.message, c.source == Source::Conservative ? POSTERIORMOD::kBootstrapWarning
                                                               : std::string("OK"))
             << c.fixture;
-        if (c.source == Source::Refined)
+        if (c.source == Source::Refined) {
             EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal,
                       POSTERIORMOD::ProposalSource::Refined)
                 << c.fixture;
+        }
         // After sampling the covariance is the weighted posterior covariance.
         const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
         for (int i = 0; i < 4; ++i)

@@ -60,8 +60,10 @@ bool hasShapeParameter(int model);
 bool takeConservativeCovariance(const double* theta, int n, const int* parameterCounts);
 
 // True when the leading n x n block of the matrix (by columns, leading
-// dimension ld) has a Cholesky factor with positive pivots.
+// dimension ldA) has a Cholesky factor with positive pivots; choleskyFactor
+// puts that lower factor into l (leading dimension ld, zeros above).
 bool isPositiveDefinite(const double* a, int n, int ldA);
+bool choleskyFactor(const double* a, int n, int ldA, double* l);
 
 }  // namespace POSTERIORMOD
 
