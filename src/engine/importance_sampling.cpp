@@ -58,11 +58,19 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
         kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
     const double effectiveSize = sample.effectiveSize;
     const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
-    // Too few positive weights for a tail shape (kNoTailShape) say nothing here.
-    const bool heavyTail =
-        sample.tailShape > kLargestTailShape && sample.tailShape != kNoTailShape;
-    const bool limitsUnsure = sample.limitError > largest;
-    const bool meanUnsure = sample.meanQuantileError > largest;
+    // The weights' tail shape (too few positive weights for one, kNoTailShape,
+    // say nothing here): above kInfiniteVarianceTail their variance is
+    // infinite and the error estimates run low, so they are taken
+    // kUnsureErrorFactor times over; above kUnreliableTail no error can be
+    // given at all, as Pareto smoothed importance sampling reads it.
+    const bool tailKnown = sample.tailShape != kNoTailShape;
+    const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
+    const double factor =
+        tailKnown && sample.tailShape > kInfiniteVarianceTail ? kUnsureErrorFactor : 1.0;
+    const double limitError = factor * sample.limitError;
+    const double meanError = factor * sample.meanQuantileError;
+    const bool limitsUnsure = limitError > largest;
+    const bool meanUnsure = meanError > largest;
     if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
     char size[32];
     std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
@@ -76,17 +84,19 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";
     } else if (heavyTail) {
+        // More samples do not help: the tail is the proposal's and the
+        // posterior's, not the sample's size.
         char shape[32];
         std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
-        text += std::string("a few carry most of the weight (tail shape ") + shape +
-                ", above 0.5): the results may be far off.";
+        return text + "a few carry most of the weight (tail shape " + shape +
+               ", above 0.7): no Monte Carlo error can be given, and the results may be far off.";
     } else if (limitsUnsure) {
         text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
-                percent(sample.limitError) + ".";
+                percent(limitError) + ".";
     } else {
         text += "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
                 "of " +
-                percent(sample.meanQuantileError) + ".";
+                percent(meanError) + ".";
     }
     // What the screens can change: the count of samples, whose error falls as
     // one over the square root of the count. Refitted proposals and a noisy
@@ -97,8 +107,7 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     constexpr double kMostSamples = 999999.0;
     if (nsample >= kMostSamples)
         return text + "&The data editor takes no more parameter samples: take the limits as rough.";
-    const double error = std::max(limitsUnsure ? sample.limitError : 0.0,
-                                  meanUnsure ? sample.meanQuantileError : 0.0);
+    const double error = std::max(limitsUnsure ? limitError : 0.0, meanUnsure ? meanError : 0.0);
     double times = std::max(4.0, 2.0 * std::pow(error / largest, 2));
     if (fewDraws)
         times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /

@@ -862,9 +862,10 @@ TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
     }
 }
 
-// Weights of infinite variance (a tail shape above 0.5), and a 1-in-100 flood
-// at the posterior mean less sure than its limits, warn as the limits do; a
-// tail of 0.5 and errors of 4 % do not.
+// Weights whose tail shape is above 0.7 warn whatever their errors, with no
+// count of samples to advise (more do not help); between 0.5 and 0.7 (an
+// infinite variance) the errors count twice over. A 1-in-100 flood at the
+// posterior mean less sure than its limits warns as the limits do.
 TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
     const std::string lead = "The results rest on an effective sample of 2500 of the 20000 "
                              "importance samples: ";
@@ -874,9 +875,14 @@ TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
     };
     const Case cases[] = {
         {0.5, 0.04, 0.04, ""},
-        {0.64, 0.01, 0.01,
-         lead + "a few carry most of the weight (tail shape 0.64, above 0.5): the results may be "
-                "far off.&Fit again with 80000 parameter samples (Edit data, General page)."},
+        {0.7, 0.02, 0.02, ""},
+        {0.71, 0.01, 0.01,
+         lead + "a few carry most of the weight (tail shape 0.71, above 0.7): no Monte Carlo "
+                "error can be given, and the results may be far off."},
+        // 2 x 2.5 % = 5 %: 2 (0.05/0.04)^2 20000 = 62500, less than four times.
+        {0.6, 0.025, 0.01,
+         lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of about 5%."
+                "&Fit again with 80000 parameter samples (Edit data, General page)."},
         // 2 (0.075/0.04)^2 20000 = 140625.
         {0.3, 0.01, 0.075,
          lead + "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error of "

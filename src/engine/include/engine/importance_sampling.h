@@ -47,11 +47,12 @@
 //   1.06 times its peak memory.
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
-//   when its weights' tail shape is above 0.5 (their variance infinite: no
-//   error estimate holds, as Pareto smoothed importance sampling reads it),
-//   or when the Monte Carlo standard error of the 1-in-100 flood's 90 %
-//   limits, or of that flood at the posterior mean, exceeds 4 % (that of
-//   20000 draws, for smaller samples). A limit is the point where the
+//   when its weights' tail shape is above 0.7 (no error estimate holds, as
+//   Pareto smoothed importance sampling reads it: Vehtari, Simpson, Gelman,
+//   Yao and Gabry 2024, JMLR 25(72), section 3), or when the Monte Carlo
+//   standard error of the 1-in-100 flood's 90 % limits, or of that flood at
+//   the posterior mean, exceeds 4 % (that of 20000 draws, for smaller
+//   samples), the errors counted twice where the tail shape is above 0.5. A limit is the point where the
 //   normalised weight beyond it passes 0.05, whose variance is about
 //   sum w_i^2 (1{beyond} - 0.05)^2, mapped to the limit through the ranked
 //   sample; the posterior mean's is sum w_i^2 (x_i - mean)(x_i - mean)',
@@ -128,16 +129,21 @@ inline constexpr const char* kNoSampleStorage = "Unable to allocate memory for s
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below
 // kWarnBelowShare of its draws, for small samples) after its refining, whose
-// weights' tail shape is above kLargestTailShape (their variance infinite, as
-// Pareto smoothed importance sampling reads it: no error estimate holds), or
-// whose 1-in-100 limits or 1-in-100 flood at the posterior mean carry a Monte
-// Carlo error above kLargestLimitError of their value, gives results that may
-// be far off: the fit warns, naming its size.
+// weights' tail shape is above kUnreliableTail (no error estimate holds, as
+// Pareto smoothed importance sampling reads it), or whose 1-in-100 limits or
+// 1-in-100 flood at the posterior mean carry a Monte Carlo error above
+// kLargestLimitError of their value, gives results that may be far off: the
+// fit warns, naming its size. Weights whose tail shape is above
+// kInfiniteVarianceTail have an infinite variance, and the error estimates
+// then run low (0.37 to 0.65 of the errors found in a replicate study): they
+// are taken kUnsureErrorFactor times over.
 inline constexpr double kWarnBelow = 100.0;
 inline constexpr double kWarnBelowShare = 0.005;
 inline constexpr double kLimitErrorPeriod = 100.0;
 inline constexpr double kLargestLimitError = 0.04;
-inline constexpr double kLargestTailShape = 0.5;
+inline constexpr double kInfiniteVarianceTail = 0.5;
+inline constexpr double kUnreliableTail = 0.7;
+inline constexpr double kUnsureErrorFactor = 2.0;
 inline constexpr double kProgramSampleCount = 20000.0;
 // The warning's text, or empty when the sample needs none.
 std::string thinSampleWarning(const SamplingSummary& sample, int nsample);
