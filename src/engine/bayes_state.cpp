@@ -18,7 +18,7 @@ SearchState state;
 
 SearchSetup& searchSetup = state.searchSetup;
 // Each thread's own: the log-posterior is evaluated on several at once.
-thread_local bool PenaltyFlag = false;
+constinit thread_local bool PenaltyFlag = false;
 std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance =
     state.inversePriorCovariance;
 

@@ -16,7 +16,7 @@ using NIVRAMODELMOD::ProbabilityModel;
 
 // Each thread has its own: importance sampling evaluates the log-posterior
 // on several threads at once.
-thread_local ModelParameters modelParameters;
+constinit thread_local ModelParameters modelParameters;
 
 void resetModelParameters() {
     modelParameters = ModelParameters{};

@@ -29,7 +29,7 @@ namespace NIVRACONMOD {
 inline constexpr double infeasibleObjective = 1e10;
 
 // True when this thread's last GET_LIKE call ended on an infeasible vector.
-extern thread_local bool PenaltyFlag;
+extern constinit thread_local bool PenaltyFlag;
 
 // The inverse prior covariance of the current model, column-major with
 // leading dimension npx; left by ECHOINPUT, read by GET_LIKE.

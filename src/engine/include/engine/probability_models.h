@@ -54,7 +54,7 @@ struct ModelParameters {
 };
 
 // The parameters of the last vector given to SETPAR on this thread.
-extern thread_local ModelParameters modelParameters;
+extern constinit thread_local ModelParameters modelParameters;
 // Puts modelParameters back to its state at start-up.
 void resetModelParameters();
 
