@@ -318,6 +318,10 @@ double gammaQuantile(double p, double a) {
         upper *= 2.0;
         rUpper = gammaResidual<Arithmetic>(upper, par);
     }
+    // P(a, x) rounds to p exactly at the bracket's end (p within a few units
+    // of the last place of 1): that end is the root, which false position
+    // cannot take as a bracket.
+    if (rUpper == 0.0) return upper;
     return FROOT(lower, upper, rLower, rUpper, 1e-10, gammaResidual<Arithmetic>, par);
 }
 
