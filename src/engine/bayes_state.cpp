@@ -1,5 +1,6 @@
 // The engine-wide data of the Bayesian search, reset at the start of every
-// Bayesian run.
+// Bayesian run: the search box and settings, the rating-error rules,
+// PenaltyFlag and the inverse prior covariance.
 #include "engine/log_posterior.h"
 #include "engine/search_setup.h"
 
@@ -12,6 +13,7 @@ struct SearchState {
     SearchSetup searchSetup;
     bool PenaltyFlag = false;
     std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance{};
+    ErrorRules errorRules;
 };
 SearchState state;
 
@@ -21,6 +23,7 @@ SearchSetup& searchSetup = state.searchSetup;
 bool& PenaltyFlag = state.PenaltyFlag;
 std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance =
     state.inversePriorCovariance;
+ErrorRules& errorRules = state.errorRules;
 
 void resetSearchState() {
     state = SearchState{};
