@@ -90,6 +90,37 @@ LP3_ZERO_FLAT_TAIL = [23.53, 54.6, 49.24, 21.21, 45.93, 7.01, 4.873, 2.634, 19.5
 NPAR = (2, 3, 2, 3, 3)
 
 
+def read_example(path):
+    """Titles, zero threshold, flows (flow, censor flag, year) and censored
+    records (threshold, above, below) of a version-310 file without rating
+    errors."""
+    lines = Path(path).read_text().splitlines()
+    head = lines[3].split()
+    if lines[6].split()[0] != "0":
+        raise ValueError(f"{path} has rating errors already")
+    n = int(lines[7].split()[0])
+    flows = []
+    for line in lines[8:8 + n]:
+        f = line.split()
+        flows.append((float(f[0]), int(f[1]), int(f[2])))
+    at = 8 + n
+    count = int(lines[at].split()[0])
+    records = []
+    for line in lines[at + 1:at + 1 + count]:
+        f = line.split()
+        records.append((float(f[0]), int(f[1]), int(f[2])))
+    return lines[1].strip(), lines[2].strip(), float(head[2]), flows, records
+
+
+def with_one_group(path, model, search, cv, units="ft^3/s"):
+    """A shipped example with one rating-error group of the given CV over all
+    its flows and censored records."""
+    title1, _, zero, flows, records = read_example(path)
+    return data_file(title1, f"One rating-error group of CV {cv} over all flows", model, search,
+                     zero, [(q, flag, year, 1) for q, flag, year in flows],
+                     [(t, a, b, 1) for t, a, b in records], [(cv, 0.0)], units=units)
+
+
 def priors(model=None, mean=None, sd=None, corr=None):
     """A prior block for every model: the non-informative default, except for
     `model`, which gets the given means, standard deviations and correlations."""
@@ -235,6 +266,15 @@ def main():
         title, first_year = LP3_WALL_TITLES[name]
         files[name] = data_file(title, "Log-Pearson III, zero threshold 0, global search", 2, 2,
                                 0.0, series(flows, first_year=first_year))
+    # Log-Pearson III, 45 flows of sd 0.1 in ln q, one group of CV 0.3: the
+    # flows fix the multiplier to about 0.015 in ln e, the 11 nodes lie about
+    # 0.28 apart there (a comb of the posterior).
+    comb = np.exp(stats.pearson3.rvs(0.3, loc=4.0, scale=0.1, size=45,
+                                     random_state=np.random.default_rng(5905)))
+    files["rating_comb_lp3.nvd"] = data_file(
+        "Log-Pearson III, 45 flows of sd 0.1 in ln q", "One rating-error group of CV 0.3", 2, 2,
+        0.0, series([float(f"{v:.4g}") for v in comb], first_year=1970), groups=[(0.3, 0.0)])
+    files["orestimba_rating_cv03.nvd"] = with_one_group("data/Examples/orestimba.nvd", 2, 2, 0.3)
     for name, text in files.items():
         (out / name).write_text(text)
 

@@ -9,11 +9,13 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/echo_input.h"
+#include "engine/log_posterior.h"
 #include "engine/mle_search.h"
 #include "engine/probability_models.h"
 #include "engine/report_checks.h"
 #include "engine/search_setup.h"
 #include "engine/tiny_flows.h"
+#include "engine/uncmnd.h"
 
 namespace {
 
@@ -95,6 +97,45 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
     return text + advice;
 }
 
+// Where neither starting vector let the rating-error groups be measured (a
+// vector outside the model's support at every node, as the generalised
+// Pareto's moment start often is), the most probable parameters of the
+// search measure them. A group that then takes a finer rule has the search
+// continued from there by the quasi-Newton minimiser under the finer rule,
+// which leaves the mode and its objective (the search's iterations and
+// termination stay those of the search before). A mode that the finer rule's
+// nodes, nearer the ends of the interval, put outside the support (a
+// generalised Pareto's threshold against the smallest flow) keeps the 11
+// nodes: the fit stays as it was.
+void measureErrorRulesAtTheMode(MostProbableSearch& search) {
+    if (NIVRACONMOD::errorRules.measured) return;
+    const int npar = search.npar;
+    chooseErrorRules(npar, search.mostProbable.data(), search.mostProbable.data());
+    if (!NIVRACONMOD::errorRules.finer) return;
+    auto mode = search.mostProbable;
+    double f = 0.0;
+    bool ok = true;
+    GET_LIKE(npar, mode.data(), f, ok);
+    if (!ok || f >= NIVRACONMOD::infeasibleObjective) {
+        NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+        return;
+    }
+    std::array<double, CONSTANTSMOD::npx> result{};
+    std::array<double, mleWorkSize> work{};
+    double continued = 0.0;
+    int code = 0, iterations = 0, status = 0;
+    bool success = false;
+    std::string message;
+    auto start = search.mostProbable;
+    UNCMND(npar, start.data(), GET_LIKE, result.data(), continued, code, work.data(), mleWorkSize,
+           success, 400, iterations, true, status, message);
+    if (success && continued < f) {
+        search.mostProbable = result;
+        f = continued;
+    }
+    search.minObjective = f;
+}
+
 }  // namespace
 
 // The starting values are looked at only where the mode lies inside every
@@ -128,6 +169,9 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
     GETINITIALESTIMATES(search.npar, search.firstStart.data(), search.secondStart.data(),
                         errorStatus, message);
     if (errorStatus != 0) return false;
+    // The rating-error groups' rules hold for the whole fit: the search, the
+    // approximation and the sampling see one objective.
+    chooseErrorRules(search.npar, search.firstStart.data(), search.secondStart.data());
     if (NIVRAINCMOD::analysisData.searchMethod == NIVRAMODELMOD::SearchMethod::GlobalSearch)
         SETDEFAULTBOUNDS(search.npar, search.secondStart.data());
     std::array<double, mleWorkSize> work{};
@@ -140,5 +184,6 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
         message = "Failed to find most probable parameters";
         return false;
     }
+    measureErrorRulesAtTheMode(search);
     return true;
 }

@@ -1,5 +1,6 @@
 // The engine-wide data of the Bayesian search, reset at the start of every
-// Bayesian run.
+// Bayesian run: the search box and settings, the rating-error rules,
+// PenaltyFlag and the inverse prior covariance.
 #include "engine/log_posterior.h"
 #include "engine/search_setup.h"
 
@@ -11,6 +12,7 @@ namespace {
 struct SearchState {
     SearchSetup searchSetup;
     std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx> inversePriorCovariance{};
+    ErrorRules errorRules;
 };
 SearchState state;
 
@@ -21,6 +23,7 @@ SearchSetup& searchSetup = state.searchSetup;
 constinit thread_local bool PenaltyFlag = false;
 std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance =
     state.inversePriorCovariance;
+ErrorRules& errorRules = state.errorRules;
 
 void resetSearchState() {
     state = SearchState{};

@@ -1,11 +1,23 @@
 // GET_LIKE, the log-posterior; see log_posterior.h for the data sheet.
 //
 // The rating-error groups nest: group g's data depend on the multipliers of
-// groups 1..g through the offset b of each node combination. The forward pass
-// computes every group's data term once per node path, the reverse pass folds
-// the quadratures from the last group back to the first.
+// groups 1..g through the offset b of each node combination.
+//
+// Sections, in order:
+//   the routines of one term: GETERROR, CHKPENALTY, QGAUS, LIKESYS, LIKEHIS;
+//   groupTerms, the data terms of one group at one node, shared by both ways
+//   of evaluating the node tree;
+//   the node tree of the standard rules: the forward pass computes every
+//   group's data term once per node path, the reverse pass folds the
+//   quadratures from the last group back to the first;
+//   the node paths of a fit with a finer rule: each group's sum folds the
+//   later groups' sums at its nodes, a finer rule's sum taken where its terms
+//   matter (WindowedSum);
+//   the choice of the rules (chooseErrorRules);
+//   GET_LIKE, OBJFUNC and the uncalled operations.
 #include "engine/log_posterior.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -33,11 +45,33 @@ constexpr double smallestMultiplier = 0.001;
 // error: the group takes the one node 1.
 constexpr double negligibleCv = 100 * std::numeric_limits<double>::min();
 
+// Finer rules (see the data sheet). A group whose integrand's standard
+// deviation in ln e is at least this times the 11 nodes' spacing there keeps
+// them.
+constexpr double resolvedSpacingRatio = 0.6;
+constexpr int largestFinerRule = 4095;
+// A finer rule of up to this many nodes is summed over all of them; a larger
+// one where its terms matter.
+constexpr int allNodesUpTo = 24;
+constexpr int smallestCoarserRule = 21;
+// A windowed sum stops past the first term this far below its largest (ln).
+constexpr double windowDepth = 30.0;
+// Steps that locate a windowed sum's largest term, and the nodes they may
+// evaluate (three a step, and the three they start from).
+constexpr int maxLocateSteps = 24;
+constexpr int maxProbes = 3 * maxLocateSteps + 3;
+
 struct Group {
     int count = 1;
     std::array<double, maxQuad> nodes{};
     double mean = 0, sd = 0, halfWidth = 0;
     int first = 0, last = 0;  // combination range, 0-based
+};
+
+// A node a windowed sum evaluated while it located its largest term.
+struct Probe {
+    int node = 0;
+    double value = 0;
 };
 
 // The working tables of one evaluation.
@@ -47,10 +81,40 @@ struct Tables {
     std::array<double, maxTerms> term{};
     std::array<double, maxCombinations> value{};
     std::array<double, maxQuad> nodeValues{};
+    // Some group has a rating error: the zero-flow threshold is then read
+    // like the flows (data sheet).
+    bool errorPaths = false;
+    // Per group, with a finer rule: the nodes its windowed sum has located
+    // its largest term with, on the path being evaluated.
+    std::array<std::array<Probe, maxProbes>, maxGroups> probes{};
+    std::array<int, maxGroups> probeCount{};
 };
 
 // One set a thread: importance sampling evaluates on several threads at once.
 thread_local Tables tables;
+
+// The node interval of one group's multiplier: the mean and standard
+// deviation of its density (of ln e for the log-normal model) and the ends.
+struct ErrorInterval {
+    double mean = 1.0, sd = 0.0, lower = 1.0, upper = 1.0;
+};
+
+ErrorInterval errorInterval(double cv, bool logNormal) {
+    ErrorInterval r;
+    if (!logNormal) {
+        r.mean = 1.0;
+        r.sd = cv;
+        r.lower = std::fmax(1.0 - 3.5 * cv, smallestMultiplier);
+        r.upper = 1.0 + 3.5 * cv;
+    } else {
+        const double variance = std::log(1.0 + cv * cv);
+        r.sd = std::sqrt(variance);
+        r.mean = -variance / 2.0;
+        r.lower = EXPO(r.mean - 3.5 * r.sd);
+        r.upper = EXPO(r.mean + 3.5 * r.sd);
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -68,22 +132,11 @@ void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, do
         halfWidth = 0.0;
         return;
     }
-    double lower = 0.0;
-    double upper = 0.0;
-    if (!logNormal) {
-        mean = 1.0;
-        sd = cv;
-        lower = std::fmax(1.0 - 3.5 * cv, smallestMultiplier);
-        upper = 1.0 + 3.5 * cv;
-    } else {
-        const double variance = std::log(1.0 + cv * cv);
-        sd = std::sqrt(variance);
-        mean = -variance / 2.0;
-        lower = EXPO(mean - 3.5 * sd);
-        upper = EXPO(mean + 3.5 * sd);
-    }
-    halfWidth = (upper - lower) / 2.0;
-    const double mid = (upper + lower) / 2.0;
+    const ErrorInterval interval = errorInterval(cv, logNormal);
+    mean = interval.mean;
+    sd = interval.sd;
+    halfWidth = (interval.upper - interval.lower) / 2.0;
+    const double mid = (interval.upper + interval.lower) / 2.0;
     if (cv < 1e-7) {
         count = 5;
         for (int i = 0; i < 5; ++i) nodes[i] = mid + halfWidth * rules.x5[i];
@@ -188,16 +241,87 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
 
 namespace {
 
+// How a sum of data terms ended: every term summed, a vector outside the
+// model's support (the objective gives up), or a density that cannot be
+// evaluated.
+enum class Terms { Summed, Infeasible, Failed };
+
+// The data terms of group g (0-based) at the multiplier e (logE its LOGE),
+// offset being the true flow at the group's bound on the path: its gauged
+// flows' terms, each with the 1/e of the change from true to read flow, and
+// its censored records' terms, in storage order. supportTested: the flows'
+// support was tested for every node already (only the log-Pearson III's
+// test, which leaves ln x for its density, is made again).
+Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, int npar,
+                 const double* theta, double& sum, bool supportTested = false) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
+    const int model = data.model;
+    const double bound = data.ratedLowerBound[g];
+    const double zero = data.zeroFlowThreshold;
+    // Under a rating error the threshold is a reading: a zero flow is one read
+    // at or below it, and the others are normalised at its true flow.
+    const bool readZero = zeroFlow && t.errorPaths;
+    const double zeroTrue = readZero ? (zero - bound) / e + offset : zero;
+    const double p0 = readZero ? BINTRAN(theta[npar - 1], 1) : 0.0;
+    // ln((1 - p0)/(1 - F(zeroTrue))), the same for every flow read above the
+    // threshold at this node; taken at the first.
+    double logAbove = 0.0;
+    bool aboveTaken = false;
+    const bool testSupport = !supportTested || model == ProbabilityModel::LogPearson3;
+    sum = 0.0;
+    for (int q = 0; q < data.gaugedCount; ++q) {
+        if (data.gaugedGroup[q] != g + 1) continue;
+        const double x = (data.gauged[q] - bound) / e + offset;
+        if (testSupport && CHKPENALTY(x)) return Terms::Infeasible;
+        double term = 0.0;
+        bool termOk = true;
+        if (!readZero) {
+            LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zero);
+        } else if (data.gauged[q] <= zero) {
+            // A probability: no change of variable.
+            sum += LOGE(p0);
+            continue;
+        } else {
+            // The density first, as LIKESYS takes it.
+            PDF_Q(model, x, theta, npar, term, termOk);
+            if (termOk && !aboveTaken) {
+                double fz = 0.0;
+                CDFQ(model, zeroTrue, theta, npar, fz, termOk);
+                logAbove = LOGE((1.0 - p0) / (1.0 - fz));
+                aboveTaken = true;
+            }
+            term += logAbove;
+        }
+        if (!termOk) return Terms::Failed;
+        sum = sum + term - logE;
+    }
+    for (int h = 0; h < data.censoredCount; ++h) {
+        if (data.censoredGroup[h] != g + 1) continue;
+        const double x = (data.censoredThreshold[h] - bound) / e + offset;
+        double term = 0.0;
+        bool termOk = true;
+        bool recordInfeasible = false;
+        LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term, termOk,
+                recordInfeasible, zeroFlow, zeroTrue);
+        if (recordInfeasible) return Terms::Infeasible;
+        sum += term;
+    }
+    return Terms::Summed;
+}
+
 // The quadrature nodes of every rating-error group and the node
 // combinations: combination r of group g + 1 is one node choice for every
 // earlier group; its offset is the true flow at the group's bound.
 void combineNodes(Tables& t) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int groupCount = data.groupCount;
+    t.errorPaths = false;
     for (int g = 0; g < groupCount; ++g) {
         auto& gr = t.groups[g];
         GETERROR(data.groupCV[g], gr.nodes.data(), gr.count, gr.mean, gr.sd, gr.halfWidth,
                  data.logNormalErrorModel);
+        if (gr.count > 1) t.errorPaths = true;
     }
     t.groups[0].first = 0;
     t.groups[0].last = 0;
@@ -218,47 +342,19 @@ void combineNodes(Tables& t) {
     }
 }
 
-// How the forward pass ended: every term summed, a vector outside the model's
-// support (the objective gives up), or a density that cannot be evaluated.
-enum class Terms { Summed, Infeasible, Failed };
-
 // The forward pass: the data terms of every group at every node path into
 // t.term[0..j]; j is left at the last term.
 Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
     const auto& data = NIVRAINCMOD::analysisData;
-    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
-    const double zeroThreshold = data.zeroFlowThreshold;
-    const int model = data.model;
     j = -1;
     for (int g = 0; g < data.groupCount; ++g) {
         const auto& gr = t.groups[g];
-        const double bound = data.ratedLowerBound[g];
         for (int r = gr.first; r <= gr.last; ++r) {
             for (int i = 0; i < gr.count; ++i) {
                 const double e = gr.nodes[i];
-                const double logE = LOGE(e);
                 double sum = 0.0;
-                for (int q = 0; q < data.gaugedCount; ++q) {
-                    if (data.gaugedGroup[q] != g + 1) continue;
-                    const double x = (data.gauged[q] - bound) / e + t.offset[r];
-                    if (CHKPENALTY(x)) return Terms::Infeasible;
-                    double term = 0.0;
-                    bool termOk = true;
-                    LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zeroThreshold);
-                    if (!termOk) return Terms::Failed;
-                    sum = sum + term - logE;
-                }
-                for (int h = 0; h < data.censoredCount; ++h) {
-                    if (data.censoredGroup[h] != g + 1) continue;
-                    const double x = (data.censoredThreshold[h] - bound) / e + t.offset[r];
-                    double term = 0.0;
-                    bool termOk = true;
-                    bool recordInfeasible = false;
-                    LIKEHIS(model, data.yearsAbove[h], data.yearsBelow[h], x, theta, npar, term,
-                            termOk, recordInfeasible, zeroFlow, zeroThreshold);
-                    if (recordInfeasible) return Terms::Infeasible;
-                    sum += term;
-                }
+                const Terms status = groupTerms(t, g, e, LOGE(e), t.offset[r], npar, theta, sum);
+                if (status != Terms::Summed) return status;
                 t.term[++j] = sum;
             }
         }
@@ -308,6 +404,573 @@ void foldQuadratures(Tables& t, int j) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The node paths of a fit with a finer rule.
+
+// A sum of exponentials kept as its largest exponent and the sum scaled by
+// it, floored at -1e10 as the reverse pass floors its largest term.
+struct LogSum {
+    double top = -NIVRACONMOD::infeasibleObjective;
+    double scaled = 0.0;
+
+    void add(double v) {
+        if (v > top) {
+            scaled = scaled * EXPO(top - v) + 1.0;
+            top = v;
+        } else {
+            scaled += EXPO(v - top);
+        }
+    }
+    double value() const { return top + LOGE(scaled); }
+};
+
+Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value);
+
+// The term of node i of group g's rule (or one of its coarser rules) on the
+// path whose true flow at the group's bound is offset: the group's data
+// terms, the later groups' sum on the path through the node, and the node's
+// log weight.
+Terms nodeTerm(Tables& t, const NIVRACONMOD::ErrorRule& rule, int g, int i, double offset, int npar,
+               const double* theta, double& v) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    double sum = 0.0;
+    Terms status =
+        groupTerms(t, g, rule.nodes[i], rule.logNodes[i], offset, npar, theta, sum, true);
+    if (status != Terms::Summed) return status;
+    double later = 0.0;
+    if (g + 1 < data.groupCount) {
+        const double next =
+            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / rule.nodes[i] + offset;
+        status = foldPaths(t, g + 1, next, npar, theta, later);
+        if (status != Terms::Summed) return status;
+    }
+    v = sum + later + rule.logWeights[i];
+    return Terms::Summed;
+}
+
+double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u);
+
+// The node of ln e nearest u in a rule.
+int nearestNode(const NIVRACONMOD::ErrorRule& rule, double u) {
+    const auto& ln = rule.logNodes;
+    const auto above = std::lower_bound(ln.begin(), ln.end(), u);
+    if (above == ln.begin()) return 0;
+    if (above == ln.end()) return rule.count - 1;
+    const int i = static_cast<int>(above - ln.begin());
+    return u - ln[i - 1] <= ln[i] - u ? i - 1 : i;
+}
+
+// A finer rule's sum where its terms matter, on one path. Its largest term
+// is located by steps in ln e from the node of the largest weight (locate);
+// the integrand's width there (from the curvature of the parabola through
+// the largest term and its neighbours, or at an end of the interval from the
+// slope) picks the rule to sum: the coarsest of the rule's coarser rules
+// whose spacing there is at most that width, where its sum differs from the
+// rule's by less than 1e-8 of itself (the integrand is that wide only far
+// from the mode, about which the rule itself is summed), the rule itself
+// where none is (coarser); then the nodes on both sides of the largest term
+// are added out to the first term windowDepth below the largest (sum). For an
+// integrand with one peak the terms left out add less than e^-windowDepth of
+// the sum, and a path on which the integrand is wide costs no more nodes than
+// one on which it is narrow. The nodes evaluated on the way are kept as the
+// group's probes in Tables.
+class WindowedSum {
+  public:
+    WindowedSum(Tables& t, int g, double offset, int npar, const double* theta)
+        : t_(t),
+          g_(g),
+          offset_(offset),
+          npar_(npar),
+          theta_(theta),
+          rule_(&NIVRACONMOD::errorRules.group[g]),
+          probes_(t.probes[g]),
+          probeCount_(t.probeCount[g]) {
+        probeCount_ = 0;
+    }
+
+    // The largest term, for an integrand with one peak: the node larger than
+    // both its neighbours. From the largest term so far the step goes past
+    // its larger neighbour, to the vertex of the parabola through the three,
+    // or where that is no useful step to the golden section of the part
+    // left between that neighbour and the nearest node taken beyond it.
+    Terms locate() {
+        const int n = rule_->count;
+        double v = 0.0;
+        for (int i = std::max(rule_->peak - 1, 0); i <= std::min(rule_->peak + 1, n - 1); ++i)
+            if (!probe(i, v)) return status_;
+        for (int step = 0; step < maxLocateSteps && probeCount_ + 3 <= maxProbes; ++step) {
+            const Probe best = largest();
+            const int b = best.node;
+            double left = floor, right = floor;
+            if (b > 0 && !probe(b - 1, left)) return status_;
+            if (b + 1 < n && !probe(b + 1, right)) return status_;
+            if ((b == 0 || best.value >= left) && (b + 1 == n || best.value >= right)) break;
+            const int side = right > left ? 1 : -1;
+            const int rising = b + side;
+            int end = side > 0 ? n - 1 : 0;  // the nearest node taken beyond it, or the rule's end
+            for (int p = 0; p < probeCount_; ++p)
+                if ((probes_[p].node - rising) * side > 0 && (end - probes_[p].node) * side > 0)
+                    end = probes_[p].node;
+            const int span = (end - rising) * side;
+            if (span <= 0) continue;  // the larger neighbour leads next
+            double a = 0.0, vertex = 0.0;
+            int target = -1;
+            if (parabola(b, left, best.value, right, a, vertex) && a < 0.0)
+                target = nearestNode(*rule_, vertex);
+            const int reach = (target - rising) * side;
+            if (target < 0 || reach < 1 || reach > span || 16 * reach < span || found(target))
+                target = rising + side * std::max(1, static_cast<int>(0.382 * span + 0.5));
+            if (found(target)) continue;
+            if (!probe(target, v)) return status_;
+        }
+        return Terms::Summed;
+    }
+
+    // Moves to the coarsest rule that resolves the integrand about its
+    // largest term, starting its sum at its node nearest that term.
+    Terms coarser() {
+        const Probe best = largest();
+        const int b = best.node, n = rule_->count;
+        const Probe* left = b > 0 ? found(b - 1) : nullptr;
+        const Probe* right = b + 1 < n ? found(b + 1) : nullptr;
+        double width = 0.0, centre = rule_->logNodes[b];
+        double a = 0.0, vertex = 0.0;
+        if (left && right && parabola(b, left->value, best.value, right->value, a, vertex) &&
+            a < 0.0) {
+            width = std::sqrt(-0.5 / a);
+            centre = std::clamp(vertex, rule_->logNodes[b - 1], rule_->logNodes[b + 1]);
+        } else if (const Probe* side = left ? left : right) {
+            // At an end of the interval: the distance over which the terms
+            // change by a factor e.
+            const double slope =
+                (best.value - side->value) / (rule_->logNodes[b] - rule_->logNodes[side->node]);
+            if (best.value > floor && side->value > floor && slope != 0.0)
+                width = 1.0 / std::fabs(slope);
+        }
+        const NIVRACONMOD::ErrorRule* chosen = rule_;
+        for (const auto& level : rule_->coarser) {
+            if (spacingAt(level, centre) * coarserSpacingRatio > width) break;
+            chosen = &level;
+        }
+        if (chosen == rule_) return Terms::Summed;
+        rule_ = chosen;
+        probeCount_ = 0;
+        double v = 0.0;
+        probe(nearestNode(*rule_, centre), v);
+        return status_;
+    }
+
+    // Every node from the largest term out to the first term windowDepth
+    // below the largest so far, each taken once, and the probes beyond.
+    Terms sum(double& value) {
+        const Probe peak = largest();
+        top_ = peak.value;
+        total_.add(peak.value);
+        int low = peak.node;
+        while (low > 0 && take(--low)) {
+        }
+        if (status_ != Terms::Summed) return status_;
+        int high = peak.node;
+        while (high + 1 < rule_->count && take(++high)) {
+        }
+        if (status_ != Terms::Summed) return status_;
+        for (int p = 0; p < probeCount_; ++p)
+            if (probes_[p].node < low || probes_[p].node > high) total_.add(probes_[p].value);
+        value = total_.value();
+        return Terms::Summed;
+    }
+
+  private:
+    static constexpr double floor = -0.1 * NIVRACONMOD::infeasibleObjective;
+    // A coarser rule is taken where the integrand's width is at least this
+    // many of its spacings.
+    static constexpr double coarserSpacingRatio = 1.0;
+
+    const Probe* found(int i) const {
+        for (int p = 0; p < probeCount_; ++p)
+            if (probes_[p].node == i) return &probes_[p];
+        return nullptr;
+    }
+
+    // The term of node i, kept among the probes.
+    bool probe(int i, double& v) {
+        if (const Probe* p = found(i)) {
+            v = p->value;
+            return true;
+        }
+        status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, v);
+        if (status_ != Terms::Summed) return false;
+        probes_[probeCount_++] = {i, v};
+        return true;
+    }
+
+    Probe largest() const {
+        int b = 0;
+        for (int p = 1; p < probeCount_; ++p)
+            if (probes_[p].value > probes_[b].value) b = p;
+        return probes_[b];
+    }
+
+    // The parabola in ln e through node b and its neighbours: its leading
+    // coefficient a and the vertex. False at an end of the rule or where a
+    // term is infeasible.
+    bool parabola(int b, double left, double middle, double right, double& a,
+                  double& vertex) const {
+        if (b == 0 || b + 1 == rule_->count || left <= floor || middle <= floor || right <= floor)
+            return false;
+        const double ul = rule_->logNodes[b - 1], ub = rule_->logNodes[b];
+        const double ur = rule_->logNodes[b + 1];
+        const double d1 = (middle - left) / (ub - ul);
+        const double d2 = (right - middle) / (ur - ub);
+        a = (d2 - d1) / (ur - ul);
+        vertex = (ul + ub) / 2.0 - d1 / (2.0 * a);
+        return true;
+    }
+
+    // Adds node i's term; false when the window ends there (or the term
+    // failed: status_ says which).
+    bool take(int i) {
+        double term = 0.0;
+        if (const Probe* p = found(i)) {
+            term = p->value;
+        } else {
+            status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, term);
+            if (status_ != Terms::Summed) return false;
+        }
+        total_.add(term);
+        const bool goesOn = term >= top_ - windowDepth;
+        top_ = std::fmax(top_, term);
+        return goesOn;
+    }
+
+    Tables& t_;
+    const int g_;
+    const double offset_;
+    const int npar_;
+    const double* theta_;
+    const NIVRACONMOD::ErrorRule* rule_;
+    std::array<Probe, maxProbes>& probes_;
+    int& probeCount_;
+    Terms status_ = Terms::Summed;
+    double top_ = 0.0;
+    LogSum total_;
+};
+
+// The log of the integrated likelihood of groups g and after on the path
+// whose true flow at group g's bound is offset.
+Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value) {
+    const auto& rule = NIVRACONMOD::errorRules.group[g];
+    if (rule.windowed) {
+        WindowedSum window(t, g, offset, npar, theta);
+        Terms status = window.locate();
+        if (status == Terms::Summed) status = window.coarser();
+        return status == Terms::Summed ? window.sum(value) : status;
+    }
+    LogSum sum;
+    for (int i = 0; i < rule.count; ++i) {
+        double v = 0.0;
+        const Terms status = nodeTerm(t, rule, g, i, offset, npar, theta, v);
+        if (status != Terms::Summed) return status;
+        sum.add(v);
+    }
+    value = sum.value();
+    return Terms::Summed;
+}
+
+// With a finer rule not every node is evaluated, so the support is tested
+// where it fails first: each true flow (q - L)/e + b is monotone in every
+// multiplier, so its largest and smallest values over all node paths lie on
+// the paths through the ends of every group's interval.
+bool supportHoldsAtEveryNode() {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const auto& rules = NIVRACONMOD::errorRules;
+    double lowOffset = 0.0, highOffset = 0.0;
+    for (int g = 0; g < data.groupCount; ++g) {
+        const auto& rule = rules.group[g];
+        const double eLow = rule.nodes.front(), eHigh = rule.nodes.back();
+        const double bound = data.ratedLowerBound[g];
+        const auto outside = [&](double reading) {
+            const double a = (reading - bound) / eLow, b = (reading - bound) / eHigh;
+            return CHKPENALTY(std::fmax(a, b) + highOffset) ||
+                   CHKPENALTY(std::fmin(a, b) + lowOffset);
+        };
+        for (int q = 0; q < data.gaugedCount; ++q)
+            if (data.gaugedGroup[q] == g + 1 && outside(data.gauged[q])) return false;
+        for (int h = 0; h < data.censoredCount; ++h)
+            if (data.censoredGroup[h] == g + 1 && outside(data.censoredThreshold[h])) return false;
+        if (g + 1 < data.groupCount) {
+            const double step = data.ratedLowerBound[g + 1] - bound;
+            highOffset += step / eLow;
+            lowOffset += step / eHigh;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The choice of the rules.
+
+// ln of the error density at the multiplier e (of ln e for the log-normal
+// model, with the 1/e that takes it to e).
+double logErrorDensity(double e, const ErrorInterval& interval, bool logNormal) {
+    const double k = LOGE(CONSTANTSMOD::constants.sqrt2pi * interval.sd);
+    if (!logNormal) {
+        const double w = (e - interval.mean) / interval.sd;
+        return -k - w * w / 2.0;
+    }
+    const double logE = LOGE(e);
+    const double w = (logE - interval.mean) / interval.sd;
+    return -k - logE - w * w / 2.0;
+}
+
+// A rule's table from its nodes x and weights w on (-1, 1), over group g's
+// interval.
+NIVRACONMOD::ErrorRule ruleOf(int g, const double* x, const double* w, int count) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    NIVRACONMOD::ErrorRule rule;
+    rule.count = count;
+    if (count == 1) {
+        rule.nodes = {1.0};
+        rule.logNodes = {0.0};
+        rule.logWeights = {0.0};
+        return rule;
+    }
+    const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    const double halfWidth = (interval.upper - interval.lower) / 2.0;
+    const double mid = (interval.upper + interval.lower) / 2.0;
+    for (int i = 0; i < count; ++i) {
+        const double e = mid + halfWidth * x[i];
+        rule.nodes.push_back(e);
+        rule.logNodes.push_back(LOGE(e));
+        rule.logWeights.push_back(LOGE(halfWidth * w[i]) +
+                                  logErrorDensity(e, interval, data.logNormalErrorModel));
+    }
+    rule.peak = static_cast<int>(std::max_element(rule.logWeights.begin(), rule.logWeights.end()) -
+                                 rule.logWeights.begin());
+    return rule;
+}
+
+// Group g's own rule (GETERROR's 1, 5 or 11 nodes) as a table.
+NIVRACONMOD::ErrorRule standardRule(int g) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const auto& rules = CONSTANTSMOD::gaussLegendre;
+    double nodes[maxQuad];
+    int count = 0;
+    double mean = 0, sd = 0, halfWidth = 0;
+    GETERROR(data.groupCV[g], nodes, count, mean, sd, halfWidth, data.logNormalErrorModel);
+    if (count == 1) return ruleOf(g, nullptr, nullptr, 1);
+    return count == 5 ? ruleOf(g, rules.x5.data(), rules.w5.data(), 5)
+                      : ruleOf(g, rules.x11.data(), rules.w11.data(), 11);
+}
+
+// Group g's count-point Gauss-Legendre rule. Above allNodesUpTo nodes it is
+// summed where its terms matter, with its coarser rules of about half the
+// nodes each, down to smallestCoarserRule.
+NIVRACONMOD::ErrorRule finerRule(int g, int count) {
+    const auto gaussLegendre = [g](int n) {
+        std::vector<double> x(n), w(n);
+        GAULEG(-1.0, 1.0, x.data(), w.data(), n);
+        return ruleOf(g, x.data(), w.data(), n);
+    };
+    NIVRACONMOD::ErrorRule rule = gaussLegendre(count);
+    rule.windowed = count > allNodesUpTo;
+    for (int n = count; rule.windowed && n > smallestCoarserRule;) {
+        n = std::max(smallestCoarserRule, (n + 1) / 2);
+        rule.coarser.push_back(gaussLegendre(n));
+    }
+    return rule;
+}
+
+// The spacing in ln e of a rule's nodes about u.
+double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u) {
+    const auto& ln = rule.logNodes;
+    const int i =
+        std::clamp(static_cast<int>(std::upper_bound(ln.begin(), ln.end(), u) - ln.begin()) - 1, 0,
+                   rule.count - 2);
+    return ln[i + 1] - ln[i];
+}
+
+// Group g's integrand in u = ln e at the multiplier e, on the path whose true
+// flow at its bound is offset: its data terms, the later groups' sum, the
+// error density and the e of the change to ln e.
+Terms integrandAt(Tables& t, int g, double e, double offset, int npar, const double* theta,
+                  double& v) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    double sum = 0.0;
+    Terms status = groupTerms(t, g, e, LOGE(e), offset, npar, theta, sum);
+    if (status != Terms::Summed) return status;
+    double later = 0.0;
+    if (g + 1 < data.groupCount) {
+        const double next = (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + offset;
+        status = foldPaths(t, g + 1, next, npar, theta, later);
+        if (status != Terms::Summed) return status;
+    }
+    const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    v = sum + later + logErrorDensity(e, interval, data.logNormalErrorModel) + LOGE(e);
+    return Terms::Summed;
+}
+
+// The mean and standard deviation in ln e of group g's integrand, on a grid
+// over its interval that zooms in until it resolves the integrand; ok false
+// when no point of the grid could be evaluated.
+struct Spread {
+    double mean = 0.0, sd = 0.0;
+    bool ok = false;
+};
+
+Spread spreadOfIntegrand(Tables& t, int g, double offset, int npar, const double* theta) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    constexpr int points = 801;
+    constexpr int zooms = 8;
+    const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    const double lower = std::log(interval.lower), upper = std::log(interval.upper);
+    double a = lower, b = upper;
+    std::vector<double> v(points);
+    Spread spread;
+    for (int zoom = 0; zoom < zooms; ++zoom) {
+        const double step = (b - a) / (points - 1);
+        double top = -std::numeric_limits<double>::infinity();
+        for (int j = 0; j < points; ++j) {
+            const Terms status =
+                integrandAt(t, g, std::exp(a + j * step), offset, npar, theta, v[j]);
+            if (status == Terms::Failed) return {};
+            if (status == Terms::Infeasible) v[j] = -std::numeric_limits<double>::infinity();
+            top = std::fmax(top, v[j]);
+        }
+        if (!(top > -std::numeric_limits<double>::infinity())) return {};
+        double mass = 0.0, first = 0.0, second = 0.0;
+        for (int j = 0; j < points; ++j) {
+            const double w = std::exp(v[j] - top);
+            const double u = a + j * step;
+            mass += w;
+            first += w * u;
+            second += w * u * u;
+        }
+        spread.mean = first / mass;
+        spread.sd = std::sqrt(std::fmax(second / mass - spread.mean * spread.mean, 0.0));
+        spread.ok = true;
+        if (spread.sd >= 4.0 * step) break;
+        const double reach = 12.0 * std::fmax(spread.sd, step);
+        a = std::fmax(lower, spread.mean - reach);
+        b = std::fmin(upper, spread.mean + reach);
+    }
+    return spread;
+}
+
+// The smallest ratio of an integrand's width to a rule's spacing, from 1.0 to
+// 1.5, at which the rule's ripple curves the sum by at most 1e-3 of the
+// integrand's own curvature: 2 exp(-2 pi^2 rho^2) (2 pi rho)^2 (sd of the
+// error / sd of the integrand)^2 (the trapezoid-like sum of a Gaussian).
+double targetSpacingRatio(double errorSd, double integrandSd) {
+    const double pi = CONSTANTSMOD::constants.pi;
+    const double r = errorSd / integrandSd;
+    for (int k = 0; k < 10; ++k) {
+        const double rho = 1.0 + 0.05 * k;
+        const double ripple = 2.0 * std::exp(-2.0 * pi * pi * rho * rho);
+        if (ripple * (2.0 * pi * rho) * (2.0 * pi * rho) * r * r <= 1e-3) return rho;
+    }
+    return 1.5;
+}
+
+// The finer rule of group g for an integrand of that spread: the smallest
+// count whose spacing about its mean is at most sd / rho.
+NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    const double rho = targetSpacingRatio(interval.sd, spread.sd);
+    // The Gauss-Legendre spacing about t on (-1, 1) is pi sqrt(1 - t^2)/n.
+    const double halfWidth = (interval.upper - interval.lower) / 2.0;
+    const double mid = (interval.upper + interval.lower) / 2.0;
+    const double e = std::exp(spread.mean);
+    const double t = std::clamp((e - mid) / halfWidth, -1.0, 1.0);
+    const double pi = CONSTANTSMOD::constants.pi;
+    const double estimate =
+        pi * halfWidth * std::sqrt(std::fmax(1.0 - t * t, 1e-4)) * rho / (e * spread.sd);
+    int count = static_cast<int>(
+        std::clamp(std::ceil(estimate), 21.0, static_cast<double>(largestFinerRule)));
+    for (;;) {
+        NIVRACONMOD::ErrorRule rule = finerRule(g, count);
+        if (spacingAt(rule, spread.mean) * rho <= spread.sd || count == largestFinerRule)
+            return rule;
+        count = std::min(largestFinerRule, count + count / 16 + 1);
+    }
+}
+
+}  // namespace
+
+void useFinerErrorRule(int group, int nodeCount) {
+    auto& rules = NIVRACONMOD::errorRules;
+    const auto& data = NIVRAINCMOD::analysisData;
+    if (!rules.finer)
+        for (int g = 0; g < data.groupCount; ++g) rules.group[g] = standardRule(g);
+    rules.group[group] = finerRule(group, nodeCount);
+    rules.finer = true;
+}
+
+namespace {
+
+// Measures every group of 11 nodes at theta (SETPAR done), the later groups
+// first (an earlier group's integrand folds their sums), and gives those
+// that 11 nodes do not resolve a finer rule. False when an integrand could
+// not be evaluated.
+bool measureGroups(int npar, const double* theta) {
+    auto& rules = NIVRACONMOD::errorRules;
+    const auto& data = NIVRAINCMOD::analysisData;
+    // The true flow at each group's bound on the path through e = 1.
+    std::array<double, maxGroups> offset{};
+    for (int g = 0; g + 1 < data.groupCount; ++g)
+        offset[g + 1] = offset[g] + (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]);
+    for (int g = data.groupCount - 1; g >= 0; --g) {
+        if (rules.group[g].count != maxQuad) continue;
+        const Spread spread = spreadOfIntegrand(tables, g, offset[g], npar, theta);
+        if (!spread.ok) return false;
+        rules.spacingRatio[g] = spread.sd / spacingAt(rules.group[g], spread.mean);
+        if (rules.spacingRatio[g] < resolvedSpacingRatio) rules.group[g] = finerRuleFor(g, spread);
+    }
+    return true;
+}
+
+}  // namespace
+
+void chooseErrorRules(int npar, const double* first, const double* second) {
+    auto& rules = NIVRACONMOD::errorRules;
+    const auto& data = NIVRAINCMOD::analysisData;
+    const auto standardRules = [&]() {
+        rules = NIVRACONMOD::ErrorRules{};
+        for (int g = 0; g < data.groupCount; ++g) rules.group[g] = standardRule(g);
+    };
+    standardRules();
+    bool measured = true;
+    for (int g = 0; g < data.groupCount; ++g)
+        if (rules.group[g].count == maxQuad) measured = false;
+    // The measurement goes through the node paths as a finer fit's evaluation
+    // does; what it leaves is the rules.
+    tables.errorPaths = true;
+    for (const double* start : {second, first}) {
+        if (measured) break;
+        std::array<double, CONSTANTSMOD::npx> theta{};
+        std::copy(start, start + npar, theta.begin());
+        bool infeasible = false;
+        double penalty = 0.0;
+        SETPAR(npar, theta.data(), infeasible, penalty);
+        if (infeasible) continue;
+        measured = measureGroups(npar, theta.data());
+        if (!measured) standardRules();
+    }
+    bool finer = false;
+    for (int g = 0; g < data.groupCount; ++g) finer = finer || rules.group[g].count > maxQuad;
+    if (!finer) {
+        // GET_LIKE rebuilds the standard nodes itself; the ratios stay as measured.
+        const auto ratios = rules.spacingRatio;
+        rules = NIVRACONMOD::ErrorRules{};
+        rules.spacingRatio = ratios;
+    }
+    rules.finer = finer;
+    rules.measured = measured;
+}
+
+namespace {
+
 // The prior's quadratic form (theta - mean)' P (theta - mean) over the
 // model's parameters.
 double priorQuadratic(const double* theta) {
@@ -320,6 +983,23 @@ double priorQuadratic(const double* theta) {
         for (int k = 0; k < count; ++k)
             quadratic += (theta[i] - mean[i]) * p[i * CONSTANTSMOD::npx + k] * (theta[k] - mean[k]);
     return quadratic;
+}
+
+// The log-likelihood of theta, SETPAR done: through the node tree of the
+// standard rules, or node path by node path with a finer rule.
+Terms logLikelihood(Tables& t, int npar, const double* theta, double& value) {
+    if (NIVRACONMOD::errorRules.finer) {
+        t.errorPaths = true;
+        if (!supportHoldsAtEveryNode()) return Terms::Infeasible;
+        return foldPaths(t, 0, 0.0, npar, theta, value);
+    }
+    combineNodes(t);
+    int j = -1;
+    const Terms status = sumDataTerms(t, npar, theta, j);
+    if (status != Terms::Summed) return status;
+    foldQuadratures(t, j);
+    value = t.value[0];
+    return Terms::Summed;
 }
 
 }  // namespace
@@ -337,9 +1017,8 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
     };
     if (infeasible) return giveUp();
 
-    combineNodes(tables);
-    int j = -1;
-    switch (sumDataTerms(tables, npar, theta, j)) {
+    double logLik = 0.0;
+    switch (logLikelihood(tables, npar, theta, logLik)) {
         case Terms::Infeasible:
             return giveUp();
         case Terms::Failed:
@@ -349,8 +1028,7 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
         case Terms::Summed:
             break;
     }
-    foldQuadratures(tables, j);
-    f = tables.value[0] + penalty;
+    f = logLik + penalty;
     if (NIVRAINCMOD::analysisData.usePrior) f = f - 0.5 * priorQuadratic(theta);
     f = -f;
 }

@@ -62,12 +62,23 @@ bool zeroFlowModelOn() {
     return NIVRAINCMOD::analysisData.zeroCount > 0;
 }
 
+// |a| / largest double < b (b >= 0) without that quotient, which is
+// subnormal for |a| below 4 and so takes a hundred cycles or more: it ran
+// once per flow and node of every objective evaluation. The same outcome,
+// NaN included.
+bool belowTimesLargest(double a, double b) {
+    constexpr double largest = std::numeric_limits<double>::max();
+    const double m = std::fabs(a);
+    if (b < 1.0) return m < b * largest;
+    return m < largest || (m == largest && b > 1.0);
+}
+
 // True where the standardised flow d / scale exists: not for a scale of 0 (its
 // logarithm below ln(tiny), where EXPO gives 0), nor for one so small beside
 // the distance d from the location that the quotient passes the range of a
 // double.
 bool standardisable(double d, double scale) {
-    return scale > 0.0 && std::fabs(d) / std::numeric_limits<double>::max() < scale;
+    return scale > 0.0 && belowTimesLargest(d, scale);
 }
 
 // k y for ln(1 - k y), held at +-huge where it passes it: LOGE takes any
@@ -117,8 +128,7 @@ double logPearson3Density(const ModelParameters& mp, double mean) {
 }  // namespace
 
 double boundOffset(double scale, double shape) {
-    if (std::fabs(scale) / std::numeric_limits<double>::max() < std::fabs(shape))
-        return scale / shape;
+    if (belowTimesLargest(scale, std::fabs(shape))) return scale / shape;
     return (scale < 0) != (shape < 0) ? -std::numeric_limits<double>::infinity()
                                       : std::numeric_limits<double>::infinity();
 }

@@ -862,8 +862,13 @@ TEST_F(BatchFitTest, FitsEveryKindOfFileTheFitReads) {
         {"CV(2) of 0.25 under the normal error model, more than the editor takes",
          withSettings(twoGroups("0.1000000E+00", "0.2500000E+00"),
                       "    3    1  0.0000000E+00    1    0    1  0.1000000E+03")},
+        // A CV of 2 leaves the multiplier free over a factor of 6600, which the
+        // eight flows fix far more tightly than 11 nodes lie apart: a finer
+        // rule takes the group, and the posterior's far reach leaves a thin
+        // sample, as with two flows (11 nodes made one tooth of a comb of it).
         {"CV(1) of 2, more than the editor takes",
-         withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.2000000E+01 0.0000000E+00")},
+         withErrorGroups({1, 1, 1, 1, 1, 1, 1, 1}, "    2\n    1\n 0.2000000E+01 0.0000000E+00"),
+         true},
         {"three flows as Gumbel, no prior", excludingTheFirst(5)},
         // Two flows say little of the 1-in-100 flood's upper limit, whose
         // posterior runs far out: its Monte Carlo error is about 23 %.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -22,6 +23,13 @@ const std::vector<double> kGauged = {120.0, 95.0, 80.0,  150.0, 60.0,
                                      72.0,  88.0, 101.0, 66.0,  130.0};
 const std::vector<double> kLogNormalWithZeros = {0.0,  0.2, 0.5,  3.0,  12.0,
                                                  25.0, 7.0, 40.0, 18.0, 9.0};
+
+// 40 flows of sd 0.05 in ln q about 100: tools/reference/get_like.py NARROW.
+const std::vector<double> kNarrow = {
+    95.09,  108.34, 110.09, 99.919, 95.425, 97.089, 99.527, 94.699, 111.43, 101.27,
+    105.21, 102.79, 105.67, 100.21, 96.619, 106.81, 97.438, 95.757, 105.5,  95.319,
+    94.691, 108.14, 102.78, 97.847, 97.342, 93.312, 105.85, 101.43, 104.95, 106.48,
+    97.44,  106.61, 102.13, 102.83, 92.496, 103.48, 98.553, 97.257, 100.24, 97.624};
 
 struct Record {
     double threshold;
@@ -66,6 +74,7 @@ void setData(int model, std::vector<double> flows, const std::vector<Record>& re
     }
     d.usePrior = false;
     NIVRACONMOD::searchSetup.zeroFlow = d.zeroCount > 0;
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 
 double objective(std::vector<double> theta, bool* okOut = nullptr) {
@@ -156,10 +165,12 @@ TEST(LogPosterior, PriorTermAndItsSwitch) {
 }
 
 // The rating-error integral, from tools/reference/get_like.py: the same
-// integrand on the same node interval, once by NumPy's 11-point
-// Gauss-Legendre rule nested as the engine nests it (which the engine must
-// reproduce to rounding) and once by scipy.integrate.quad (the integral the
-// rule approximates, to about 1e-4 relative where the interval is narrow).
+// integrand on the same node interval, once by NumPy's Gauss-Legendre rule
+// (11 points, or a finer rule's N with every node summed) nested as the
+// engine nests it (which the engine must reproduce to rounding; it sums a
+// finer rule only where its terms matter) and once by scipy.integrate.quad
+// (the integral the rule approximates, to about 1e-4 relative where the
+// interval is narrow).
 TEST(LogPosterior, RatingErrorIntegration) {
     ScopedEngineSeam seam;
     struct Row {
@@ -173,8 +184,12 @@ TEST(LogPosterior, RatingErrorIntegration) {
         double rule;
         double integral;
         double integralTolerance;  // relative
+        std::vector<double> flows = kGauged;
+        double zeroThreshold = -1e100;
+        int finerNodes = 0;  // group 1's rule; 0 keeps its 11 nodes
     };
     const double gumbel[] = {85.0, std::log(25.0)};
+    const double p0 = std::log(0.3 / 0.7);
     const std::vector<Row> rows = {
         {"log-normal, CV 0.1, log-normal error",
          1,
@@ -240,16 +255,196 @@ TEST(LogPosterior, RatingErrorIntegration) {
          55.47988181963255,
          55.47989024944802,
          1e-4},
+        // Zero flows under a rating error, the threshold read like the flows:
+        // a flow read at or below it is a zero flow at every node, its term
+        // ln p0 without the 1/e. Flows 0, 0.2 and 0.5 read at or below 0.5;
+        // 0.3 a record below it, 60 one above it.
+        {"log-normal, zero flows, CV 0.1",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5}, {60.0, 1, 20}},
+         {0.1},
+         {0.0},
+         true,
+         43.375014323723505,
+         43.37501588151778,
+         1e-6,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        {"log-normal, zero flows, CV 0.3",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5}, {60.0, 1, 20}},
+         {0.3},
+         {0.0},
+         true,
+         43.590950410493825,
+         43.591092024270594,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        {"log-Pearson III, zero flows, normal error CV 0.2",
+         2,
+         {2.4, std::log(1.1), -0.3, p0},
+         {{60.0, 1, 20}},
+         {0.2},
+         {0.0},
+         false,
+         36.70194464933984,
+         36.70195093600733,
+         1e-6,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        // 41 nodes still leave a comb: the sum is the rule's, not the integral.
+        {"log-normal, 40 flows of sd ln 0.05, CV 0.3, 41 nodes",
+         1,
+         {std::log(100.0), std::log(0.08)},
+         {},
+         {0.3},
+         {0.0},
+         true,
+         130.1177572249795,
+         130.72720264998077,
+         5e-3,
+         kNarrow,
+         -1e100,
+         41},
+        {"the same by 641 nodes",
+         1,
+         {std::log(100.0), std::log(0.08)},
+         {},
+         {0.3},
+         {0.0},
+         true,
+         130.72720264998074,
+         130.72720264998077,
+         1e-12,
+         kNarrow,
+         -1e100,
+         641},
+        // An integrand 8 times wider, which the 641 nodes' coarser rules sum.
+        {"the same flows at an sd of ln q of 0.4, 641 nodes",
+         1,
+         {std::log(100.0), std::log(0.4)},
+         {},
+         {0.3},
+         {0.0},
+         true,
+         186.48595146601093,
+         186.48595146601093,
+         1e-12,
+         kNarrow,
+         -1e100,
+         641},
+        {"Gumbel, two groups from 0 and 100, group 1 by 41 nodes",
+         3,
+         {85.0, std::log(25.0)},
+         {{180.0, 2, 30, 2}},
+         {0.05, 0.15},
+         {0.0, 100.0},
+         true,
+         55.479876577287854,
+         55.47989024944802,
+         1e-6,
+         kGauged,
+         -1e100,
+         41},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        setData(r.model, kGauged, r.records, r.cv, r.lowerBound, r.logNormalError);
+        setData(r.model, r.flows, r.records, r.cv, r.lowerBound, r.logNormalError, r.zeroThreshold);
+        if (r.finerNodes > 0) useFinerErrorRule(0, r.finerNodes);
         bool ok = false;
         const double f = objective(r.theta, &ok);
         EXPECT_TRUE(ok);
         EXPECT_NEAR(f, r.rule, 1e-10 * r.rule);
         EXPECT_NEAR(f, r.integral, r.integralTolerance * r.integral);
     }
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
+// The rules chosen from the integrand's width. For the log-normal model with
+// a log-normal error the integrand in u = ln e is normal: the flows give it
+// the precision n/s^2 about u = mean(ln q) - m, the error 1/sigma^2 about its
+// mean (closed form); the measured standard deviation over the 11 nodes'
+// spacing there is the ratio that decides.
+TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
+    ScopedEngineSeam seam;
+    struct Row {
+        const char* name;
+        int model;
+        std::vector<double> flows;
+        double cv;
+        std::vector<double> theta;
+        bool finer;
+    };
+    double meanLog = 0.0;
+    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    const double s = 0.05;
+    // The flows 0.1 above the model's mean put the integrand 0.1 up in ln e
+    // where the error's interval reaches that far.
+    const Row rows[] = {
+        {"40 flows of sd ln 0.05, CV 0.3: a comb",
+         1,
+         kNarrow,
+         0.3,
+         {meanLog - 0.1, std::log(s)},
+         true},
+        {"the same with CV 0.005: resolved", 1, kNarrow, 0.005, {meanLog, std::log(s)}, false},
+        {"10 Gumbel flows, CV 0.05: resolved", 3, kGauged, 0.05, {85.0, std::log(25.0)}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        setData(r.model, r.flows, {}, {r.cv});
+        chooseErrorRules(static_cast<int>(r.theta.size()), r.theta.data(), r.theta.data());
+        const auto& rules = NIVRACONMOD::errorRules;
+        EXPECT_EQ(rules.finer, r.finer);
+        EXPECT_EQ(rules.spacingRatio[0] < 0.6, r.finer);
+        if (r.model != 1) continue;
+        const double m = r.theta[0];
+        const double n = static_cast<double>(r.flows.size());
+        const double variance = std::log(1.0 + r.cv * r.cv);
+        const double precision = n / (s * s) + 1.0 / variance;
+        const double sd = 1.0 / std::sqrt(precision);
+        const double centre = (n / (s * s) * (meanLog - m) - 0.5) / precision;
+        double nodes[11];
+        int count = 0;
+        double mean = 0, sdError = 0, h = 0;
+        GETERROR(r.cv, nodes, count, mean, sdError, h, true);
+        int i = 0;
+        while (i < 9 && std::log(nodes[i + 1]) <= centre) ++i;
+        const double spacing = std::log(nodes[i + 1]) - std::log(nodes[i]);
+        EXPECT_NEAR(rules.spacingRatio[0], sd / spacing, 0.01 * sd / spacing);
+        if (!r.finer) continue;
+        // The finer rule's spacing about the integrand is at most its sd.
+        const auto& ln = rules.group[0].logNodes;
+        const auto above = std::upper_bound(ln.begin(), ln.end(), centre);
+        ASSERT_TRUE(above != ln.begin() && above != ln.end());
+        EXPECT_LE(*above - *(above - 1), sd);
+        EXPECT_LE(rules.group[0].count, 4095);
+    }
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
+// With a finer rule the support is still tested at every node: a GEV of
+// upper bound 350 (flows at 349.9 and above are out) and a flow of 247 with a
+// log-normal error of CV 0.1. The 11 nodes' lowest multiplier, 0.7098, takes
+// it to 348.0; the 41 nodes' lowest, 0.7027, to 351.5, far from the nodes
+// where the terms matter.
+TEST(LogPosterior, AFinerRuleTestsTheSupportAtItsEnds) {
+    ScopedEngineSeam seam;
+    setData(4, {247.0, 200.0, 150.0}, {}, {0.1});
+    const std::vector<double> theta = {100.0, std::log(50.0), 0.2};
+    EXPECT_LT(objective(theta), 1e10);
+    useFinerErrorRule(0, 41);
+    bool ok = false;
+    EXPECT_EQ(objective(theta, &ok), 1e10);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 
 TEST(LogPosterior, NodesOfTheErrorGroups) {

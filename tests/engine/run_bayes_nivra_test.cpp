@@ -23,6 +23,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
+#include "engine/log_posterior.h"
 #include "engine/nivra_file_names.h"
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
@@ -1135,14 +1136,21 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 }
 
 // Log-Pearson III by the quasi-Newton search with a rating-error group of CV
-// 0.05: two flows just above the zero-flow threshold, four below. At the
-// error's largest node every flow lies below the threshold, and the search
-// takes the zero-flow probability to 1 in double precision. The Hessian has
-// no curvature along it, and the conservative covariance's bootstrap cannot
-// draw that probability inside (0, 1): it gives up, and the fit ends with
-// the approximation's failure, in its report too.
-TEST(RunBayesNivra, AZeroFlowProbabilityOfOneAtTheModeEndsWithAMessage) {
-    // In a child with a deadline: the fit that never ends fails the test.
+// 0.05: two flows just above the zero-flow threshold of 10, four below. The
+// threshold is a reading: the zero flows are the four read below it at every
+// node, so the likelihood holds p0^4 (1 - p0)^2 whatever the multiplier, and
+// the zero-flow probability's posterior is Beta(4, 2) (flat in its logit).
+// Before, the flows were taken as zero flows where their true flow fell
+// below the threshold, each weighed by 1/e: at the largest node every flow
+// lay below it, and the search took p0 to 1 in double precision and ended
+// with the approximation's failure. Now the quasi-Newton search stops short
+// of the mode of these two flows' log-Pearson III (its advice is the global
+// search), and the global search fits: the logit of p0 has the posterior
+// mean psi(4) - psi(2) = 0.8333 and standard deviation
+// sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
+// Monte Carlo error of a sample of about 1100 effective draws, which the fit
+// warns of.
+TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThreshold) {
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
         ScopedEngineSeam seam;
         ScopedTempDir folder;
@@ -1150,21 +1158,95 @@ TEST(RunBayesNivra, AZeroFlowProbabilityOfOneAtTheModeEndsWithAMessage) {
         RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_probability_one.nvd"), 100000.0,
                       r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                       folder.file("s.txt"));
-        const double p0 = BINTRAN(POSTERIORMOD::posteriorApproximation.mode[3], 1);
-        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
-        const std::string closing =
-            std::string(
-                "\n Run stopped before sampling; the results above are at the search's "
-                "last accepted point: ") +
-            "NIVRA is unable to compute multinormal approximation to posterior distribution.\n"
-            " As a result, further analysis is not possible.\n"
-            " Try a different search method or change initial search parameters.\n";
-        return std::to_string(r.status) + "\n" + (p0 == 1.0 ? "p0 = 1" : "p0 < 1") + "\n" +
-               r.message + "\n" + (report.ends_with(closing) ? "report says why" : report);
+        return std::to_string(r.status) + "\n" + r.message;
     });
     ASSERT_TRUE(answer.has_value()) << "no end within 120 s";
-    EXPECT_EQ(*answer, std::string("1\np0 = 1\n") + POSTERIORMOD::kApproximationFailure +
-                           "\nreport says why");
+    EXPECT_EQ(*answer,
+              "-1\nuncmnd warning -- info = 3: Cannot find lower point&Try global probabilistic "
+              "search.");
+
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    RUNBAYESNIVRA(withModelAndSearch(
+                      folder, testing_support::fixturePath("lp3_zero_probability_one.nvd"), 2, 2),
+                  100000.0, r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    EXPECT_TRUE(r.samplingDone);
+    EXPECT_NE(r.message.find("effective sample"), std::string::npos) << r.message;
+    const double logitMean = POSTERIORMOD::PosteriorMean[3];
+    const double logitSd =
+        std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]);
+    EXPECT_NEAR(logitMean, 0.8333333333333331, 0.1);
+    EXPECT_NEAR(logitSd, 0.9637204068532231, 0.1);
+}
+
+// Rating-error fits against the accurate integral of their posterior,
+// tools/reference/posterior_grid.py with the 81-point rule (the 41-point rule
+// agrees within the figure given; tools/rating_error_fits.py runs the
+// campaign these come from), each within the Monte Carlo error of the fit's
+// limits, a few per cent.
+//  - rating_comb_lp3: 45 flows of sd 0.1 in ln q and one group of CV 0.3,
+//    which 11 nodes do not resolve (the integrand's standard deviation in
+//    ln e is 0.05 of their spacing): the 11-point rule made the posterior a
+//    comb, and the sample sat on one of its teeth: 73.69 (70.87 to 77.5), the
+//    90 % limits 11 times too narrow. The group takes a finer rule, and the
+//    1-in-100 row agrees with the integral, 69.17 (41.86 to 114.49; 41
+//    nodes: within 0.45 %), within its Monte Carlo error.
+//  - orestimba_rating_cv03: Orestimba Creek (13 flows at or below 10 ft3/s
+//    as zero flows) with one group of CV 0.3 over all flows. A zero flow's
+//    term took the 1/e of the change of variable too, e^-13 in all, which drove
+//    the multiplier to its lowest nodes: 1-in-100 flood 27615, against 12089
+//    without rating error. Now the zero flows are the flows read at or below
+//    the threshold at every node, and the logit of p0 has the Beta(13, 69)
+//    posterior: mean psi(13) - psi(69) = -1.7008, standard deviation
+//    sqrt(psi'(13) + psi'(69)) = 0.3075 (closed form). The flood still moves
+//    up, as Santa Cruz's does (11254 to 16576 at CV 0.3): the support is
+//    tested at every node, so the log-Pearson III's upper bound must lie above
+//    the largest flow divided by the lowest multiplier, 0.34.
+//  - bayes_gev_two_groups: two groups that 11 nodes resolve keep them; the
+//    golden files of WholeRun hold its report and sample file as they were.
+TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
+    struct Case {
+        const char* fixture;
+        bool finer;
+        double q100, lower, upper;
+        double tolerance;  // relative, of each: the Monte Carlo error of the limits
+    };
+    const Case cases[] = {
+        {"rating_comb_lp3.nvd", true, 69.16766648924673, 41.85830058850911, 114.48527829293688,
+         0.04},
+        {"orestimba_rating_cv03.nvd", true, 20156.587571873726, 12432.562391500043,
+         32618.200215127956, 0.05},
+    };
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
+        ASSERT_EQ(r.status, 0) << r.message;
+        ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
+        EXPECT_EQ(NIVRACONMOD::errorRules.finer, c.finer);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.tolerance * c.q100);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, c.tolerance * c.lower);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, c.tolerance * c.upper);
+    }
+    // The last fit, Orestimba: the zero-flow probability.
+    EXPECT_NEAR(POSTERIORMOD::PosteriorMean[3], -1.7008476115184918, 0.02);
+    EXPECT_NEAR(
+        std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]),
+        0.3074991208536477, 0.03);
+
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("bayes_gev_two_groups.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    EXPECT_FALSE(NIVRACONMOD::errorRules.finer);
+    for (int g = 0; g < 2; ++g) EXPECT_GE(NIVRACONMOD::errorRules.spacingRatio[g], 0.6) << g;
 }
 
 // Orestimba Creek (data/Examples) as GEV by the global search: one of the

@@ -334,6 +334,18 @@ TEST(SpecialFunctions, GammaQuantile) {
     const double p = 0.99999999999999889, a = 0.11444942782063412;
     EXPECT_EQ(GAMDEV(p, a), 256.0 * a);
     EXPECT_WITHIN(GAMDEV(p, a), 29.30248200589715, (Tolerance{0.0, 1e-3}), kScipy);
+    {
+    // p a few units of the last place below 1, where the incomplete gamma
+    // rounds to p exactly at a doubling of the bracket (2^4 x 2a): that end
+    // is the root; a sampled log-Pearson III flood of 1 in 10^6 years with
+    // zero flows took it (it was the fatal "no bracket"). scipy.stats.gamma.ppf
+    // gives 33.56974888692335; a change of p by its last place moves x by
+    // about 0.04.
+    const double nearOne = 0.99999999999999678, shape = 1.0490748508546424;
+    const double x = GAMDEV(nearOne, shape);
+    EXPECT_NEAR(x, 33.56974888692335, 0.05);
+    EXPECT_EQ(PGAMMA(x, shape), nearOne);
+    }
 }
 
 TEST(SpecialFunctions, GammaQuantileAboveShape100) {

@@ -19,16 +19,25 @@ Rating errors: the likelihood is integrated over the multiplier e of each
 group on the same interval as the engine's quadrature (+-3.5 sd; the normal
 model's lower end no lower than 0.001), twice: with scipy.integrate.quad (the
 integral itself) and with NumPy's 11-point Gauss-Legendre rule (the engine's
-rule, nested the same way), which the engine must reproduce to rounding.
+rule, nested the same way), which the engine must reproduce to rounding; for
+a group that 11 nodes do not resolve, with NumPy's N-point rule, every node
+summed (the engine sums only where the terms matter).
+With zero flows under a rating error the threshold z is a reading: a flow
+read at or below z contributes ln p0 (no 1/e); one read above z contributes
+ln f(x) - ln e + ln((1 - p0)/(1 - F(x_z))), x = (q - L)/e + b its true flow and
+x_z = (z - L)/e + b the threshold's; a censored threshold t read at or below
+z has F = p0, above it p0 + (1 - p0)(F(x_t) - F(x_z))/(1 - F(x_z)).
 """
 import math
 
 import numpy as np
 import scipy
-from scipy import integrate, stats
+from scipy import integrate, optimize, stats
 
 GAUGED = [120.0, 95.0, 80.0, 150.0, 60.0, 72.0, 88.0, 101.0, 66.0, 130.0]
 LN_ZERO = [0.0, 0.2, 0.5, 3.0, 12.0, 25.0, 7.0, 40.0, 18.0, 9.0]
+# 40 flows of sd 0.05 in ln q about 100, drawn once (NumPy seed 59) and rounded.
+NARROW = [float(f"{v:.5g}") for v in np.exp(np.random.default_rng(59).normal(math.log(100.0), 0.05, 40))]
 
 
 def dist(model, th):
@@ -131,35 +140,59 @@ def error_density(cv, lognormal):
     return lo, hi, dens
 
 
-def group_loglik(model, th, flows, records, e, bound, offset):
+def group_loglik(model, th, flows, records, e, bound, offset, zero=None, npar=None):
+    """One group's log-likelihood at the multiplier e; with zero (the
+    threshold z, a reading) the zero-flow model with p0 = th[npar - 1]."""
     total = 0.0
+    if zero is None:
+        for q in flows:
+            total += logpdf(model, th, (q - bound) / e + offset) - math.log(e)
+        for t, a, b in records:
+            F = cdf(model, th, (t - bound) / e + offset)
+            total += a * math.log1p(-F) + b * math.log(F)
+        return total
+    p0 = 1.0 / (1.0 + math.exp(-th[npar - 1]))
+    Fz = cdf(model, th, (zero - bound) / e + offset)
     for q in flows:
-        total += logpdf(model, th, (q - bound) / e + offset) - math.log(e)
+        if q <= zero:
+            total += math.log(p0)
+        else:
+            total += (logpdf(model, th, (q - bound) / e + offset) - math.log(e)
+                      + math.log((1 - p0) / (1 - Fz)))
     for t, a, b in records:
-        F = cdf(model, th, (t - bound) / e + offset)
+        F = p0 if t <= zero else p0 + (1 - p0) * (cdf(model, th, (t - bound) / e + offset) - Fz) / (1 - Fz)
         total += a * math.log1p(-F) + b * math.log(F)
     return total
 
 
-GL_X, GL_W = np.polynomial.legendre.leggauss(11)
-
-
-def gl(fn, lo, hi):
+def gl(fn, lo, hi, n=11):
+    x, w = np.polynomial.legendre.leggauss(n)
     m, h = (lo + hi) / 2, (hi - lo) / 2
-    return h * sum(w * fn(m + h * x) for x, w in zip(GL_X, GL_W))
+    return h * sum(wi * fn(m + h * xi) for xi, wi in zip(x, w))
 
 
-def one_group(model, th, flows, records, cv, lognormal, rule=False):
+def nodes(rule):
+    """The node count of a rule argument: True the 11-point rule, a number that rule."""
+    return 11 if rule is True else int(rule)
+
+
+def one_group(model, th, flows, records, cv, lognormal, rule=False, zero=None, npar=None):
     lo, hi, dens = error_density(cv, lognormal)
-    ref = group_loglik(model, th, flows, records, 1.0, 0.0, 0.0)
+    ll = lambda e: group_loglik(model, th, flows, records, e, 0, 0, zero, npar)
+    ref = ll(1.0)
     if rule:
-        return ref + math.log(gl(lambda e: dens(e) * math.exp(group_loglik(model, th, flows, records, e, 0, 0) - ref), lo, hi))
-    val, _ = integrate.quad(lambda e: dens(e) * math.exp(group_loglik(model, th, flows, records, e, 0, 0) - ref),
-                            lo, hi, epsabs=0, epsrel=1e-12, limit=200)
+        return ref + math.log(gl(lambda e: dens(e) * math.exp(ll(e) - ref), lo, hi, nodes(rule)))
+    # the integrand's peak and its width, so that quad does not step over a narrow one
+    peak = optimize.minimize_scalar(lambda e: -(ll(e) + math.log(dens(e))), bounds=(lo, hi),
+                                    method="bounded", options={"xatol": 1e-12}).x
+    val, _ = integrate.quad(lambda e: dens(e) * math.exp(ll(e) - ref), lo, hi, points=[peak],
+                            epsabs=0, epsrel=1e-12, limit=400)
     return ref + math.log(val)
 
 
 def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal, rule=False):
+    """rule: False (quad), True (11 and 11 nodes) or (n1, n2)."""
+    n1, n2 = (11, 11) if rule is True else (rule or (0, 0))
     f1 = [q for q in flows if q < bound2]
     f2 = [q for q in flows if q >= bound2]
     lo1, hi1, d1 = error_density(cv1, lognormal)
@@ -170,11 +203,11 @@ def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal, rule=Fals
         a = group_loglik(model, th, f1, [], e1, 0.0, 0.0)
         off = bound2 / e1
         g = lambda e2: d2(e2) * math.exp(a + group_loglik(model, th, f2, records, e2, bound2, off) - ref)
-        v = gl(g, lo2, hi2) if rule else integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)[0]
+        v = gl(g, lo2, hi2, n2) if rule else integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)[0]
         return d1(e1) * v
 
     if rule:
-        return ref + math.log(gl(inner, lo1, hi1))
+        return ref + math.log(gl(inner, lo1, hi1, n1))
     val, _ = integrate.quad(inner, lo1, hi1, epsabs=0, epsrel=1e-10, limit=200)
     return ref + math.log(val)
 
@@ -196,6 +229,34 @@ def error_cases():
                   f"Gumbel, one group CV {cv}, normal error")
     error_row("gumbel_two_groups", lambda r: two_groups(3, th, GAUGED, rec, 100.0, 0.05, 0.15, True, r),
               "Gumbel, groups CV 0.05 below 100 and CV 0.15 from 100, log-normal error")
+
+    print("// Zero flows under a rating error: name, 11-point rule, integral")
+    th = (2.3, math.log(1.2), math.log(0.3 / 0.7))
+    rec = [(0.3, 1, 5), (60.0, 1, 20)]
+    for cv in (0.1, 0.3):
+        error_row(f"ln_zero_cv{cv}",
+                  lambda r: one_group(1, th, LN_ZERO, rec, cv, True, r, zero=0.5, npar=3),
+                  f"log-normal, three zero flows at or below 0.5 (0.5 itself read at it), CV {cv}")
+    th = (2.4, math.log(1.1), -0.3, math.log(0.3 / 0.7))
+    error_row("lp3_zero_cv0.2_normal",
+              lambda r: one_group(2, th, LN_ZERO, [(60.0, 1, 20)], 0.2, False, r, zero=0.5, npar=4),
+              "log-Pearson III (skew -0.3), the same flows, a record above z, normal error CV 0.2")
+
+    print("// Finer rules: name, N-point rule (NumPy), integral")
+    th = (math.log(100.0), math.log(0.08))
+    for n in (41, 641):
+        error_row(f"ln_narrow_cv0.3_n{n}",
+                  lambda r: one_group(1, th, NARROW, [], 0.3, True, n if r else False),
+                  f"log-normal, 40 flows of sd ln 0.05, CV 0.3, {n} nodes")
+    th = (math.log(100.0), math.log(0.4))
+    error_row("ln_narrow_wide_cv0.3_n641",
+              lambda r: one_group(1, th, NARROW, [], 0.3, True, 641 if r else False),
+              "the same flows where the model's sd of ln q is 0.4: the integrand is 8 times wider")
+    th = (85.0, math.log(25.0))
+    error_row("gumbel_two_groups_n41",
+              lambda r: two_groups(3, th, GAUGED, [(180.0, 2, 30)], 100.0, 0.05, 0.15, True,
+                                   (41, 11) if r else False),
+              "Gumbel, the two groups with group 1 by 41 nodes")
 
 
 if __name__ == "__main__":

@@ -7,10 +7,13 @@ coordinate and, for the 1-in-10, 1-in-100 and 1-in-1000 floods, the quantile
 at the posterior mean (the report's "Exp parameter quantile") and the 5 % and
 95 % posterior percentiles of the quantile (the report's 90 % limits).
 
-Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--json FILE]
+Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--nodes N] [--json FILE]
       /usr/bin/python3 tools/reference/posterior_grid.py --check
 MODEL (1 log-normal, 2 log-Pearson III, 3 Gumbel, 4 GEV, 5 generalised
-Pareto) replaces the file's model. --check compares the log-posterior with
+Pareto) replaces the file's model. --nodes N integrates each rating-error
+group by the N-point Gauss-Legendre rule in place of the 11-point one (41 and
+81 give the accurate integral where 11 nodes do not resolve a group; check
+that the two agree). --check compares the log-posterior with
 tools/reference/get_like.py's direct evaluations (they agree to 1e-12).
 SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
 
@@ -37,14 +40,20 @@ not from its code):
     and ln f(x) + ln((1 - p0)/(1 - F(z))) above; a censored record (threshold
     t, A years above, B below) A ln(1 - F) + B ln F, F = F(t), or with zero
     flows p0 when t <= z and p0 + (1 - p0)(F(t) - F(z))/(1 - F(z)) above;
+    under a rating error the threshold z is a reading like the flows: a flow
+    or a censored threshold read at or below z is below it at every node,
+    and z's own true value on the path, (z - L_g)/e_g + b (as for a flow of
+    group g), takes the place of z in F(z);
   - rating errors: each group g multiplies the true flows from its rated lower
     bound L_g on by an error e_g (normal, mean 1 and sd CV, or log-normal of
     mean 1 and that CV); the observed flow q of group g is the true flow
     x = (q - L_g)/e_g + b, b the true flow at L_g, b = sum over the groups
-    before it of (L_(h+1) - L_h)/e_h, with the Jacobian 1/e_g per gauged flow;
+    before it of (L_(h+1) - L_h)/e_h, with the Jacobian 1/e_g per gauged flow
+    read above the zero-flow threshold (a zero flow's term is a probability);
     the likelihood is integrated over e_1 ... e_G (nested) by the 11-point
-    Gauss-Legendre rule (5 points below CV 1e-7, none at CV 0) on
-    mean +- 3.5 sd (log-normal: exp(mu +- 3.5 sigma));
+    Gauss-Legendre rule, or the N-point one (5 points below CV 1e-7, none at
+    CV 0) on mean +- 3.5 sd (log-normal: exp(mu +- 3.5 sigma); normal: from
+    no lower than 0.001);
   - the prior, when the file's prior model is the fitted model: normal in the
     model's own parameters with the file's means, standard deviations and
     correlations, inverted as a correlation matrix with 1e-6 added to its
@@ -54,9 +63,9 @@ not from its code):
 Quantiles: log-Pearson III by the gamma quantile; with zero flows p <= p0
 gives z and otherwise the model's quantile at F(z) + (1 - F(z))(p - p0)/(1 - p0).
 
-The zero-flow probability: when every node path of the rating-error
-integration puts the same flows and censored years at or below z and no
-censored record above z has years below it, the likelihood is
+The zero-flow probability: when no censored record above z has years
+below it (the flows and years at or below z are the same at every node path,
+z being a reading), the likelihood is
 p0^K (1 - p0)^M times a function of the model's parameters, so p0 is
 independent of them with a Beta(K, M) posterior (flat prior on its logit),
 truncated to the sampler's limits; the grid then covers the model's own
@@ -351,7 +360,7 @@ def model_quantile(model, th, p):
 # ------------------------------------------------------------ log-posterior
 
 class Posterior:
-    def __init__(self, data, model):
+    def __init__(self, data, model, nodes=11):
         self.model = model
         self.npm = NPAR[model]
         self.z = data["zero"] if model in (1, 2) else -1e100
@@ -374,7 +383,7 @@ class Posterior:
             P = np.linalg.inv(R) / np.outer(sd, sd)
             self.prior = (np.array(data["prior_means"][model]), P)
         # Rating-error nodes per group and the node-path offsets
-        gx, gw = np.polynomial.legendre.leggauss(11)
+        gx, gw = np.polynomial.legendre.leggauss(nodes)
         g5x, g5w = np.polynomial.legendre.leggauss(5)
         self.nodes = []
         for cv, _ in self.groups:
@@ -387,7 +396,7 @@ class Posterior:
                 lo, hi = math.exp(mu - 3.5 * sig), math.exp(mu + 3.5 * sig)
             else:
                 sig, mu = cv, 1.0
-                lo, hi = 1 - 3.5 * cv, 1 + 3.5 * cv
+                lo, hi = max(1 - 3.5 * cv, 0.001), 1 + 3.5 * cv
             x, w = (g5x, g5w) if cv < 1e-7 else (gx, gw)
             h, mid = (hi - lo) / 2, (hi + lo) / 2
             e = mid + h * x
@@ -405,34 +414,34 @@ class Posterior:
         self._zero_counts()
 
     def _true_values(self, h):
-        """True flows and thresholds of group h at each of its combinations and nodes."""
+        """True flows and thresholds of group h at each of its combinations and
+        nodes, and the true value of the zero-flow threshold read in group h."""
         e = self.nodes[h][0] if self.nodes[h] else np.ones(1)
         L = self.groups[h][1]
         b = self.offsets[h]
         xq = (self.flows[h][None, None, :] - L) / e[None, :, None] + b[:, None, None]
         t = np.array([r[0] for r in self.records[h]])
         xt = (t[None, None, :] - L) / e[None, :, None] + b[:, None, None]
-        return e, xq, xt
+        xz = (self.z - L) / e[None, :] + b[:, None]
+        return e, xq, xt, xz
 
     def _zero_counts(self):
-        """Whether p0 factorises out, and its Beta counts (K, M) when it does."""
+        """Whether p0 factorises out, and its Beta counts (K, M) when it does.
+        The threshold being a reading, the counts are those of the readings."""
         self.factorised = False
         if not self.zero_on:
             return
-        K = M = None
+        K = M = 0
         ok = True
         for h in range(len(self.groups)):
-            e, xq, xt = self._true_values(h)
-            below = (xq <= self.z).sum(axis=2)
+            below = int((self.flows[h] <= self.z).sum())
             A = np.array([r[1] for r in self.records[h]], dtype=float)
             B = np.array([r[2] for r in self.records[h]], dtype=float)
-            tb = xt <= self.z
-            kq = below + (tb * B).sum(axis=2)
-            mq = (xq.shape[2] - below) + (A * np.ones_like(xt)).sum(axis=2)
-            if np.any((~tb) & (B > 0)) or kq.min() != kq.max() or mq.min() != mq.max():
+            tb = np.array([r[0] <= self.z for r in self.records[h]], dtype=bool)
+            if np.any((~tb) & (B > 0)):
                 ok = False
-            K = (K or 0) + kq.flat[0]
-            M = (M or 0) + mq.flat[0]
+            K += below + float((tb * B).sum())
+            M += len(self.flows[h]) - below + float(A.sum())
         if ok and K >= 1 and M >= 1:
             self.factorised = True
             self.K, self.M = float(K), float(M)
@@ -460,20 +469,23 @@ class Posterior:
             ok &= (p0 > P0_LOW) & (p0 < P0_HIGH)
             lp0, l1p0 = np.log(p0), np.log1p(-p0)
         p3 = par.expand(3)
-        Fz = cdf(par.expand(0), np.array(self.z)) if self.zero_on else None
         child = None
         G = len(self.groups)
         with np.errstate(invalid="ignore", divide="ignore", over="ignore"):
             for h in reversed(range(G)):
-                e, xq, xt = self._true_values(h)
+                e, xq, xt, xz = self._true_values(h)
                 C, n = xq.shape[0], xq.shape[1]
                 T = np.zeros((N, C, n))
+                # F of the zero-flow threshold's true value on each path
+                fz = cdf(p3, xz[None, :, :, None]) if self.zero_on else None
                 if xq.shape[2]:
                     ok &= inside(p3, xq[None]).reshape(N, -1).all(axis=1)
                     lf = log_density(p3, xq[None])
+                    above_count = xq.shape[2]
                     if self.zero_on:
-                        zero = (xq <= self.z)[None]
-                        above = lf + np.log(1 - Fz)[:, None, None, None] * -1
+                        zero = (self.flows[h] <= self.z)[None, None, None, :]
+                        above_count = int((~zero).sum())
+                        above = lf - np.log(1 - fz)
                         if self.factorised:
                             term = np.where(zero, 0.0, above)
                         else:
@@ -481,15 +493,15 @@ class Posterior:
                                             above + l1p0[:, None, None, None])
                     else:
                         term = lf
-                    T += term.sum(axis=3) - xq.shape[2] * np.log(e)[None, None, :]
+                    # the change from true to read flow, for the flows read above the threshold
+                    T += term.sum(axis=3) - above_count * np.log(e)[None, None, :]
                 if xt.shape[2]:
                     ok &= inside(p3, xt[None]).reshape(N, -1).all(axis=1)
                     Ft = cdf(p3, xt[None])
                     A = np.array([r[1] for r in self.records[h]], dtype=float)
                     B = np.array([r[2] for r in self.records[h]], dtype=float)
                     if self.zero_on:
-                        fz = Fz[:, None, None, None]
-                        tb = (xt <= self.z)[None]
+                        tb = np.array([r[0] <= self.z for r in self.records[h]])[None, None, None, :]
                         if self.factorised:  # the p0 factors are in the Beta
                             term = np.where(tb, 0.0, A * np.log((1 - Ft) / (1 - fz)))
                         else:
@@ -827,8 +839,8 @@ def changes(a, b):
     return rq, rm
 
 
-def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True):
-    post = Posterior(data, model)
+def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, nodes=11):
+    post = Posterior(data, model, nodes)
     if not factorise:
         post.factorised = False
     mode, top = find_mode(post, data)
@@ -904,14 +916,14 @@ def print_results(r):
         print(f"  {Y:6g}  {q[0]:19.6g} {q[1]:13.6g} {q[2]:13.6g}")
 
 
-def monte_carlo(data, model, result, draws=2_000_000, seed=1):
+def monte_carlo(data, model, result, draws=2_000_000, seed=1, nodes=11):
     """A check of the grid by plain importance sampling of the same
     log-posterior: a multivariate t proposal (4 degrees of freedom) on the
     grid's mean and 1.5 times its covariance, in the grid's coordinates;
     where p0 factorises, p0 drawn from its Beta. Returns the quantile at the
     posterior mean and the 5 % and 95 % points per return period, and the
     effective sample size."""
-    post = Posterior(data, model)
+    post = Posterior(data, model, nodes)
     rng = np.random.default_rng(seed)
     mean, cov = np.array(result["grid_mean"]), 1.5 * np.array(result["grid_cov"])
     d, nu = len(mean), 4.0
@@ -997,15 +1009,18 @@ def main():
                         help="also check the grid by importance sampling with this many draws")
     parser.add_argument("--no-factorise", action="store_true",
                         help="keep the logit of p0 on the grid even where it factorises (a check)")
+    parser.add_argument("--nodes", type=int, default=11,
+                        help="nodes of the Gauss-Legendre rule of each rating-error group (default 11)")
     args = parser.parse_args()
     data = read_nvd(args.data)
     model = args.model or data["model"]
     r = integrate_posterior(data, model, log=lambda s: print(s, file=sys.stderr),
-                            factorise=not args.no_factorise)
-    print(f"{args.data}, model {model}")
+                            factorise=not args.no_factorise, nodes=args.nodes)
+    r["nodes"] = args.nodes
+    print(f"{args.data}, model {model}, {args.nodes}-point rule for rating errors")
     print_results(r)
     if args.monte_carlo:
-        mc = monte_carlo(data, model, r, args.monte_carlo)
+        mc = monte_carlo(data, model, r, args.monte_carlo, nodes=args.nodes)
         print(f"importance sampling, {args.monte_carlo} draws of a t proposal, effective size "
               f"{mc['ess']:.0f}: the same, relative to the grid")
         for Y in PERIODS:

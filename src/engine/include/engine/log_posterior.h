@@ -7,18 +7,79 @@
 //   flows enter by their log-density, censored records by
 //   A ln(1 - F) + B ln F, flows at or below the zero-flow threshold by ln p0.
 //   Rating errors (at most two groups) are integrated out by nested
-//   Gauss-Legendre quadrature (5 nodes for a CV below 1e-7, else 11) over
-//   +-3.5 standard deviations of the multiplier's density; each quadrature
-//   sum is taken with its largest term factored out.
+//   Gauss-Legendre quadrature over +-3.5 standard deviations of the
+//   multiplier's density (5 nodes for a CV below 1e-7, else 11); each
+//   quadrature sum is taken with its largest term factored out.
 //   An infeasible vector gives f = 1e10 with ok true and PenaltyFlag set; a
 //   density that cannot be evaluated gives f = 0 with ok false.
 //   The normal error model starts its node interval no lower than the
 //   multiplier 0.001: from a CV of about 0.29 the lowest nodes would
 //   otherwise reach zero or below, where the true flow and the density are
 //   undefined (the interval changes only for CVs above 0.2854).
+//
+//   Groups that 11 nodes do not resolve. When a group's flows fix its
+//   multiplier far more tightly than the nodes lie apart, the rule's sum is a
+//   comb in the parameters, one narrow copy of the posterior per node, and
+//   the search, the Hessian and the sampler see one copy. chooseErrorRules
+//   measures each group's integrand in ln e at the starting values before the
+//   search (its standard deviation, on a grid of 801 points that zooms in
+//   until it resolves it, later groups folded in as the evaluation folds
+//   them) and divides it by the spacing of the 11 nodes in ln e where the
+//   integrand lies. A ratio of at least 0.6 keeps the 11 nodes and every
+//   result byte for byte (the rule's ripple is then below 2e-3 of the
+//   likelihood). Below it the group takes the N-point Gauss-Legendre rule on
+//   the same interval, N (21 to 4095) the smallest whose spacing there is at
+//   most 1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest
+//   that keeps the ripple's curvature below 1e-3 of the integrand's
+//   (2 exp(-2 pi^2 rho^2) (2 pi rho)^2 (sd of the error / sd of the
+//   integrand)^2); the ripple is then below 1e-8 of the likelihood. One
+//   objective holds for the whole fit.
+//   A rule of up to 24 nodes is summed over all of them. A larger one is
+//   summed where its terms matter: the largest term is located from the
+//   node of the largest weight by steps to the vertex of a parabola in ln e
+//   through three nodes, or to the golden section of the part of the rule
+//   left on the rising side (the integrand is taken to have one peak); the
+//   integrand's width there picks the rule to sum, the coarsest of the
+//   rule's coarser Gauss-Legendre rules (each of about half the nodes of the
+//   one before, down to 21) whose spacing there is at most that width (so a
+//   path where the integrand is wide costs no more nodes than one where it
+//   is narrow), the rule itself where none is; then the nodes on both sides
+//   of the largest term are added until a term falls 30 below the largest
+//   (e^-30 = 1e-13 of it; the nodes beyond fall faster still, so the
+//   objective keeps the smoothness the finite differences of the searches
+//   and the Hessian need). An evaluation then costs about 20 node terms per
+//   group near the posterior's mode (measured: 20 to 30 on average over a
+//   fit), whatever N is. With such a rule the node tree is evaluated path by
+//   path, each group's sum folding the later groups' sums at its nodes, so
+//   the working state of an evaluation is that of one path (Tables: a few
+//   kB). The support is still tested at every node the rule has: each true
+//   flow is monotone in every multiplier, so the paths through the ends of
+//   every group's interval decide, before any node is summed.
+//   Against the independent evaluation by NumPy's N-point rule, every node
+//   summed (tools/reference/get_like.py), the sums agree to 1e-10 relative,
+//   where a coarser rule is summed too.
+//
+//   Zero flows under a rating error. The zero-flow threshold is a reading:
+//   a gauged flow whose reading lies at or below it is a zero flow at every
+//   node, and contributes ln p0, a probability, without the 1/e of the change
+//   from true to read flow. A flow read above the threshold contributes its
+//   density ln f(x) - ln e at every node, also where its true flow x falls
+//   below the threshold, normalised by the probability that a reading
+//   exceeds the threshold: ln((1 - p0)/(1 - F(x_z))), x_z the threshold's
+//   own true flow on the path, (z - L)/e + b as for a flow. A censored
+//   record takes F = p0 for a threshold read at or below z and
+//   p0 + (1 - p0)(F(x) - F(x_z))/(1 - F(x_z)) above. So the likelihood of
+//   every node is a proper distribution of the readings (zero flows a
+//   probability, the others a density), the count of zero flows is the same
+//   at every node, and a change of the flows' unit changes the log-posterior
+//   by a constant; classifying by the true flow instead would weigh a node
+//   at which a flow turns zero by its density's unit (about e^5 per flow for
+//   Orestimba in ft3/s). Without a rating error x_z is the threshold itself
+//   and nothing changes.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/constants.h"
 
@@ -34,6 +95,35 @@ extern constinit thread_local bool PenaltyFlag;
 // The inverse prior covariance of the current model, column-major with
 // leading dimension npx; left by ECHOINPUT, read by GET_LIKE.
 extern std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCovariance;
+
+// The quadrature of one rating-error group in a fit with a finer rule.
+struct ErrorRule {
+    int count = 0;                   // nodes
+    bool windowed = false;           // a finer rule, summed where its terms matter
+    int peak = 0;                    // the node of the largest weight, where a windowed sum starts
+    std::vector<double> nodes;       // multipliers e, ascending
+    std::vector<double> logNodes;    // LOGE(e)
+    std::vector<double> logWeights;  // LOGE(half-width x weight) + ln of the error density
+    // A finer rule's coarser Gauss-Legendre rules on the same interval, each
+    // of about half the nodes of the one before, for a path on which the
+    // integrand is wide.
+    std::vector<ErrorRule> coarser;
+};
+
+// The rules of the fit's groups, chosen before the search (bayes_state.cpp).
+// Without a finer rule (finer false) GET_LIKE rebuilds GETERROR's nodes at
+// every evaluation; with one, every group's rule is here.
+struct ErrorRules {
+    bool finer = false;
+    // The groups' integrands were measured (or no group has 11 nodes): false
+    // when no starting vector let them be evaluated.
+    bool measured = false;
+    std::array<ErrorRule, 2> group;
+    // Per group: the integrand's standard deviation in ln e over the 11
+    // nodes' spacing there, as measured (0: not measured).
+    std::array<double, 2> spacingRatio{};
+};
+extern ErrorRules& errorRules;
 
 }  // namespace NIVRACONMOD
 
@@ -53,6 +143,18 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
 // threshold x) under the current ModelParameters.
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
              double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold);
+
+// Measures each rating-error group's integrand at the second starting vector
+// (the first when the second is outside the model's support) and gives the
+// groups that 11 nodes do not resolve a finer rule in errorRules; see the
+// data sheet. Changes no other state than ModelParameters and GET_LIKE's
+// working tables. errorRules.measured false: neither vector let the
+// integrands be evaluated, and every group keeps its rule.
+void chooseErrorRules(int npar, const double* first, const double* second);
+// Group group (0-based) takes the nodeCount-point Gauss-Legendre rule on its
+// interval (above 24 nodes summed where its terms matter, with its coarser
+// rules); the other groups keep theirs.
+void useFinerErrorRule(int group, int nodeCount);
 
 // Nodes of one rating-error group's multiplier: count 1, 5 or 11 nodes,
 // the mean and standard deviation of the multiplier's density (of its log for

@@ -48,8 +48,8 @@ struct SearchSetup {
 
 // The search box and settings of the run (bayes_state.cpp).
 extern SearchSetup& searchSetup;
-// Puts searchSetup, PenaltyFlag and inversePriorCovariance back to their
-// state at start-up.
+// Puts searchSetup, errorRules, PenaltyFlag and inversePriorCovariance back
+// to their state at start-up.
 void resetSearchState();
 
 }  // namespace NIVRACONMOD

@@ -1,0 +1,389 @@
+#!/usr/bin/python3
+"""Fits series with rating-error groups against the accurate integral of their
+posterior: made-up series whose flows fix the error multiplier far more
+tightly than 11 nodes lie apart (uniform annual maxima, levels: the comb the
+11-point rule makes of the posterior), milder ones, one and two groups,
+log-Pearson III, log-normal, Gumbel and GEV, with zero flows and censored
+records, and the shipped examples with one group over all flows. Each series
+is drawn with its own fixed seed.
+
+Every series is fitted by both searches (B1 quasi-Newton, B2 global) as a
+batch fit of the program in BIN and of the program in BASE (the build before
+the change), each fit timed; the posterior of each series is integrated by
+tools/reference/posterior_grid.py with the 41- and 81-point rules (two groups:
+31 and 41, the node tree of 81 being too large for the grid) and kept in
+OUT/integrations/ (the same for every build). Prints a table: the series,
+the 1-in-100 flood at the posterior mean with its 90 % limits by the finer
+integration, the two integrations' largest difference, each build's row
+with its largest relative error and its time, and a summary.
+
+Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
+    /usr/bin/python3 tools/rating_error_fits.py --bin build/bin --base BASE_BIN
+        --out build/rating-error-fits [--jobs 3] [--only PATTERN]
+        [--write-series DIR]
+BASE_BIN holds VombraNivra and libpellix.so of the earlier build (its Tools/
+is taken from BIN). --write-series only writes the data files into DIR.
+"""
+import os
+
+for _var in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ.setdefault(_var, "1")
+
+import argparse  # noqa: E402
+import concurrent.futures  # noqa: E402
+import csv  # noqa: E402
+import hashlib  # noqa: E402
+import json  # noqa: E402
+import re  # noqa: E402
+import shutil  # noqa: E402
+import sys  # noqa: E402
+import time  # noqa: E402
+import traceback  # noqa: E402
+from pathlib import Path  # noqa: E402
+
+import numpy as np  # noqa: E402
+from scipy import stats  # noqa: E402
+
+TOOLS = Path(__file__).resolve().parent
+sys.path.insert(0, str(TOOLS))
+sys.path.insert(0, str(TOOLS / "reference"))
+from make_bayes_fixtures import data_file, with_one_group  # noqa: E402
+from scaled_fits import fit as batch_fit  # noqa: E402
+from thin_sample_fits import lp3_draws, rounded  # noqa: E402
+import posterior_grid  # noqa: E402
+
+REPO = TOOLS.parent
+SEARCHES = {1: "B1", 2: "B2"}
+
+
+# ------------------------------------------------------------------ series
+
+def gauged(values, first_year=1950, group_of=lambda q: 1):
+    return [(q, 0, first_year + i, group_of(q)) for i, q in enumerate(values)]
+
+
+def series_table():
+    """name -> (title, model, zero threshold, flows, censored, groups)."""
+    out = {}
+
+    def add(name, title, model, flows, groups, censored=(), zero=0.0):
+        out[name] = (title, model, zero, flows, list(censored), groups)
+
+    # The comb: the location fixed to sd(ln q)/sqrt(n), far below the
+    # 11 nodes' central spacing of about 0.94 sd of ln e.
+    rng = np.random.default_rng(5901)
+    add("lp3_60_cv03", "LP3, 60 flows, sd ln 0.1, CV 0.3", 2,
+        gauged(rounded(lp3_draws(rng, 60, 3.5, 0.1, 0.2))), [(0.3, 0.0)])
+    rng = np.random.default_rng(5902)
+    add("lp3_93_cv02", "LP3, 93 flows, sd ln 0.1, CV 0.2", 2,
+        gauged(rounded(lp3_draws(rng, 93, 2.6, 0.1, -0.1)), 1920), [(0.2, 0.0)])
+    rng = np.random.default_rng(5903)
+    add("gev_82_cv02", "GEV, 82 flows, scale 1 around 10, CV 0.2", 4,
+        gauged(rounded(stats.genextreme.rvs(0.1, loc=10, scale=1.0, size=82, random_state=rng)), 1930),
+        [(0.2, 0.0)])
+    rng = np.random.default_rng(5904)
+    add("gev_74_cv03", "GEV, 74 flows, scale 0.5 around 12, CV 0.3", 4,
+        gauged(rounded(stats.genextreme.rvs(-0.05, loc=12, scale=0.5, size=74, random_state=rng)),
+               1940), [(0.3, 0.0)])
+    rng = np.random.default_rng(5905)
+    add("lp3_45_cv03", "LP3, 45 flows, sd ln 0.1, CV 0.3", 2,
+        gauged(rounded(lp3_draws(rng, 45, 4.0, 0.1, 0.3))), [(0.3, 0.0)])
+    rng = np.random.default_rng(5906)
+    add("ln_100_cv01", "Log-normal, 100 flows, sd ln 0.05, CV 0.1", 1,
+        gauged(rounded(np.exp(rng.normal(5.0, 0.05, 100))), 1910), [(0.1, 0.0)])
+    rng = np.random.default_rng(5907)
+    add("gumbel_70_cv02", "Gumbel, 70 flows, scale 3 around 50, CV 0.2", 3,
+        gauged(rounded(stats.gumbel_r.rvs(loc=50, scale=3, size=70, random_state=rng))),
+        [(0.2, 0.0)], ())
+    rng = np.random.default_rng(5908)
+    add("lp3_150_cv05", "LP3, 150 flows, sd ln 0.15, CV 0.5", 2,
+        gauged(rounded(lp3_draws(rng, 150, 3.0, 0.15, 0.0)), 1860), [(0.5, 0.0)])
+    # Milder: spacing ratios from 0.2 to 0.6.
+    rng = np.random.default_rng(5911)
+    add("lp3_40_cv02_mild", "LP3, 40 flows, sd ln 0.3, CV 0.2", 2,
+        gauged(rounded(lp3_draws(rng, 40, 5.0, 0.3, 0.0))), [(0.2, 0.0)])
+    rng = np.random.default_rng(5912)
+    add("gev_30_cv01_mild", "GEV, 30 flows, scale 90 around 300, CV 0.1", 4,
+        gauged(rounded(stats.genextreme.rvs(0.1, loc=300, scale=90, size=30, random_state=rng))),
+        [(0.1, 0.0)])
+    # Censored records: a historical flood (gauged, with the other 40 years
+    # below its threshold), and floods of unknown count above a threshold.
+    rng = np.random.default_rng(5921)
+    q = rounded(lp3_draws(rng, 60, 3.5, 0.1, 0.2))
+    flood = float(f"{1.35 * max(q):.4g}")
+    flows = gauged(q + [flood], 1950)
+    flows[-1] = (flood, 0, 1890, 1)
+    add("lp3_60_cv02_flood", "LP3, 60 flows and a flood in 100 years, CV 0.2", 2, flows,
+        [(0.2, 0.0)], [(float(f"{1.2 * max(q):.3g}"), 0, 40, 1)])
+    rng = np.random.default_rng(5922)
+    q = rounded(stats.genextreme.rvs(0.1, loc=10, scale=1.0, size=82, random_state=rng))
+    add("gev_82_cv02_censored", "GEV, 82 flows, 3 floods above 14 in 30 earlier years, CV 0.2", 4,
+        gauged(q, 1930), [(0.2, 0.0)], [(14.0, 3, 27, 1)])
+    # Two groups: the flows from a percentile on rated from it with their own CV.
+    def two_groups(q, percentile, cvs, first_year):
+        bound = float(f"{np.percentile(q, percentile):.3g}")
+        return (gauged(q, first_year, lambda v: 2 if v >= bound else 1),
+                [(cvs[0], 0.0), (cvs[1], bound)])
+
+    rng = np.random.default_rng(5931)
+    add("lp3_80_two", "LP3, 80 flows, sd ln 0.12, CV 0.1 and 0.3 from the upper quartile", 2,
+        *two_groups(rounded(lp3_draws(rng, 80, 3.0, 0.12, 0.1)), 75, (0.1, 0.3), 1930))
+    rng = np.random.default_rng(5932)
+    add("gev_70_two", "GEV, 70 flows, CV 0.05 and 0.2 from the 80th percentile, a censored record",
+        4, *two_groups(rounded(stats.genextreme.rvs(0.1, loc=10, scale=1.0, size=70,
+                                                    random_state=rng)), 80, (0.05, 0.2), 1940),
+        [(14.0, 2, 28, 2)])
+    rng = np.random.default_rng(5933)
+    add("lp3_40_two_resolved", "LP3, 40 flows, sd ln 0.5, CV 0.1 and 0.2 (resolved)", 2,
+        *two_groups(rounded(lp3_draws(rng, 40, 5.0, 0.5, 0.2)), 70, (0.1, 0.2), 1970))
+    # Zero flows under a rating error (threshold 1): zeros and small flows.
+    rng = np.random.default_rng(5941)
+    q = rounded(lp3_draws(rng, 76, 3.0, 1.0, -0.3))
+    q = [0.0 if v < 1.0 else v for v in q] + [0.0] * 10 + [0.6, 0.9]
+    add("lp3_zero_cv03", "LP3, 88 flows, 12 or more at or below 1, CV 0.3", 2,
+        gauged(q, 1920), [(0.3, 0.0)], zero=1.0)
+    rng = np.random.default_rng(5942)
+    q = rounded(np.exp(rng.normal(2.0, 0.8, 40)))
+    q = [0.0 if v < 0.5 else v for v in q] + [0.0] * 4 + [0.3]
+    add("ln_zero_cv02_censored", "Log-normal, 45 flows, zeros below 0.5, a flood record, CV 0.2",
+        1, gauged(q, 1970), [(0.2, 0.0)], [(float(f"{2.5 * max(q):.3g}"), 0, 30, 1)], zero=0.5)
+    rng = np.random.default_rng(5943)
+    q = rounded(lp3_draws(rng, 70, 3.0, 0.1, 0.2)) + [0.0] * 8
+    add("lp3_zero_comb_cv03", "LP3, 70 flows of sd ln 0.1 and 8 zeros, CV 0.3", 2,
+        gauged(q, 1930), [(0.3, 0.0)], zero=1.0)
+    return out
+
+
+def examples_table():
+    """The shipped examples with one group over all flows: name -> (path, model, cv)."""
+    ex = REPO / "data/Examples"
+    return {
+        "orestimba_lp3_cv01": (ex / "orestimba.nvd", 2, 0.1),
+        "orestimba_lp3_cv03": (ex / "orestimba.nvd", 2, 0.3),
+        "backcreek_lp3_cv02": (ex / "backcreek.nvd", 2, 0.2),
+        "santacruz_lp3_cv03": (ex / "santacruz.nvd", 2, 0.3),
+    }
+
+
+def data_files():
+    """(name, search) -> the data file's text."""
+    texts = {}
+    for name, (title, model, zero, flows, censored, groups) in series_table().items():
+        for search in SEARCHES:
+            texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored,
+                                              groups)
+    for name, (path, model, cv) in examples_table().items():
+        for search in SEARCHES:
+            texts[(name, search)] = with_one_group(path, model, search, cv)
+    return texts
+
+
+# ------------------------------------------------------------------- fits
+
+def program_copy(bin_dir, tools_from, folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    for name in ["VombraNivra", "libpellix.so"]:
+        shutil.copy2(bin_dir / name, folder / name)
+    if not (folder / "Tools").exists():
+        shutil.copytree(tools_from / "Tools", folder / "Tools")
+    return folder
+
+
+def parse_q100(path):
+    """The 1-in-100 row: quantile at the posterior mean and the 90 % limits."""
+    try:
+        lines = path.read_text(errors="replace").splitlines()
+    except OSError:
+        return None
+    for i, line in enumerate(lines):
+        if line.startswith("  AEP 1 in Y    Exp parameter"):
+            for row in lines[i + 3:]:
+                if not row.strip():
+                    break
+                f = row.split()
+                try:
+                    if abs(float(f[0]) - 100.0) < 1e-6:
+                        return [float(f[1]), float(f[2]), float(f[3])]
+                except (ValueError, IndexError):
+                    return None
+    return None
+
+
+def one_fit(task):
+    start = time.perf_counter()
+    status, err = batch_fit(task)
+    return {"status": status, "stderr": err, "seconds": time.perf_counter() - start,
+            "q100": parse_q100(task[2])}
+
+
+def run_fits(builds, out, fits, jobs):
+    """builds: label -> program folders (one per job); fits: [(name, search,
+    path)]. Returns {(label, name, search): result}; each folder runs one fit
+    at a time."""
+    reports = out / "reports"
+    reports.mkdir(exist_ok=True)
+    tasks = [(label, name, search, path) for label in builds for name, search, path in fits]
+    free = {label: list(folders) for label, folders in builds.items()}
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        pending, index = {}, 0
+        while index < len(tasks) or pending:
+            while index < len(tasks) and len(pending) < jobs and free[tasks[index][0]]:
+                label, name, search, path = tasks[index]
+                folder = free[label].pop()
+                report = reports / f"{label}_{name}_{SEARCHES[search]}.txt"
+                pending[pool.submit(one_fit, (folder, path, report))] = (tasks[index], folder)
+                index += 1
+            finished, _ = concurrent.futures.wait(pending, return_when="FIRST_COMPLETED")
+            for future in finished:
+                (label, name, search, _), folder = pending.pop(future)
+                results[(label, name, search)] = future.result()
+                free[label].append(folder)
+    return results
+
+
+# ------------------------------------------------------------ integrations
+
+def nodes_of(text):
+    """The two rules of the accurate integral: 41 and 81 nodes, or for two
+    groups (whose node tree of 81 x 81 the grid cannot take) 31 and 41."""
+    lines = text.splitlines()
+    two = lines[6].split()[0] != "0" and int(lines[7].split()[0]) == 2
+    return (31, 41) if two else (41, 81)
+
+
+def integrate_one(task):
+    name, path, nodes, cache = task
+    log = []
+    try:
+        data = posterior_grid.read_nvd(path)
+        result = posterior_grid.integrate_posterior(data, data["model"], log=log.append, nodes=nodes)
+    except Exception as fault:  # kept: the same series fails the same way
+        result = {"failed": f"{type(fault).__name__}: {fault}", "trace": traceback.format_exc()}
+    result["log"] = log
+    cache.write_text(json.dumps(result, indent=1))
+    return name, nodes
+
+
+def run_integrations(out, first, jobs):
+    folder = out / "integrations"
+    folder.mkdir(exist_ok=True)
+    tasks, caches = [], {}
+    for name, path in first.items():
+        text = path.read_text()
+        lines = text.splitlines()
+        lines[3] = lines[3][:5] + lines[3][10:]  # the search method does not matter
+        key = hashlib.sha1("\n".join(lines).encode()).hexdigest()[:16]
+        for nodes in nodes_of(text):
+            cache = folder / f"{name}_{key}_n{nodes}.json"
+            caches[(name, nodes)] = cache
+            if not cache.exists():
+                tasks.append((name, path, nodes, cache))
+    if tasks:
+        # the largest first, so that the pool ends together
+        tasks.sort(key=lambda t: -t[2])
+        print(f"integrating {len(tasks)} posteriors", file=sys.stderr)
+        with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, jobs)) as pool:
+            for name, nodes in pool.map(integrate_one, tasks):
+                print(f"  integrated {name} with {nodes} nodes", file=sys.stderr)
+    return {key: json.loads(cache.read_text()) for key, cache in caches.items()}
+
+
+# ------------------------------------------------------------------ table
+
+def fmt_row(q):
+    return "" if q is None else f"{q[0]:.4g} ({q[1]:.4g}-{q[2]:.4g})"
+
+
+def worst_error(q, ref):
+    if q is None or ref is None:
+        return None
+    return max(abs(a / b - 1) for a, b in zip(q, ref))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin")
+    parser.add_argument("--base")
+    parser.add_argument("--out")
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--only", help="regular expression: only the series whose name it matches")
+    parser.add_argument("--write-series", help="only write the data files into this folder")
+    args = parser.parse_args()
+    texts = data_files()
+    if args.write_series:
+        folder = Path(args.write_series)
+        folder.mkdir(parents=True, exist_ok=True)
+        for (name, search), text in texts.items():
+            (folder / f"{name}_{SEARCHES[search]}.nvd").write_text(text)
+        return 0
+    if not (args.bin and args.base and args.out):
+        parser.error("--bin, --base and --out are needed")
+    bin_dir, base_dir, out = Path(args.bin).resolve(), Path(args.base).resolve(), Path(args.out).resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    series = out / "series"
+    series.mkdir(exist_ok=True)
+    fits, first = [], {}
+    for (name, search), text in texts.items():
+        if args.only and not re.search(args.only, name):
+            continue
+        path = series / f"{name}_{SEARCHES[search]}.nvd"
+        path.write_text(text)
+        fits.append((name, search, path))
+        if search == 1:
+            first[name] = path
+    jobs = max(1, args.jobs)
+    builds = {"base": [program_copy(base_dir, bin_dir, out / f"base-{j}") for j in range(jobs)],
+              "new": [program_copy(bin_dir, bin_dir, out / f"new-{j}") for j in range(jobs)]}
+    grids = run_integrations(out, first, jobs)
+    results = run_fits(builds, out, fits, jobs)
+
+    rows = []
+    for name, search, _ in fits:
+        fine, coarse = sorted((nodes for (n, nodes) in grids if n == name), reverse=True)
+        ref = grids[(name, fine)].get("q100")
+        other = grids[(name, coarse)].get("q100")
+        agree = worst_error(other, ref)
+        row = {"series": name, "search": SEARCHES[search], "nodes": f"{coarse}/{fine}",
+               "accurate": ref, "rules_differ": agree,
+               "grid_change": grids[(name, fine)].get("change_quantiles"),
+               "grid_failed": grids[(name, fine)].get("failed", "")}
+        for label in ("base", "new"):
+            r = results[(label, name, search)]
+            row[f"{label}_status"] = r["status"]
+            row[f"{label}_q100"] = r["q100"]
+            row[f"{label}_error"] = worst_error(r["q100"], ref)
+            row[f"{label}_seconds"] = r["seconds"]
+            row[f"{label}_stderr"] = r["stderr"]
+        rows.append(row)
+    with open(out / "results.csv", "w", newline="") as f:
+        writer = csv.DictWriter(f, fieldnames=list(rows[0]))
+        writer.writeheader()
+        writer.writerows(rows)
+
+    print("| series | search | accurate integral (nodes) | rules differ | base | error | s | "
+          "new | error | s |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+
+    def cell(row, label):
+        q, e = row[f"{label}_q100"], row[f"{label}_error"]
+        what = fmt_row(q) if q else f"status {row[f'{label}_status']}: {row[f'{label}_stderr'][:40]}"
+        return f"{what} | {'' if e is None else f'{100 * e:.1f}%'} | {row[f'{label}_seconds']:.2f}"
+
+    for row in rows:
+        acc = row["grid_failed"][:40] if row["grid_failed"] else \
+            f"{fmt_row(row['accurate'])} ({row['nodes']})"
+        differ = "" if row["rules_differ"] is None else f"{100 * row['rules_differ']:.1f}%"
+        print(f"| {row['series']} | {row['search']} | {acc} | {differ} | {cell(row, 'base')} | "
+              f"{cell(row, 'new')} |")
+    for label in ("base", "new"):
+        errs = [r[f"{label}_error"] for r in rows if r[f"{label}_error"] is not None]
+        within = sum(1 for e in errs if e <= 0.10)
+        failed = sum(1 for r in rows if r[f"{label}_q100"] is None)
+        print(f"{label}: {within} of {len(rows)} fits within 10 % of the accurate integral "
+              f"(flood at the posterior mean and both limits); {failed} without a result.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
