@@ -263,9 +263,10 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
     // at or below it, and the others are normalised at its true flow.
     const bool readZero = zeroFlow && t.errorPaths;
     const double zeroTrue = readZero ? (zero - bound) / e + offset : zero;
-    const double p0 = readZero ? BINTRAN(theta[npar - 1], 1) : 0.0;
-    // ln((1 - p0)/(1 - F(zeroTrue))), the same for every flow read above the
-    // threshold at this node; taken at the first.
+    const double p0 = zeroFlow ? BINTRAN(theta[npar - 1], 1) : 0.0;
+    // ln((1 - p0)/(1 - F(zeroTrue))), the same for every flow above the
+    // threshold at this node (LIKESYS's term less the density); taken at the
+    // first, as its F is an incomplete gamma for log-Pearson III.
     double logAbove = 0.0;
     bool aboveTaken = false;
     const bool testSupport = !supportTested || model == ProbabilityModel::LogPearson3;
@@ -276,9 +277,11 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
         if (testSupport && CHKPENALTY(x)) return Terms::Infeasible;
         double term = 0.0;
         bool termOk = true;
-        if (!readZero) {
+        if (!zeroFlow) {
             LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zero);
-        } else if (data.gauged[q] <= zero) {
+        } else if (!readZero && x <= zero) {
+            term = LOGE(p0);
+        } else if (readZero && data.gauged[q] <= zero) {
             // A probability: no change of variable.
             sum += LOGE(p0);
             continue;
