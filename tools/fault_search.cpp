@@ -12,9 +12,8 @@
 //                at a standard return period or any p in (0, 1)
 //   cdf          CDFQ of a model's vector at any flow, as the likelihood takes it
 //   probability  the expected probability of a flood under a vector: the
-//                support test (a copy of importance sampling's, which keeps it
-//                to itself), CDFQ and the zero-flow mixture, checked against
-//                [0, 1]
+//                support test (CHKFLOWFEAS), CDFQ and the zero-flow mixture,
+//                checked against [0, 1]
 // with the vectors drawn over the whole range SETPAR leaves (its clamps and
 // feasibility rules applied; a tenth of the log-Pearson III quantiles at
 // vectors that did not pass through it, as the posterior mean). p comes from
@@ -42,6 +41,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/importance_sampling.h"
 #include "engine/probability_models.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"
@@ -164,34 +164,6 @@ double drawThreshold(Draw& d) {
     return d.chance(0.7) ? d.magnitude(-3.0, 4.0) : d.magnitude(-300.0, 300.0);
 }
 
-// The support test of importance sampling (bound margin 1e-8): true with p set
-// where the flood lies at or beyond a bound of the sample's distribution.
-bool outsideSupport(const ModelParameters& mp, int model, double flood, double& p) {
-    constexpr double margin = 1e-8;
-    switch (model) {
-        case ProbabilityModel::LogPearson3: {
-            const double z = LOGE(flood);
-            if (mp.gammaRate > 0 && z <= mp.gammaLocation + margin) return p = 0, true;
-            if (mp.gammaRate < 0 && z >= mp.gammaLocation - margin) return p = 1, true;
-            return false;
-        }
-        case ProbabilityModel::Gev: {
-            const double k = mp.shape;
-            if (k > 0 && flood >= mp.location + boundOffset(mp.scale, k) - margin)
-                return p = 1, true;
-            if (k < 0 && flood <= mp.location + boundOffset(mp.scale, k) + margin)
-                return p = 0, true;
-            return false;
-        }
-        case ProbabilityModel::GeneralisedPareto:
-            if (flood <= mp.location) return p = 0, true;
-            if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= margin) return p = 1, true;
-            return false;
-        default:
-            return false;
-    }
-}
-
 struct Call {
     std::string kind;
     std::string inputs;  // printed for a stop
@@ -297,7 +269,7 @@ void makeCall(Draw& d, Call& call) {
     double penalty = 0;
     setModelParameters(mp, v.theta, infeasible, penalty);
     double p = 0;
-    if (!outsideSupport(mp, model, flood, p)) {
+    if (!CHKFLOWFEAS(mp, model, flood, p)) {
         if (!zeroFlows) {
             cdfUnder(mp, model, flood, v.theta, p);
         } else {

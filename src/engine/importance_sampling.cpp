@@ -253,19 +253,11 @@ bool sampleLargeEnough(int count, double effectiveSize, double tailShape) {
 
 namespace {
 
-using engine::detail::HeldFatalStop;
-using engine::detail::MixtureSum;
-using engine::detail::Progress;
-using engine::detail::SamplingRun;
-using engine::detail::samplingWorkspace;
-using engine::detail::showText;
-using POSTERIORMOD::ld;
-
 // A flood this close to a bound of the sample's distribution lies on it.
 constexpr double boundMargin = 1e-8;
 
-// Non-exceedance probability fixed by the support of the sample's
-// distribution, when the flood lies on or beyond a bound.
+}  // namespace
+
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
     switch (model) {
         case ProbabilityModel::LogPearson3: {
@@ -319,6 +311,16 @@ bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) 
             return false;
     }
 }
+
+namespace {
+
+using engine::detail::HeldFatalStop;
+using engine::detail::MixtureSum;
+using engine::detail::Progress;
+using engine::detail::SamplingRun;
+using engine::detail::samplingWorkspace;
+using engine::detail::showText;
+using POSTERIORMOD::ld;
 
 // Samples handed to a thread at a time in the shared per-sample phases.
 constexpr int samplesPerTask = 250;

@@ -81,6 +81,7 @@
 #include <string_view>
 
 #include "engine/posterior_state.h"
+#include "engine/probability_models.h"
 #include "engine/result_file.h"
 #include "engine/shared_work.h"  // samplingThreads
 
@@ -151,6 +152,11 @@ std::string thinSampleWarning(const SamplingSummary& sample, int nsample);
 bool sampleCollapsed();
 
 }  // namespace POSTERIORMOD
+
+// The non-exceedance probability p of a flood fixed by the support of a
+// sample's distribution (mp set up for it): true where the flood lies on or
+// beyond a bound, within 1e-8.
+bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p);
 
 // One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
 std::string formatSampleRecord(double weight, const double* x, int n);
