@@ -1203,7 +1203,9 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    sqrt(psi'(13) + psi'(69)) = 0.3075 (closed form). The flood still moves
 //    up, as Santa Cruz's does (11254 to 16576 at CV 0.3): the support is
 //    tested at every node, so the log-Pearson III's upper bound must lie above
-//    the largest flow divided by the lowest multiplier, 0.34.
+//    the largest flow divided by the lowest multiplier, 0.34. (Were a node
+//    outside the support only left out of the sum, the integration would give
+//    12608, 7501 to 21999.)
 //  - bayes_gev_two_groups: two groups that 11 nodes resolve keep them; the
 //    golden files of WholeRun hold its report and sample file as they were.
 TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
