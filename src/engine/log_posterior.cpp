@@ -55,7 +55,7 @@ constexpr int largestFinerRule = 4095;
 constexpr int allNodesUpTo = 24;
 constexpr int smallestCoarserRule = 21;
 // A windowed sum stops past the first term this far below its largest (ln).
-constexpr double windowDepth = 30.0;
+constexpr double windowDepth = 40.0;
 // Steps that locate a windowed sum's largest term, and the nodes they may
 // evaluate (three a step, and the three they start from).
 constexpr int maxLocateSteps = 24;

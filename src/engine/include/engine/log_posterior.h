@@ -44,10 +44,12 @@
 //   one before, down to 21) whose spacing there is at most that width (so a
 //   path where the integrand is wide costs no more nodes than one where it
 //   is narrow), the rule itself where none is; then the nodes on both sides
-//   of the largest term are added until a term falls 30 below the largest
-//   (e^-30 = 1e-13 of it; the nodes beyond fall faster still, so the
-//   objective keeps the smoothness the finite differences of the searches
-//   and the Hessian need). An evaluation then costs about 20 node terms per
+//   of the largest term are added until a term falls 40 below the largest
+//   (e^-40 = 4e-18 of it, below the sum's last place; the nodes beyond fall
+//   faster still, so the objective keeps the smoothness the finite
+//   differences of the searches and the Hessian need: at 30, 1e-13 of it,
+//   the quasi-Newton search of a GEV with a rating error and a prior found
+//   no lower point, where 11 nodes had fitted it). An evaluation then costs about 20 node terms per
 //   group near the posterior's mode (measured: 20 to 30 on average over a
 //   fit), whatever N is. With such a rule the node tree is evaluated path by
 //   path, each group's sum folding the later groups' sums at its nodes, so
