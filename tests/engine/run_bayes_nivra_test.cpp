@@ -1140,12 +1140,11 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 // threshold is a reading: the zero flows are the four read below it at every
 // node, so the likelihood holds p0^4 (1 - p0)^2 whatever the multiplier, and
 // the zero-flow probability's posterior is Beta(4, 2) (flat in its logit).
-// Before, the flows were taken as zero flows where their true flow fell
-// below the threshold, each weighed by 1/e: at the largest node every flow
-// lay below it, and the search took p0 to 1 in double precision and ended
-// with the approximation's failure. Now the quasi-Newton search stops short
-// of the mode of these two flows' log-Pearson III (its advice is the global
-// search), and the global search fits: the logit of p0 has the posterior
+// Taking as zero flows those whose true flow falls below the threshold, each
+// weighed by 1/e, would put every flow below it at the largest node and take
+// p0 to 1. The quasi-Newton search stops short of the mode of these two
+// flows' log-Pearson III (its advice is the global search), and the global
+// search fits: the logit of p0 has the posterior
 // mean psi(4) - psi(2) = 0.8333 and standard deviation
 // sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
 // Monte Carlo error of a sample of about 1100 effective draws, which the fit
