@@ -113,10 +113,6 @@ void addRunWarning(std::string text) {
     warnings().push_back(evenLines(text));
 }
 
-const std::vector<std::string>& runWarnings() {
-    return warnings();
-}
-
 void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& message) {
     if (warnings().empty()) return;
     for (const std::string& warning : warnings()) {

@@ -135,7 +135,15 @@ TEST(RunWarnings, LinesAreBrokenEvenAtAnAlertsWidth) {
     // The warnings of a run take these lines, in the report and the message alike.
     engine_run::startReportChecks();
     engine_run::addRunWarning(cases[2].text);
-    EXPECT_EQ(engine_run::runWarnings().at(0), cases[2].even);
+    std::ostringstream report;
+    int status = 0;
+    std::string message = "OK";
+    engine_run::closeRunWarnings(report, status, message);
+    EXPECT_EQ(message, cases[2].even);
+    std::string flat = cases[2].even;
+    for (std::size_t at = flat.find('&'); at != std::string::npos; at = flat.find('&', at))
+        flat.replace(at, 1, "\n          ");
+    EXPECT_EQ(report.str(), "\n WARNING: " + flat + "\n");
 }
 
 }  // namespace

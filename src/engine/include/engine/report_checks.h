@@ -42,9 +42,6 @@ std::string evenLines(std::string_view text);
 // the alert and the report alike.
 void addRunWarning(std::string text);
 
-// The warnings of the run so far, in the order they were added.
-const std::vector<std::string>& runWarnings();
-
 // The length of a run's message, which callers hold.
 inline constexpr std::size_t kRunMessageLength = 256;
 
