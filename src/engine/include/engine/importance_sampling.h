@@ -39,12 +39,13 @@
 //   Measured against grid integrations of the posterior
 //   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 246
 //   fits of 124 series, both searches, 20000 draws), counting the 1-in-100
-//   flood at the posterior mean and both 90 % limits: 165 of them within
+//   flood at the posterior mean and both 90 % limits: 173 of them within
 //   10 % with the first sample alone refined five times over, 5 off without
-//   a warning; now 184 within, 1 off without a warning (the posterior mean of
-//   a ridge, 14.5 % high), none stopped. A refined fit took a median 1.5
-//   times (at most 2) the wall time of its first sample alone, and at most
-//   1.06 times its peak memory.
+//   a warning, 45 failed; now 187 within, 1 off without a warning (the
+//   posterior mean of a ridge, 14.5 % high), 36 failed, none stopped. Of the
+//   122 refined fits whose first sample alone completes, a median took 1.6
+//   times (at most 3.2, on fits of a fraction of a second) its wall time,
+//   and at most 1.10 times its peak memory.
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
 //   when its weights' tail shape is above 0.7 (no error estimate holds, as
@@ -52,10 +53,10 @@
 //   Yao and Gabry 2024, JMLR 25(72), section 3), or when the Monte Carlo
 //   standard error of the 1-in-100 flood's 90 % limits, or of that flood at
 //   the posterior mean, exceeds 4 % (that of 20000 draws, for smaller
-//   samples), the errors counted twice where the tail shape is above 0.5. A limit is the point where the
-//   normalised weight beyond it passes 0.05, whose variance is about
-//   sum w_i^2 (1{beyond} - 0.05)^2, mapped to the limit through the ranked
-//   sample; the posterior mean's is sum w_i^2 (x_i - mean)(x_i - mean)',
+//   samples), the errors counted twice where the tail shape is above 0.5.
+//   A limit is the point where the normalised weight beyond it passes
+//   0.05, whose variance is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to
+//   the limit through the ranked sample; the posterior mean's is sum w_i^2 (x_i - mean)(x_i - mean)',
 //   carried to the flood by its gradient. Over five seeds of the earlier
 //   campaign the limits' estimate held: the median of |error| / estimate
 //   0.71, its 95th percentile 2.1.
