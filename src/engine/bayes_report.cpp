@@ -229,12 +229,14 @@ void writeSamplingSummary(std::ostream& out, int sampleCount) {
         case POSTERIORMOD::RefiningStop::None:
             break;
         case POSTERIORMOD::RefiningStop::NotPositiveDefinite:
-            line(out, " Refining the proposal was tried and stopped: the refitted covariance is not "
-                      "positive definite.");
+            line(out,
+                 " Refining the proposal was tried and stopped: the refitted covariance is not "
+                 "positive definite.");
             break;
         case POSTERIORMOD::RefiningStop::PassFailed:
-            line(out, " Refining the proposal was tried and stopped: a refitted proposal gave 50 "
-                      "draws in a row that the model cannot take.");
+            line(out,
+                 " Refining the proposal was tried and stopped: a refitted proposal gave 50 "
+                 "draws in a row that the model cannot take.");
             break;
     }
 }

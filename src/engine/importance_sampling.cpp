@@ -94,9 +94,10 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
         text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
                 percent(limitError) + ".";
     } else {
-        text += "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
-                "of " +
-                percent(meanError) + ".";
+        text +=
+            "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
+            "of " +
+            percent(meanError) + ".";
     }
     // What the screens can change: the count of samples, whose error falls as
     // one over the square root of the count. Refitted proposals and a noisy
@@ -162,8 +163,8 @@ void Progress::start() {
 }
 
 void Progress::at(int i) {
-    int pct = static_cast<int>(
-        std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+    int pct =
+        static_cast<int>(std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
     if (pct > lastShown) {
         lastShown = pct;
         MESSAGE1(text, pct);
@@ -445,7 +446,8 @@ std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
             }
             const double logTarget = -f - run.logPosteriorAtMode;
             const double w = EXPO(
-                -f - engine::detail::logMixtureDensity(run, run.proposal, x, MixtureSum::AsWritten) -
+                -f -
+                engine::detail::logMixtureDensity(run, run.proposal, x, MixtureSum::AsWritten) -
                 run.logPosteriorAtMode);
             if (w > POSTERIORMOD::kLargestWeight) {
                 run.failure = POSTERIORMOD::kWeightAbove1e30;
@@ -865,8 +867,8 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     summary = POSTERIORMOD::SamplingSummary{};
     summary.proposal = pa.conservative ? POSTERIORMOD::ProposalSource::Conservative
                                        : POSTERIORMOD::ProposalSource::Hessian;
-    const double firstSize = engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample,
-                                                                 run.stride());
+    const double firstSize =
+        engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample, run.stride());
     const double firstTail =
         engine::detail::weightTailShape(run.sampleMatrix, run.nsample, run.stride());
     double keptSize = firstSize;
@@ -877,8 +879,8 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         summary.refiningStop = refined.stop;
         if (refined.passes > 0) {
             summary.proposal = POSTERIORMOD::ProposalSource::Refined;
-            keptSize = engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample,
-                                                           run.stride());
+            keptSize =
+                engine::detail::effectiveSampleSize(run.sampleMatrix, run.nsample, run.stride());
         }
     }
     // The weight in a handful of draws (the proposal far from the posterior,
@@ -889,10 +891,10 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         return POSTERIORMOD::weightInTooFewDraws(run.nsample);
     }
     summary.effectiveSize = keptSize;
-    summary.tailShape = summary.proposal == POSTERIORMOD::ProposalSource::Refined
-                            ? engine::detail::weightTailShape(run.sampleMatrix, run.nsample,
-                                                              run.stride())
-                            : firstTail;
+    summary.tailShape =
+        summary.proposal == POSTERIORMOD::ProposalSource::Refined
+            ? engine::detail::weightTailShape(run.sampleMatrix, run.nsample, run.stride())
+            : firstTail;
     sumQuantiles(run);
     if (sampleFile)
         if (auto failure = closeSampleFile(*sampleFile, run)) return failure;

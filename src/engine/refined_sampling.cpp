@@ -186,7 +186,8 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
     std::array<double, kMostPasses> terms;
     for (std::size_t s = 0; s < passes.size(); ++s) {
         const Pass& p = passes[s];
-        terms[s] = std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
+        terms[s] =
+            std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
     }
     return logSumExp(terms, passes.size());
 }
@@ -498,7 +499,8 @@ bool explore(const SamplingRun& run, const Pass& first, const double* weight, Ch
     if (!check.set(Vector{}, chains.covariance, n)) return false;
     const WeightedDraws start = resampled(draws, kChains);
     chains.start.assign(static_cast<std::size_t>(kChains) * n, 0.0);
-    for (std::size_t c = 0; c < start.x.size(); ++c) std::copy_n(start.x[c], n, &chains.start[c * n]);
+    for (std::size_t c = 0; c < start.x.size(); ++c)
+        std::copy_n(start.x[c], n, &chains.start[c * n]);
     chains.draws.assign(static_cast<std::size_t>(kChains) * chains.kept * n, 0.0);
     const std::uint64_t perChain = static_cast<std::uint64_t>(chains.steps) * (n + 1);
     const UniformStreamState base = uniformStreamState();
@@ -632,7 +634,10 @@ RefiningOutcome refineSample(SamplingRun& run) {
     double* const logTarget = ws.refinedLogTarget.data();
     double* const weight = ws.poolWeight.data();
 
-    Pass first{{Part{run.proposal, 0.0, 0, 0.0}}, run.sampleMatrix, run.logTarget, total,
+    Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
+               run.sampleMatrix,
+               run.logTarget,
+               total,
                std::log(total / (total + static_cast<double>(run.rejections)))};
     std::vector<Pass> passes{first};
     pooledWeights(run, passes, weight);
@@ -650,12 +655,12 @@ RefiningOutcome refineSample(SamplingRun& run) {
     }
 
     std::vector<Pass> refined;
-    const int adapting = std::max(
-        1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
+    const int adapting =
+        std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
     bool adapted = false;
     for (int drawn = 0, pass = 1; drawn < total; ++pass) {
-        bool last = adapted || pass > POSTERIORMOD::kMostAdaptingPasses ||
-                    total - drawn <= 2 * adapting;
+        bool last =
+            adapted || pass > POSTERIORMOD::kMostAdaptingPasses || total - drawn <= 2 * adapting;
         if (pass > 1) {
             pooledWeights(run, passes, weight);
             const auto all = pooledDraws(run, passes, weight);

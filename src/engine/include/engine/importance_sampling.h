@@ -56,8 +56,9 @@
 //   samples), the errors counted twice where the tail shape is above 0.5.
 //   A limit is the point where the normalised weight beyond it passes
 //   0.05, whose variance is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to
-//   the limit through the ranked sample; the posterior mean's is sum w_i^2 (x_i - mean)(x_i - mean)',
-//   carried to the flood by its gradient. Over five seeds of the earlier
+//   the limit through the ranked sample; the posterior mean's is
+//   sum w_i^2 (x_i - mean)(x_i - mean)', carried to the flood by its
+//   gradient. Over five seeds of the earlier
 //   campaign the limits' estimate held: the median of |error| / estimate
 //   0.71, its 95th percentile 2.1.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that

@@ -49,8 +49,8 @@
 //   faster still, so the objective keeps the smoothness the finite
 //   differences of the searches and the Hessian need: at 30, 1e-13 of it,
 //   the quasi-Newton search of a GEV with a rating error and a prior found
-//   no lower point, where 11 nodes had fitted it). An evaluation then costs about 20 node terms per
-//   group near the posterior's mode (measured: 20 to 30 on average over a
+//   no lower point, where 11 nodes had fitted it). An evaluation then costs
+//   about 20 node terms per group near the posterior's mode (measured: 20 to 30 on average over a
 //   fit), whatever N is. With such a rule the node tree is evaluated path by
 //   path, each group's sum folding the later groups' sums at its nodes, so
 //   the working state of an evaluation is that of one path (Tables: a few
