@@ -680,9 +680,10 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         return "\n WARNING: " + text + "\n";
     };
     // The unit named is also one in which the largest flow is at least 10
-    // above the smallest, as the help asks.
-    const std::string largerNumbers =
-        ", so that they are larger numbers, the largest at least 10 above the smallest.";
+    // above the smallest, as the help asks, for every value in flow units.
+    const std::string everyValue =
+        "&Enter the flows and every other value in flow units (censored and zero thresholds, "
+        "anchor flow, prior) in a unit ";
     struct Case {
         const char* why;
         std::function<std::string(int, int, double)> file;
@@ -694,16 +695,16 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, 30 flows times 1e-6: the mode's mean below -5",
          thirtyTimes, 2, 1, 1e-6,
          "The most probable mean of ln flow, -5.165, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10000 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10000 times smaller."},
         // 100 times smaller brings the mean inside its range, the flows 0.31
         // apart; 10000 times, 31.
         {"the unit it names", thirtyTimes, 2, 1, 1e-2, ""},
         {"log-normal, global search, times 1e-25: the mode's mean below -50", thirtyTimes, 1, 2,
          1e-25,
          "The most probable mean of ln flow, -50.52, is below -50, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10^23 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10^23 times smaller."},
         {"the unit it names", thirtyTimes, 1, 2, 1e-2, ""},
         {"Gumbel, quasi-Newton, times 1e-5: a scale below 0.01, whose pull is negligible",
          thirtyTimes, 3, 1, 1e-5, ""},
@@ -713,8 +714,8 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, Back Creek times 1e-12: the starting values' mean",
          backCreekTimes, 2, 1, 1e-12,
          "The starting mean of ln flow, -18.98, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10^9 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10^9 times smaller."},
         {"the unit it names", backCreekTimes, 2, 1, 1e-3, ""},
     };
     for (const Case& c : cases) {

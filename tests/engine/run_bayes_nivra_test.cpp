@@ -18,6 +18,7 @@
 #include "common/answer_within.h"
 #include "common/file_size_limit.h"
 #include "common/golden.h"
+#include "common/help_words.h"
 #include "common/ordinary_user.h"
 #include "common/scoped_value.h"
 #include "engine/analysis_data.h"
@@ -716,9 +717,10 @@ TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
 // most probable mean of ln flow below -5: the warning names a unit 10000
 // times smaller, in which the largest flow is at least 10 above the smallest
 // (100 times would bring the mean inside its range, the flows 0.21 apart, and
-// the quantiles printed with two digits). In that unit, Back Creek times
-// 1e-3, the fit is the fit of the flows as gauged, without a warning, every
-// quantile and limit times 1e-3; the tolerance is the Monte Carlo error of
+// the quantiles printed with two digits), for every value in flow units. In
+// that unit, Back Creek times 1e-3 (its four censored thresholds too), the fit
+// is the fit of the flows as gauged, without a warning, every quantile and
+// limit times 1e-3; the tolerance is the Monte Carlo error of
 // 20000 samples of two fits that differ only in the search's stopping point.
 TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
     ScopedEngineSeam seam;
@@ -730,9 +732,18 @@ TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
     EXPECT_EQ(warned.status, -1);
     EXPECT_EQ(textio::trimRight(warned.message),
               "The most probable mean of ln flow,&-7.195, is below -5, where a soft range&pulls "
-              "the fit: the results are biased.&Enter the flows in a unit 10000 times&smaller, "
-              "so that they are larger numbers,&the largest at least 10 above the smallest.");
+              "the fit: the results are biased.&Enter the flows and every other value in "
+              "flow&units (censored and zero thresholds, anchor&flow, prior) in a unit 10000 "
+              "times smaller.");
     EXPECT_TRUE(engine_run::warnedOfResultsOnly());
+    // The help quotes the advice and says what moves with the unit.
+    const std::string help = testing_support::helpWords();
+    EXPECT_NE(help.find("\"Enter the flows and every other value in flow units (censored and zero "
+                        "thresholds, anchor flow, prior) in a unit 10000 times smaller.\""),
+              std::string::npos);
+    EXPECT_NE(help.find("the gauged values, the censored records' thresholds, the zero threshold, "
+                        "the anchor flow (the rated lower bound of error group 2) and the prior."),
+              std::string::npos);
     const auto fit = [&](const std::string& dataFile) {
         RunResult r;
         RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
