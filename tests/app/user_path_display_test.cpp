@@ -724,12 +724,20 @@ TEST_F(FitWarnings, ThinSampleAndSoftRangeShowTheirResults) {
 
 // The report's skew warning (bayes_lp3_skewed with "Verbose report format":
 // a skew of ln flow of 2.6, and a thin sample too) leaves the data unfitted:
-// after its alert no report, no plot, the menu before a fit.
+// after its alert, which leaves the thin sample's warning to the end of the
+// report, the report (in the viewer, as no editor can start), then no plot
+// and the menu before a fit.
 TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     layOutTheEditorsPages();
     openAndTick("skew", "bayes_lp3_skewed.nvd", true);
     fitToTheWarning("skew");
+    ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert of the editor";
+    key("Return");
+    const auto report = waitForScreen(viewerShown);
+    ASSERT_FALSE(report.pixels.empty()) << "no report after the warning";
+    keep(report, "fit_warning_skew_report");
+    clickAfterMove(kViewerClose);
     const auto after = waitForScreen(
         [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
     ASSERT_FALSE(after.pixels.empty()) << "no main window after the warning";
