@@ -84,6 +84,7 @@ RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
     request.sampleFileName =
         sampleFileName.value_or(lh ? defaults.lhSampleFile : defaults.bayesSampleFile);
     request.sampleCount = sampleCount.value_or(20000);
+    request.sampleCountGiven = sampleCount.has_value();
     request.maxReturnPeriod = maxReturnPeriod;
     request.dataFileName = dataFileName.substr(0, 60);
     request.dataFileNameAsGiven = dataFileName;

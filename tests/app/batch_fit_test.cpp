@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/help_words.h"
 #include "engine/nivra_file_names.h"
 #include "engine/report_checks.h"
 #include "engine/ui_seam.h"
@@ -114,6 +115,28 @@ TEST_F(BatchFitTest, FailedFitReportsTheEngineMessageAndFails) {
         EXPECT_EQ(platform::headless::modalTexts()[0], toolkit::detail::formatAlertText(text));
         EXPECT_FALSE(fs::exists("report.txt"));
     }
+}
+
+// A batch fit takes the program's own 20000 samples: a thin sample's warning
+// (gev_thin_limits: 1-in-100 limits with a Monte Carlo error of about 11 %)
+// sends the user to the program's windows for the count it advises.
+TEST_F(BatchFitTest, AThinSampleIsToldTheWindowsTakeMoreSamples) {
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/engine/data/gev_thin_limits.nvd", "data.nvd");
+    EXPECT_EQ(NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt"), 1);
+    ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
+    EXPECT_EQ(platform::headless::modalTexts()[0],
+              toolkit::detail::formatAlertText(engine_run::evenLines(
+                  "The results rest on an effective sample of 9018 of the 20000 importance "
+                  "samples: the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of "
+                  "about 11%.&Fit again with 300000 parameter samples in the program's windows "
+                  "(Edit data).")));
+    // The help says so, and lists no skew warning among a batch fit's: that
+    // needs the long report, which a batch fit does not write.
+    const std::string help = testing_support::helpWords();
+    EXPECT_NE(help.find("A batch fit takes 20000 samples: it says \"Fit again with M parameter "
+                        "samples in the program's windows (Edit data).\""),
+              std::string::npos);
+    EXPECT_EQ(help.find("a skew beyond 2"), std::string::npos);
 }
 
 std::string lastLine(const std::string& path) {
