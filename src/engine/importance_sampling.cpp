@@ -376,7 +376,7 @@ std::optional<std::string> reserveStorage(SamplingRun& run) {
             ws.weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
             run.limitsWanted = false;
-            return "Unable to allocate memory to evaluate confidence limits";
+            return POSTERIORMOD::kNoLimitStorage;
         }
     }
     try {

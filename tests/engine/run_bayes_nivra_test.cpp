@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/address_limit.h"
 #include "common/answer_within.h"
 #include "common/file_size_limit.h"
 #include "common/golden.h"
@@ -24,6 +25,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
+#include "engine/lh_moments.h"
 #include "engine/log_posterior.h"
 #include "engine/nivra_file_names.h"
 #include "engine/posterior.h"
@@ -334,6 +336,57 @@ TEST(RunBayesNivra, ASampleThatCannotBeDrawnEndsWithAMessage) {
         "take.\n Try a different search method or change initial search parameters.\n"))
         << report;
     EXPECT_EQ(folder.listing(), "r.txt\ntypo.nvd\n") << "no sample file";
+}
+
+// A fit whose storage cannot be had ends with its message, status 1 and its
+// report so far, ending with the message, which the batch fit recognises as
+// one of memory: the importance sample of 999999 draws and its limits (about
+// 500 MB), the bootstrap's 20 million replicates (480 MB), each with 64 MB
+// left to the process. Before, the LH fit's bootstrap or limits ended the
+// program (std::bad_alloc unhandled). Run in a child process, whose address
+// space the test caps.
+TEST(RunBayesNivra, AFitShortOfMemoryEndsWithItsMessageAndReport) {
+    if (!testing_support::kAllocationsCanFail)
+        GTEST_SKIP() << "AddressSanitizer ends the program where an allocation would fail";
+    struct Case {
+        const char* name;
+        std::string dataFile;
+        int count;
+        std::vector<std::string> messages;  // any of these
+    };
+    const Case cases[] = {
+        {"importance sampling",
+         testing_support::fixturePath("bayes_lognormal.nvd"),
+         999999,
+         {POSTERIORMOD::kNoLimitStorage, POSTERIORMOD::kNoSampleStorage}},
+        {"LH moments bootstrap",
+         testing_support::fixturePath("lh_fixture.nvd"),
+         20000000,
+         {GEVLHMOMENTS::kNoReplicateStorage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir folder;
+        const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [&] {
+            ScopedEngineSeam seam;
+            if (!testing_support::limitAddressSpace(64 << 20)) return std::string("no limit");
+            RunResult r;
+            RUNBAYESNIVRA(c.dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          folder.file("r.txt"), folder.file("s.txt"), c.count);
+            return std::to_string(r.status) + "\n" + r.message;
+        });
+        ASSERT_TRUE(answer.has_value()) << "the child stopped, crashed or ran past 120 s";
+        const std::string message = answer->substr(answer->find('\n') + 1);
+        EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
+        EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), message), c.messages.end())
+            << message;
+        EXPECT_TRUE(engine_run::shortOfMemory(message));
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + message + "\n"))
+            << report;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("s.txt"))) << "no sample file";
+    }
+    EXPECT_FALSE(engine_run::shortOfMemory("Failed to open NIVRA file: x.nvd"));
 }
 
 // A sample file takes its name only just before its report, once both are

@@ -128,6 +128,8 @@ inline constexpr double kAdaptingShare = 0.1;
 // The refitted covariance is taken this many times over.
 inline constexpr double kRefinedSpread = 2.0;
 inline constexpr const char* kNoSampleStorage = "Unable to allocate memory for sampled parameters";
+inline constexpr const char* kNoLimitStorage =
+    "Unable to allocate memory to evaluate confidence limits";
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below
