@@ -113,11 +113,11 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
         return text + "&The data editor takes no more parameter samples: take the " +
                (heavyTail ? "results" : "limits") + " as rough.";
     const double error = std::max(limitsUnsure ? limitError : 0.0, meanUnsure ? meanError : 0.0);
-    double times = std::max(4.0, 2.0 * std::pow(error / largest, 2));
+    double times =
+        heavyTail ? kHeavyTailSampleFactor : std::max(4.0, 2.0 * std::pow(error / largest, 2));
     if (fewDraws)
         times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
                                     std::max(effectiveSize, 1.0));
-    if (heavyTail) times = std::max(times, kHeavyTailSampleFactor);
     // Two digits, rounded up, in the General page's range.
     double advised = std::min(kMostSamples, times * nsample);
     const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);

@@ -883,12 +883,14 @@ TEST(ImportanceSampling, EveryThinSampleWarningFitsTheRunsMessage) {
     struct Case {
         const char* name;
         double effectiveSize, tailShape, limitError, meanError;
+        const char* count;  // advised
     };
     const Case cases[] = {
-        {"too few", 99.9, 0.0, 0.5, 0.5},
-        {"a heavy tail", 19999.0, 12.34, 0.5, 0.5},
-        {"limits", 19999.0, 0.0, 1.5, 0.0},
-        {"the flood at the posterior mean", 19999.0, 0.0, 0.0, 1.5},
+        {"too few", 99.9, 0.0, 0.5, 0.5, "999999"},
+        // Ten times the samples, whatever the errors, which no longer hold.
+        {"a heavy tail", 19999.0, 12.34, 0.5, 0.5, "200000"},
+        {"limits", 19999.0, 0.0, 1.5, 0.0, "999999"},
+        {"the flood at the posterior mean", 19999.0, 0.0, 0.0, 1.5, "999999"},
     };
     for (const Case& c : cases) {
         for (const bool countGiven : {true, false}) {
@@ -899,7 +901,8 @@ TEST(ImportanceSampling, EveryThinSampleWarningFitsTheRunsMessage) {
             sample.limitError = c.limitError;
             sample.meanQuantileError = c.meanError;
             const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000, countGiven);
-            EXPECT_NE(text.find("999999"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string("&Fit again with ") + c.count), std::string::npos)
+                << text;
             EXPECT_LE(text.size(), engine_run::kRunMessageLength) << text;
         }
     }
