@@ -2,8 +2,10 @@
 #include "app/batch_fit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -120,6 +122,31 @@ std::optional<std::string> refusalOfFile(const std::string& dataFileName) {
     return std::nullopt;
 }
 
+// The text on standard error, "&" a line break, without taking memory: a fit
+// that ran short of it may have left none.
+void sayOnStandardError(std::string_view text) {
+    for (const char c : text) std::fputc(c == '&' ? '\n' : c, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// The engine's message of a failed fit: in an alert with someone to answer
+// it, else on standard error without drawing one. A fit short of memory says
+// so on standard error alone: an alert's box and the screen it covers take
+// memory (and the fit's own is not yet given back).
+void reportFailure(std::string_view message) {
+    message = textio::trimRight(message);
+    if (engine_run::shortOfMemory(message)) {
+        sayOnStandardError(message);
+        return;
+    }
+    try {
+        toolkit::alertWhole(message);
+    } catch (const std::bad_alloc&) {
+        sayOnStandardError(message);
+    }
+}
+
 // The program's own files, which no result may replace: the program, the
 // libraries beside it, and the form file, as the program finds it in the
 // current folder and as it ships beside the program.
@@ -150,7 +177,7 @@ int BATCHFIT(const std::string& programPathName, const std::string& dataFileName
     // A report with a value printed as asterisks has said so on standard
     // error; the script must not take it as a clean result.
     if (status == 0) return engine_run::overflowedTables().empty() ? 0 : 1;
-    ALERTDIALOG(message);
+    reportFailure(message);
     // A failed fit must not look like a success to the script that ran it.
     return 1;
 }

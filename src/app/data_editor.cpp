@@ -31,7 +31,6 @@
 #include "engine/verbose_report_format.h"
 #include "forms/form_manager.h"
 #include "forms/form_records.h"
-#include "forms/input_validation.h"
 #include "front_end_state.h"
 #include "textio/fixed_format.h"
 #include "textio/host_path.h"
@@ -100,8 +99,6 @@ namespace {
 using IOTOOLSLIB::fieldText;
 using IOTOOLSLIB::FormRecord;
 using IOTOOLSLIB::ListRecord;
-using IOTOOLSLIB::STRINGCHECKFAILEDINTEGER4;
-using IOTOOLSLIB::STRINGCHECKFAILEDREAL8;
 namespace FieldStatus = IOTOOLSLIB::FieldStatus;
 
 constexpr std::array<std::string_view, 4> kTabNames = {
@@ -234,7 +231,7 @@ void setUpGeneral(Editor& e) {
     setText(f, title1, FieldStatus::Editable, d.title1.substr(0, 70));
     setText(f, title2, FieldStatus::Editable, d.title2.substr(0, 70));
     setText(f, inferenceMethodHeading, FieldStatus::Caption, "Inference method");
-    setText(f, zeroThreshold, FieldStatus::Editable, textio::fieldF(d.zeroThreshold, 8, 4));
+    setText(f, zeroThreshold, FieldStatus::Editable, detail::zeroThresholdText(d.zeroThreshold));
     setText(f, probabilityModelHeading, FieldStatus::Caption, "Probability model");
     setText(f, observedValues, FieldStatus::Greyed, textio::fieldI(d.nGauged, 4));
     setText(f, censoredRecords, FieldStatus::Greyed, textio::fieldI(d.nCensored, 3));
@@ -304,11 +301,8 @@ Next readGeneral(Editor& e) {
     const int code = f.exitCode;
     // Checked before anything else, Cancel included.
     f.firstField = IOTOOLSLIB::editableOrdinal(f, zeroThreshold);
-    if (STRINGCHECKFAILEDREAL8(
-            detail::textToCheck(fieldText(f, zeroThreshold),
-                                textio::fieldF(shown.zeroThreshold, 8, 4), shown.zeroThreshold),
-            detail::kZeroThresholdField.name, d.zeroThreshold,
-            detail::kZeroThresholdField.limits(&f.firstField)))
+    if (detail::zeroThresholdRefused(fieldText(f, zeroThreshold), shown.zeroThreshold,
+                                     d.zeroThreshold, &f.firstField))
         return Next::ShowAgain;
     if (code == control::cancel) return Next::Cancel;
     if (code > general::controls) return Next::ToTab;

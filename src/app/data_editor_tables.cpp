@@ -77,6 +77,27 @@ bool parameterSamplesRefused(std::string_view text, int& parameterSamples) {
         {.lowerInclusive = kFewestParameterSamples, .upperInclusive = most});
 }
 
+std::string zeroThresholdText(double zeroThreshold) {
+    // A threshold read from a file can pass what four decimals show in eight
+    // columns (1000 and up): it gives up decimals before it shows asterisks.
+    for (int decimals = 4; decimals > 0; --decimals) {
+        std::string text = textio::fieldF(zeroThreshold, 8, decimals);
+        if (text.find('*') == std::string::npos) return text;
+    }
+    return textio::fieldF(zeroThreshold, 8, 0);
+}
+
+bool zeroThresholdRefused(std::string_view text, double stored, double& zeroThreshold,
+                          int* counter) {
+    if (trimmed(text) == trimmed(zeroThresholdText(stored))) {
+        zeroThreshold = stored;
+        if (counter != nullptr) ++*counter;
+        return false;
+    }
+    return STRINGCHECKFAILEDREAL8(text, kZeroThresholdField.name, zeroThreshold,
+                                  kZeroThresholdField.limits(counter));
+}
+
 bool outputOptionsRefused(const FloodDataSet& d) {
     // Only the upper limit: a file may hold a smaller count that the fit
     // takes as it always has.

@@ -97,8 +97,11 @@ bool requestFit() {
     // range) have been shown: the results follow. A warning of the search or
     // of the report (the skew beyond 2) leaves the data unfitted.
     const bool resultsStand = status == 0 || (status == -1 && engine_run::warnedOfResultsOnly());
-    if (!resultsStand) return true;
-    return showFit();
+    if (resultsStand) return showFit();
+    // The alert sent the user to the report's end for the warnings it could
+    // not hold, and the menu of unfitted data has no item that shows it.
+    if (status == -1 && engine_run::warningsLeftToTheReport()) detail::showReport();
+    return true;
 }
 
 // New (1) or Open (2): the present data may be saved first; a save that

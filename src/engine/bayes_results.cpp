@@ -65,8 +65,8 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
         warnOfSoftRanges(search);
-        const std::string thin =
-            POSTERIORMOD::thinSampleWarning(POSTERIORMOD::samplingSummary, request.sampleCount);
+        const std::string thin = POSTERIORMOD::thinSampleWarning(
+            POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
         if (!thin.empty()) engine_run::addRunWarning(thin);
     } else {
         samplingDone = false;

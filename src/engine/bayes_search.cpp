@@ -34,6 +34,17 @@ int powerOf10(double decades) {
     return std::max(1, static_cast<int>(std::ceil(decades)));
 }
 
+// Every value in flow units moves with the unit, not the flows alone: Back
+// Creek times 1e-7 as log-Pearson III, its flows entered 10000 times smaller
+// and its censored thresholds not, gives a 1-in-100 flood of 23.59 below its
+// own 90 % limits (24.18-27.9), without a warning; all of them, 21.44
+// (17.52-27.9), Back Creek's own.
+std::string unitAdvice(int power, const char* smallerOrLarger) {
+    return "Enter the flows and every other value in flow units (censored and zero thresholds, "
+           "anchor flow, prior) in a unit " +
+           engine::powerOf10Text(power) + " times " + smallerOrLarger + ".";
+}
+
 // A unit 10^power smaller and no less than the help's rule asks of the
 // gauged flows: a fit in a unit that only brings the parameter into its range
 // can print its quantiles with too few digits (Back Creek times 1e-7 as
@@ -42,12 +53,11 @@ std::string smallerUnitAdvice(int power) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int n = data.gaugedCount;
     if (n > 0) power = std::max(power, engine::unitRulePower(data.gauged[n - 1], data.gauged[0]));
-    return "Enter the flows" + engine::unitSmallerBy(power);
+    return unitAdvice(power, "smaller");
 }
 
 std::string largerUnitAdvice(int power) {
-    return "Enter the flows in a unit " + engine::powerOf10Text(power) +
-           " times larger, so that they are smaller numbers.";
+    return unitAdvice(power, "larger");
 }
 
 // What a soft range the fit is pulled by means and what helps: a unit for the

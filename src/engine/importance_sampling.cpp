@@ -51,7 +51,8 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
            "flood model.";
 }
 
-std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample) {
+std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample,
+                                            bool countGiven) {
     // The error of a smaller sample than the program's own is measured
     // against the error it would have at 20000 draws.
     const double largest =
@@ -84,12 +85,10 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";
     } else if (heavyTail) {
-        // More samples do not help: the tail is the proposal's and the
-        // posterior's, not the sample's size.
         char shape[32];
         std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
-        return text + "a few carry most of the weight (tail shape " + shape +
-               ", above 0.7): no Monte Carlo error can be given, and the results may be far off.";
+        text += std::string("a few carry most of the weight (tail shape ") + shape +
+                ", above 0.7), and the results may be far off.";
     } else if (limitsUnsure) {
         text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
                 percent(limitError) + ".";
@@ -105,11 +104,17 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     // for, and at least four times as many, removed the warning from the
     // thin samples of tools/thin_sample_fits.py wherever the General page's
     // six digits reach.
+    // A heavy tail has no error to scale by, but more samples help it too:
+    // the refining's walks run longer and its proposals fit more draws. A GEV
+    // of ten tied largest flows by the global search had a tail shape of 1.06
+    // at 20000 samples, 0.73 at 80000 and no warning at 200000.
     constexpr double kMostSamples = 999999.0;
     if (nsample >= kMostSamples)
-        return text + "&The data editor takes no more parameter samples: take the limits as rough.";
+        return text + "&The data editor takes no more parameter samples: take the " +
+               (heavyTail ? "results" : "limits") + " as rough.";
     const double error = std::max(limitsUnsure ? limitError : 0.0, meanUnsure ? meanError : 0.0);
-    double times = std::max(4.0, 2.0 * std::pow(error / largest, 2));
+    double times =
+        heavyTail ? kHeavyTailSampleFactor : std::max(4.0, 2.0 * std::pow(error / largest, 2));
     if (fewDraws)
         times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
                                     std::max(effectiveSize, 1.0));
@@ -119,7 +124,10 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     advised = std::clamp(std::ceil(advised / unit) * unit, kProgramSampleCount, kMostSamples);
     char count[32];
     std::snprintf(count, sizeof count, "%.0f", advised);
-    return text + "&Fit again with " + count + " parameter samples (Edit data, General page).";
+    // A batch fit takes the program's own count: only the windows take another.
+    return text + "&Fit again with " + count +
+           (countGiven ? " parameter samples (Edit data, General page)."
+                       : " parameter samples in the program's windows (Edit data).");
 }
 
 namespace {
@@ -368,7 +376,7 @@ std::optional<std::string> reserveStorage(SamplingRun& run) {
             ws.weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
             run.limitsWanted = false;
-            return "Unable to allocate memory to evaluate confidence limits";
+            return POSTERIORMOD::kNoLimitStorage;
         }
     }
     try {

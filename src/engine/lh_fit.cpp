@@ -17,13 +17,15 @@
 //   spread too little to be correlated (the Gumbel, GEV and generalised
 //   Pareto fitted to flows below about 1e-160) returns status 1 with the
 //   report so far and the text of flows too small to be fitted
-//   (tiny_flows.h); the method's internal failures are fatal with their "f-"
-//   texts.
+//   (tiny_flows.h), and one whose storage cannot be had returns status 1
+//   with the report so far and kNoReplicateStorage; the method's internal
+//   failures are fatal with their "f-" texts.
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -358,27 +360,41 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         (void)report.commit();
     };
     std::optional<engine_run::ResultFile> sampleFile;
-    BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
-              message, sampleFile);
-    if (status != 0) {
-        stopHere();
-        return;
-    }
-    ParameterSpread spread;
-    GETPARCOV(model, spread.mean, spread.sd, spread.corr, status, message);
-    if (status != 0) {
-        // Only flows far smaller than any site records leave the replicates
-        // no spread to correlate.
-        if (status == 2) {
-            const auto [smallest, largest] = std::minmax_element(flows.begin(), flows.begin() + n);
-            message = engine::flowsTooSmallText("LH moments: the", *smallest, *largest);
+    // The replicates and the limits' work arrays are the fit's large storage:
+    // one that cannot be had ends the run with its report so far, as a failed
+    // sampling of the Bayesian fit does, instead of ending the program.
+    try {
+        BOOTSTRAP(n, state.shift, replicateCount, model, state.parameters, sampleFileName, status,
+                  message, sampleFile);
+        if (status != 0) {
+            stopHere();
+            return;
         }
+        ParameterSpread spread;
+        GETPARCOV(model, spread.mean, spread.sd, spread.corr, status, message);
+        if (status != 0) {
+            // Only flows far smaller than any site records leave the
+            // replicates no spread to correlate.
+            if (status == 2) {
+                const auto [smallest, largest] =
+                    std::minmax_element(flows.begin(), flows.begin() + n);
+                message = engine::flowsTooSmallText("LH moments: the", *smallest, *largest);
+            }
+            status = 1;
+            stopHere();
+            return;
+        }
+        writeParameters(out, model, spread);
+        writeQuantiles(out, model, logModel, status, message);
+    } catch (const std::bad_alloc&) {
+        sampleFile.reset();
+        std::vector<double>().swap(state.replicates);
+        state.haveReplicates = false;
         status = 1;
+        message = kNoReplicateStorage;
         stopHere();
         return;
     }
-    writeParameters(out, model, spread);
-    writeQuantiles(out, model, logModel, status, message);
 
     engine_run::closeReportChecks(out);
     // The sample file, on the disk since the bootstrap, takes its name just

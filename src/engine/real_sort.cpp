@@ -19,7 +19,7 @@
 //   The ranked form packs rank and element into 16 bits each, so it takes up
 //   to 65536 values; larger columns, columns with a NaN and storage that
 //   cannot be had go to the insertion form. Its arrays are kept per thread
-//   from call to call.
+//   from call to call, for the life of the program.
 #include "engine/real_sort.h"
 
 #include <algorithm>
@@ -27,6 +27,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -77,9 +79,27 @@ struct RankedWorkspace {
     engine::detail::Workspace<int> runStart, cursor, chainSlot;
 };
 
+// The calling thread's workspace, kept in one list for the life of the
+// program and reached through a plain pointer of the thread's own: a
+// thread_local with a destructor has the C library note it on first use,
+// which ends the program ("failed to register TLS destructor") where memory
+// has run out, instead of the bad_alloc that sends the sort to its insertion
+// form.
+RankedWorkspace& threadsWorkspace() {
+    thread_local RankedWorkspace* own = nullptr;
+    if (own == nullptr) {
+        static std::mutex listed;
+        static std::vector<std::unique_ptr<RankedWorkspace>> all;
+        const std::lock_guard lock(listed);
+        all.push_back(std::make_unique<RankedWorkspace>());
+        own = all.back().get();
+    }
+    return *own;
+}
+
 void rankedPasses(float* values, float* companion, bool moveCompanion, int count, bool descending) {
     const std::size_t n = static_cast<std::size_t>(count);
-    thread_local RankedWorkspace w;
+    RankedWorkspace& w = threadsWorkspace();
     // Key and element, radix-sorted by key in three 11-bit digits.
     auto& sorted = w.sorted;
     auto& spare = w.spare;

@@ -22,6 +22,9 @@ std::vector<std::string>& warnings() {
 
 // Set when closeRunWarnings turns a success into the run's warning.
 bool resultsWarnedOnly = false;
+// Set when the run's message sends the reader to the report for warnings it
+// could not hold.
+bool warningsLeftToReport = false;
 
 // The words of one line broken into lines of at most width characters, each
 // taking as many words as fit.
@@ -70,6 +73,7 @@ void startReportChecks() {
     tables().clear();
     warnings().clear();
     resultsWarnedOnly = false;
+    warningsLeftToReport = false;
     textio::resetOverflowedFields();
 }
 
@@ -135,6 +139,7 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
         const std::size_t length = joined.size() + (joined.empty() ? 0 : 1) + warning.size();
         if (length > room && !joined.empty()) {
             joined += more;
+            warningsLeftToReport = true;
             break;
         }
         joined += (joined.empty() ? "" : "&") + warning;
@@ -145,6 +150,10 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
 
 bool warnedOfResultsOnly() {
     return resultsWarnedOnly;
+}
+
+bool warningsLeftToTheReport() {
+    return warningsLeftToReport;
 }
 
 void writeRunStopped(std::ostream& report, std::string_view reason) {

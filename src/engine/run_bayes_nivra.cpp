@@ -7,6 +7,8 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/importance_sampling.h"
+#include "engine/lh_moments.h"
 #include "engine/nivra_file_names.h"
 #include "engine/probability_models.h"
 #include "engine/read_nivra_data.h"
@@ -72,6 +74,12 @@ std::string unwritableOutput(const engine_run::RunRequest& request) {
 
 namespace engine_run {
 
+bool shortOfMemory(std::string_view message) {
+    message = textio::trimRight(message);
+    return message == POSTERIORMOD::kNoSampleStorage || message == POSTERIORMOD::kNoLimitStorage ||
+           message == GEVLHMOMENTS::kNoReplicateStorage;
+}
+
 RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
                           double maxReturnPeriod, const std::optional<std::string>& reportFileName,
                           const std::optional<std::string>& sampleFileName,
@@ -84,6 +92,7 @@ RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
     request.sampleFileName =
         sampleFileName.value_or(lh ? defaults.lhSampleFile : defaults.bayesSampleFile);
     request.sampleCount = sampleCount.value_or(20000);
+    request.sampleCountGiven = sampleCount.has_value();
     request.maxReturnPeriod = maxReturnPeriod;
     request.dataFileName = dataFileName.substr(0, 60);
     request.dataFileNameAsGiven = dataFileName;

@@ -29,10 +29,6 @@ std::string powerOf10Text(int power) {
     return "1" + std::string(static_cast<std::size_t>(std::max(power, 0)), '0');
 }
 
-std::string unitSmallerBy(int power) {
-    return " in a unit " + powerOf10Text(power) + " times smaller" + std::string(kLargerNumbers);
-}
-
 int unitRulePower(double smallest, double largest) {
     const double spread = largest - smallest;
     if (!(spread > 0)) return 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/address_limit.h"
 #include "common/display_driver.h"
 #include "common/file_lock.h"
 
@@ -61,6 +62,11 @@ ds::CommandResult runWithoutDisplay(const fs::path& program, const fs::path& wor
         {"sh", "-c", "cd \"$1\" && env -u DISPLAY LD_DEBUG=files \"$0\" \"$2\" report.txt 2>&1",
          program.string(), work.string(), data},
         "", std::chrono::seconds(300));
+}
+
+std::string wholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST_F(BatchRun, WithoutADisplayFitsAndEndsWithZero) {
@@ -137,6 +143,46 @@ TEST_F(BatchRun, RunWithoutADisplayFitsTheExampleAndShowsItsQuantiles) {
     EXPECT_TRUE(fs::exists(report));
 }
 
+// Under an address limit (ulimit -v), a batch fit short of memory ends with
+// its message on standard error and exit status 1: no alert is drawn, whose
+// box and saved screen would take memory (before, "terminate called after
+// throwing an instance of 'std::bad_alloc'", exit 134), and at every limit
+// the program ends with 0 or 1. gev_thin_limits (a GEV fit of 20000 samples
+// whose limits warn) and the LH fixture (its bootstrap of 20000 replicates),
+// at each limit from 10 to 60 MB, where the program starts and where the
+// sample's storage, the bootstrap's or the threads run out; at least one
+// Bayesian run meets the sample's message, its report ending with it.
+TEST_F(BatchRun, AFitShortOfMemoryEndsWithItsMessageAndOne) {
+    if (!testing_support::kAllocationsCanFail)
+        GTEST_SKIP() << "AddressSanitizer ends the program where an allocation would fail";
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/engine/data/gev_thin_limits.nvd", work() / "thin.nvd");
+    const std::string shortOfMemory = "Unable to allocate memory for sampled parameters";
+    int messages = 0;
+    for (const char* data : {"thin.nvd", "data.nvd"}) {
+        for (int megabytes = 10; megabytes <= 60; ++megabytes) {
+            SCOPED_TRACE(std::string(data) + " under " + std::to_string(megabytes) + " MB");
+            fs::remove(work() / "report.txt");
+            const auto r = ds::run(
+                {"sh", "-c",
+                 "cd \"$1\" && ulimit -v $2 && exec env -u DISPLAY \"$0\" "
+                 "\"$3\" report.txt 2>&1",
+                 program().string(), work().string(), std::to_string(megabytes * 1024), data},
+                "", std::chrono::seconds(300));
+            // Too little to load the program's libraries is no fit.
+            if (r.output.find("error while loading shared libraries") != std::string::npos)
+                continue;
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.output;
+            if (r.output.find(shortOfMemory) == std::string::npos) continue;
+            ++messages;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.output, shortOfMemory + "\n");
+            EXPECT_TRUE(wholeFile(work() / "report.txt")
+                            .ends_with(" Run stopped before its results: " + shortOfMemory + "\n"));
+        }
+    }
+    EXPECT_GT(messages, 0) << "no limit left the sample short of memory";
+}
+
 TEST_F(BatchRun, OnADisplayAFitEndsWithZero) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     child_ = ds::start({program().string(), "data.nvd", "report.txt"}, work().string());
@@ -192,11 +238,6 @@ TEST_F(BatchRun, OnADisplayADecimalCommaLocaleChangesNoNumber) {
     const std::string plain = fitAndRead({"LC_ALL=C"});
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(fitAndRead({"LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8"}), plain);
-}
-
-std::string wholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Two fits started at once from one program folder both write the sample file

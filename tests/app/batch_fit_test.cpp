@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/help_words.h"
 #include "engine/nivra_file_names.h"
 #include "engine/report_checks.h"
 #include "engine/ui_seam.h"
@@ -114,6 +115,28 @@ TEST_F(BatchFitTest, FailedFitReportsTheEngineMessageAndFails) {
         EXPECT_EQ(platform::headless::modalTexts()[0], toolkit::detail::formatAlertText(text));
         EXPECT_FALSE(fs::exists("report.txt"));
     }
+}
+
+// A batch fit takes the program's own 20000 samples: a thin sample's warning
+// (gev_thin_limits: 1-in-100 limits with a Monte Carlo error of about 11 %)
+// sends the user to the program's windows for the count it advises.
+TEST_F(BatchFitTest, AThinSampleIsToldTheWindowsTakeMoreSamples) {
+    fs::copy_file(NIVRA_TEST_SOURCE_DIR "/engine/data/gev_thin_limits.nvd", "data.nvd");
+    EXPECT_EQ(NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt"), 1);
+    ASSERT_EQ(platform::headless::modalTexts().size(), 1u);
+    EXPECT_EQ(platform::headless::modalTexts()[0],
+              toolkit::detail::formatAlertText(engine_run::evenLines(
+                  "The results rest on an effective sample of 9018 of the 20000 importance "
+                  "samples: the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of "
+                  "about 11%.&Fit again with 300000 parameter samples in the program's windows "
+                  "(Edit data).")));
+    // The help says so, and lists no skew warning among a batch fit's: that
+    // needs the long report, which a batch fit does not write.
+    const std::string help = testing_support::helpWords();
+    EXPECT_NE(help.find("A batch fit takes 20000 samples: it says \"Fit again with M parameter "
+                        "samples in the program's windows (Edit data).\""),
+              std::string::npos);
+    EXPECT_EQ(help.find("a skew beyond 2"), std::string::npos);
 }
 
 std::string lastLine(const std::string& path) {
@@ -680,9 +703,10 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         return "\n WARNING: " + text + "\n";
     };
     // The unit named is also one in which the largest flow is at least 10
-    // above the smallest, as the help asks.
-    const std::string largerNumbers =
-        ", so that they are larger numbers, the largest at least 10 above the smallest.";
+    // above the smallest, as the help asks, for every value in flow units.
+    const std::string everyValue =
+        "&Enter the flows and every other value in flow units (censored and zero thresholds, "
+        "anchor flow, prior) in a unit ";
     struct Case {
         const char* why;
         std::function<std::string(int, int, double)> file;
@@ -694,16 +718,16 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, 30 flows times 1e-6: the mode's mean below -5",
          thirtyTimes, 2, 1, 1e-6,
          "The most probable mean of ln flow, -5.165, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10000 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10000 times smaller."},
         // 100 times smaller brings the mean inside its range, the flows 0.31
         // apart; 10000 times, 31.
         {"the unit it names", thirtyTimes, 2, 1, 1e-2, ""},
         {"log-normal, global search, times 1e-25: the mode's mean below -50", thirtyTimes, 1, 2,
          1e-25,
          "The most probable mean of ln flow, -50.52, is below -50, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10^23 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10^23 times smaller."},
         {"the unit it names", thirtyTimes, 1, 2, 1e-2, ""},
         {"Gumbel, quasi-Newton, times 1e-5: a scale below 0.01, whose pull is negligible",
          thirtyTimes, 3, 1, 1e-5, ""},
@@ -713,8 +737,8 @@ TEST_F(BatchFitTest, ASoftRangeThatPullsTheFitIsWarnedOf) {
         {"log-Pearson III, quasi-Newton, Back Creek times 1e-12: the starting values' mean",
          backCreekTimes, 2, 1, 1e-12,
          "The starting mean of ln flow, -18.98, is below -5, where a soft range pulls the "
-         "fit: the results are biased.&Enter the flows in a unit 10^9 times smaller" +
-             largerNumbers},
+         "fit: the results are biased." +
+             everyValue + "10^9 times smaller."},
         {"the unit it names", backCreekTimes, 2, 1, 1e-3, ""},
     };
     for (const Case& c : cases) {

@@ -273,6 +273,44 @@ TEST_F(Editor, ZeroThresholdIsCheckedEvenOnCancel) {
     EXPECT_EQ(saved(), before);
 }
 
+// A zero threshold above the field's range, as a data file may hold one (130.1
+// in ft3/s) and the fit takes it, lets every exit go while the field shows it
+// as it was written, and is kept exactly; a value typed keeps to the range.
+TEST_F(Editor, AZeroThresholdReadAboveTheRangeHoldsNoExit) {
+    open("backcreek.nvd");
+    floodDataSet.zeroThreshold = 130.1;
+    const std::string before = saved();
+    pressAt(places::control(general::control::cancel));
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_EQ(saved(), before);
+
+    pressAt(places::tab(kGeneral, 2));
+    pressAt(places::tab(kObserved, 1));
+    retype(places::field(general::field::parameterSamples), "30000");
+    pressAt(places::control(general::control::ok));
+    EXPECT_EQ(edit(), std::vector<std::string>{});
+    EXPECT_EQ(floodDataSet.zeroThreshold, 130.1);
+    EXPECT_EQ(floodDataSet.parameterSamples, 30000);
+
+    retype(places::field(general::field::zeroThreshold), "130.1");
+    pressAt(places::control(general::control::cancel));
+    answerAlert();
+    retype(places::field(general::field::zeroThreshold), "5");
+    pressAt(places::control(general::control::ok));
+    EXPECT_EQ(edit(), std::vector<std::string>{"The value \"Zero threshold\" > upper limit of 10"});
+    EXPECT_EQ(floodDataSet.zeroThreshold, 5.0);
+}
+
+// The field shows a threshold of any size the file may hold in its eight
+// columns, with fewer decimals where four do not fit.
+TEST(DataEditor, TheZeroThresholdFieldShowsLargeThresholds) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "  0.0000"},     {130.1, "130.1000"}, {1300.25, "1300.250"},
+        {21000.0, "21000.00"}, {1.5e6, "1500000."}, {-1.0, " -1.0000"},
+    };
+    for (const auto& [threshold, text] : cases) EXPECT_EQ(zeroThresholdText(threshold), text);
+}
+
 TEST_F(Editor, GeneralPageStoresMethodModelPriorAndOptions) {
     open("backcreek.nvd");
     floodDataSet.priorModel = 2;

@@ -548,23 +548,28 @@ TEST_F(MainLoop, AFitThatFailsLeavesTheDataUnfitted) {
 // A fit whose results carry only the program's own warnings (a thin sample,
 // a soft range) shows the alert, then the report and the plot as after a
 // success, and the fitted menu; the report's skew warning leaves the data
-// unfitted, with a thin sample beside it too. gev_thin_limits's 1-in-100
-// limits carry a Monte Carlo error of about 11 %; bayes_lp3_skewed's 300
-// draws rest on few effective ones (skew of ln flow 2.6, beyond 2); Back
-// Creek times 1e-7 as log-Pearson III has a mean of ln flow below -5.
+// unfitted, and where its alert leaves a thin sample's warning to the end of
+// the report, which the unfitted menu cannot show, the report follows it.
+// gev_thin_limits's 1-in-100 limits carry a Monte Carlo error of about 11 %;
+// bayes_lp3_skewed has a skew of ln flow of 2.6, beyond 2, and its 300 draws
+// rest on few effective ones, its 100000 on enough; Back Creek times 1e-7 as
+// log-Pearson III has a mean of ln flow below -5.
 TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
     struct Case {
         const char* fixture;
         int samples;
         bool verbose;
         const char* alertStart;
-        bool fitted;
+        bool fitted, reportShown;
     };
     const Case cases[] = {
         {"gev_thin_limits.nvd", 20000, false,
-         "The results rest on an effective sample of 9018 of the 20000", true},
-        {"backcreek_lp3_x1e-7.nvd", 2000, false, "The most probable mean of ln flow", true},
-        {"bayes_lp3_skewed.nvd", 300, true, "WARNING The absolute value of skew exceeds 2", false},
+         "The results rest on an effective sample of 9018 of the 20000", true, true},
+        {"backcreek_lp3_x1e-7.nvd", 2000, false, "The most probable mean of ln flow", true, true},
+        {"bayes_lp3_skewed.nvd", 300, true, "WARNING The absolute value of skew exceeds 2", false,
+         true},
+        {"bayes_lp3_skewed.nvd", 100000, true, "WARNING The absolute value of skew exceeds 2",
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -593,9 +598,11 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
         EXPECT_EQ(optionMenu(), c.fitted ? "Plot frequency curve$P;Plot parameter distributions$d;;"
                                            "View report file$r;Edit data$E"
                                          : "Edit data$E;Fit model$F");
-        // The report, complete with its warnings at the end, is shown only
-        // with the results.
-        EXPECT_EQ(headless::programStarts().size(), c.fitted ? 1u : 0u);
+        // The report, complete with its warnings at the end.
+        EXPECT_EQ(headless::programStarts().size(), c.reportShown ? 1u : 0u);
+        EXPECT_EQ(messages[0].ends_with("More warnings at the end of the report."),
+                  !c.fitted && c.reportShown)
+            << messages[0];
         const std::string report = testing_support::readWholeFile("Tools/nivra_Bayes_Out.txt");
         EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
         EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";

@@ -724,12 +724,20 @@ TEST_F(FitWarnings, ThinSampleAndSoftRangeShowTheirResults) {
 
 // The report's skew warning (bayes_lp3_skewed with "Verbose report format":
 // a skew of ln flow of 2.6, and a thin sample too) leaves the data unfitted:
-// after its alert no report, no plot, the menu before a fit.
+// after its alert, which leaves the thin sample's warning to the end of the
+// report, the report (in the viewer, as no editor can start), then no plot
+// and the menu before a fit.
 TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     layOutTheEditorsPages();
     openAndTick("skew", "bayes_lp3_skewed.nvd", true);
     fitToTheWarning("skew");
+    ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert of the editor";
+    key("Return");
+    const auto report = waitForScreen(viewerShown);
+    ASSERT_FALSE(report.pixels.empty()) << "no report after the warning";
+    keep(report, "fit_warning_skew_report");
+    clickAfterMove(kViewerClose);
     const auto after = waitForScreen(
         [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
     ASSERT_FALSE(after.pixels.empty()) << "no main window after the warning";
@@ -738,6 +746,57 @@ TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
     keep(after, "fit_warning_skew_unfitted");
     EXPECT_FALSE(fittedMenu("skew"));
     exitWithoutSaving();
+}
+
+// --- a data file whose values the editor's fields would not take as typed -------------
+
+class ReadValues : public FitWarnings {};
+
+// A zero threshold above the 10 that the field takes as typed (130.1, as one
+// in ft3/s often is, in Back Creek's file), which the fit takes: the data
+// editor that opens with the file lets its General page go to another page
+// and back, takes an edited sample count, closes by OK, and the data set
+// fits with that threshold. The screens are kept as zero_threshold_*.png.
+TEST_F(ReadValues, AZeroThresholdAboveTheFieldsRangeIsEditedAndFitted) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    const fs::path folder = prepare("zero_threshold");
+    std::string site = readWholeFile(folder / "Examples" / "backcreek.nvd");
+    const std::string settings = "    2    2  0.0000000E+00    1";
+    ASSERT_NE(site.find(settings), std::string::npos);
+    site.replace(site.find(settings), settings.size(), "    2    2  0.1301000E+03    1");
+    std::ofstream(folder / "site.nvd") << site;
+    startProgram(folder, "site.nvd");
+    const auto inFront = [](int t) { return [t](const auto& p) { return tabInFront(p, t); }; };
+    keep(waitForScreen(inFront(1)), "zero_threshold_general");
+    ASSERT_FALSE(pressAndWait(places::tab(kGeneral, 2), inFront(2)).pixels.empty())
+        << "the General page did not let go";
+    ASSERT_FALSE(pressAndWait(places::tab(kObserved, 1), inFront(1)).pixels.empty());
+    retype(places::field(general::field::parameterSamples), "30000", 8);
+    keep(now(), "zero_threshold_samples");
+    ASSERT_FALSE(pressAndWait(places::control(general::control::ok),
+                              [](const auto& p) {
+                                  return captionShown(p) && menuBarShown(p) && !editorShown(p);
+                              })
+                     .pixels.empty())
+        << "the editor did not close";
+    key("ctrl+f");
+    const auto plot = waitForScreen(probabilityPlotShown);
+    ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the fit";
+    keep(plot, "zero_threshold_plot");
+    clickAfterMove(kProbabilityPlotClose);
+    ASSERT_FALSE(waitForScreen([](const auto& p) {
+                     return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
+                 }).pixels.empty());
+    EXPECT_TRUE(fittedMenu("zero_threshold"));
+    exitWithoutSaving();
+    // The file as the fit saved it, and the report of the fit: the threshold
+    // as read, the samples as edited.
+    EXPECT_NE(readWholeFile(folder / "site.nvd").find("    2    2  0.1301000E+03    1"),
+              std::string::npos);
+    const std::string report = readWholeFile(folder / "Tools" / "nivra_Bayes_Out.txt");
+    EXPECT_NE(report.find("Zero flow threshold:    130.1 "), std::string::npos) << report;
+    EXPECT_NE(report.find(" of  30000 draws;"), std::string::npos) << report;
 }
 
 }  // namespace

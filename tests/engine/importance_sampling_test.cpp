@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/help_words.h"
 #include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
@@ -22,6 +23,7 @@
 #include "engine/random_numbers.h"
 #include "engine/real_sort.h"
 #include "engine/refined_proposal.h"
+#include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/search_setup.h"
 #include "engine/shared_work.h"
@@ -801,8 +803,9 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
 // to fit again with: at least four times as many, and twice what the fall of
 // the error as one over the square root of the count asks for to bring it to
 // 4 % (its error at 20000 draws for fewer), in two digits rounded up, within
-// the General page's 20000 to 999999. The rule is the code's; the counts are
-// worked by hand.
+// the General page's 20000 to 999999, which a caller that gave no count (a
+// batch fit) is told the program's windows take. The rule is the code's; the
+// counts are worked by hand.
 TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
     const std::string lead = "The results rest on an effective sample of ";
     const std::string error =
@@ -812,12 +815,17 @@ TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
         return std::string("&Fit again with ") + count +
                " parameter samples (Edit data, General page).";
     };
+    const auto inTheWindows = [](const char* count) {
+        return std::string("&Fit again with ") + count +
+               " parameter samples in the program's windows (Edit data).";
+    };
     struct Case {
         const char* name;
         double effectiveSize;
         int nsample;
         double limitError;
         std::string text;
+        bool countGiven = true;
     };
     const Case cases[] = {
         {"a sound sample", 5000.0, 20000, 0.04, ""},
@@ -850,22 +858,60 @@ TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
         {"999999 draws", 30000.0, 999999, 0.05,
          lead + "30000 of the 999999 importance samples: " + error + "about 5%." +
              "&The data editor takes no more parameter samples: take the limits as rough."},
+        {"10.8 % in a batch fit", 9018.5, 20000, 0.10781,
+         lead + "9018 of the 20000 importance samples: " + error + "about 11%." +
+             inTheWindows("300000"),
+         false},
+        {"more than 100 % in a batch fit", 3000.0, 20000, 1.5,
+         lead + "3000 of the 20000 importance samples: " + error + "more than 100%." +
+             inTheWindows("999999"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         POSTERIORMOD::SamplingSummary sample;
         sample.effectiveSize = c.effectiveSize;
         sample.limitError = c.limitError;
-        const std::string text = POSTERIORMOD::thinSampleWarning(sample, c.nsample);
+        const std::string text = POSTERIORMOD::thinSampleWarning(sample, c.nsample, c.countGiven);
         EXPECT_EQ(text, c.text);
-        EXPECT_LE(text.size(), 245u) << "room in the run's message of 256";
     }
 }
 
-// Weights whose tail shape is above 0.7 warn whatever their errors, with no
-// count of samples to advise (more do not help); between 0.5 and 0.7 (an
-// infinite variance) the errors count twice over. A 1-in-100 flood at the
-// posterior mean less sure than its limits warns as the limits do.
+// The run's message holds 256 characters: the longest warning of each kind,
+// with the widest numbers, fits whole, the count given or not.
+TEST(ImportanceSampling, EveryThinSampleWarningFitsTheRunsMessage) {
+    struct Case {
+        const char* name;
+        double effectiveSize, tailShape, limitError, meanError;
+        const char* count;  // advised
+    };
+    const Case cases[] = {
+        {"too few", 99.9, 0.0, 0.5, 0.5, "999999"},
+        // Ten times the samples, whatever the errors, which no longer hold.
+        {"a heavy tail", 19999.0, 12.34, 0.5, 0.5, "200000"},
+        {"limits", 19999.0, 0.0, 1.5, 0.0, "999999"},
+        {"the flood at the posterior mean", 19999.0, 0.0, 0.0, 1.5, "999999"},
+    };
+    for (const Case& c : cases) {
+        for (const bool countGiven : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (countGiven ? "" : ", no count given"));
+            POSTERIORMOD::SamplingSummary sample;
+            sample.effectiveSize = c.effectiveSize;
+            sample.tailShape = c.tailShape;
+            sample.limitError = c.limitError;
+            sample.meanQuantileError = c.meanError;
+            const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000, countGiven);
+            EXPECT_NE(text.find(std::string("&Fit again with ") + c.count), std::string::npos)
+                << text;
+            EXPECT_LE(text.size(), engine_run::kRunMessageLength) << text;
+        }
+    }
+}
+
+// Weights whose tail shape is above 0.7 warn whatever their errors, with ten
+// times the samples to fit again with (no error to scale by); between 0.5 and
+// 0.7 (an infinite variance) the errors count twice over. A 1-in-100 flood at
+// the posterior mean less sure than its limits warns as the limits do.
 TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
     const std::string lead = "The results rest on an effective sample of 2500 of the 20000 "
                              "importance samples: ";
@@ -877,8 +923,8 @@ TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
         {0.5, 0.04, 0.04, ""},
         {0.7, 0.02, 0.02, ""},
         {0.71, 0.01, 0.01,
-         lead + "a few carry most of the weight (tail shape 0.71, above 0.7): no Monte Carlo "
-                "error can be given, and the results may be far off."},
+         lead + "a few carry most of the weight (tail shape 0.71, above 0.7), and the results may "
+                "be far off.&Fit again with 200000 parameter samples (Edit data, General page)."},
         // 2 x 2.5 % = 5 %: 2 (0.05/0.04)^2 20000 = 62500, less than four times.
         {0.6, 0.025, 0.01,
          lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of about 5%."
@@ -899,8 +945,22 @@ TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
         sample.tailShape = c.tailShape;
         sample.limitError = c.limitError;
         sample.meanQuantileError = c.meanError;
-        const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000);
+        const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000, true);
         EXPECT_EQ(text, c.text);
-        EXPECT_LE(text.size(), 245u) << "room in the run's message of 256";
     }
+    // At the most the data editor takes.
+    POSTERIORMOD::SamplingSummary sample;
+    sample.effectiveSize = 2500.0;
+    sample.tailShape = 0.9;
+    EXPECT_EQ(POSTERIORMOD::thinSampleWarning(sample, 999999, true),
+              "The results rest on an effective sample of 2500 of the 999999 importance samples: "
+              "a few carry most of the weight (tail shape 0.90, above 0.7), and the results may "
+              "be far off.&The data editor takes no more parameter samples: take the results as "
+              "rough.");
+    // The help quotes it and says that more samples help.
+    const std::string help = testing_support::helpWords();
+    EXPECT_NE(help.find("\"a few carry most of the weight (tail shape K, above 0.7), and the "
+                        "results may be far off\": no Monte Carlo error can be given, and M is ten "
+                        "times the samples used. More samples help here too,"),
+              std::string::npos);
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "common/help_words.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/run_paths.h"
@@ -803,9 +803,7 @@ TEST_F(ProbabilityModels, SetParClampsAndPenalties) {
 // its penalty, and their ranges are the ones the help gives (its text with
 // runs of white space as one blank).
 TEST_F(ProbabilityModels, SoftRangeBreachesAreSetParsPenaltiesAndTheHelpsRanges) {
-    std::ifstream in(NIVRA_SOURCE_DIR "/data/Tools/Help/nivraHelp.htm");
-    std::string help;
-    for (std::string word; in >> word;) help += word + ' ';
+    const std::string help = testing_support::helpWords();
     ASSERT_FALSE(help.empty());
     using P = SoftRangeParameter;
     constexpr double inf = std::numeric_limits<double>::infinity();

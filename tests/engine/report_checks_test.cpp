@@ -44,6 +44,7 @@ TEST(RunWarnings, CloseTheReportAndBecomeTheRunsWarning) {
         EXPECT_EQ(status, c.statusAfter);
         EXPECT_EQ(message, c.messageAfter);
         EXPECT_EQ(engine_run::warnedOfResultsOnly(), c.resultsOnly);
+        EXPECT_FALSE(engine_run::warningsLeftToTheReport()) << "the message holds them all";
         EXPECT_EQ(report.str(),
                   "\n WARNING: First line\n          second line\n"
                   "\n WARNING: Another\n");
@@ -61,6 +62,7 @@ TEST(RunWarnings, TheMessageHoldsWholeWarningsOnly) {
     engine_run::closeRunWarnings(report, status, message);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(message, first + "&More warnings at the end of the report.");
+    EXPECT_TRUE(engine_run::warningsLeftToTheReport());
     EXPECT_LE(message.size(), engine_run::kRunMessageLength);
     EXPECT_NE(report.str().find(second), std::string::npos);
 }
@@ -78,17 +80,21 @@ TEST(RunWarnings, NoneLeaveTheRunAsItWas) {
     EXPECT_FALSE(engine_run::warnedOfResultsOnly());
 }
 
-// A new run forgets that the last one's results stood with their warnings.
+// A new run forgets that the last one's results stood with their warnings,
+// and that its message left some to the report.
 TEST(RunWarnings, ANewRunStartsWithoutResultsWarnedOf) {
     engine_run::startReportChecks();
-    engine_run::addRunWarning("thin");
+    engine_run::addRunWarning(std::string(200, 'a'));
+    engine_run::addRunWarning(std::string(200, 'b'));
     std::ostringstream report;
     int status = 0;
     std::string message = "OK";
     engine_run::closeRunWarnings(report, status, message);
     ASSERT_TRUE(engine_run::warnedOfResultsOnly());
+    ASSERT_TRUE(engine_run::warningsLeftToTheReport());
     engine_run::startReportChecks();
     EXPECT_FALSE(engine_run::warnedOfResultsOnly());
+    EXPECT_FALSE(engine_run::warningsLeftToTheReport());
 }
 
 // Each line of a warning ("&" between lines) is broken at blanks into as few

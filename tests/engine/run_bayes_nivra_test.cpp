@@ -15,14 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/address_limit.h"
 #include "common/answer_within.h"
 #include "common/file_size_limit.h"
 #include "common/golden.h"
+#include "common/help_words.h"
 #include "common/ordinary_user.h"
 #include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
+#include "engine/lh_moments.h"
 #include "engine/log_posterior.h"
 #include "engine/nivra_file_names.h"
 #include "engine/posterior.h"
@@ -333,6 +336,57 @@ TEST(RunBayesNivra, ASampleThatCannotBeDrawnEndsWithAMessage) {
         "take.\n Try a different search method or change initial search parameters.\n"))
         << report;
     EXPECT_EQ(folder.listing(), "r.txt\ntypo.nvd\n") << "no sample file";
+}
+
+// A fit whose storage cannot be had ends with its message, status 1 and its
+// report so far, ending with the message, which the batch fit recognises as
+// one of memory: the importance sample of 999999 draws and its limits (about
+// 500 MB), the bootstrap's 20 million replicates (480 MB), each with 64 MB
+// left to the process. Before, the LH fit's bootstrap or limits ended the
+// program (std::bad_alloc unhandled). Run in a child process, whose address
+// space the test caps.
+TEST(RunBayesNivra, AFitShortOfMemoryEndsWithItsMessageAndReport) {
+    if (!testing_support::kAllocationsCanFail)
+        GTEST_SKIP() << "AddressSanitizer ends the program where an allocation would fail";
+    struct Case {
+        const char* name;
+        std::string dataFile;
+        int count;
+        std::vector<std::string> messages;  // any of these
+    };
+    const Case cases[] = {
+        {"importance sampling",
+         testing_support::fixturePath("bayes_lognormal.nvd"),
+         999999,
+         {POSTERIORMOD::kNoLimitStorage, POSTERIORMOD::kNoSampleStorage}},
+        {"LH moments bootstrap",
+         testing_support::fixturePath("lh_fixture.nvd"),
+         20000000,
+         {GEVLHMOMENTS::kNoReplicateStorage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir folder;
+        const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [&] {
+            ScopedEngineSeam seam;
+            if (!testing_support::limitAddressSpace(64 << 20)) return std::string("no limit");
+            RunResult r;
+            RUNBAYESNIVRA(c.dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          folder.file("r.txt"), folder.file("s.txt"), c.count);
+            return std::to_string(r.status) + "\n" + r.message;
+        });
+        ASSERT_TRUE(answer.has_value()) << "the child stopped, crashed or ran past 120 s";
+        const std::string message = answer->substr(answer->find('\n') + 1);
+        EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
+        EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), message), c.messages.end())
+            << message;
+        EXPECT_TRUE(engine_run::shortOfMemory(message));
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + message + "\n"))
+            << report;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("s.txt"))) << "no sample file";
+    }
+    EXPECT_FALSE(engine_run::shortOfMemory("Failed to open NIVRA file: x.nvd"));
 }
 
 // A sample file takes its name only just before its report, once both are
@@ -716,9 +770,10 @@ TEST(RunBayesNivra, GevGlobalFitInOtherUnitsScalesItsQuantiles) {
 // most probable mean of ln flow below -5: the warning names a unit 10000
 // times smaller, in which the largest flow is at least 10 above the smallest
 // (100 times would bring the mean inside its range, the flows 0.21 apart, and
-// the quantiles printed with two digits). In that unit, Back Creek times
-// 1e-3, the fit is the fit of the flows as gauged, without a warning, every
-// quantile and limit times 1e-3; the tolerance is the Monte Carlo error of
+// the quantiles printed with two digits), for every value in flow units. In
+// that unit, Back Creek times 1e-3 (its four censored thresholds too), the fit
+// is the fit of the flows as gauged, without a warning, every quantile and
+// limit times 1e-3; the tolerance is the Monte Carlo error of
 // 20000 samples of two fits that differ only in the search's stopping point.
 TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
     ScopedEngineSeam seam;
@@ -730,9 +785,18 @@ TEST(RunBayesNivra, ASoftRangesUnitGivesTheFitOfTheFlowsAsGauged) {
     EXPECT_EQ(warned.status, -1);
     EXPECT_EQ(textio::trimRight(warned.message),
               "The most probable mean of ln flow,&-7.195, is below -5, where a soft range&pulls "
-              "the fit: the results are biased.&Enter the flows in a unit 10000 times&smaller, "
-              "so that they are larger numbers,&the largest at least 10 above the smallest.");
+              "the fit: the results are biased.&Enter the flows and every other value in "
+              "flow&units (censored and zero thresholds, anchor&flow, prior) in a unit 10000 "
+              "times smaller.");
     EXPECT_TRUE(engine_run::warnedOfResultsOnly());
+    // The help quotes the advice and says what moves with the unit.
+    const std::string help = testing_support::helpWords();
+    EXPECT_NE(help.find("\"Enter the flows and every other value in flow units (censored and zero "
+                        "thresholds, anchor flow, prior) in a unit 10000 times smaller.\""),
+              std::string::npos);
+    EXPECT_NE(help.find("the gauged values, the censored records' thresholds, the zero threshold, "
+                        "the anchor flow (the rated lower bound of error group 2) and the prior."),
+              std::string::npos);
     const auto fit = [&](const std::string& dataFile) {
         RunResult r;
         RUNBAYESNIVRA(dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,

@@ -1,5 +1,5 @@
 // The unit the help's rule asks of the gauged flows (the largest at least 10
-// above the smallest), and the words that name a unit 10^n smaller.
+// above the smallest), and the words that name a unit.
 #include "engine/tiny_flows.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +31,11 @@ TEST(TinyFlows, TheUnitRulesPowerPutsTheLargestFlow10AboveTheSmallest) {
     }
 }
 
-TEST(TinyFlows, AUnitSmallerByAPowerOf10IsNamedInFullUpTo1000000) {
-    const char* const tail =
-        " times smaller, so that they are larger numbers, the largest at least 10 above the "
-        "smallest.";
-    EXPECT_EQ(engine::unitSmallerBy(1), std::string(" in a unit 10") + tail);
-    EXPECT_EQ(engine::unitSmallerBy(4), std::string(" in a unit 10000") + tail);
-    EXPECT_EQ(engine::unitSmallerBy(6), std::string(" in a unit 1000000") + tail);
-    EXPECT_EQ(engine::unitSmallerBy(7), std::string(" in a unit 10^7") + tail);
+TEST(TinyFlows, APowerOf10IsNamedInFullUpTo1000000) {
+    EXPECT_EQ(engine::powerOf10Text(1), "10");
+    EXPECT_EQ(engine::powerOf10Text(4), "10000");
+    EXPECT_EQ(engine::powerOf10Text(6), "1000000");
+    EXPECT_EQ(engine::powerOf10Text(7), "10^7");
     EXPECT_EQ(engine::smallerUnit(),
               " them in a smaller unit, so that they are larger numbers, the largest at least 10 "
               "above the smallest.");

@@ -8,7 +8,8 @@
 namespace NIVRAGUIMOD {
 
 // Runs the batch fit; a failed fit shows the engine's message in an alert
-// (without a display it goes to standard error). Returns the exit status the
+// (without a display it goes to standard error, no alert drawn; a fit short
+// of memory says so on standard error alone). Returns the exit status the
 // program ends with: 0 after a successful fit, 1 after a failed one.
 int BATCHFIT(const std::string& programPath, const std::string& dataFileName,
              const std::string& reportFileName);

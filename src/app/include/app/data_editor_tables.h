@@ -54,6 +54,18 @@ bool parameterSamplesRefused(std::string_view text, int& parameterSamples);
 // a fit.
 bool outputOptionsRefused(const FloodDataSet& d);
 
+// The check of "Zero threshold" (on every exit of the General page, Cancel
+// included): a value typed must lie in kZeroThresholdField's range; one the
+// field still shows as the page wrote it from stored passes as it stands,
+// whatever its size, since a data file may hold one beyond that range (130.1
+// in ft3/s) that the fit takes. True when refused, after the alert; counter
+// goes up as the validators' does.
+bool zeroThresholdRefused(std::string_view text, double stored, double& zeroThreshold,
+                          int* counter);
+// The field as the page writes it: F8.4, or as many decimals as eight
+// columns hold.
+std::string zeroThresholdText(double zeroThreshold);
+
 // The text a check reads for a cell or field: the stored value in full when
 // the cell (leading and trailing blanks aside) still shows what the page
 // wrote for it, else the cell as typed.

@@ -128,6 +128,8 @@ inline constexpr double kAdaptingShare = 0.1;
 // The refitted covariance is taken this many times over.
 inline constexpr double kRefinedSpread = 2.0;
 inline constexpr const char* kNoSampleStorage = "Unable to allocate memory for sampled parameters";
+inline constexpr const char* kNoLimitStorage =
+    "Unable to allocate memory to evaluate confidence limits";
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
 // A sample that stays below kWarnBelow effective draws (or below
@@ -148,8 +150,13 @@ inline constexpr double kInfiniteVarianceTail = 0.5;
 inline constexpr double kUnreliableTail = 0.7;
 inline constexpr double kUnsureErrorFactor = 2.0;
 inline constexpr double kProgramSampleCount = 20000.0;
-// The warning's text, or empty when the sample needs none.
-std::string thinSampleWarning(const SamplingSummary& sample, int nsample);
+// A heavy tail is advised this many times the samples.
+inline constexpr double kHeavyTailSampleFactor = 10.0;
+// The warning's text, or empty when the sample needs none; it advises a
+// count of samples, set on the General page where the caller gave nsample
+// (countGiven), in the program's windows where the caller gave none (a batch
+// fit takes the program's own).
+std::string thinSampleWarning(const SamplingSummary& sample, int nsample, bool countGiven);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
 

@@ -50,6 +50,10 @@ struct ModuleState {
     std::vector<double> replicates;
 };
 extern ModuleState state;
+// The message of a fit whose bootstrap, statistics or limits could not have
+// the memory they need.
+inline constexpr const char* kNoReplicateStorage =
+    "Unable to allocate memory for bootstrap replicates";
 // Puts state back to its state at start-up.
 void resetState();
 
@@ -151,7 +155,8 @@ int chooseShift(const std::array<double, 5>& z, const std::array<bool, 5>& fitte
 // other value asks for the scan; other models always use 0. Status 0 and
 // "OK"; status 1 and its message for a replicate count below 2, a sample the
 // method cannot fit (a log model with a flow at or below zero, all flows
-// equal) or an output file that cannot be opened. Internal failures are fatal.
+// equal), an output file that cannot be opened, or memory that cannot be had
+// (GEVLHMOMENTS::kNoReplicateStorage). Internal failures are fatal.
 void FITLHMOMENTS(int model, std::span<const double> flows, int n, int shift,
                   std::string_view title1, std::string_view title2, int replicateCount,
                   std::string_view reportFileName, std::string_view sampleFileName, int& status,

@@ -59,6 +59,10 @@ void closeRunWarnings(std::ostream& report, int& errorStatus, std::string& messa
 // then show them as a success's. False when the search or the report warned.
 bool warnedOfResultsOnly();
 
+// For the last run: whether its message ends with "More warnings at the end
+// of the report.", the report holding warnings the message could not.
+bool warningsLeftToTheReport();
+
 // The closing record of a report whose run stopped before its results.
 void writeRunStopped(std::ostream& report, std::string_view reason);
 

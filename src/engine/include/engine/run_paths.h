@@ -13,6 +13,9 @@ struct RunRequest {
     std::string reportFileName;
     std::string sampleFileName;
     int sampleCount = 20000;  // importance samples or bootstrap replicates
+    // Whether the caller gave the count: the program's windows do, from the
+    // General page; a batch fit takes the program's own.
+    bool sampleCountGiven = false;
     double maxReturnPeriod = 100000.0;
     std::string dataFileName;         // its first 60 characters, for the report
     std::string dataFileNameAsGiven;  // whole, for the input echo

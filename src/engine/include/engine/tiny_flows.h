@@ -25,10 +25,6 @@ std::string smallerUnit();
 // "10^7" and so on.
 std::string powerOf10Text(int power);
 
-// The same with how much smaller, 10^power: " in a unit 10000 times smaller,
-// so that ..." (after "Enter the flows").
-std::string unitSmallerBy(int power);
-
 // The least power of 10, 0 or more, whose unit smaller by it puts the
 // largest flow at least 10 above the smallest (the help's rule); 0 when the
 // flows are equal, which no unit changes.
