@@ -68,6 +68,13 @@ struct Group {
     int first = 0, last = 0;  // combination range, 0-based
 };
 
+// One node path down to a group: each earlier group's multiplier, and the
+// true flow at each group's bound up to and including that group's own.
+struct NodePath {
+    std::array<double, maxGroups> e{};
+    std::array<double, maxGroups> offset{};
+};
+
 // A node a windowed sum evaluated while it located its largest term.
 struct Probe {
     int node = 0;
@@ -77,13 +84,17 @@ struct Probe {
 // The working tables of one evaluation.
 struct Tables {
     std::array<Group, maxGroups> groups;
-    std::array<double, maxCombinations> offset{};
+    // The node path of each combination (the nodes of the groups before it).
+    std::array<NodePath, maxCombinations> paths{};
     std::array<double, maxTerms> term{};
     std::array<double, maxCombinations> value{};
     std::array<double, maxQuad> nodeValues{};
     // Some group has a rating error: the zero-flow threshold is then read
     // like the flows (data sheet).
     bool errorPaths = false;
+    // The group whose rated range holds the zero-flow threshold, through
+    // whose multiplier its true flow is read (0-based).
+    int zeroGroup = 0;
     // Per group, with a finer rule: the nodes its windowed sum has located
     // its largest term with, on the path being evaluated.
     std::array<std::array<Probe, maxProbes>, maxGroups> probes{};
@@ -246,29 +257,84 @@ namespace {
 // evaluated.
 enum class Terms { Summed, Infeasible, Failed };
 
-// The data terms of group g (0-based) at the multiplier e (logE its LOGE),
-// offset being the true flow at the group's bound on the path: its gauged
+// The term of censored record h whose threshold has the non-exceedance
+// probability F.
+double censoredTerm(int h, double F) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    if (F <= 0.0 || F >= 1.0) return -NIVRACONMOD::infeasibleObjective;
+    return data.yearsAbove[h] * LOGE(1.0 - F) + data.yearsBelow[h] * LOGE(F);
+}
+
+// The term of censored record h whose threshold, read above the zero-flow
+// threshold, has the true flow x, the zero-flow threshold zeroTrue: F = p0 +
+// (1 - p0)(F(x) - F(zeroTrue))/(1 - F(zeroTrue)), as LIKEHIS takes it.
+double censoredAboveZero(int h, double x, double zeroTrue, double p0, const double* theta,
+                         int npar) {
+    const int model = NIVRAINCMOD::analysisData.model;
+    bool ok = true;
+    double fz = 0.0;
+    double fx = 0.0;
+    CDFQ(model, zeroTrue, theta, npar, fz, ok);
+    CDFQ(model, x, theta, npar, fx, ok);
+    return censoredTerm(h, p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz));
+}
+
+// The group whose rated range holds the zero-flow threshold: the last whose
+// rated lower bound lies at or below it (the first where none does).
+int thresholdGroup() {
+    const auto& data = NIVRAINCMOD::analysisData;
+    int holder = 0;
+    for (int g = 1; g < data.groupCount; ++g)
+        if (data.ratedLowerBound[g] <= data.zeroFlowThreshold) holder = g;
+    return holder;
+}
+
+// The data terms of group g (0-based) at the multiplier path.e[g] (logE its
+// LOGE), path.offset[g] being the true flow at the group's bound: its gauged
 // flows' terms, each with the 1/e of the change from true to read flow, and
 // its censored records' terms, in storage order. supportTested: the flows'
 // support was tested for every node already (only the log-Pearson III's
 // test, which leaves ln x for its density, is made again).
-Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, int npar,
+//
+// Under a rating error the zero-flow threshold is one reading, whose true
+// flow on the path comes from the group whose range holds it (zeroGroup).
+// Where that group comes after g, the parts of g's terms that take the
+// threshold's true flow (the normaliser of a flow read above it, a censored
+// record read above it) are taken in that group's terms, where the path
+// fixes it.
+Terms groupTerms(const Tables& t, int g, const NodePath& path, double logE, int npar,
                  const double* theta, double& sum, bool supportTested = false) {
     const auto& data = NIVRAINCMOD::analysisData;
     const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
     const int model = data.model;
     const double bound = data.ratedLowerBound[g];
+    const double e = path.e[g];
+    const double offset = path.offset[g];
     const double zero = data.zeroFlowThreshold;
     // Under a rating error the threshold is a reading: a zero flow is one read
     // at or below it, and the others are normalised at its true flow.
     const bool readZero = zeroFlow && t.errorPaths;
-    const double zeroTrue = readZero ? (zero - bound) / e + offset : zero;
+    const int holder = t.zeroGroup;
+    const bool zeroKnown = !readZero || g >= holder;
+    double zeroTrue = zero;
+    if (readZero && zeroKnown)
+        zeroTrue = (zero - data.ratedLowerBound[holder]) / path.e[holder] + path.offset[holder];
     const double p0 = zeroFlow ? BINTRAN(theta[npar - 1], 1) : 0.0;
     // ln((1 - p0)/(1 - F(zeroTrue))), the same for every flow above the
     // threshold at this node (LIKESYS's term less the density); taken at the
     // first, as its F is an incomplete gamma for log-Pearson III.
     double logAbove = 0.0;
     bool aboveTaken = false;
+    bool aboveOk = true;
+    const auto normaliser = [&]() {
+        if (!aboveTaken) {
+            double fz = 0.0;
+            CDFQ(model, zeroTrue, theta, npar, fz, aboveOk);
+            logAbove = LOGE((1.0 - p0) / (1.0 - fz));
+            aboveTaken = true;
+        }
+        return logAbove;
+    };
     const bool testSupport = !supportTested || model == ProbabilityModel::LogPearson3;
     sum = 0.0;
     for (int q = 0; q < data.gaugedCount; ++q) {
@@ -288,13 +354,10 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
         } else {
             // The density first, as LIKESYS takes it.
             PDF_Q(model, x, theta, npar, term, termOk);
-            if (termOk && !aboveTaken) {
-                double fz = 0.0;
-                CDFQ(model, zeroTrue, theta, npar, fz, termOk);
-                logAbove = LOGE((1.0 - p0) / (1.0 - fz));
-                aboveTaken = true;
+            if (termOk && zeroKnown) {
+                term += normaliser();
+                termOk = aboveOk;
             }
-            term += logAbove;
         }
         if (!termOk) return Terms::Failed;
         sum = sum + term - logE;
@@ -302,6 +365,15 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
     for (int h = 0; h < data.censoredCount; ++h) {
         if (data.censoredGroup[h] != g + 1) continue;
         const double x = (data.censoredThreshold[h] - bound) / e + offset;
+        if (readZero) {
+            // Below the threshold as read: F = p0 at every node.
+            if (CHKPENALTY(x)) return Terms::Infeasible;
+            if (data.censoredThreshold[h] <= zero)
+                sum += censoredTerm(h, p0);
+            else if (zeroKnown)
+                sum += censoredAboveZero(h, x, zeroTrue, p0, theta, npar);
+            continue;
+        }
         double term = 0.0;
         bool termOk = true;
         bool recordInfeasible = false;
@@ -310,12 +382,29 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
         if (recordInfeasible) return Terms::Infeasible;
         sum += term;
     }
+    if (readZero && g == holder && holder > 0) {
+        // The parts of the earlier groups' terms that wait for the threshold's
+        // true flow.
+        for (int q = 0; q < data.gaugedCount; ++q) {
+            if (data.gaugedGroup[q] > holder || data.gauged[q] <= zero) continue;
+            sum += normaliser();
+            if (!aboveOk) return Terms::Failed;
+        }
+        for (int h = 0; h < data.censoredCount; ++h) {
+            const int k = data.censoredGroup[h] - 1;
+            if (k >= holder || data.censoredThreshold[h] <= zero) continue;
+            const double x =
+                (data.censoredThreshold[h] - data.ratedLowerBound[k]) / path.e[k] + path.offset[k];
+            sum += censoredAboveZero(h, x, zeroTrue, p0, theta, npar);
+        }
+    }
     return Terms::Summed;
 }
 
 // The quadrature nodes of every rating-error group and the node
 // combinations: combination r of group g + 1 is one node choice for every
-// earlier group; its offset is the true flow at the group's bound.
+// earlier group; its path holds those nodes and the true flow at the group's
+// bound.
 void combineNodes(Tables& t) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int groupCount = data.groupCount;
@@ -326,9 +415,10 @@ void combineNodes(Tables& t) {
                  data.logNormalErrorModel);
         if (gr.count > 1) t.errorPaths = true;
     }
+    t.zeroGroup = thresholdGroup();
     t.groups[0].first = 0;
     t.groups[0].last = 0;
-    t.offset[0] = 0.0;
+    t.paths[0] = NodePath{};
     for (int g = 0; g + 1 < groupCount; ++g) {
         const auto& gr = t.groups[g];
         auto& next = t.groups[g + 1];
@@ -337,9 +427,12 @@ void combineNodes(Tables& t) {
         int index = next.first;
         for (int r = gr.first; r <= gr.last; ++r) {
             for (int i = 0; i < gr.count; ++i) {
-                t.offset[index++] =
+                NodePath& path = t.paths[index++];
+                path = t.paths[r];
+                path.e[g] = gr.nodes[i];
+                path.offset[g + 1] =
                     (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / gr.nodes[i] +
-                    t.offset[r];
+                    t.paths[r].offset[g];
             }
         }
     }
@@ -353,10 +446,12 @@ Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
     for (int g = 0; g < data.groupCount; ++g) {
         const auto& gr = t.groups[g];
         for (int r = gr.first; r <= gr.last; ++r) {
+            NodePath path = t.paths[r];
             for (int i = 0; i < gr.count; ++i) {
                 const double e = gr.nodes[i];
+                path.e[g] = e;
                 double sum = 0.0;
-                const Terms status = groupTerms(t, g, e, LOGE(e), t.offset[r], npar, theta, sum);
+                const Terms status = groupTerms(t, g, path, LOGE(e), npar, theta, sum);
                 if (status != Terms::Summed) return status;
                 t.term[++j] = sum;
             }
@@ -427,24 +522,33 @@ struct LogSum {
     double value() const { return top + LOGE(scaled); }
 };
 
-Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value);
+Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
+                double& value);
+
+// The path on to group g + 1 through the multiplier e of group g.
+NodePath pathThrough(const NodePath& path, int g, double e) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    NodePath next = path;
+    next.e[g] = e;
+    if (g + 1 < data.groupCount)
+        next.offset[g + 1] =
+            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + path.offset[g];
+    return next;
+}
 
 // The term of node i of group g's rule (or one of its coarser rules) on the
-// path whose true flow at the group's bound is offset: the group's data
-// terms, the later groups' sum on the path through the node, and the node's
-// log weight.
-Terms nodeTerm(Tables& t, const NIVRACONMOD::ErrorRule& rule, int g, int i, double offset, int npar,
-               const double* theta, double& v) {
+// path to group g: the group's data terms, the later groups' sum on the path
+// through the node, and the node's log weight.
+Terms nodeTerm(Tables& t, const NIVRACONMOD::ErrorRule& rule, int g, int i, const NodePath& path,
+               int npar, const double* theta, double& v) {
     const auto& data = NIVRAINCMOD::analysisData;
+    const NodePath through = pathThrough(path, g, rule.nodes[i]);
     double sum = 0.0;
-    Terms status =
-        groupTerms(t, g, rule.nodes[i], rule.logNodes[i], offset, npar, theta, sum, true);
+    Terms status = groupTerms(t, g, through, rule.logNodes[i], npar, theta, sum, true);
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        const double next =
-            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / rule.nodes[i] + offset;
-        status = foldPaths(t, g + 1, next, npar, theta, later);
+        status = foldPaths(t, g + 1, through, npar, theta, later);
         if (status != Terms::Summed) return status;
     }
     v = sum + later + rule.logWeights[i];
@@ -479,10 +583,10 @@ int nearestNode(const NIVRACONMOD::ErrorRule& rule, double u) {
 // group's probes in Tables.
 class WindowedSum {
   public:
-    WindowedSum(Tables& t, int g, double offset, int npar, const double* theta)
+    WindowedSum(Tables& t, int g, const NodePath& path, int npar, const double* theta)
         : t_(t),
           g_(g),
-          offset_(offset),
+          path_(path),
           npar_(npar),
           theta_(theta),
           rule_(&NIVRACONMOD::errorRules.group[g]),
@@ -601,7 +705,7 @@ class WindowedSum {
             v = p->value;
             return true;
         }
-        status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, v);
+        status_ = nodeTerm(t_, *rule_, g_, i, path_, npar_, theta_, v);
         if (status_ != Terms::Summed) return false;
         probes_[probeCount_++] = {i, v};
         return true;
@@ -637,7 +741,7 @@ class WindowedSum {
         if (const Probe* p = found(i)) {
             term = p->value;
         } else {
-            status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, term);
+            status_ = nodeTerm(t_, *rule_, g_, i, path_, npar_, theta_, term);
             if (status_ != Terms::Summed) return false;
         }
         total_.add(term);
@@ -648,7 +752,7 @@ class WindowedSum {
 
     Tables& t_;
     const int g_;
-    const double offset_;
+    const NodePath path_;
     const int npar_;
     const double* theta_;
     const NIVRACONMOD::ErrorRule* rule_;
@@ -659,12 +763,13 @@ class WindowedSum {
     LogSum total_;
 };
 
-// The log of the integrated likelihood of groups g and after on the path
-// whose true flow at group g's bound is offset.
-Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value) {
+// The log of the integrated likelihood of groups g and after on the path to
+// group g.
+Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
+                double& value) {
     const auto& rule = NIVRACONMOD::errorRules.group[g];
     if (rule.windowed) {
-        WindowedSum window(t, g, offset, npar, theta);
+        WindowedSum window(t, g, path, npar, theta);
         Terms status = window.locate();
         if (status == Terms::Summed) status = window.coarser();
         return status == Terms::Summed ? window.sum(value) : status;
@@ -672,7 +777,7 @@ Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, 
     LogSum sum;
     for (int i = 0; i < rule.count; ++i) {
         double v = 0.0;
-        const Terms status = nodeTerm(t, rule, g, i, offset, npar, theta, v);
+        const Terms status = nodeTerm(t, rule, g, i, path, npar, theta, v);
         if (status != Terms::Summed) return status;
         sum.add(v);
     }
@@ -793,19 +898,19 @@ double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u) {
     return ln[i + 1] - ln[i];
 }
 
-// Group g's integrand in u = ln e at the multiplier e, on the path whose true
-// flow at its bound is offset: its data terms, the later groups' sum, the
-// error density and the e of the change to ln e.
-Terms integrandAt(Tables& t, int g, double e, double offset, int npar, const double* theta,
+// Group g's integrand in u = ln e at the multiplier e, on the path to group
+// g: its data terms, the later groups' sum, the error density and the e of
+// the change to ln e.
+Terms integrandAt(Tables& t, int g, double e, const NodePath& path, int npar, const double* theta,
                   double& v) {
     const auto& data = NIVRAINCMOD::analysisData;
+    const NodePath through = pathThrough(path, g, e);
     double sum = 0.0;
-    Terms status = groupTerms(t, g, e, LOGE(e), offset, npar, theta, sum);
+    Terms status = groupTerms(t, g, through, LOGE(e), npar, theta, sum);
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        const double next = (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + offset;
-        status = foldPaths(t, g + 1, next, npar, theta, later);
+        status = foldPaths(t, g + 1, through, npar, theta, later);
         if (status != Terms::Summed) return status;
     }
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
@@ -821,7 +926,7 @@ struct Spread {
     bool ok = false;
 };
 
-Spread spreadOfIntegrand(Tables& t, int g, double offset, int npar, const double* theta) {
+Spread spreadOfIntegrand(Tables& t, int g, const NodePath& path, int npar, const double* theta) {
     const auto& data = NIVRAINCMOD::analysisData;
     constexpr int points = 801;
     constexpr int zooms = 8;
@@ -834,8 +939,7 @@ Spread spreadOfIntegrand(Tables& t, int g, double offset, int npar, const double
         const double step = (b - a) / (points - 1);
         double top = -std::numeric_limits<double>::infinity();
         for (int j = 0; j < points; ++j) {
-            const Terms status =
-                integrandAt(t, g, std::exp(a + j * step), offset, npar, theta, v[j]);
+            const Terms status = integrandAt(t, g, std::exp(a + j * step), path, npar, theta, v[j]);
             if (status == Terms::Failed) return {};
             if (status == Terms::Infeasible) v[j] = -std::numeric_limits<double>::infinity();
             top = std::fmax(top, v[j]);
@@ -919,13 +1023,12 @@ namespace {
 bool measureGroups(int npar, const double* theta) {
     auto& rules = NIVRACONMOD::errorRules;
     const auto& data = NIVRAINCMOD::analysisData;
-    // The true flow at each group's bound on the path through e = 1.
-    std::array<double, maxGroups> offset{};
-    for (int g = 0; g + 1 < data.groupCount; ++g)
-        offset[g + 1] = offset[g] + (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]);
+    // The path through e = 1 for every group.
+    std::array<NodePath, maxGroups> paths{};
+    for (int g = 0; g + 1 < data.groupCount; ++g) paths[g + 1] = pathThrough(paths[g], g, 1.0);
     for (int g = data.groupCount - 1; g >= 0; --g) {
         if (rules.group[g].count != maxQuad) continue;
-        const Spread spread = spreadOfIntegrand(tables, g, offset[g], npar, theta);
+        const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, theta);
         if (!spread.ok) return false;
         rules.spacingRatio[g] = spread.sd / spacingAt(rules.group[g], spread.mean);
         if (rules.spacingRatio[g] < resolvedSpacingRatio) rules.group[g] = finerRuleFor(g, spread);
@@ -949,6 +1052,7 @@ void chooseErrorRules(int npar, const double* first, const double* second) {
     // The measurement goes through the node paths as a finer fit's evaluation
     // does; what it leaves is the rules.
     tables.errorPaths = true;
+    tables.zeroGroup = thresholdGroup();
     for (const double* start : {second, first}) {
         if (measured) break;
         std::array<double, CONSTANTSMOD::npx> theta{};
@@ -993,8 +1097,9 @@ double priorQuadratic(const double* theta) {
 Terms logLikelihood(Tables& t, int npar, const double* theta, double& value) {
     if (NIVRACONMOD::errorRules.finer) {
         t.errorPaths = true;
+        t.zeroGroup = thresholdGroup();
         if (!supportHoldsAtEveryNode()) return Terms::Infeasible;
-        return foldPaths(t, 0, 0.0, npar, theta, value);
+        return foldPaths(t, 0, NodePath{}, npar, theta, value);
     }
     combineNodes(t);
     int j = -1;

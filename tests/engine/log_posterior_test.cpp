@@ -187,6 +187,8 @@ TEST(LogPosterior, RatingErrorIntegration) {
         std::vector<double> flows = kGauged;
         double zeroThreshold = -1e100;
         int finerNodes = 0;  // group 1's rule; 0 keeps its 11 nodes
+        // Flows of group 2 whatever the bounds say, as a data file may put them.
+        std::vector<double> group2Flows = {};
     };
     const double gumbel[] = {85.0, std::log(25.0)};
     const double p0 = std::log(0.3 / 0.7);
@@ -298,6 +300,54 @@ TEST(LogPosterior, RatingErrorIntegration) {
          kLogNormalWithZeros,
          0.5,
          0},
+        // Two groups with zero flows: the threshold is one reading, its true
+        // flow read through the group whose range holds it, for the flows and
+        // records of both groups. Group 2 from 10 (the threshold in group
+        // 1's range), then from 0.4 (in group 2's).
+        {"log-normal, zero flows, two groups from 0 and 10",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 2}},
+         {0.1, 0.3},
+         {0.0, 10.0},
+         true,
+         43.46473052454576,
+         43.46461270697765,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        {"log-normal, zero flows, two groups from 0 and 0.4",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 2}},
+         {0.1, 0.3},
+         {0.0, 0.4},
+         true,
+         43.59365682513694,
+         43.59379019173725,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        // Groups that do not follow the bounds: flows 3 to 18 of group 1 lie
+        // above the threshold, in group 2's range; their normaliser and the
+        // record above the threshold take the threshold's true flow through
+        // group 2's multiplier.
+        {"log-normal, zero flows, group 1 flows in group 2's range",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 1}},
+         {0.1, 0.3},
+         {0.0, 0.4},
+         true,
+         43.405690987416236,
+         43.40569783680095,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0,
+         {0.5, 12.0, 25.0, 40.0}},
         // 41 nodes still leave a comb: the sum is the rule's, not the integral.
         {"log-normal, 40 flows of sd ln 0.05, CV 0.3, 41 nodes",
          1,
@@ -356,6 +406,12 @@ TEST(LogPosterior, RatingErrorIntegration) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         setData(r.model, r.flows, r.records, r.cv, r.lowerBound, r.logNormalError, r.zeroThreshold);
+        if (!r.group2Flows.empty()) {
+            auto& d = NIVRAINCMOD::analysisData;
+            for (int i = 0; i < d.gaugedCount; ++i)
+                d.gaugedGroup[i] =
+                    std::count(r.group2Flows.begin(), r.group2Flows.end(), d.gauged[i]) > 0 ? 2 : 1;
+        }
         if (r.finerNodes > 0) useFinerErrorRule(0, r.finerNodes);
         bool ok = false;
         const double f = objective(r.theta, &ok);

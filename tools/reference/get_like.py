@@ -25,8 +25,10 @@ summed (the engine sums only where the terms matter).
 With zero flows under a rating error the threshold z is a reading: a flow
 read at or below z contributes ln p0 (no 1/e); one read above z contributes
 ln f(x) - ln e + ln((1 - p0)/(1 - F(x_z))), x = (q - L)/e + b its true flow and
-x_z = (z - L)/e + b the threshold's; a censored threshold t read at or below
-z has F = p0, above it p0 + (1 - p0)(F(x_t) - F(x_z))/(1 - F(x_z)).
+x_z = (z - L_h)/e_h + b_h the threshold's, read through the group h whose
+range holds it (the last whose lower bound L_h is at or below z), the same for
+every flow and record of the path; a censored threshold t read at or below z
+has F = p0, above it p0 + (1 - p0)(F(x_t) - F(x_z))/(1 - F(x_z)).
 """
 import math
 
@@ -212,6 +214,52 @@ def two_groups(model, th, flows, records, bound2, cv1, cv2, lognormal, rule=Fals
     return ref + math.log(val)
 
 
+def two_groups_zero(model, th, flows, records, bound2, cv1, cv2, lognormal, zero, npar, rule=False):
+    """Two groups (group 2 from bound2 on) with zero flows, the threshold z a
+    reading: its true flow on a path is read through the group whose range
+    holds it (group 2 when bound2 <= z), the same for every flow and record.
+    flows: values, each in the group whose range holds it, or (value, group)
+    pairs; records: (threshold, above, below, group). rule: False (quad),
+    True (11 and 11 nodes)."""
+    lo1, hi1, d1 = error_density(cv1, lognormal)
+    lo2, hi2, d2 = error_density(cv2, lognormal)
+    p0 = 1.0 / (1.0 + math.exp(-th[npar - 1]))
+    bounds = (0.0, bound2)
+
+    def loglik_at(e1, e2):
+        es, offsets = (e1, e2), (0.0, bound2 / e1)
+        h = 1 if bound2 <= zero else 0
+        Fz = cdf(model, th, (zero - bounds[h]) / es[h] + offsets[h])
+        total = 0.0
+        for flow in flows:
+            q, g = (flow[0], flow[1] - 1) if isinstance(flow, tuple) else (flow, int(flow >= bound2))
+            if q <= zero:
+                total += math.log(p0)
+            else:
+                x = (q - bounds[g]) / es[g] + offsets[g]
+                total += logpdf(model, th, x) - math.log(es[g]) + math.log((1 - p0) / (1 - Fz))
+        for t, a, b, g in records:
+            if t <= zero:
+                F = p0
+            else:
+                x = (t - bounds[g - 1]) / es[g - 1] + offsets[g - 1]
+                F = p0 + (1 - p0) * (cdf(model, th, x) - Fz) / (1 - Fz)
+            total += a * math.log1p(-F) + b * math.log(F)
+        return total
+
+    ref = loglik_at(1.0, 1.0)
+
+    def inner(e1):
+        g = lambda e2: d2(e2) * math.exp(loglik_at(e1, e2) - ref)
+        v = gl(g, lo2, hi2) if rule else integrate.quad(g, lo2, hi2, epsabs=0, epsrel=1e-12, limit=200)[0]
+        return d1(e1) * v
+
+    if rule:
+        return ref + math.log(gl(inner, lo1, hi1))
+    val, _ = integrate.quad(inner, lo1, hi1, epsabs=0, epsrel=1e-10, limit=200)
+    return ref + math.log(val)
+
+
 def error_row(name, fn, note):
     print(f'    {{"{name}", {-fn(True)!r}, {-fn(False)!r}}},  // {note}')
 
@@ -241,6 +289,19 @@ def error_cases():
     error_row("lp3_zero_cv0.2_normal",
               lambda r: one_group(2, th, LN_ZERO, [(60.0, 1, 20)], 0.2, False, r, zero=0.5, npar=4),
               "log-Pearson III (skew -0.3), the same flows, a record above z, normal error CV 0.2")
+    th = (2.3, math.log(1.2), math.log(0.3 / 0.7))
+    rec = [(0.3, 1, 5, 1), (60.0, 1, 20, 2)]
+    error_row("ln_zero_two_groups_below",
+              lambda r: two_groups_zero(1, th, LN_ZERO, rec, 10.0, 0.1, 0.3, True, 0.5, 3, r),
+              "log-normal, zero flows, CV 0.1 and 0.3 from 10: the threshold read through group 1")
+    error_row("ln_zero_two_groups_above",
+              lambda r: two_groups_zero(1, th, LN_ZERO, rec, 0.4, 0.1, 0.3, True, 0.5, 3, r),
+              "the same with group 2 from 0.4: the threshold 0.5 read through group 2")
+    mixed = [(q, 2 if q in (0.5, 12.0, 25.0, 40.0) else 1) for q in LN_ZERO]
+    rec = [(0.3, 1, 5, 1), (60.0, 1, 20, 1)]
+    error_row("ln_zero_two_groups_mixed",
+              lambda r: two_groups_zero(1, th, mixed, rec, 0.4, 0.1, 0.3, True, 0.5, 3, r),
+              "group 2 from 0.4 holding 0.5, 12, 25 and 40, group 1 the others and both records")
 
     print("// Finer rules: name, N-point rule (NumPy), integral")
     th = (math.log(100.0), math.log(0.08))

@@ -68,7 +68,10 @@
 //   density ln f(x) - ln e at every node, also where its true flow x falls
 //   below the threshold, normalised by the probability that a reading
 //   exceeds the threshold: ln((1 - p0)/(1 - F(x_z))), x_z the threshold's
-//   own true flow on the path, (z - L)/e + b as for a flow. A censored
+//   own true flow on the path, (z - L_h)/e_h + b_h, read through the group h
+//   whose rated range holds it (the last whose lower bound is at or below z),
+//   one value for every flow and record of the path; where h comes after a
+//   flow's group, the flow's normaliser is taken in h's term. A censored
 //   record takes F = p0 for a threshold read at or below z and
 //   p0 + (1 - p0)(F(x) - F(x_z))/(1 - F(x_z)) above. So the likelihood of
 //   every node is a proper distribution of the readings (zero flows a
