@@ -99,6 +99,9 @@ const Case kExact[] = {
     {"gpareto", 53.207651536530705},      // generalised Pareto
     {"lp3", 58.28300436709469},           // log-Pearson III, negative skew
     {"ln_zero", 43.33900874664508},       // log-normal, three zero flows at or below 0.5
+    // log-Pearson III of skew 1 (bound 0.2 of ln q): zero flows and a record
+    // below the threshold take p0
+    {"lp3_zero_positive_skew", 43.22281936008767},
 };
 
 double exact(const char* name) {
@@ -138,6 +141,13 @@ TEST(LogPosterior, EqualsDirectEvaluation) {
     EXPECT_EQ(NIVRAINCMOD::analysisData.zeroCount, 3);
     EXPECT_NEAR(objective({2.3, std::log(1.2), std::log(0.3 / 0.7)}), exact("ln_zero"),
                 kExactTolerance * exact("ln_zero"));
+    // A zero flow's term is a probability: the support is not tested there.
+    // The log-Pearson III below has its lower bound at ln q = 0.2, above the
+    // zero flows (0 is LOGE's floor) and the record below the threshold.
+    setData(2, kLogNormalWithZeros, {{0.3, 1, 5}, {60.0, 1, 20}}, {0.0}, {0.0}, true, 0.5);
+    EXPECT_NEAR(objective({2.4, std::log(1.1), 1.0, std::log(0.3 / 0.7)}),
+                exact("lp3_zero_positive_skew"), kExactTolerance * exact("lp3_zero_positive_skew"));
+    EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
 }
 
 TEST(LogPosterior, PriorTermAndItsSwitch) {
@@ -348,6 +358,53 @@ TEST(LogPosterior, RatingErrorIntegration) {
          0.5,
          0,
          {0.5, 12.0, 25.0, 40.0}},
+        {"log-Pearson III of skew 1 with zero flows, CV 0.3: the flow 3 leaves the support",
+         2,
+         {2.4, std::log(1.1), 1.0, p0},
+         {{0.3, 1, 5}, {60.0, 1, 20}},
+         {0.3},
+         {0.0},
+         true,
+         43.50353448430177,
+         43.50352282390411,
+         1e-6,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        // Multipliers that put a flow outside the support add nothing: the
+        // rule is placed on the part of the interval left.
+        {"GEV of upper bound 209.9, CV 0.2: the flow 150 leaves below e = 0.715",
+         4,
+         {85.0, std::log(25.0), 0.2},
+         {},
+         {0.2},
+         {0.0},
+         true,
+         48.04461098784316,
+         48.050634906985394,
+         2e-4},
+        {"generalised Pareto of location 55, CV 0.1: the flow 60 leaves above e = 1.09",
+         5,
+         {40.0, -0.1, 55.0},
+         {},
+         {0.1},
+         {0.0},
+         true,
+         47.73499203328189,
+         47.73499203339339,
+         1e-10},
+        // Group 2's flows leave the support where group 1's multiplier is
+        // below 0.72, at every multiplier of group 2.
+        {"GEV of upper bound 168.2, two groups from 0 and 100, CV 0.2 and 0.15",
+         4,
+         {85.0, std::log(25.0), 0.3},
+         {},
+         {0.2, 0.15},
+         {0.0, 100.0},
+         true,
+         48.56655812188835,
+         48.573642086093095,
+         2e-4},
         // 41 nodes still leave a comb: the sum is the rule's, not the integral.
         {"log-normal, 40 flows of sd ln 0.05, CV 0.3, 41 nodes",
          1,
@@ -485,21 +542,36 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 
-// With a finer rule the support is still tested at every node: a GEV of
-// upper bound 350 (flows at 349.9 and above are out) and a flow of 247 with a
-// log-normal error of CV 0.1. The 11 nodes' lowest multiplier, 0.7098, takes
-// it to 348.0; the 41 nodes' lowest, 0.7027, to 351.5, far from the nodes
-// where the terms matter.
-TEST(LogPosterior, AFinerRuleTestsTheSupportAtItsEnds) {
+// A finer rule is placed on the part of its interval that the support
+// leaves, as 11 nodes are: a GEV of upper bound 350 (flows at 349.9 and above
+// are out) and a flow of 247 with a log-normal error of CV 0.1, which leaves
+// the support below e = 0.706; tools/reference/get_like.py places NumPy's
+// rule there, every node summed (41 and 641 nodes, the 641 summed where their
+// terms matter). A flow of 500 leaves it at every multiplier (the interval
+// ends at 1.41): no node path is left, and the vector is infeasible.
+TEST(LogPosterior, AFinerRuleIsPlacedWhereTheSupportLeavesIt) {
     ScopedEngineSeam seam;
-    setData(4, {247.0, 200.0, 150.0}, {}, {0.1});
     const std::vector<double> theta = {100.0, std::log(50.0), 0.2};
-    EXPECT_LT(objective(theta), 1e10);
-    useFinerErrorRule(0, 41);
-    bool ok = false;
-    EXPECT_EQ(objective(theta, &ok), 1e10);
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    struct Row {
+        int nodes;
+        double rule;
+    } const rows[] = {{41, 18.29357024717486}, {641, 18.293570247174834}};
+    for (const Row& r : rows) {
+        setData(4, {247.0, 200.0, 150.0}, {}, {0.1});
+        useFinerErrorRule(0, r.nodes);
+        bool ok = false;
+        EXPECT_NEAR(objective(theta, &ok), r.rule, 1e-10 * r.rule) << r.nodes;
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
+    }
+    for (const int nodes : {11, 41, 641}) {
+        setData(4, {500.0, 200.0, 150.0}, {}, {0.1});
+        if (nodes > 11) useFinerErrorRule(0, nodes);
+        bool ok = false;
+        EXPECT_EQ(objective(theta, &ok), 1e10) << nodes;
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    }
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 

@@ -32,10 +32,14 @@ not from its code):
     log-normal m in [-50, 50] and ln s in [-5, 5]; log-Pearson III m in
     [-5, 25], ln s and g in [-5, 5]; Gumbel scale above 0.01; scales below
     1e10; a log-Pearson III skew of magnitude below 1e-5 counts as +1e-5;
-  - support: every gauged flow (zero flows too, ln 0 taken as ln 2^-511) and
-    every censored threshold must lie 0.1 inside the distribution's bounds (in
+  - support: every gauged flow and censored threshold whose term takes a
+    density or a threshold's probability (with zero flows, those read above
+    the threshold z; a zero flow's term ln p0 says nothing of where the
+    distribution starts) must lie 0.1 inside the distribution's bounds (in
     ln-flow units for log-Pearson III, flow units for GEV and generalised
-    Pareto; a generalised Pareto flow may equal tau); otherwise the density is 0;
+    Pareto; a generalised Pareto flow may equal tau); under a rating error a
+    node path on which one does not adds nothing to the integral (the
+    integrand is 0 there), and the density is 0 where no path is left;
   - a gauged flow x contributes ln f(x), or with zero flows ln p0 when x <= z
     and ln f(x) + ln((1 - p0)/(1 - F(z))) above; a censored record (threshold
     t, A years above, B below) A ln(1 - F) + B ln F, F = F(t), or with zero
@@ -522,8 +526,12 @@ class Posterior:
                 # the normaliser of a flow read above the threshold, 0 where
                 # it waits for the group that holds the threshold
                 norm = -np.log(1 - fz) if fz is not None else 0.0
+                # a node at which a tested flow or threshold of the path lies
+                # outside the support adds nothing
+                node_ok = np.ones((N, C, n), dtype=bool)
                 if xq.shape[2]:
-                    ok &= inside(p3, xq[None]).reshape(N, -1).all(axis=1)
+                    tested = self.flows[h] > self.z if self.zero_on else np.ones(xq.shape[2], bool)
+                    node_ok &= (inside(p3, xq[None]) | ~tested).all(axis=3)
                     lf = log_density(p3, xq[None])
                     above_count = xq.shape[2]
                     if self.zero_on:
@@ -540,7 +548,8 @@ class Posterior:
                     # the change from true to read flow, for the flows read above the threshold
                     T += term.sum(axis=3) - above_count * np.log(e)[None, None, :]
                 if xt.shape[2]:
-                    ok &= inside(p3, xt[None]).reshape(N, -1).all(axis=1)
+                    tested = np.array([r[0] > self.z or not self.zero_on for r in self.records[h]])
+                    node_ok &= (inside(p3, xt[None]) | ~tested).all(axis=3)
                     T += self._record_terms(h, p3, xt, fz, p0)
                 if self.zero_on and h == self.zero_group and h > 0:
                     # group 1's parts that take the threshold's true value
@@ -551,6 +560,7 @@ class Posterior:
                         x0 = np.broadcast_to(t0[None, None, :] / self.parent_nodes()[:, None, None],
                                              (C, n, len(t0)))
                         T += self._record_terms(0, p3, x0, fz, p0, waiting=True)
+                T = np.where(node_ok, T, -np.inf)
                 if child is not None:
                     T = T + child.reshape(N, C, n)
                 if self.nodes[h] is None:

@@ -10,8 +10,9 @@
 //   Gauss-Legendre quadrature over +-3.5 standard deviations of the
 //   multiplier's density (5 nodes for a CV below 1e-7, else 11); each
 //   quadrature sum is taken with its largest term factored out.
-//   An infeasible vector gives f = 1e10 with ok true and PenaltyFlag set; a
-//   density that cannot be evaluated gives f = 0 with ok false.
+//   An infeasible vector (SETPAR's, or one that leaves no node path, below)
+//   gives f = 1e10 with ok true and PenaltyFlag set; a density that cannot be
+//   evaluated gives f = 0 with ok false.
 //   The normal error model starts its node interval no lower than the
 //   multiplier 0.001: from a CV of about 0.29 the lowest nodes would
 //   otherwise reach zero or below, where the true flow and the density are
@@ -54,12 +55,30 @@
 //   fit), whatever N is. With such a rule the node tree is evaluated path by
 //   path, each group's sum folding the later groups' sums at its nodes, so
 //   the working state of an evaluation is that of one path (Tables: a few
-//   kB). The support is still tested at every node the rule has: each true
-//   flow is monotone in every multiplier, so the paths through the ends of
-//   every group's interval decide, before any node is summed.
-//   Against the independent evaluation by NumPy's N-point rule, every node
-//   summed (tools/reference/get_like.py), the sums agree to 1e-10 relative,
-//   where a coarser rule is summed too.
+//   kB). Against the independent evaluation by NumPy's N-point rule, every
+//   node summed (tools/reference/get_like.py), the sums agree to 1e-10
+//   relative, where a coarser rule is summed too.
+//
+//   The support. CHKPENALTY's test (with its margins) is made where a term
+//   takes a density or a threshold's probability: every gauged flow and
+//   censored threshold, under the zero-flow model those above its threshold
+//   only (a zero flow's ln p0 and a threshold's F = p0 below it say nothing
+//   of where the distribution starts; with the bound above the threshold
+//   F(z) is 0 and the flows above follow the whole distribution). Under a
+//   rating error the likelihood is the integral over the multipliers of the
+//   product of the terms, which is 0 where a multiplier puts a tested flow or
+//   threshold outside the support: a node there adds nothing, and only a
+//   vector that leaves no node path is infeasible. So that the sum stays
+//   smooth in the parameters (a node leaving the support would make it a
+//   step), each group's rule is placed on the part of its node interval that
+//   the path keeps: where every tested reading of the group lies inside the
+//   support and the next group keeps a multiplier at which its own do. With
+//   v = 1/e every true flow a v + b is linear, so each part is an interval,
+//   found in closed form from the group's least and largest tested readings
+//   (placeGroup); where nothing is cut the rule's own nodes are summed, bit
+//   for bit. Against NumPy's rule placed on the part that bisection finds
+//   (tools/reference/get_like.py) the sum agrees to 1e-10; 11 placed nodes
+//   are within 2e-4 of scipy's quad where a GEV's bound cuts a CV of 0.2.
 //
 //   Zero flows under a rating error. The zero-flow threshold is a reading:
 //   a gauged flow whose reading lies at or below it is a zero flow at every
@@ -109,6 +128,13 @@ struct ErrorRule {
     std::vector<double> nodes;       // multipliers e, ascending
     std::vector<double> logNodes;    // LOGE(e)
     std::vector<double> logWeights;  // LOGE(half-width x weight) + ln of the error density
+    // The rule on (-1, 1), placed again on a part of the interval where a
+    // node path keeps only that part.
+    std::vector<double> unitNodes;
+    std::vector<double> unitWeights;
+    // The node interval and the error density's mean and standard deviation
+    // (of ln e for the log-normal model).
+    double lower = 1.0, upper = 1.0, mean = 1.0, sd = 0.0;
     // A finer rule's coarser Gauss-Legendre rules on the same interval, each
     // of about half the nodes of the one before, for a path on which the
     // integrand is wide.
@@ -145,7 +171,9 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
              bool zeroFlow, double zeroThreshold);
 
 // Log-likelihood term of one censored record (A years above, B below its
-// threshold x) under the current ModelParameters.
+// threshold x) under the current ModelParameters; infeasible (term
+// untouched) where x lies outside the support, unless the zero-flow model
+// gives it p0 (x at or below the zero-flow threshold).
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
              double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold);
 
