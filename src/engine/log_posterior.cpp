@@ -50,6 +50,10 @@ constexpr double negligibleCv = 100 * std::numeric_limits<double>::min();
 // deviation in ln e is at least this times the 11 nodes' spacing there keeps
 // them.
 constexpr double resolvedSpacingRatio = 0.6;
+// At the mode a finer rule is kept while its spacing about the integrand is
+// at most this many times the spacing it was chosen for (a rule that far off
+// still leaves a ripple below 1e-5 of the likelihood).
+constexpr double resolvedAtTheMode = 1.25;
 constexpr int largestFinerRule = 4095;
 // A finer rule of up to this many nodes is summed over all of them; a larger
 // one where its terms matter.
@@ -1339,6 +1343,51 @@ bool measureGroups(int npar, const double* theta) {
 }
 
 }  // namespace
+
+bool refineErrorRules(int npar, const double* theta) {
+    auto& rules = NIVRACONMOD::errorRules;
+    const auto& data = NIVRAINCMOD::analysisData;
+    const NIVRACONMOD::ErrorRules before = rules;
+    const auto keep = [&]() {
+        rules = before;
+        return false;
+    };
+    // The measurement folds the later groups' sums by the rules in use.
+    if (!rules.finer)
+        for (int g = 0; g < data.groupCount; ++g) rules.group[g] = standardRule(g);
+    std::array<double, CONSTANTSMOD::npx> own{};
+    std::copy(theta, theta + npar, own.begin());
+    bool infeasible = false;
+    double penalty = 0.0;
+    SETPAR(npar, own.data(), infeasible, penalty);
+    if (infeasible) return keep();
+    tables.errorPaths = true;
+    prepareTables(tables);
+    std::array<NodePath, maxGroups> paths{};
+    for (int g = 0; g + 1 < data.groupCount; ++g) paths[g + 1] = pathThrough(paths[g], g, 1.0);
+    bool grown = false;
+    for (int g = data.groupCount - 1; g >= 0; --g) {
+        auto& rule = rules.group[g];
+        if (rule.count < maxQuad) continue;
+        const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, own.data());
+        if (!spread.ok) return keep();
+        const double spacing = spacingAt(rule, spread.mean);
+        const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+        const bool resolved = rule.count == maxQuad
+                                  ? spread.sd >= resolvedSpacingRatio * spacing
+                                  : spacing * targetSpacingRatio(interval.sd, spread.sd) <=
+                                        resolvedAtTheMode * spread.sd;
+        if (resolved) continue;
+        NIVRACONMOD::ErrorRule finer = finerRuleFor(g, spread);
+        if (finer.count <= rule.count) continue;
+        rule = std::move(finer);
+        grown = true;
+    }
+    if (!grown) return keep();
+    rules.finer = true;
+    rules.measured = true;
+    return true;
+}
 
 void chooseErrorRules(int npar, const double* first, const double* second) {
     auto& rules = NIVRACONMOD::errorRules;

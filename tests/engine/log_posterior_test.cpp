@@ -542,6 +542,42 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 
+// The rules measured again where the integrand is narrower than where they
+// were chosen: the 40 narrow flows under a log-normal model of sd 0.5 of
+// ln q fix the multiplier to 0.5/sqrt(40) = 0.079 in ln e, which 11 nodes
+// resolve for a CV of 0.1 (their spacing about 0.1 there); at an sd of 0.05
+// (0.0079 in ln e) they do not, and the group takes the finer rule measured
+// there, whose spacing about the integrand is at most its sd. A second
+// measurement at the same vector, and one where the integrand is wider,
+// leave the rules as they are.
+TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
+    ScopedEngineSeam seam;
+    double meanLog = 0.0;
+    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    setData(1, kNarrow, {}, {0.1});
+    const std::vector<double> wide = {meanLog, std::log(0.5)};
+    const std::vector<double> narrow = {meanLog, std::log(0.05)};
+    chooseErrorRules(2, wide.data(), wide.data());
+    EXPECT_FALSE(NIVRACONMOD::errorRules.finer);
+    EXPECT_FALSE(refineErrorRules(2, wide.data()));
+    EXPECT_FALSE(NIVRACONMOD::errorRules.finer);
+    ASSERT_TRUE(refineErrorRules(2, narrow.data()));
+    const auto& rule = NIVRACONMOD::errorRules.group[0];
+    EXPECT_TRUE(NIVRACONMOD::errorRules.finer);
+    EXPECT_GT(rule.count, 11);
+    const double variance = std::log(1.01);
+    const double precision = 40.0 / (0.05 * 0.05) + 1.0 / variance;
+    const double centre = -0.5 / precision;  // the flows' own mean of ln q
+    const auto above = std::upper_bound(rule.logNodes.begin(), rule.logNodes.end(), centre);
+    ASSERT_TRUE(above != rule.logNodes.begin() && above != rule.logNodes.end());
+    EXPECT_LE(*above - *(above - 1), 1.0 / std::sqrt(precision));
+    const int count = rule.count;
+    EXPECT_FALSE(refineErrorRules(2, narrow.data()));
+    EXPECT_FALSE(refineErrorRules(2, wide.data()));
+    EXPECT_EQ(NIVRACONMOD::errorRules.group[0].count, count);
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
 // A finer rule is placed on the part of its interval that the support
 // leaves, as 11 nodes are: a GEV of upper bound 350 (flows at 349.9 and above
 // are out) and a flow of 247 with a log-normal error of CV 0.1, which leaves

@@ -1207,6 +1207,12 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    one group of CV 0.2: the multipliers that put the smallest flow below
 //    the location add nothing (where each had to lie inside the support, the
 //    1-in-100 flood was 34.26 (30.69-41.2), below every flow).
+//  - lp3_drought_cv03: log-Pearson III, 44 flows of sd 0.2 in ln q and six
+//    drought years recorded at 1.1 to 4 below the zero-flow threshold 5, CV
+//    0.3. The moment start takes the drought flows too: its scale is 3.6
+//    times the mode's, where 11 nodes resolve the integrand (ratio 0.80) and
+//    at the mode do not (0.095). The rules are measured again at the mode,
+//    and the fit goes on under the finer rule there.
 //  - bayes_gev_two_groups: two groups that 11 nodes resolve keep them.
 TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
     struct Case {
@@ -1220,6 +1226,7 @@ TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
          0.04},
         {"orestimba_rating_cv03.nvd", true, 12606.3, 7500.51, 22001.1, 0.05},
         {"gp_rating_cv02.nvd", true, 65.648, 45.9611, 91.1869, 0.05},
+        {"lp3_drought_cv03.nvd", true, 405.904, 246.459, 673.298, 0.05},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;

@@ -33,8 +33,14 @@
 //   most 1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest
 //   that keeps the ripple's curvature below 1e-3 of the integrand's
 //   (2 exp(-2 pi^2 rho^2) (2 pi rho)^2 (sd of the error / sd of the
-//   integrand)^2); the ripple is then below 1e-8 of the likelihood. One
-//   objective holds for the whole fit.
+//   integrand)^2); the ripple is then below 1e-8 of the likelihood. The
+//   search's mode is measured again (refineErrorRules), where the integrand
+//   can be far narrower than at the start (drought years below the zero-flow
+//   threshold widen the moment start); a group that 11 nodes, or its finer
+//   rule within 1.25 times the spacing it was chosen for, do not resolve
+//   there takes the rule measured there, and the quasi-Newton search goes on
+//   from the mode under it (bayes_search.cpp). The rules then hold for the
+//   approximation and the sampling.
 //   A rule of up to 24 nodes is summed over all of them. A larger one is
 //   summed where its terms matter: the largest term is located from the
 //   node of the largest weight by steps to the vertex of a parabola in ln e
@@ -184,6 +190,11 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
 // working tables. errorRules.measured false: neither vector let the
 // integrands be evaluated, and every group keeps its rule.
 void chooseErrorRules(int npar, const double* first, const double* second);
+// Measures the integrand of every group of 11 or more nodes again at theta
+// and gives a group that its rule does not resolve there the finer rule for
+// the integrand measured there. True when a rule changed (errorRules then
+// holds the finer rules); false leaves errorRules as it was.
+bool refineErrorRules(int npar, const double* theta);
 // Group group (0-based) takes the nodeCount-point Gauss-Legendre rule on its
 // interval (above 24 nodes summed where its terms matter, with its coarser
 // rules); the other groups keep theirs.
