@@ -872,18 +872,20 @@ Terms nodeTerm(Tables& t, const PlacedRule& rule, int g, int i, const NodePath& 
 
 // A finer rule's sum where its terms matter, on one path. Its largest term
 // is located by steps in ln e from the node of the largest weight (locate);
-// the integrand's width there (from the curvature of the parabola through
-// the largest term and its neighbours, or at an end of the interval from the
-// slope) picks the rule to sum: the coarsest of the rule's coarser rules
-// whose spacing there is at most that width, where its sum differs from the
-// rule's by less than 1e-8 of itself (the integrand is that wide only far
-// from the mode, about which the rule itself is summed), the rule itself
-// where none is (coarser); then the nodes on both sides of the largest term
-// are added out to the first term windowDepth below the largest (sum). For an
-// integrand with one peak the terms left out add less than e^-windowDepth of
-// the sum, and a path on which the integrand is wide costs no more nodes than
-// one on which it is narrow. The nodes evaluated on the way are kept as the
-// group's probes in Tables; a node outside the support takes excludedNode.
+// then the nodes on both sides of the largest term are added out to the
+// first term windowDepth below the largest (sum). For an integrand with one
+// peak the terms left out add less than e^-windowDepth of the sum, which
+// moves by less than its last place where the window moves; the rule is the
+// same at every path and every vector of a search, so the objective is
+// smooth along it. The sampling, which needs no smoothness, may take a
+// coarser rule where the integrand is wide (coarser): the coarsest of the
+// rule's coarser rules whose spacing about the largest term is at most the
+// integrand's width there (from the curvature of the parabola through the
+// largest term and its neighbours, or at an end of the interval from the
+// slope), where its sum differs from the rule's by less than 1e-8 of itself;
+// a path where the integrand is wide then costs no more nodes than one where
+// it is narrow. The nodes evaluated on the way are kept as the group's
+// probes in Tables; a node outside the support takes excludedNode.
 class WindowedSum {
   public:
     WindowedSum(Tables& t, int g, const NodePath& path, const Placement& placement, int npar,
@@ -963,8 +965,7 @@ class WindowedSum {
         }
         const NIVRACONMOD::ErrorRule* chosen = &rule_.rule();
         for (const auto& level : rule_.rule().coarser) {
-            if (PlacedRule(level, placement_).spacingAt(centre) * coarserSpacingRatio > width)
-                break;
+            if (PlacedRule(level, placement_).spacingAt(centre) > width) break;
             chosen = &level;
         }
         if (chosen == &rule_.rule()) return Terms::Summed;
@@ -999,9 +1000,6 @@ class WindowedSum {
 
   private:
     static constexpr double floor = -0.1 * NIVRACONMOD::infeasibleObjective;
-    // A coarser rule is taken where the integrand's width is at least this
-    // many of its spacings.
-    static constexpr double coarserSpacingRatio = 1.0;
 
     const Probe* found(int i) const {
         for (int p = 0; p < probeCount_; ++p)
@@ -1096,7 +1094,7 @@ Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* 
     if (rule.windowed) {
         WindowedSum window(t, g, path, placement, npar, theta);
         Terms status = window.locate();
-        if (status == Terms::Summed) status = window.coarser();
+        if (status == Terms::Summed && NIVRACONMOD::errorRules.sampling) status = window.coarser();
         return status == Terms::Summed ? window.sum(value) : status;
     }
     const PlacedRule placed(rule, placement);
@@ -1179,7 +1177,7 @@ NIVRACONMOD::ErrorRule standardRule(int g) {
 
 // Group g's count-point Gauss-Legendre rule. Above allNodesUpTo nodes it is
 // summed where its terms matter, with its coarser rules of about half the
-// nodes each, down to smallestCoarserRule.
+// nodes each, down to smallestCoarserRule, for the sampling.
 NIVRACONMOD::ErrorRule finerRule(int g, int count) {
     const auto gaussLegendre = [g](int n) {
         std::vector<double> x(n), w(n);
@@ -1195,13 +1193,11 @@ NIVRACONMOD::ErrorRule finerRule(int g, int count) {
     return rule;
 }
 
-// The spacing in ln e of a rule's nodes about u.
-double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u) {
-    const auto& ln = rule.logNodes;
-    const int i =
-        std::clamp(static_cast<int>(std::upper_bound(ln.begin(), ln.end(), u) - ln.begin()) - 1, 0,
-                   rule.count - 2);
-    return ln[i + 1] - ln[i];
+// Group g's multipliers on the path to it, the support of theta set up.
+Placement placementOn(const Tables& t, int g, const NodePath& path) {
+    double lo = 1.0, hi = 1.0;
+    multiplierRange(g, lo, hi);
+    return placeGroup(t, g, path.offset[g], lo, hi);
 }
 
 // Group g's integrand in u = ln e at the multiplier e, on the path to group
@@ -1286,14 +1282,15 @@ double targetSpacingRatio(double errorSd, double integrandSd) {
 }
 
 // The finer rule of group g for an integrand of that spread: the smallest
-// count whose spacing about its mean is at most sd / rho.
-NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread) {
+// count whose spacing about its mean, placed on the multipliers the path
+// keeps, is at most sd / rho.
+NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread, const Placement& placement) {
     const auto& data = NIVRAINCMOD::analysisData;
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
     const double rho = targetSpacingRatio(interval.sd, spread.sd);
     // The Gauss-Legendre spacing about t on (-1, 1) is pi sqrt(1 - t^2)/n.
-    const double halfWidth = (interval.upper - interval.lower) / 2.0;
-    const double mid = (interval.upper + interval.lower) / 2.0;
+    const double halfWidth = (placement.upper - placement.lower) / 2.0;
+    const double mid = (placement.upper + placement.lower) / 2.0;
     const double e = std::exp(spread.mean);
     const double t = std::clamp((e - mid) / halfWidth, -1.0, 1.0);
     const double pi = CONSTANTSMOD::constants.pi;
@@ -1303,7 +1300,8 @@ NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread) {
         std::clamp(std::ceil(estimate), 21.0, static_cast<double>(largestFinerRule)));
     for (;;) {
         NIVRACONMOD::ErrorRule rule = finerRule(g, count);
-        if (spacingAt(rule, spread.mean) * rho <= spread.sd || count == largestFinerRule)
+        if (PlacedRule(rule, placement).spacingAt(spread.mean) * rho <= spread.sd ||
+            count == largestFinerRule)
             return rule;
         count = std::min(largestFinerRule, count + count / 16 + 1);
     }
@@ -1336,8 +1334,11 @@ bool measureGroups(int npar, const double* theta) {
         if (rules.group[g].count != maxQuad) continue;
         const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, theta);
         if (!spread.ok) return false;
-        rules.spacingRatio[g] = spread.sd / spacingAt(rules.group[g], spread.mean);
-        if (rules.spacingRatio[g] < resolvedSpacingRatio) rules.group[g] = finerRuleFor(g, spread);
+        const Placement placement = placementOn(tables, g, paths[g]);
+        rules.spacingRatio[g] =
+            spread.sd / PlacedRule(rules.group[g], placement).spacingAt(spread.mean);
+        if (rules.spacingRatio[g] < resolvedSpacingRatio)
+            rules.group[g] = finerRuleFor(g, spread, placement);
     }
     return true;
 }
@@ -1371,14 +1372,15 @@ bool refineErrorRules(int npar, const double* theta) {
         if (rule.count < maxQuad) continue;
         const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, own.data());
         if (!spread.ok) return keep();
-        const double spacing = spacingAt(rule, spread.mean);
+        const Placement placement = placementOn(tables, g, paths[g]);
+        const double spacing = PlacedRule(rule, placement).spacingAt(spread.mean);
         const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
         const bool resolved = rule.count == maxQuad
                                   ? spread.sd >= resolvedSpacingRatio * spacing
                                   : spacing * targetSpacingRatio(interval.sd, spread.sd) <=
                                         resolvedAtTheMode * spread.sd;
         if (resolved) continue;
-        NIVRACONMOD::ErrorRule finer = finerRuleFor(g, spread);
+        NIVRACONMOD::ErrorRule finer = finerRuleFor(g, spread, placement);
         if (finer.count <= rule.count) continue;
         rule = std::move(finer);
         grown = true;

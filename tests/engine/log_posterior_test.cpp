@@ -432,7 +432,8 @@ TEST(LogPosterior, RatingErrorIntegration) {
          kNarrow,
          -1e100,
          641},
-        // An integrand 8 times wider, which the 641 nodes' coarser rules sum.
+        // An integrand 8 times wider, which the window sums over more of the
+        // 641 nodes.
         {"the same flows at an sd of ln q of 0.4, 641 nodes",
          1,
          {std::log(100.0), std::log(0.4)},
@@ -575,6 +576,33 @@ TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
     EXPECT_FALSE(refineErrorRules(2, narrow.data()));
     EXPECT_FALSE(refineErrorRules(2, wide.data()));
     EXPECT_EQ(NIVRACONMOD::errorRules.group[0].count, count);
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
+// Along a search the objective of a finer rule is smooth: the 40 narrow
+// flows with 641 nodes, the log of the model's sd of ln q in steps of 1e-5
+// across -2.0991, where the sampling's choice of a coarser rule for a wide
+// integrand changes (its other change in 0.08 to 0.4 lies at -1.4043). The
+// sampling's objective jumps there by 1.1e-8, which its third differences
+// show; the search's have the rounding of the sum alone (f about 130).
+TEST(LogPosterior, AFinerRulesObjectiveIsSmoothAlongASearch) {
+    ScopedEngineSeam seam;
+    double meanLog = 0.0;
+    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    setData(1, kNarrow, {}, {0.3});
+    useFinerErrorRule(0, 641);
+    const auto largestThirdDifference = [&]() {
+        std::vector<double> f;
+        for (int i = 0; i <= 200; ++i) f.push_back(objective({meanLog - 0.1, -2.1 + 1e-5 * i}));
+        double largest = 0.0;
+        for (std::size_t i = 3; i < f.size(); ++i)
+            largest =
+                std::max(largest, std::fabs(f[i] - 3.0 * f[i - 1] + 3.0 * f[i - 2] - f[i - 3]));
+        return largest;
+    };
+    EXPECT_LT(largestThirdDifference(), 1e-11);
+    NIVRACONMOD::errorRules.sampling = true;
+    EXPECT_GT(largestThirdDifference(), 1e-9);
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 

@@ -25,13 +25,14 @@
 //   measures each group's integrand in ln e at the starting values before the
 //   search (its standard deviation, on a grid of 801 points that zooms in
 //   until it resolves it, later groups folded in as the evaluation folds
-//   them) and divides it by the spacing of the 11 nodes in ln e where the
-//   integrand lies. A ratio of at least 0.6 keeps the 11 nodes and every
-//   result byte for byte (the rule's ripple is then below 2e-3 of the
-//   likelihood). Below it the group takes the N-point Gauss-Legendre rule on
-//   the same interval, N (21 to 4095) the smallest whose spacing there is at
-//   most 1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest
-//   that keeps the ripple's curvature below 1e-3 of the integrand's
+//   them) and divides it by the spacing in ln e of the 11 nodes, placed on
+//   the multipliers the path keeps (the support, below), where the integrand
+//   lies. A ratio of at least 0.6 keeps the 11 nodes and every result byte
+//   for byte (the rule's ripple is then below 2e-3 of the likelihood). Below
+//   it the group takes the N-point Gauss-Legendre rule on the same interval,
+//   N (21 to 4095) the smallest whose spacing there, so placed, is at most
+//   1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest that
+//   keeps the ripple's curvature below 1e-3 of the integrand's
 //   (2 exp(-2 pi^2 rho^2) (2 pi rho)^2 (sd of the error / sd of the
 //   integrand)^2); the ripple is then below 1e-8 of the likelihood. The
 //   search's mode is measured again (refineErrorRules), where the integrand
@@ -45,25 +46,29 @@
 //   summed where its terms matter: the largest term is located from the
 //   node of the largest weight by steps to the vertex of a parabola in ln e
 //   through three nodes, or to the golden section of the part of the rule
-//   left on the rising side (the integrand is taken to have one peak); the
-//   integrand's width there picks the rule to sum, the coarsest of the
-//   rule's coarser Gauss-Legendre rules (each of about half the nodes of the
-//   one before, down to 21) whose spacing there is at most that width (so a
-//   path where the integrand is wide costs no more nodes than one where it
-//   is narrow), the rule itself where none is; then the nodes on both sides
-//   of the largest term are added until a term falls 40 below the largest
-//   (e^-40 = 4e-18 of it, below the sum's last place; the nodes beyond fall
-//   faster still, so the objective keeps the smoothness the finite
-//   differences of the searches and the Hessian need: at 30, 1e-13 of it,
-//   the quasi-Newton search of a GEV with a rating error and a prior found
-//   no lower point, where 11 nodes had fitted it). An evaluation then costs
-//   about 20 node terms per group near the posterior's mode (measured: 20 to 30 on average over a
-//   fit), whatever N is. With such a rule the node tree is evaluated path by
-//   path, each group's sum folding the later groups' sums at its nodes, so
-//   the working state of an evaluation is that of one path (Tables: a few
-//   kB). Against the independent evaluation by NumPy's N-point rule, every
-//   node summed (tools/reference/get_like.py), the sums agree to 1e-10
-//   relative, where a coarser rule is summed too.
+//   left on the rising side (the integrand is taken to have one peak); then
+//   the nodes on both sides of the largest term are added until a term falls
+//   40 below the largest (e^-40 = 4e-18 of it, below the sum's last place;
+//   the nodes beyond fall faster still, so the objective keeps the
+//   smoothness the finite differences of the searches and the Hessian need:
+//   at 30, 1e-13 of it, the quasi-Newton search of a GEV with a rating error
+//   and a prior found no lower point, where 11 nodes had fitted it). The
+//   rule is the same at every node path and every vector of the searches and
+//   the Hessian (a coarser rule chosen where the integrand is wide makes the
+//   objective jump by 2e-9 to 1.5e-7 where the choice changes, which stopped
+//   the quasi-Newton search). The sampling, which needs no smooth objective,
+//   takes on a path where the integrand is wide the coarsest of the rule's
+//   coarser Gauss-Legendre rules (each of about half the nodes of the one
+//   before, down to 21) whose spacing there is at most that width (ErrorRules
+//   sampling), which moves the sum by less than 1e-8 of itself. An evaluation
+//   then costs 18 to 31 node terms per group on average over a fit (measured
+//   on the fixtures of a comb, a drought series, Orestimba and a generalised
+//   Pareto; 30 to 55 without the coarser rules), whatever N is. With
+//   such a rule the node tree is evaluated path by path, each group's sum
+//   folding the later groups' sums at its nodes, so the working state of an
+//   evaluation is that of one path (Tables: a few kB). Against the independent evaluation by
+//   NumPy's N-point rule, every node summed (tools/reference/get_like.py), the sums agree to 1e-10
+//   relative.
 //
 //   The support. CHKPENALTY's test (with its margins) is made where a term
 //   takes a density or a threshold's probability: every gauged flow and
@@ -142,8 +147,8 @@ struct ErrorRule {
     // (of ln e for the log-normal model).
     double lower = 1.0, upper = 1.0, mean = 1.0, sd = 0.0;
     // A finer rule's coarser Gauss-Legendre rules on the same interval, each
-    // of about half the nodes of the one before, for a path on which the
-    // integrand is wide.
+    // of about half the nodes of the one before, which the sampling takes on
+    // a path where the integrand is wide.
     std::vector<ErrorRule> coarser;
 };
 
@@ -159,6 +164,10 @@ struct ErrorRules {
     // Per group: the integrand's standard deviation in ln e over the 11
     // nodes' spacing there, as measured (0: not measured).
     std::array<double, 2> spacingRatio{};
+    // Importance sampling evaluates: a windowed sum may take a coarser rule
+    // where the integrand is wide (the searches and the Hessian, which need
+    // a smooth objective, never do).
+    bool sampling = false;
 };
 extern ErrorRules& errorRules;
 
@@ -196,8 +205,8 @@ void chooseErrorRules(int npar, const double* first, const double* second);
 // holds the finer rules); false leaves errorRules as it was.
 bool refineErrorRules(int npar, const double* theta);
 // Group group (0-based) takes the nodeCount-point Gauss-Legendre rule on its
-// interval (above 24 nodes summed where its terms matter, with its coarser
-// rules); the other groups keep theirs.
+// interval (above 24 nodes summed where its terms matter); the other groups
+// keep theirs.
 void useFinerErrorRule(int group, int nodeCount);
 
 // Nodes of one rating-error group's multiplier: count 1, 5 or 11 nodes,
