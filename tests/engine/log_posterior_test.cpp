@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@ const std::vector<double> kNarrow = {
     105.21, 102.79, 105.67, 100.21, 96.619, 106.81, 97.438, 95.757, 105.5,  95.319,
     94.691, 108.14, 102.78, 97.847, 97.342, 93.312, 105.85, 101.43, 104.95, 106.48,
     97.44,  106.61, 102.13, 102.83, 92.496, 103.48, 98.553, 97.257, 100.24, 97.624};
+
+// The mean of ln q of kNarrow.
+double narrowMeanLog() {
+    double meanLog = 0.0;
+    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    return meanLog;
+}
+
+// The spacing in ln e of a rule's nodes about u; infinite where u lies
+// beyond them.
+double spacingAbout(const NIVRACONMOD::ErrorRule& rule, double u) {
+    const auto& ln = rule.logNodes;
+    const auto above = std::upper_bound(ln.begin(), ln.end(), u);
+    if (above == ln.begin() || above == ln.end()) return std::numeric_limits<double>::infinity();
+    return *above - *(above - 1);
+}
 
 struct Record {
     double threshold;
@@ -495,8 +512,7 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
         std::vector<double> theta;
         bool finer;
     };
-    double meanLog = 0.0;
-    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    const double meanLog = narrowMeanLog();
     const double s = 0.05;
     // The flows 0.1 above the model's mean put the integrand 0.1 up in ln e
     // where the error's interval reaches that far.
@@ -534,10 +550,7 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
         EXPECT_NEAR(rules.spacingRatio[0], sd / spacing, 0.01 * sd / spacing);
         if (!r.finer) continue;
         // The finer rule's spacing about the integrand is at most its sd.
-        const auto& ln = rules.group[0].logNodes;
-        const auto above = std::upper_bound(ln.begin(), ln.end(), centre);
-        ASSERT_TRUE(above != ln.begin() && above != ln.end());
-        EXPECT_LE(*above - *(above - 1), sd);
+        EXPECT_LE(spacingAbout(rules.group[0], centre), sd);
         EXPECT_LE(rules.group[0].count, 4095);
     }
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
@@ -553,8 +566,7 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
 // leave the rules as they are.
 TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
     ScopedEngineSeam seam;
-    double meanLog = 0.0;
-    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    const double meanLog = narrowMeanLog();
     setData(1, kNarrow, {}, {0.1});
     const std::vector<double> wide = {meanLog, std::log(0.5)};
     const std::vector<double> narrow = {meanLog, std::log(0.05)};
@@ -569,9 +581,7 @@ TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
     const double variance = std::log(1.01);
     const double precision = 40.0 / (0.05 * 0.05) + 1.0 / variance;
     const double centre = -0.5 / precision;  // the flows' own mean of ln q
-    const auto above = std::upper_bound(rule.logNodes.begin(), rule.logNodes.end(), centre);
-    ASSERT_TRUE(above != rule.logNodes.begin() && above != rule.logNodes.end());
-    EXPECT_LE(*above - *(above - 1), 1.0 / std::sqrt(precision));
+    EXPECT_LE(spacingAbout(rule, centre), 1.0 / std::sqrt(precision));
     const int count = rule.count;
     EXPECT_FALSE(refineErrorRules(2, narrow.data()));
     EXPECT_FALSE(refineErrorRules(2, wide.data()));
@@ -587,8 +597,7 @@ TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
 // show; the search's have the rounding of the sum alone (f about 130).
 TEST(LogPosterior, AFinerRulesObjectiveIsSmoothAlongASearch) {
     ScopedEngineSeam seam;
-    double meanLog = 0.0;
-    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    const double meanLog = narrowMeanLog();
     setData(1, kNarrow, {}, {0.3});
     useFinerErrorRule(0, 641);
     const auto largestThirdDifference = [&]() {

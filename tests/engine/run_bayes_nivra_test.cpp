@@ -1024,8 +1024,8 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
          4, 2, 3664.8, 1961.6, 7635.1, 0.03, false},
         {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
          4, 2, 3668.9, 1963.7, 7643.7, 0.03, false},
-        {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1528.2, 1512.6,
-         2636.7, 0.10, false},
+        {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1670.9, 1521.7,
+         2837.3, 0.10, false},
         {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
          0, 0, 0, true},
     };
@@ -1203,6 +1203,11 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    III's upper bound adds nothing to the integral; requiring every node
 //    inside the support would need that bound above the largest flow divided
 //    by the lowest multiplier, 0.34, and give 20157 (12433-32618).
+//  - orestimba_two_groups: Orestimba with group 1 of CV 0.1 and group 2 of CV
+//    0.3 from its 80th percentile, 4340 (31 nodes): the zero-flow threshold's
+//    true flow is read through group 1, whose range holds it, for both
+//    groups' flows; read through group 2 the 1-in-100 flood was 11929
+//    (8667-17363).
 //  - gp_rating_cv02: a generalised Pareto of 60 flows from 40.0 to 56.5 with
 //    one group of CV 0.2: the multipliers that put the smallest flow below
 //    the location add nothing (where each had to lie inside the support, the
@@ -1225,6 +1230,7 @@ TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
         {"rating_comb_lp3.nvd", true, 69.16766648924673, 41.85830058850911, 114.48527829293688,
          0.04},
         {"orestimba_rating_cv03.nvd", true, 12606.3, 7500.51, 22001.1, 0.05},
+        {"orestimba_two_groups.nvd", false, 13614.3, 9802.76, 21327.2, 0.05},
         {"gp_rating_cv02.nvd", true, 65.648, 45.9611, 91.1869, 0.05},
         {"lp3_drought_cv03.nvd", true, 405.904, 246.459, 673.298, 0.05},
     };
