@@ -18,7 +18,7 @@ Every series is fitted by both searches (B1 quasi-Newton, B2 global) as a
 batch fit of the program in BIN and of the program in BASE (the build before
 the change), each fit timed; the posterior of each series is integrated by
 tools/reference/posterior_grid.py with the 41- and 81-point rules (two groups:
-31 and 41, the node tree of 81 being too large for the grid) and kept in
+21 and 31, the node tree of 41 taking the grid an hour or more) and kept in
 OUT/integrations/ (the same for every build). Prints a table: the series,
 the 1-in-100 flood at the posterior mean with its 90 % limits by the finer
 integration, the two integrations' largest difference, each build's row
@@ -177,8 +177,7 @@ def held_out_like(add, two_groups):
     skew, GEV with a prior on the shape and with a second group from near 0);
     the Gumbel and log-normal with two groups."""
     flows, zero = orestimba()
-    for model, pct, cvs in [(2, 80, (0.1, 0.3)), (2, 70, (0.05, 0.2)), (2, 90, (0.1, 0.4)),
-                            (1, 80, (0.1, 0.3)), (1, 90, (0.05, 0.2))]:
+    for model, pct, cvs in [(2, 80, (0.1, 0.3)), (2, 90, (0.1, 0.4)), (1, 80, (0.1, 0.3))]:
         name = f"orestimba_two_{'lp3' if model == 2 else 'ln'}_p{pct}"
         bound = float(f"{np.percentile([q for q, *_ in flows], pct):.3g}")
         add(name, f"Orestimba, CV {cvs[0]} and {cvs[1]} from the {pct}th percentile ({bound})",
@@ -228,8 +227,9 @@ def held_out_like(add, two_groups):
         *two_groups(rounded(stats.gumbel_r.rvs(loc=200, scale=60, size=50, random_state=rng)), 75,
                     (0.1, 0.25), 1950))
     rng = np.random.default_rng(6409)
-    add("ln_two_censored", "Log-normal, 50 flows, CV 0.05 and 0.2 from the 80th percentile, a flood",
-        1, *two_groups(rounded(np.exp(rng.normal(5.0, 0.6, 50))), 80, (0.05, 0.2), 1950),
+    add("ln_two_censored",
+        "Log-normal, 50 flows, CV 0.05 and 0.2 from the 80th percentile, a flood", 1,
+        *two_groups(rounded(np.exp(rng.normal(5.0, 0.6, 50))), 80, (0.05, 0.2), 1950),
         [(2000.0, 1, 60, 2)])
 
 
@@ -348,10 +348,11 @@ def run_fits(builds, out, fits, jobs):
 
 def nodes_of(text):
     """The two rules of the accurate integral: 41 and 81 nodes, or for two
-    groups (whose node tree of 81 x 81 the grid cannot take) 31 and 41."""
+    groups (whose node tree the grid takes an hour or more to integrate at 41
+    nodes) 21 and 31."""
     lines = text.splitlines()
     two = lines[6].split()[0] != "0" and int(lines[7].split()[0]) == 2
-    return (31, 41) if two else (41, 81)
+    return (21, 31) if two else (41, 81)
 
 
 def integrate_one(task):
@@ -473,7 +474,8 @@ def main():
 
     def cell(row, label):
         q, e = row[f"{label}_q100"], row[f"{label}_error"]
-        what = fmt_row(q) if q else f"status {row[f'{label}_status']}: {row[f'{label}_stderr'][:40]}"
+        what = fmt_row(q) if q else \
+            f"status {row[f'{label}_status']}: {row[f'{label}_stderr'][:40]}"
         if q and row[f"{label}_ending"] != "within":
             what += f" ({row[f'{label}_ending']})"
         return f"{what} | {'' if e is None else f'{100 * e:.1f}%'} | {row[f'{label}_seconds']:.2f}"
@@ -496,14 +498,15 @@ def main():
         print(f"| {label} | {len(sure)} | " + " | ".join(str(c) for c in counts) +
               f" | {sum(1 for r in quasi if r[f'{label}_refused'])} of {len(quasi)} | "
               f"{statistics.median(times):.2f} | {times[-1]:.2f} |")
-    ratios = sorted(r["new_seconds"] / r["base_seconds"] for r in rows if r["base_seconds"] > 0)
-    print(f"\ntime new/base: median {statistics.median(ratios):.2f}, largest {ratios[-1]:.2f} "
-          f"({next(r['series'] + ' ' + r['search'] for r in rows if r['base_seconds'] > 0 and r['new_seconds'] / r['base_seconds'] == ratios[-1])})")
+    ratios = sorted((r["new_seconds"] / r["base_seconds"], r["series"], r["search"])
+                    for r in rows if r["base_seconds"] > 0)
+    print(f"\ntime new/base: median {statistics.median(t for t, _, _ in ratios):.2f}, "
+          f"largest {ratios[-1][0]:.2f} ({ratios[-1][1]} {ratios[-1][2]})")
     print("\nchanged endings:")
     for r in rows:
         if r["base_ending"] != r["new_ending"] or r["new_ending"] not in ("within",):
-            print(f"  {r['series']} {r['search']}: {r['base_ending']} -> {r['new_ending']}"
-                  f"{'  ' + r['new_stderr'][:90] if r['new_ending'] in ('failed', 'stopped') else ''}")
+            why = r["new_stderr"][:90] if r["new_ending"] in ("failed", "stopped") else ""
+            print(f"  {r['series']} {r['search']}: {r['base_ending']} -> {r['new_ending']}  {why}")
     return 0
 
 

@@ -100,7 +100,7 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
 // The rating-error groups' rules are chosen from the integrands at the
 // starting values; the most probable parameters can lie where an integrand
 // is far narrower (drought years below the zero-flow threshold take the
-// moment start's scale to 6 to 10 times the mode's, and 11 nodes make a comb
+// moment start's scale to several times the mode's, and 11 nodes make a comb
 // of the posterior there), and where neither start lies in the support the
 // groups were not measured at all. So the rules are measured again at the
 // mode, and where a group needs more nodes there, the search goes on from the

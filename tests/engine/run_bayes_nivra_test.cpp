@@ -1204,10 +1204,10 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    inside the support would need that bound above the largest flow divided
 //    by the lowest multiplier, 0.34, and give 20157 (12433-32618).
 //  - orestimba_two_groups: Orestimba with group 1 of CV 0.1 and group 2 of CV
-//    0.3 from its 80th percentile, 4340 (31 nodes): the zero-flow threshold's
-//    true flow is read through group 1, whose range holds it, for both
-//    groups' flows; read through group 2 the 1-in-100 flood was 11929
-//    (8667-17363).
+//    0.3 from its 80th percentile, 4340 (31 nodes; 41 within 0.01 %): the
+//    zero-flow threshold's true flow is read through group 1, whose range
+//    holds it, for both groups' flows (read through group 2 it gives 11929
+//    (8667-17363)).
 //  - gp_rating_cv02: a generalised Pareto of 60 flows from 40.0 to 56.5 with
 //    one group of CV 0.2: the multipliers that put the smallest flow below
 //    the location add nothing (where each had to lie inside the support, the

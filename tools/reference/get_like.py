@@ -155,7 +155,8 @@ def plain_cases():
         "log-normal, three zero flows at or below 0.5, records below and above it")
 
     th = (2.4, math.log(1.1), 1.0, math.log(0.3 / 0.7))
-    row("lp3_zero_positive_skew", -loglik(2, th, LN_ZERO, [(0.3, 1, 5), (60.0, 1, 20)], zero=0.5, npar=4),
+    row("lp3_zero_positive_skew",
+        -loglik(2, th, LN_ZERO, [(0.3, 1, 5), (60.0, 1, 20)], zero=0.5, npar=4),
         "log-Pearson III of skew 1 (ln q bound 0.2): zero flows and a record below it take p0")
 
 
@@ -325,7 +326,10 @@ def two_groups_zero(model, th, flows, records, bound2, cv1, cv2, lognormal, zero
         Fz = cdf(model, th, true(zero, h))
         total = 0.0
         for flow in flows:
-            q, g = (flow[0], flow[1] - 1) if isinstance(flow, tuple) else (flow, int(flow >= bound2))
+            if isinstance(flow, tuple):
+                q, g = flow[0], flow[1] - 1
+            else:
+                q, g = flow, int(flow >= bound2)
             if q <= zero:
                 total += math.log(p0)
                 continue
@@ -394,7 +398,8 @@ def error_cases():
                                   zero=0.5, npar=4),
               "log-Pearson III of skew 1, CV 0.3: the flow 3 leaves the support above e = 2.2")
 
-    print("// The support cutting the node interval: name, the rule placed on the part left, integral")
+    print("// The support cutting the node interval: name, the rule placed on the part left, "
+          "integral")
     th = (85.0, math.log(25.0), 0.2)
     error_row("gev_upper_bound_cv0.2", lambda r: one_group(4, th, GAUGED, [], 0.2, True, r),
               "GEV of upper bound 209.9 (margin in), CV 0.2: the flow 150 leaves below e = 0.715")
@@ -402,14 +407,17 @@ def error_cases():
     error_row("gpareto_location_cv0.1", lambda r: one_group(5, th, GAUGED, [], 0.1, True, r),
               "generalised Pareto of location 55, CV 0.1: the flow 60 leaves above e = 1.09")
     th = (85.0, math.log(25.0), 0.3)
-    error_row("gev_two_groups_cut", lambda r: two_groups(4, th, GAUGED, [], 100.0, 0.2, 0.15, True, r),
+    error_row("gev_two_groups_cut",
+              lambda r: two_groups(4, th, GAUGED, [], 100.0, 0.2, 0.15, True, r),
               "GEV of upper bound 168.2, CV 0.2 and 0.15 from 100: group 2 leaves group 1 e > 0.72")
 
     th = (100.0, math.log(50.0), 0.2)
     for n in (41, 641):
         error_row(f"gev_three_flows_cut_n{n}",
-                  lambda r: one_group(4, th, [247.0, 200.0, 150.0], [], 0.1, True, n if r else False),
-                  f"GEV of upper bound 349.9, CV 0.1, {n} nodes: the flow 247 leaves below e = 0.706")
+                  lambda r: one_group(4, th, [247.0, 200.0, 150.0], [], 0.1, True,
+                                      n if r else False),
+                  f"GEV of upper bound 349.9, CV 0.1, {n} nodes: the flow 247 leaves below "
+                  "e = 0.706")
 
     print("// Finer rules: name, N-point rule (NumPy), integral")
     th = (math.log(100.0), math.log(0.08))
