@@ -940,6 +940,7 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
         bool warns;
         std::array<double, 4> sd;  // m, ln s, g, logit p0
         double q100, lower, upper;
+        double zeroShare;  // k/n
     };
     const Case cases[] = {
         {"lp3_wall_ten_flows.nvd",
@@ -947,19 +948,22 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
          {0.15416, 0.31643, 0.86712, 1.32757},
          1102.0,
          700.5,
-         3170.0},
+         3170.0,
+         1.0 / 10.0},
         {"lp3_wall_four_zeros.nvd",
          false,
          {0.12209, 0.15453, 0.35294, 0.56366},
          992.6,
          570.7,
-         2296.0},
+         2296.0,
+         4.0 / 34.0},
         {"lp3_wall_portpirie_zero.nvd",
          false,
          {0.00759, 0.09361, 0.19235, 1.28867},
          4.642,
          4.505,
-         4.82},
+         4.82,
+         1.0 / 65.0},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -982,6 +986,13 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower);
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper);
+        // A flood at the threshold (the 1-in-1.01 quantile where p0 exceeds
+        // 0.0099) has the probability p0 in every sample, also where the
+        // distribution above starts above it: the expected probability is
+        // the posterior mean of p0, k/n of the Beta(k, n - k) (closed form).
+        if (col.QuantileAtPosteriorMean[0] <= 0.0) {
+            EXPECT_NEAR(col.ExpectedProbability[0], c.zeroShare, 0.01);
+        }
     }
 }
 
