@@ -186,6 +186,25 @@ bool hasRatingError(double cv) {
     return !(cv <= negligibleCv || 1.0 + cv * cv == 1.0);
 }
 
+// The term of a censored record, yearsAbove above and yearsBelow below a
+// threshold whose non-exceedance probability is F.
+double recordTerm(int yearsAbove, int yearsBelow, double F) {
+    if (F <= 0.0 || F >= 1.0) return -NIVRACONMOD::infeasibleObjective;
+    return yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
+}
+
+// The non-exceedance probability of a flow x above the zero-flow threshold,
+// whose own true flow is zero: p0 + (1 - p0)(F(x) - F(zero))/(1 - F(zero)).
+double aboveZeroProbability(int model, double x, double zero, double p0, const double* theta,
+                            int npar) {
+    bool ok = true;
+    double fz = 0.0;
+    double fx = 0.0;
+    CDFQ(model, zero, theta, npar, fz, ok);
+    CDFQ(model, x, theta, npar, fx, ok);
+    return p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz);
+}
+
 }  // namespace
 
 void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
@@ -291,21 +310,10 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
         CDFQ(model, x, theta, npar, F, ok);
     } else {
         const double p0 = BINTRAN(theta[npar - 1], 1);
-        if (x <= zeroThreshold) {
-            F = p0;
-        } else {
-            double fz = 0.0;
-            double fx = 0.0;
-            CDFQ(model, zeroThreshold, theta, npar, fz, ok);
-            CDFQ(model, x, theta, npar, fx, ok);
-            F = p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz);
-        }
+        F = x <= zeroThreshold ? p0
+                               : aboveZeroProbability(model, x, zeroThreshold, p0, theta, npar);
     }
-    if (F <= 0.0 || F >= 1.0) {
-        term = -NIVRACONMOD::infeasibleObjective;
-    } else {
-        term = yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
-    }
+    term = recordTerm(yearsAbove, yearsBelow, F);
 }
 
 namespace {
@@ -314,28 +322,6 @@ namespace {
 // model's support (the objective gives up), or a density that cannot be
 // evaluated.
 enum class Terms { Summed, Infeasible, Failed };
-
-// The term of censored record h whose threshold has the non-exceedance
-// probability F.
-double censoredTerm(int h, double F) {
-    const auto& data = NIVRAINCMOD::analysisData;
-    if (F <= 0.0 || F >= 1.0) return -NIVRACONMOD::infeasibleObjective;
-    return data.yearsAbove[h] * LOGE(1.0 - F) + data.yearsBelow[h] * LOGE(F);
-}
-
-// The term of censored record h whose threshold, read above the zero-flow
-// threshold, has the true flow x, the zero-flow threshold zeroTrue: F = p0 +
-// (1 - p0)(F(x) - F(zeroTrue))/(1 - F(zeroTrue)), as LIKEHIS takes it.
-double censoredAboveZero(int h, double x, double zeroTrue, double p0, const double* theta,
-                         int npar) {
-    const int model = NIVRAINCMOD::analysisData.model;
-    bool ok = true;
-    double fz = 0.0;
-    double fx = 0.0;
-    CDFQ(model, zeroTrue, theta, npar, fz, ok);
-    CDFQ(model, x, theta, npar, fx, ok);
-    return censoredTerm(h, p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz));
-}
 
 // The group whose rated range holds the zero-flow threshold: the last whose
 // rated lower bound lies at or below it (the first where none does).
@@ -427,11 +413,13 @@ Terms groupTerms(const Tables& t, int g, const NodePath& path, double logE, int 
         if (readZero) {
             // Below the threshold as read: F = p0 at every node.
             if (data.censoredThreshold[h] <= zero) {
-                sum += censoredTerm(h, p0);
+                sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h], p0);
                 continue;
             }
             if (CHKPENALTY(x)) return Terms::Infeasible;
-            if (zeroKnown) sum += censoredAboveZero(h, x, zeroTrue, p0, theta, npar);
+            if (zeroKnown)
+                sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
+                                  aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));
             continue;
         }
         double term = 0.0;
@@ -455,7 +443,8 @@ Terms groupTerms(const Tables& t, int g, const NodePath& path, double logE, int 
             if (k >= holder || data.censoredThreshold[h] <= zero) continue;
             const double x =
                 (data.censoredThreshold[h] - data.ratedLowerBound[k]) / path.e[k] + path.offset[k];
-            sum += censoredAboveZero(h, x, zeroTrue, p0, theta, npar);
+            sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
+                              aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));
         }
     }
     return Terms::Summed;
