@@ -275,6 +275,19 @@ def main():
         "Log-Pearson III, 45 flows of sd 0.1 in ln q", "One rating-error group of CV 0.3", 2, 2,
         0.0, series([float(f"{v:.4g}") for v in comb], first_year=1970), groups=[(0.3, 0.0)])
     files["orestimba_rating_cv03.nvd"] = with_one_group("data/Examples/orestimba.nvd", 2, 2, 0.3)
+    # Series of the rating-error campaign (tools/rating_error_fits.py), global
+    # search: Orestimba with group 2 from its 80th percentile (the zero-flow
+    # threshold in group 1's range), a generalised Pareto whose location meets
+    # the smallest flow, and log-Pearson III with drought years below the
+    # zero-flow threshold.
+    import rating_error_fits
+    table = rating_error_fits.series_table()
+    for name, fixture in [("orestimba_two_lp3_p80", "orestimba_two_groups.nvd"),
+                          ("gp_60_cv02", "gp_rating_cv02.nvd"),
+                          ("lp3_drought_cv03", "lp3_drought_cv03.nvd")]:
+        title, model, zero, flows, censored, groups, prior = table[name]
+        files[fixture] = data_file(title, name, model, 2, zero, flows, censored, groups,
+                                   units="ft^3/s" if name.startswith("orestimba") else "m^3/s")
     for name, text in files.items():
         (out / name).write_text(text)
 

@@ -7,15 +7,28 @@ log-Pearson III, log-normal, Gumbel and GEV, with zero flows and censored
 records, and the shipped examples with one group over all flows. Each series
 is drawn with its own fixed seed.
 
+Beside them, kinds like the held-out series of issue 64: Orestimba with two
+groups and its zero-flow threshold below and above group 2's lower bound,
+drought years recorded below the threshold, a generalised Pareto whose
+location meets the smallest flow, log-Pearson III with exact zeros and a
+positive skew, a GEV with a prior on the shape and with a second group from
+near 0, Gumbel and log-normal with two groups.
+
 Every series is fitted by both searches (B1 quasi-Newton, B2 global) as a
 batch fit of the program in BIN and of the program in BASE (the build before
 the change), each fit timed; the posterior of each series is integrated by
 tools/reference/posterior_grid.py with the 41- and 81-point rules (two groups:
-31 and 41, the node tree of 81 being too large for the grid) and kept in
+21 and 31, the node tree of 41 taking the grid an hour or more) and kept in
 OUT/integrations/ (the same for every build). Prints a table: the series,
 the 1-in-100 flood at the posterior mean with its 90 % limits by the finer
 integration, the two integrations' largest difference, each build's row
-with its largest relative error and its time, and a summary.
+with its largest relative error, how it ended and its time, and a summary:
+per build the fits within 10 % of the accurate integral (the flood at the
+posterior mean and both limits, beyond the two integrations' difference),
+warned (results with a warning of the program's), off and silent, failed (a
+message and no results) and stopped (a fatal stop), the quasi-Newton
+search's refusals, the medians and largest of the wall time and their
+ratios.
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/rating_error_fits.py --bin build/bin --base BASE_BIN
@@ -36,6 +49,7 @@ import hashlib  # noqa: E402
 import json  # noqa: E402
 import re  # noqa: E402
 import shutil  # noqa: E402
+import statistics  # noqa: E402
 import sys  # noqa: E402
 import time  # noqa: E402
 import traceback  # noqa: E402
@@ -49,7 +63,7 @@ sys.path.insert(0, str(TOOLS))
 sys.path.insert(0, str(TOOLS / "reference"))
 from make_bayes_fixtures import data_file, with_one_group  # noqa: E402
 from scaled_fits import fit as batch_fit  # noqa: E402
-from thin_sample_fits import lp3_draws, rounded  # noqa: E402
+from thin_sample_fits import lp3_draws, parse_report, rounded  # noqa: E402
 import posterior_grid  # noqa: E402
 
 REPO = TOOLS.parent
@@ -66,8 +80,8 @@ def series_table():
     """name -> (title, model, zero threshold, flows, censored, groups)."""
     out = {}
 
-    def add(name, title, model, flows, groups, censored=(), zero=0.0):
-        out[name] = (title, model, zero, flows, list(censored), groups)
+    def add(name, title, model, flows, groups, censored=(), zero=0.0, prior=None):
+        out[name] = (title, model, zero, flows, list(censored), groups, prior)
 
     # The comb: the location fixed to sd(ln q)/sqrt(n), far below the
     # 11 nodes' central spacing of about 0.94 sd of ln e.
@@ -151,7 +165,84 @@ def series_table():
     q = rounded(lp3_draws(rng, 70, 3.0, 0.1, 0.2)) + [0.0] * 8
     add("lp3_zero_comb_cv03", "LP3, 70 flows of sd ln 0.1 and 8 zeros, CV 0.3", 2,
         gauged(q, 1930), [(0.3, 0.0)], zero=1.0)
+    held_out_like(add, two_groups)
     return out
+
+
+def held_out_like(add, two_groups):
+    """Kinds of series beside the first campaign's: the zero-flow threshold
+    under two groups, below and above group 2's lower bound; drought years
+    recorded below the threshold; supports that an error's interval reaches
+    (generalised Pareto, log-Pearson III with exact zeros and a positive
+    skew, GEV with a prior on the shape and with a second group from near 0);
+    the Gumbel and log-normal with two groups."""
+    flows, zero = orestimba()
+    for model, pct, cvs in [(2, 80, (0.1, 0.3)), (2, 90, (0.1, 0.4)), (1, 80, (0.1, 0.3))]:
+        name = f"orestimba_two_{'lp3' if model == 2 else 'ln'}_p{pct}"
+        bound = float(f"{np.percentile([q for q, *_ in flows], pct):.3g}")
+        add(name, f"Orestimba, CV {cvs[0]} and {cvs[1]} from the {pct}th percentile ({bound})",
+            model, gauged_with(flows, bound), [(cvs[0], 0.0), (cvs[1], bound)], zero=zero)
+    for model in (2, 1):
+        name = f"orestimba_two_{'lp3' if model == 2 else 'ln'}_from5"
+        add(name, "Orestimba, CV 0.1 and 0.3 from 5, below the zero threshold 10", model,
+            gauged_with(flows, 5.0), [(0.1, 0.0), (0.3, 5.0)], zero=zero)
+    # Drought years recorded as small flows below the threshold 5.
+    rng = np.random.default_rng(6401)
+    q = rounded(lp3_draws(rng, 44, 5.5, 0.2, 0.1)) + [float(f"{v:.2g}") for v in
+                                                        rng.uniform(0.8, 4.1, 6)]
+    add("lp3_drought_cv03", "LP3, 44 flows and 6 drought years below 5, CV 0.3", 2,
+        gauged(q, 1960), [(0.3, 0.0)], zero=5.0)
+    rng = np.random.default_rng(6402)
+    q = rounded(np.exp(rng.normal(6.0, 0.4, 40))) + [float(f"{v:.2g}") for v in
+                                                     rng.uniform(1.0, 9.0, 5)]
+    add("ln_drought_cv02", "Log-normal, 40 flows and 5 drought years below 10, CV 0.2", 1,
+        gauged(q, 1970), [(0.2, 0.0)], zero=10.0)
+    # The generalised Pareto's location against the smallest flow.
+    rng = np.random.default_rng(6403)
+    q = [float(f"{v:.3g}") for v in stats.genpareto.rvs(-0.25, loc=40.0, scale=7.0, size=60,
+                                                         random_state=rng)]
+    add("gp_60_cv02", "Generalised Pareto, 60 flows above 40, CV 0.2", 5, gauged(q, 1950),
+        [(0.2, 0.0)])
+    rng = np.random.default_rng(6404)
+    q = rounded(stats.genpareto.rvs(0.1, loc=50.0, scale=40.0, size=30, random_state=rng))
+    add("gp_30_cv01", "Generalised Pareto, 30 flows, CV 0.1", 5, gauged(q, 1980), [(0.1, 0.0)])
+    # Log-Pearson III with exact zeros and a positive skew of ln q.
+    rng = np.random.default_rng(6405)
+    q = rounded(lp3_draws(rng, 60, 4.0, 0.8, 1.0)) + [0.0] * 12
+    add("lp3_zeros_positive_cv02", "LP3 of skew 1, 60 flows and 12 zeros, CV 0.2", 2,
+        gauged(q, 1940), [(0.2, 0.0)], zero=0.0)
+    # GEV with a prior on the shape, and with a second group from near 0.
+    rng = np.random.default_rng(6406)
+    q = rounded(stats.genextreme.rvs(0.1, loc=100.0, scale=30.0, size=26, random_state=rng))
+    out_prior = (4, [100.0, 3.4, 0.0], [1000.0, 10.0, 0.2])
+    add("gev_26_cv03_prior", "GEV, 26 flows, CV 0.3, a prior on the shape", 4, gauged(q, 1990),
+        [(0.3, 0.0)], prior=out_prior)
+    rng = np.random.default_rng(6407)
+    q = rounded(stats.genextreme.rvs(0.2, loc=10.0, scale=3.0, size=40, random_state=rng))
+    for bound in (5.0, 0.05):
+        add(f"gev_two_from{bound:g}", f"GEV, 40 flows, CV 0.05 and 0.2 from {bound:g}", 4,
+            gauged(q, 1960, lambda v, b=bound: 2 if v >= b else 1), [(0.05, 0.0), (0.2, bound)])
+    rng = np.random.default_rng(6408)
+    add("gumbel_two", "Gumbel, 50 flows, CV 0.1 and 0.25 from the upper quartile", 3,
+        *two_groups(rounded(stats.gumbel_r.rvs(loc=200, scale=60, size=50, random_state=rng)), 75,
+                    (0.1, 0.25), 1950))
+    rng = np.random.default_rng(6409)
+    add("ln_two_censored",
+        "Log-normal, 50 flows, CV 0.05 and 0.2 from the 80th percentile, a flood", 1,
+        *two_groups(rounded(np.exp(rng.normal(5.0, 0.6, 50))), 80, (0.05, 0.2), 1950),
+        [(2000.0, 1, 60, 2)])
+
+
+def orestimba():
+    """Orestimba Creek's flows (flow, flag, year) and its zero-flow threshold."""
+    from make_bayes_fixtures import read_example
+    _, _, zero, flows, _ = read_example(REPO / "data/Examples/orestimba.nvd")
+    return flows, zero
+
+
+def gauged_with(flows, bound):
+    """(flow, flag, year, group) of a shipped example's flows, group 2 from bound."""
+    return [(q, flag, year, 2 if q >= bound else 1) for q, flag, year in flows]
 
 
 def examples_table():
@@ -168,10 +259,10 @@ def examples_table():
 def data_files():
     """(name, search) -> the data file's text."""
     texts = {}
-    for name, (title, model, zero, flows, censored, groups) in series_table().items():
+    for name, (title, model, zero, flows, censored, groups, prior) in series_table().items():
         for search in SEARCHES:
             texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored,
-                                              groups)
+                                              groups, prior[0] if prior else 0, prior)
     for name, (path, model, cv) in examples_table().items():
         for search in SEARCHES:
             texts[(name, search)] = with_one_group(path, model, search, cv)
@@ -189,31 +280,42 @@ def program_copy(bin_dir, tools_from, folder):
     return folder
 
 
-def parse_q100(path):
-    """The 1-in-100 row: quantile at the posterior mean and the 90 % limits."""
-    try:
-        lines = path.read_text(errors="replace").splitlines()
-    except OSError:
-        return None
-    for i, line in enumerate(lines):
-        if line.startswith("  AEP 1 in Y    Exp parameter"):
-            for row in lines[i + 3:]:
-                if not row.strip():
-                    break
-                f = row.split()
-                try:
-                    if abs(float(f[0]) - 100.0) < 1e-6:
-                        return [float(f[1]), float(f[2]), float(f[3])]
-                except (ValueError, IndexError):
-                    return None
-    return None
-
-
 def one_fit(task):
     start = time.perf_counter()
     status, err = batch_fit(task)
+    report = parse_report(task[2])
     return {"status": status, "stderr": err, "seconds": time.perf_counter() - start,
-            "q100": parse_q100(task[2])}
+            "q100": report.get("q100") if report.get("report") else None,
+            "warnings": report.get("warnings", [])}
+
+
+OFF = 0.10  # a fit more than this off the accurate integral (relative) is off
+QUASI_NEWTON_REFUSALS = ("Cannot find lower point", "Modified Newton search failed", "uncmnd")
+
+
+def ending(fit, ref, spread=0.0):
+    """within / warned / off / failed / stopped: results within 10 % of the
+    accurate integral (the flood at the posterior mean and both limits,
+    beyond the integration's own uncertainty spread) and no warning; results
+    with a warning of the program's; results off and no warning; a message
+    and no results; a fatal stop ("f-" text), a signal or a timeout."""
+    text = fit["stderr"]
+    if fit["status"] == "timeout" or not isinstance(fit["status"], int) or fit["status"] < 0 or \
+            text.startswith("f-") or " f-" in text:
+        return "stopped"
+    if not fit["q100"] or any(v is None for v in fit["q100"]):
+        return "failed"
+    if fit["warnings"]:
+        return "warned"
+    error = worst_error(fit["q100"], ref)
+    if error is None or error - spread > OFF:
+        return "off"
+    return "within"
+
+
+def refused(fit):
+    """The quasi-Newton search's own refusals: no lower point, or its failure."""
+    return any(word in fit["stderr"] for word in QUASI_NEWTON_REFUSALS)
 
 
 def run_fits(builds, out, fits, jobs):
@@ -246,10 +348,11 @@ def run_fits(builds, out, fits, jobs):
 
 def nodes_of(text):
     """The two rules of the accurate integral: 41 and 81 nodes, or for two
-    groups (whose node tree of 81 x 81 the grid cannot take) 31 and 41."""
+    groups (whose node tree the grid takes an hour or more to integrate at 41
+    nodes) 21 and 31."""
     lines = text.splitlines()
     two = lines[6].split()[0] != "0" and int(lines[7].split()[0]) == 2
-    return (31, 41) if two else (41, 81)
+    return (21, 31) if two else (41, 81)
 
 
 def integrate_one(task):
@@ -344,6 +447,7 @@ def main():
         ref = grids[(name, fine)].get("q100")
         other = grids[(name, coarse)].get("q100")
         agree = worst_error(other, ref)
+        spread = max(agree or 0.0, grids[(name, fine)].get("change_quantiles") or 0.0)
         row = {"series": name, "search": SEARCHES[search], "nodes": f"{coarse}/{fine}",
                "accurate": ref, "rules_differ": agree,
                "grid_change": grids[(name, fine)].get("change_quantiles"),
@@ -353,7 +457,10 @@ def main():
             row[f"{label}_status"] = r["status"]
             row[f"{label}_q100"] = r["q100"]
             row[f"{label}_error"] = worst_error(r["q100"], ref)
+            row[f"{label}_ending"] = ending(r, ref, spread) if ref else "unsure"
+            row[f"{label}_refused"] = refused(r)
             row[f"{label}_seconds"] = r["seconds"]
+            row[f"{label}_warnings"] = " / ".join(r["warnings"])
             row[f"{label}_stderr"] = r["stderr"]
         rows.append(row)
     with open(out / "results.csv", "w", newline="") as f:
@@ -367,7 +474,10 @@ def main():
 
     def cell(row, label):
         q, e = row[f"{label}_q100"], row[f"{label}_error"]
-        what = fmt_row(q) if q else f"status {row[f'{label}_status']}: {row[f'{label}_stderr'][:40]}"
+        what = fmt_row(q) if q else \
+            f"status {row[f'{label}_status']}: {row[f'{label}_stderr'][:40]}"
+        if q and row[f"{label}_ending"] != "within":
+            what += f" ({row[f'{label}_ending']})"
         return f"{what} | {'' if e is None else f'{100 * e:.1f}%'} | {row[f'{label}_seconds']:.2f}"
 
     for row in rows:
@@ -376,12 +486,27 @@ def main():
         differ = "" if row["rules_differ"] is None else f"{100 * row['rules_differ']:.1f}%"
         print(f"| {row['series']} | {row['search']} | {acc} | {differ} | {cell(row, 'base')} | "
               f"{cell(row, 'new')} |")
+    kinds = ("within", "warned", "off", "failed", "stopped")
+    print("\n| build | fits | " + " | ".join(kinds) + " | quasi-Newton refusals | median s | "
+          "largest s |")
+    print("|---|---|" + "---|" * (len(kinds) + 3))
     for label in ("base", "new"):
-        errs = [r[f"{label}_error"] for r in rows if r[f"{label}_error"] is not None]
-        within = sum(1 for e in errs if e <= 0.10)
-        failed = sum(1 for r in rows if r[f"{label}_q100"] is None)
-        print(f"{label}: {within} of {len(rows)} fits within 10 % of the accurate integral "
-              f"(flood at the posterior mean and both limits); {failed} without a result.")
+        sure = [r for r in rows if r[f"{label}_ending"] != "unsure"]
+        counts = [sum(1 for r in sure if r[f"{label}_ending"] == k) for k in kinds]
+        quasi = [r for r in rows if r["search"] == "B1"]
+        times = sorted(r[f"{label}_seconds"] for r in rows)
+        print(f"| {label} | {len(sure)} | " + " | ".join(str(c) for c in counts) +
+              f" | {sum(1 for r in quasi if r[f'{label}_refused'])} of {len(quasi)} | "
+              f"{statistics.median(times):.2f} | {times[-1]:.2f} |")
+    ratios = sorted((r["new_seconds"] / r["base_seconds"], r["series"], r["search"])
+                    for r in rows if r["base_seconds"] > 0)
+    print(f"\ntime new/base: median {statistics.median(t for t, _, _ in ratios):.2f}, "
+          f"largest {ratios[-1][0]:.2f} ({ratios[-1][1]} {ratios[-1][2]})")
+    print("\nchanged endings:")
+    for r in rows:
+        if r["base_ending"] != r["new_ending"] or r["new_ending"] not in ("within",):
+            why = r["new_stderr"][:90] if r["new_ending"] in ("failed", "stopped") else ""
+            print(f"  {r['series']} {r['search']}: {r['base_ending']} -> {r['new_ending']}  {why}")
     return 0
 
 

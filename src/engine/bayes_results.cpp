@@ -5,6 +5,7 @@
 #include "engine/bayes_search.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
+#include "engine/log_posterior.h"
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/report_checks.h"
@@ -38,10 +39,14 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     if (errorStatus == 0) {
         const auto sample = [&] {
             samplingDone = true;
+            // The sampling needs no smooth objective: a finer rating-error
+            // rule may be summed by a coarser rule where the integrand is wide.
+            NIVRACONMOD::errorRules.sampling = true;
             GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                        kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                        CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
                        request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
+            NIVRACONMOD::errorRules.sampling = false;
         };
         sample();
         // The Hessian's approximation of a shape model whose sample collapsed

@@ -107,43 +107,46 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
     return text + advice;
 }
 
-// Where neither starting vector let the rating-error groups be measured (a
-// vector outside the model's support at every node, as the generalised
-// Pareto's moment start often is), the most probable parameters of the
-// search measure them. A group that then takes a finer rule has the search
-// continued from there by the quasi-Newton minimiser under the finer rule,
-// which leaves the mode and its objective (the search's iterations and
-// termination stay those of the search before). A mode that the finer rule's
-// nodes, nearer the ends of the interval, put outside the support (a
-// generalised Pareto's threshold against the smallest flow) keeps the 11
-// nodes: the fit stays as it was.
+// The rating-error groups' rules are chosen from the integrands at the
+// starting values; the most probable parameters can lie where an integrand
+// is far narrower (drought years below the zero-flow threshold take the
+// moment start's scale to several times the mode's, and 11 nodes make a comb
+// of the posterior there), and where neither start lies in the support the
+// groups were not measured at all. So the rules are measured again at the
+// mode, and where a group needs more nodes there, the search goes on from the
+// mode under the finer rule by the quasi-Newton minimiser, which leaves the
+// mode and its objective (the search's iterations and termination stay those
+// of the search before); up to three times, as the mode moves. Where nothing
+// needs more nodes the rules and the fit stay as they were.
 void measureErrorRulesAtTheMode(MostProbableSearch& search) {
-    if (NIVRACONMOD::errorRules.measured) return;
+    constexpr int rounds = 3;
     const int npar = search.npar;
-    chooseErrorRules(npar, search.mostProbable.data(), search.mostProbable.data());
-    if (!NIVRACONMOD::errorRules.finer) return;
-    auto mode = search.mostProbable;
-    double f = 0.0;
-    bool ok = true;
-    GET_LIKE(npar, mode.data(), f, ok);
-    if (!ok || f >= NIVRACONMOD::infeasibleObjective) {
-        NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
-        return;
+    for (int round = 0; round < rounds; ++round) {
+        const NIVRACONMOD::ErrorRules before = NIVRACONMOD::errorRules;
+        if (!refineErrorRules(npar, search.mostProbable.data())) return;
+        auto mode = search.mostProbable;
+        double f = 0.0;
+        bool ok = true;
+        GET_LIKE(npar, mode.data(), f, ok);
+        if (!ok || f >= NIVRACONMOD::infeasibleObjective) {
+            NIVRACONMOD::errorRules = before;
+            return;
+        }
+        std::array<double, CONSTANTSMOD::npx> result{};
+        std::array<double, mleWorkSize> work{};
+        double continued = 0.0;
+        int code = 0, iterations = 0, status = 0;
+        bool success = false;
+        std::string message;
+        auto start = search.mostProbable;
+        UNCMND(npar, start.data(), GET_LIKE, result.data(), continued, code, work.data(),
+               mleWorkSize, success, 400, iterations, true, status, message);
+        if (success && continued < f) {
+            search.mostProbable = result;
+            f = continued;
+        }
+        search.minObjective = f;
     }
-    std::array<double, CONSTANTSMOD::npx> result{};
-    std::array<double, mleWorkSize> work{};
-    double continued = 0.0;
-    int code = 0, iterations = 0, status = 0;
-    bool success = false;
-    std::string message;
-    auto start = search.mostProbable;
-    UNCMND(npar, start.data(), GET_LIKE, result.data(), continued, code, work.data(), mleWorkSize,
-           success, 400, iterations, true, status, message);
-    if (success && continued < f) {
-        search.mostProbable = result;
-        f = continued;
-    }
-    search.minObjective = f;
 }
 
 }  // namespace

@@ -583,13 +583,16 @@ void posteriorMoments(SamplingRun& run) {
 double probabilityAt(const SamplingRun& run, const ModelParameters& mp, const double* xi,
                      double flood) {
     double p = 0;
-    if (CHKFLOWFEAS(mp, run.model, flood, p)) return p;
     if (!run.zeroFlows) {
+        if (CHKFLOWFEAS(mp, run.model, flood, p)) return p;
         cdfUnder(mp, run.model, flood, xi, p);
         return p;
     }
     const double p0 = BINTRAN(xi[run.n - 1], 1);
     if (flood <= run.zeroThreshold) return p0;
+    // Below a lower bound that lies above the threshold the distribution
+    // above it has not started: p0 (F of the flood and of the threshold 0).
+    if (CHKFLOWFEAS(mp, run.model, flood, p)) return p > 0 ? p : p0;
     double fq = 0, fz = 0;
     cdfUnder(mp, run.model, flood, xi, fq);
     cdfUnder(mp, run.model, run.zeroThreshold, xi, fz);

@@ -6,7 +6,8 @@
 // Sections, in order:
 //   the routines of one term: GETERROR, CHKPENALTY, QGAUS, LIKESYS, LIKEHIS;
 //   groupTerms, the data terms of one group at one node, shared by both ways
-//   of evaluating the node tree;
+//   of evaluating the node tree; placeGroup, the multipliers of a group that
+//   a node path keeps inside the support, on which its rule is placed;
 //   the node tree of the standard rules: the forward pass computes every
 //   group's data term once per node path, the reverse pass folds the
 //   quadratures from the last group back to the first;
@@ -49,6 +50,10 @@ constexpr double negligibleCv = 100 * std::numeric_limits<double>::min();
 // deviation in ln e is at least this times the 11 nodes' spacing there keeps
 // them.
 constexpr double resolvedSpacingRatio = 0.6;
+// At the mode a finer rule is kept while its spacing about the integrand is
+// at most this many times the spacing it was chosen for (a rule that far off
+// still leaves a ripple below 1e-5 of the likelihood).
+constexpr double resolvedAtTheMode = 1.25;
 constexpr int largestFinerRule = 4095;
 // A finer rule of up to this many nodes is summed over all of them; a larger
 // one where its terms matter.
@@ -65,7 +70,49 @@ struct Group {
     int count = 1;
     std::array<double, maxQuad> nodes{};
     double mean = 0, sd = 0, halfWidth = 0;
-    int first = 0, last = 0;  // combination range, 0-based
+    double lower = 1.0, upper = 1.0;  // the node interval
+    int first = 0, last = 0;          // combination range, 0-based
+};
+
+// One node path down to a group: each earlier group's multiplier, and the
+// true flow at each group's bound up to and including that group's own.
+struct NodePath {
+    std::array<double, maxGroups> e{};
+    std::array<double, maxGroups> offset{};
+};
+
+// The term of a node at which a flow or threshold of the path lies outside
+// the model's support: the node adds nothing to its sum. Finite, so that the
+// sums it enters raise no floating-point exception.
+constexpr double excludedNode = -1e300;
+
+bool isExcluded(double v) {
+    return v <= 0.5 * excludedNode;
+}
+
+// The support of the current ModelParameters as bounds on the true flow x,
+// margins included: x must lie above lower (at or above for the generalised
+// Pareto) and below upper, where each is had.
+struct Support {
+    bool hasLower = false, hasUpper = false;
+    double lower = 0.0, upper = 0.0;
+};
+
+// The readings of a group whose support is tested (those whose terms take a
+// density or a threshold's probability), as the least and the largest
+// distance above the group's rated lower bound.
+struct TestedReadings {
+    bool any = false;
+    double least = 0.0, largest = 0.0;
+};
+
+// A group's multipliers on one path: the node interval, or the part of it
+// where every tested reading of the path lies inside the support (cut), on
+// which the rule's nodes are placed.
+struct Placement {
+    bool cut = false;
+    bool empty = false;
+    double lower = 0.0, upper = 0.0;
 };
 
 // A node a windowed sum evaluated while it located its largest term.
@@ -74,16 +121,32 @@ struct Probe {
     double value = 0;
 };
 
+// The nodes of one combination of the standard rules, placed on its
+// multipliers (the group's own nodes where nothing is cut).
+struct CombinationNodes {
+    std::array<double, maxQuad> nodes{};
+    double halfWidth = 0.0;
+};
+
 // The working tables of one evaluation.
 struct Tables {
     std::array<Group, maxGroups> groups;
-    std::array<double, maxCombinations> offset{};
+    // The node path of each combination (the nodes of the groups before it),
+    // and whether an earlier group's node on it is excluded.
+    std::array<NodePath, maxCombinations> paths{};
+    std::array<bool, maxCombinations> closed{};
+    std::array<CombinationNodes, maxCombinations> placed{};
     std::array<double, maxTerms> term{};
     std::array<double, maxCombinations> value{};
     std::array<double, maxQuad> nodeValues{};
     // Some group has a rating error: the zero-flow threshold is then read
     // like the flows (data sheet).
     bool errorPaths = false;
+    // The group whose rated range holds the zero-flow threshold, through
+    // whose multiplier its true flow is read (0-based).
+    int zeroGroup = 0;
+    Support support;
+    std::array<TestedReadings, maxGroups> tested{};
     // Per group, with a finer rule: the nodes its windowed sum has located
     // its largest term with, on the path being evaluated.
     std::array<std::array<Probe, maxProbes>, maxGroups> probes{};
@@ -116,15 +179,38 @@ ErrorInterval errorInterval(double cv, bool logNormal) {
     return r;
 }
 
+// A CV whose square vanishes next to 1 (below about 1e-8) changes no flow:
+// its log-normal sd is 0, and the nodes' standardised distances would divide
+// rounding noise by it.
+bool hasRatingError(double cv) {
+    return !(cv <= negligibleCv || 1.0 + cv * cv == 1.0);
+}
+
+// The term of a censored record, yearsAbove above and yearsBelow below a
+// threshold whose non-exceedance probability is F.
+double recordTerm(int yearsAbove, int yearsBelow, double F) {
+    if (F <= 0.0 || F >= 1.0) return -NIVRACONMOD::infeasibleObjective;
+    return yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
+}
+
+// The non-exceedance probability of a flow x above the zero-flow threshold,
+// whose own true flow is zero: p0 + (1 - p0)(F(x) - F(zero))/(1 - F(zero)).
+double aboveZeroProbability(int model, double x, double zero, double p0, const double* theta,
+                            int npar) {
+    bool ok = true;
+    double fz = 0.0;
+    double fx = 0.0;
+    CDFQ(model, zero, theta, npar, fz, ok);
+    CDFQ(model, x, theta, npar, fx, ok);
+    return p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz);
+}
+
 }  // namespace
 
 void GETERROR(double cv, double* nodes, int& count, double& mean, double& sd, double& halfWidth,
               bool logNormal) {
     const auto& rules = CONSTANTSMOD::gaussLegendre;
-    // A CV whose square vanishes next to 1 (below about 1e-8) changes no flow:
-    // its log-normal sd is 0, and the nodes' standardised distances would
-    // divide rounding noise by it.
-    if (cv <= negligibleCv || 1.0 + cv * cv == 1.0) {
+    if (!hasRatingError(cv)) {
         count = 1;
         nodes[0] = 1.0;
         mean = 1.0;
@@ -213,7 +299,9 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
              double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold) {
     ok = true;
-    if (CHKPENALTY(x)) {
+    // A threshold at or below the zero-flow threshold takes p0, which says
+    // nothing of where the distribution's support starts.
+    if (!(zeroFlow && x <= zeroThreshold) && CHKPENALTY(x)) {
         infeasible = true;
         return;
     }
@@ -222,21 +310,10 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
         CDFQ(model, x, theta, npar, F, ok);
     } else {
         const double p0 = BINTRAN(theta[npar - 1], 1);
-        if (x <= zeroThreshold) {
-            F = p0;
-        } else {
-            double fz = 0.0;
-            double fx = 0.0;
-            CDFQ(model, zeroThreshold, theta, npar, fz, ok);
-            CDFQ(model, x, theta, npar, fx, ok);
-            F = p0 + (1.0 - p0) * (fx - fz) / (1.0 - fz);
-        }
+        F = x <= zeroThreshold ? p0
+                               : aboveZeroProbability(model, x, zeroThreshold, p0, theta, npar);
     }
-    if (F <= 0.0 || F >= 1.0) {
-        term = -NIVRACONMOD::infeasibleObjective;
-    } else {
-        term = yearsAbove * LOGE(1.0 - F) + yearsBelow * LOGE(F);
-    }
+    term = recordTerm(yearsAbove, yearsBelow, F);
 }
 
 namespace {
@@ -246,35 +323,69 @@ namespace {
 // evaluated.
 enum class Terms { Summed, Infeasible, Failed };
 
-// The data terms of group g (0-based) at the multiplier e (logE its LOGE),
-// offset being the true flow at the group's bound on the path: its gauged
+// The group whose rated range holds the zero-flow threshold: the last whose
+// rated lower bound lies at or below it (the first where none does).
+int thresholdGroup() {
+    const auto& data = NIVRAINCMOD::analysisData;
+    int holder = 0;
+    for (int g = 1; g < data.groupCount; ++g)
+        if (data.ratedLowerBound[g] <= data.zeroFlowThreshold) holder = g;
+    return holder;
+}
+
+// The data terms of group g (0-based) at the multiplier path.e[g] (logE its
+// LOGE), path.offset[g] being the true flow at the group's bound: its gauged
 // flows' terms, each with the 1/e of the change from true to read flow, and
-// its censored records' terms, in storage order. supportTested: the flows'
-// support was tested for every node already (only the log-Pearson III's
-// test, which leaves ln x for its density, is made again).
-Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, int npar,
-                 const double* theta, double& sum, bool supportTested = false) {
+// its censored records' terms, in storage order. The support is tested
+// where a term takes a density or a threshold's probability, not at zero
+// flows (ln p0): Infeasible says that a flow or threshold of the path lies
+// outside it at this node.
+//
+// Under a rating error the zero-flow threshold is one reading, whose true
+// flow on the path comes from the group whose range holds it (zeroGroup).
+// Where that group comes after g, the parts of g's terms that take the
+// threshold's true flow (the normaliser of a flow read above it, a censored
+// record read above it) are taken in that group's terms, where the path
+// fixes it.
+Terms groupTerms(const Tables& t, int g, const NodePath& path, double logE, int npar,
+                 const double* theta, double& sum) {
     const auto& data = NIVRAINCMOD::analysisData;
     const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
     const int model = data.model;
     const double bound = data.ratedLowerBound[g];
+    const double e = path.e[g];
+    const double offset = path.offset[g];
     const double zero = data.zeroFlowThreshold;
     // Under a rating error the threshold is a reading: a zero flow is one read
     // at or below it, and the others are normalised at its true flow.
     const bool readZero = zeroFlow && t.errorPaths;
-    const double zeroTrue = readZero ? (zero - bound) / e + offset : zero;
+    const int holder = t.zeroGroup;
+    const bool zeroKnown = !readZero || g >= holder;
+    double zeroTrue = zero;
+    if (readZero && zeroKnown)
+        zeroTrue = (zero - data.ratedLowerBound[holder]) / path.e[holder] + path.offset[holder];
     const double p0 = zeroFlow ? BINTRAN(theta[npar - 1], 1) : 0.0;
     // ln((1 - p0)/(1 - F(zeroTrue))), the same for every flow above the
     // threshold at this node (LIKESYS's term less the density); taken at the
     // first, as its F is an incomplete gamma for log-Pearson III.
     double logAbove = 0.0;
     bool aboveTaken = false;
-    const bool testSupport = !supportTested || model == ProbabilityModel::LogPearson3;
+    bool aboveOk = true;
+    const auto normaliser = [&]() {
+        if (!aboveTaken) {
+            double fz = 0.0;
+            CDFQ(model, zeroTrue, theta, npar, fz, aboveOk);
+            logAbove = LOGE((1.0 - p0) / (1.0 - fz));
+            aboveTaken = true;
+        }
+        return logAbove;
+    };
     sum = 0.0;
     for (int q = 0; q < data.gaugedCount; ++q) {
         if (data.gaugedGroup[q] != g + 1) continue;
         const double x = (data.gauged[q] - bound) / e + offset;
-        if (testSupport && CHKPENALTY(x)) return Terms::Infeasible;
+        const bool density = !zeroFlow || (readZero ? data.gauged[q] > zero : x > zero);
+        if (density && CHKPENALTY(x)) return Terms::Infeasible;
         double term = 0.0;
         bool termOk = true;
         if (!zeroFlow) {
@@ -288,13 +399,10 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
         } else {
             // The density first, as LIKESYS takes it.
             PDF_Q(model, x, theta, npar, term, termOk);
-            if (termOk && !aboveTaken) {
-                double fz = 0.0;
-                CDFQ(model, zeroTrue, theta, npar, fz, termOk);
-                logAbove = LOGE((1.0 - p0) / (1.0 - fz));
-                aboveTaken = true;
+            if (termOk && zeroKnown) {
+                term += normaliser();
+                termOk = aboveOk;
             }
-            term += logAbove;
         }
         if (!termOk) return Terms::Failed;
         sum = sum + term - logE;
@@ -302,6 +410,18 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
     for (int h = 0; h < data.censoredCount; ++h) {
         if (data.censoredGroup[h] != g + 1) continue;
         const double x = (data.censoredThreshold[h] - bound) / e + offset;
+        if (readZero) {
+            // Below the threshold as read: F = p0 at every node.
+            if (data.censoredThreshold[h] <= zero) {
+                sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h], p0);
+                continue;
+            }
+            if (CHKPENALTY(x)) return Terms::Infeasible;
+            if (zeroKnown)
+                sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
+                                  aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));
+            continue;
+        }
         double term = 0.0;
         bool termOk = true;
         bool recordInfeasible = false;
@@ -310,12 +430,207 @@ Terms groupTerms(const Tables& t, int g, double e, double logE, double offset, i
         if (recordInfeasible) return Terms::Infeasible;
         sum += term;
     }
+    if (readZero && g == holder && holder > 0) {
+        // The parts of the earlier groups' terms that wait for the threshold's
+        // true flow.
+        for (int q = 0; q < data.gaugedCount; ++q) {
+            if (data.gaugedGroup[q] > holder || data.gauged[q] <= zero) continue;
+            sum += normaliser();
+            if (!aboveOk) return Terms::Failed;
+        }
+        for (int h = 0; h < data.censoredCount; ++h) {
+            const int k = data.censoredGroup[h] - 1;
+            if (k >= holder || data.censoredThreshold[h] <= zero) continue;
+            const double x =
+                (data.censoredThreshold[h] - data.ratedLowerBound[k]) / path.e[k] + path.offset[k];
+            sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
+                              aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));
+        }
+    }
     return Terms::Summed;
+}
+
+// The path on to group g + 1 through the multiplier e of group g.
+NodePath pathThrough(const NodePath& path, int g, double e) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    NodePath next = path;
+    next.e[g] = e;
+    if (g + 1 < data.groupCount)
+        next.offset[g + 1] =
+            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + path.offset[g];
+    return next;
+}
+
+// The support of the current ModelParameters as bounds on the true flow,
+// each where CHKPENALTY's test puts it.
+Support supportOf() {
+    const auto& mp = modelParameters;
+    Support s;
+    const auto lowerAt = [&](double v) {
+        s.hasLower = std::isfinite(v);
+        s.lower = v;
+    };
+    const auto upperAt = [&](double v) {
+        s.hasUpper = std::isfinite(v);
+        s.upper = v;
+    };
+    const auto& c = CONSTANTSMOD::constants;
+    switch (NIVRAINCMOD::analysisData.model) {
+        case ProbabilityModel::LogPearson3:
+            // ln x beyond the bound by 0.1; where that lies below LOGE's
+            // floor every flow passes.
+            if (mp.gammaRate > 0.0 && mp.gammaLocation + 0.1 > c.lnTiny)
+                lowerAt(EXPO(mp.gammaLocation + 0.1));
+            if (mp.gammaRate < 0.0) upperAt(EXPO(mp.gammaLocation - 0.1));
+            break;
+        case ProbabilityModel::Gev:
+            if (mp.shape > 0.0) upperAt(mp.location + boundOffset(mp.scale, mp.shape) - 0.1);
+            if (mp.shape < 0.0) lowerAt(mp.location + boundOffset(mp.scale, mp.shape) + 0.1);
+            break;
+        case ProbabilityModel::GeneralisedPareto:
+            lowerAt(mp.location);
+            if (mp.shape > 0.0) upperAt(mp.location + boundOffset(mp.scale, mp.shape) - 0.1);
+            break;
+        default:
+            break;
+    }
+    return s;
+}
+
+// The readings of group g whose support is tested: under the zero-flow
+// model those above its threshold (all under a rating error are read so).
+TestedReadings testedReadings(int g) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const bool zeroFlow = NIVRACONMOD::searchSetup.zeroFlow;
+    const double bound = data.ratedLowerBound[g];
+    TestedReadings r;
+    const auto take = [&](double reading) {
+        if (zeroFlow && reading <= data.zeroFlowThreshold) return;
+        const double a = reading - bound;
+        r.least = r.any ? std::fmin(r.least, a) : a;
+        r.largest = r.any ? std::fmax(r.largest, a) : a;
+        r.any = true;
+    };
+    for (int q = 0; q < data.gaugedCount; ++q)
+        if (data.gaugedGroup[q] == g + 1) take(data.gauged[q]);
+    for (int h = 0; h < data.censoredCount; ++h)
+        if (data.censoredGroup[h] == g + 1) take(data.censoredThreshold[h]);
+    return r;
+}
+
+// What an evaluation's node paths share, SETPAR done.
+void prepareTables(Tables& t) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    t.zeroGroup = thresholdGroup();
+    if (!t.errorPaths) return;
+    t.support = supportOf();
+    for (int g = 0; g < data.groupCount; ++g) t.tested[g] = testedReadings(g);
+}
+
+// Narrows the multipliers [lo, hi] (all positive) to those at which a/e
+// exceeds c, or (keepBelow) lies below it; false when none is left. Each
+// quotient is formed only where it lies inside [lo, hi].
+bool keepAbove(double a, double c, double& lo, double& hi) {
+    if (a > 0.0) {
+        if (c <= 0.0) return true;
+        if (a <= c * lo) return false;
+        if (a < c * hi) hi = a / c;
+        return true;
+    }
+    if (a == 0.0) return c < 0.0;
+    if (c >= 0.0 || a <= c * hi) return false;  // e > a/c, both negative
+    if (a < c * lo) lo = a / c;
+    return true;
+}
+
+bool keepBelow(double a, double d, double& lo, double& hi) {
+    if (a > 0.0) {
+        if (d <= 0.0 || a >= d * hi) return false;  // e > a/d
+        if (a > d * lo) lo = a / d;
+        return true;
+    }
+    if (a == 0.0) return d > 0.0;
+    if (d >= 0.0) return true;
+    if (a >= d * lo) return false;  // e < a/d, both negative
+    if (a > d * hi) hi = a / d;
+    return true;
+}
+
+// The multipliers group g's rule spans: its node interval, or 1 alone.
+void multiplierRange(int g, double& lo, double& hi) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    if (!hasRatingError(data.groupCV[g])) {
+        lo = hi = 1.0;
+        return;
+    }
+    const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    lo = interval.lower;
+    hi = interval.upper;
+}
+
+// The true flows s at group g's bound from which some multiplier of group g
+// keeps its tested readings inside the support: above low and below high
+// where each is had; false when there are none. With v = 1/e the readings'
+// true flows a v + s are linear, so the (v, s) that keep them inside form a
+// convex set whose extent in s lies at an end of v's range.
+bool reachableOffsets(const Tables& t, int g, bool& hasLow, double& low, bool& hasHigh,
+                      double& high) {
+    const TestedReadings& r = t.tested[g];
+    const Support& sup = t.support;
+    hasLow = hasHigh = false;
+    if (!r.any) return true;
+    double lo = 1.0, hi = 1.0;
+    multiplierRange(g, lo, hi);
+    const double vLow = 1.0 / hi, vHigh = 1.0 / lo;
+    double vTop = vHigh;
+    if (sup.hasLower && sup.hasUpper) {
+        // Both bounds hold at v only while (largest - least) v < upper - lower.
+        const double room = sup.upper - sup.lower;
+        const double spread = r.largest - r.least;
+        if (room <= spread * vLow) return false;
+        if (room < spread * vHigh) vTop = room / spread;
+    }
+    if (sup.hasLower) {
+        hasLow = true;
+        low = sup.lower - r.least * (r.least > 0.0 ? vTop : vLow);
+    }
+    if (sup.hasUpper) {
+        hasHigh = true;
+        high = sup.upper - r.largest * (r.largest > 0.0 ? vLow : vTop);
+    }
+    return true;
+}
+
+// Group g's multipliers on the path whose true flow at its bound is offset,
+// within its node interval [lo, hi]: those at which its tested readings lie
+// inside the support and the next group can keep its own inside.
+Placement placeGroup(const Tables& t, int g, double offset, double lo, double hi) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    const TestedReadings& r = t.tested[g];
+    const Support& sup = t.support;
+    Placement p;
+    p.lower = lo;
+    p.upper = hi;
+    bool kept = true;
+    if (r.any && sup.hasLower) kept = keepAbove(r.least, sup.lower - offset, p.lower, p.upper);
+    if (kept && r.any && sup.hasUpper)
+        kept = keepBelow(r.largest, sup.upper - offset, p.lower, p.upper);
+    if (kept && g + 1 < data.groupCount) {
+        bool hasLow = false, hasHigh = false;
+        double low = 0.0, high = 0.0;
+        kept = reachableOffsets(t, g + 1, hasLow, low, hasHigh, high);
+        const double step = data.ratedLowerBound[g + 1] - data.ratedLowerBound[g];
+        if (kept && hasLow) kept = keepAbove(step, low - offset, p.lower, p.upper);
+        if (kept && hasHigh) kept = keepBelow(step, high - offset, p.lower, p.upper);
+    }
+    p.empty = !kept || !(p.lower < p.upper);
+    p.cut = p.lower != lo || p.upper != hi;
+    return p;
 }
 
 // The quadrature nodes of every rating-error group and the node
 // combinations: combination r of group g + 1 is one node choice for every
-// earlier group; its offset is the true flow at the group's bound.
+// earlier group; the forward pass sets its path.
 void combineNodes(Tables& t) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int groupCount = data.groupCount;
@@ -324,40 +639,65 @@ void combineNodes(Tables& t) {
         auto& gr = t.groups[g];
         GETERROR(data.groupCV[g], gr.nodes.data(), gr.count, gr.mean, gr.sd, gr.halfWidth,
                  data.logNormalErrorModel);
+        multiplierRange(g, gr.lower, gr.upper);
         if (gr.count > 1) t.errorPaths = true;
     }
     t.groups[0].first = 0;
     t.groups[0].last = 0;
-    t.offset[0] = 0.0;
+    t.paths[0] = NodePath{};
+    t.closed[0] = false;
     for (int g = 0; g + 1 < groupCount; ++g) {
         const auto& gr = t.groups[g];
         auto& next = t.groups[g + 1];
         next.first = gr.last + 1;
         next.last = gr.last + (gr.last - gr.first + 1) * gr.count;
-        int index = next.first;
-        for (int r = gr.first; r <= gr.last; ++r) {
-            for (int i = 0; i < gr.count; ++i) {
-                t.offset[index++] =
-                    (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / gr.nodes[i] +
-                    t.offset[r];
-            }
-        }
     }
 }
 
+// The nodes of combination r of group g, placed on the multipliers the path
+// keeps; false when it keeps none.
+bool placeCombination(Tables& t, int g, int r) {
+    const auto& gr = t.groups[g];
+    CombinationNodes& placed = t.placed[r];
+    placed.nodes = gr.nodes;
+    placed.halfWidth = gr.halfWidth;
+    if (gr.count == 1) return true;
+    const Placement p = placeGroup(t, g, t.paths[r].offset[g], gr.lower, gr.upper);
+    if (p.empty) return false;
+    if (!p.cut) return true;
+    const auto& rules = CONSTANTSMOD::gaussLegendre;
+    const double* x = gr.count == 5 ? rules.x5.data() : rules.x11.data();
+    placed.halfWidth = (p.upper - p.lower) / 2.0;
+    const double mid = (p.upper + p.lower) / 2.0;
+    for (int i = 0; i < gr.count; ++i) placed.nodes[i] = mid + placed.halfWidth * x[i];
+    return true;
+}
+
 // The forward pass: the data terms of every group at every node path into
-// t.term[0..j]; j is left at the last term.
+// t.term[0..j] (excludedNode where a flow or threshold of the path lies
+// outside the support, or an earlier group's node did); j is left at the
+// last term.
 Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
     const auto& data = NIVRAINCMOD::analysisData;
     j = -1;
     for (int g = 0; g < data.groupCount; ++g) {
         const auto& gr = t.groups[g];
+        const bool last = g + 1 == data.groupCount;
         for (int r = gr.first; r <= gr.last; ++r) {
+            const bool open = !t.closed[r] && placeCombination(t, g, r);
+            NodePath path = t.paths[r];
             for (int i = 0; i < gr.count; ++i) {
-                const double e = gr.nodes[i];
-                double sum = 0.0;
-                const Terms status = groupTerms(t, g, e, LOGE(e), t.offset[r], npar, theta, sum);
-                if (status != Terms::Summed) return status;
+                const int child = last ? 0 : t.groups[g + 1].first + (r - gr.first) * gr.count + i;
+                double sum = excludedNode;
+                if (open) {
+                    const double e = t.placed[r].nodes[i];
+                    path.e[g] = e;
+                    const Terms status = groupTerms(t, g, path, LOGE(e), npar, theta, sum);
+                    if (status == Terms::Failed) return status;
+                    if (status == Terms::Infeasible) sum = excludedNode;
+                    if (!last) t.paths[child] = pathThrough(t.paths[r], g, e);
+                }
+                if (!last) t.closed[child] = isExcluded(sum);
                 t.term[++j] = sum;
             }
         }
@@ -366,7 +706,8 @@ Terms sumDataTerms(Tables& t, int npar, const double* theta, int& j) {
 }
 
 // The reverse pass: the quadratures folded from the last group back, from
-// the term at j down; the log-likelihood is left in t.value[0].
+// the term at j down; the log-likelihood is left in t.value[0], excludedNode
+// where no node path is left.
 void foldQuadratures(Tables& t, int j) {
     const auto& data = NIVRAINCMOD::analysisData;
     const int groupCount = data.groupCount;
@@ -382,10 +723,12 @@ void foldQuadratures(Tables& t, int j) {
                 --j;
                 continue;
             }
+            const CombinationNodes& placed = t.placed[r];
             const double k = LOGE(CONSTANTSMOD::constants.sqrt2pi * gr.sd);
             double vmax = -NIVRACONMOD::infeasibleObjective;
+            bool left = false;
             for (int i = gr.count - 1; i >= 0; --i) {
-                const double e = gr.nodes[i];
+                const double e = placed.nodes[i];
                 double v = 0.0;
                 if (!data.logNormalErrorModel) {
                     const double w = (e - gr.mean) / gr.sd;
@@ -397,11 +740,16 @@ void foldQuadratures(Tables& t, int j) {
                 }
                 t.nodeValues[i] = v;
                 vmax = std::fmax(vmax, v);
+                left = left || !isExcluded(v);
                 --j;
+            }
+            if (!left) {
+                t.value[r] = excludedNode;
+                continue;
             }
             for (int i = 0; i < gr.count; ++i) t.nodeValues[i] = EXPO(t.nodeValues[i] - vmax);
             double integral = 0.0;
-            QGAUS(gr.halfWidth, t.nodeValues.data(), integral, gr.count);
+            QGAUS(placed.halfWidth, t.nodeValues.data(), integral, gr.count);
             t.value[r] = vmax + LOGE(integral);
         }
     }
@@ -427,65 +775,117 @@ struct LogSum {
     double value() const { return top + LOGE(scaled); }
 };
 
-Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value);
+Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
+                double& value);
 
-// The term of node i of group g's rule (or one of its coarser rules) on the
-// path whose true flow at the group's bound is offset: the group's data
-// terms, the later groups' sum on the path through the node, and the node's
-// log weight.
-Terms nodeTerm(Tables& t, const NIVRACONMOD::ErrorRule& rule, int g, int i, double offset, int npar,
+ErrorInterval intervalOf(const NIVRACONMOD::ErrorRule& rule) {
+    return {rule.mean, rule.sd, rule.lower, rule.upper};
+}
+
+double logErrorDensity(double e, const ErrorInterval& interval, bool logNormal);
+
+// A group's rule on one path: the rule's own nodes, or where the path's
+// multipliers are cut (placeGroup), the same Gauss-Legendre rule placed on
+// the part left, its weights those of the part's half-width and the error
+// density at its nodes.
+class PlacedRule {
+  public:
+    PlacedRule(const NIVRACONMOD::ErrorRule& rule, const Placement& placement)
+        : rule_(&rule),
+          cut_(placement.cut),
+          mid_((placement.upper + placement.lower) / 2.0),
+          half_((placement.upper - placement.lower) / 2.0) {}
+
+    const NIVRACONMOD::ErrorRule& rule() const { return *rule_; }
+    int count() const { return rule_->count; }
+    double node(int i) const { return cut_ ? mid_ + half_ * rule_->unitNodes[i] : rule_->nodes[i]; }
+    double logNode(int i) const { return cut_ ? LOGE(node(i)) : rule_->logNodes[i]; }
+    double logWeight(int i) const {
+        if (!cut_) return rule_->logWeights[i];
+        return LOGE(half_ * rule_->unitWeights[i]) +
+               logErrorDensity(node(i), intervalOf(*rule_),
+                               NIVRAINCMOD::analysisData.logNormalErrorModel);
+    }
+
+    // The node of ln e nearest u.
+    int nearest(double u) const {
+        const int i = below(u);
+        if (i + 1 >= count()) return i;
+        if (u <= logNode(i)) return i;
+        return u - logNode(i) <= logNode(i + 1) - u ? i : i + 1;
+    }
+    // The spacing in ln e of the nodes about u.
+    double spacingAt(double u) const {
+        const int i = std::min(below(u), count() - 2);
+        return logNode(i + 1) - logNode(i);
+    }
+    // Where a windowed sum starts: the node of the largest weight, or where
+    // the rule is cut the placed node nearest it.
+    int peak() const { return cut_ ? nearest(rule_->logNodes[rule_->peak]) : rule_->peak; }
+
+  private:
+    // The last node at or below u in ln e, the first where none is.
+    int below(double u) const {
+        const auto& x = rule_->unitNodes;
+        const double unit = cut_ ? (EXPO(u) - mid_) / half_ : 0.0;
+        const auto at = cut_ ? std::upper_bound(x.begin(), x.end(), unit) - x.begin()
+                             : std::upper_bound(rule_->logNodes.begin(), rule_->logNodes.end(), u) -
+                                   rule_->logNodes.begin();
+        return std::max(0, static_cast<int>(at) - 1);
+    }
+
+    const NIVRACONMOD::ErrorRule* rule_;
+    bool cut_;
+    double mid_, half_;
+};
+
+// The term of node i of group g's placed rule on the path to group g: the
+// group's data terms, the later groups' sum on the path through the node,
+// and the node's log weight. Infeasible: a flow or threshold of the path lies
+// outside the support at the node, or no later node path is left.
+Terms nodeTerm(Tables& t, const PlacedRule& rule, int g, int i, const NodePath& path, int npar,
                const double* theta, double& v) {
     const auto& data = NIVRAINCMOD::analysisData;
+    const NodePath through = pathThrough(path, g, rule.node(i));
     double sum = 0.0;
-    Terms status =
-        groupTerms(t, g, rule.nodes[i], rule.logNodes[i], offset, npar, theta, sum, true);
+    Terms status = groupTerms(t, g, through, rule.logNode(i), npar, theta, sum);
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        const double next =
-            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / rule.nodes[i] + offset;
-        status = foldPaths(t, g + 1, next, npar, theta, later);
+        status = foldPaths(t, g + 1, through, npar, theta, later);
         if (status != Terms::Summed) return status;
     }
-    v = sum + later + rule.logWeights[i];
+    v = sum + later + rule.logWeight(i);
     return Terms::Summed;
-}
-
-double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u);
-
-// The node of ln e nearest u in a rule.
-int nearestNode(const NIVRACONMOD::ErrorRule& rule, double u) {
-    const auto& ln = rule.logNodes;
-    const auto above = std::lower_bound(ln.begin(), ln.end(), u);
-    if (above == ln.begin()) return 0;
-    if (above == ln.end()) return rule.count - 1;
-    const int i = static_cast<int>(above - ln.begin());
-    return u - ln[i - 1] <= ln[i] - u ? i - 1 : i;
 }
 
 // A finer rule's sum where its terms matter, on one path. Its largest term
 // is located by steps in ln e from the node of the largest weight (locate);
-// the integrand's width there (from the curvature of the parabola through
-// the largest term and its neighbours, or at an end of the interval from the
-// slope) picks the rule to sum: the coarsest of the rule's coarser rules
-// whose spacing there is at most that width, where its sum differs from the
-// rule's by less than 1e-8 of itself (the integrand is that wide only far
-// from the mode, about which the rule itself is summed), the rule itself
-// where none is (coarser); then the nodes on both sides of the largest term
-// are added out to the first term windowDepth below the largest (sum). For an
-// integrand with one peak the terms left out add less than e^-windowDepth of
-// the sum, and a path on which the integrand is wide costs no more nodes than
-// one on which it is narrow. The nodes evaluated on the way are kept as the
-// group's probes in Tables.
+// then the nodes on both sides of the largest term are added out to the
+// first term windowDepth below the largest (sum). For an integrand with one
+// peak the terms left out add less than e^-windowDepth of the sum, which
+// moves by less than its last place where the window moves; the rule is the
+// same at every path and every vector of a search, so the objective is
+// smooth along it. The sampling, which needs no smoothness, may take a
+// coarser rule where the integrand is wide (coarser): the coarsest of the
+// rule's coarser rules whose spacing about the largest term is at most the
+// integrand's width there (from the curvature of the parabola through the
+// largest term and its neighbours, or at an end of the interval from the
+// slope), where its sum differs from the rule's by less than 1e-8 of itself;
+// a path where the integrand is wide then costs no more nodes than one where
+// it is narrow. The nodes evaluated on the way are kept as the group's
+// probes in Tables; a node outside the support takes excludedNode.
 class WindowedSum {
   public:
-    WindowedSum(Tables& t, int g, double offset, int npar, const double* theta)
+    WindowedSum(Tables& t, int g, const NodePath& path, const Placement& placement, int npar,
+                const double* theta)
         : t_(t),
           g_(g),
-          offset_(offset),
+          path_(path),
           npar_(npar),
           theta_(theta),
-          rule_(&NIVRACONMOD::errorRules.group[g]),
+          placement_(placement),
+          rule_(NIVRACONMOD::errorRules.group[g], placement),
           probes_(t.probes[g]),
           probeCount_(t.probeCount[g]) {
         probeCount_ = 0;
@@ -497,9 +897,10 @@ class WindowedSum {
     // or where that is no useful step to the golden section of the part
     // left between that neighbour and the nearest node taken beyond it.
     Terms locate() {
-        const int n = rule_->count;
+        const int n = rule_.count();
+        const int start = rule_.peak();
         double v = 0.0;
-        for (int i = std::max(rule_->peak - 1, 0); i <= std::min(rule_->peak + 1, n - 1); ++i)
+        for (int i = std::max(start - 1, 0); i <= std::min(start + 1, n - 1); ++i)
             if (!probe(i, v)) return status_;
         for (int step = 0; step < maxLocateSteps && probeCount_ + 3 <= maxProbes; ++step) {
             const Probe best = largest();
@@ -519,7 +920,7 @@ class WindowedSum {
             double a = 0.0, vertex = 0.0;
             int target = -1;
             if (parabola(b, left, best.value, right, a, vertex) && a < 0.0)
-                target = nearestNode(*rule_, vertex);
+                target = rule_.nearest(vertex);
             const int reach = (target - rising) * side;
             if (target < 0 || reach < 1 || reach > span || 16 * reach < span || found(target))
                 target = rising + side * std::max(1, static_cast<int>(0.382 * span + 0.5));
@@ -533,40 +934,43 @@ class WindowedSum {
     // largest term, starting its sum at its node nearest that term.
     Terms coarser() {
         const Probe best = largest();
-        const int b = best.node, n = rule_->count;
+        const int b = best.node, n = rule_.count();
         const Probe* left = b > 0 ? found(b - 1) : nullptr;
         const Probe* right = b + 1 < n ? found(b + 1) : nullptr;
-        double width = 0.0, centre = rule_->logNodes[b];
+        double width = 0.0, centre = rule_.logNode(b);
         double a = 0.0, vertex = 0.0;
         if (left && right && parabola(b, left->value, best.value, right->value, a, vertex) &&
             a < 0.0) {
             width = std::sqrt(-0.5 / a);
-            centre = std::clamp(vertex, rule_->logNodes[b - 1], rule_->logNodes[b + 1]);
+            centre = std::clamp(vertex, rule_.logNode(b - 1), rule_.logNode(b + 1));
         } else if (const Probe* side = left ? left : right) {
             // At an end of the interval: the distance over which the terms
             // change by a factor e.
-            const double slope =
-                (best.value - side->value) / (rule_->logNodes[b] - rule_->logNodes[side->node]);
-            if (best.value > floor && side->value > floor && slope != 0.0)
-                width = 1.0 / std::fabs(slope);
+            if (best.value > floor && side->value > floor) {
+                const double slope =
+                    (best.value - side->value) / (rule_.logNode(b) - rule_.logNode(side->node));
+                if (slope != 0.0) width = 1.0 / std::fabs(slope);
+            }
         }
-        const NIVRACONMOD::ErrorRule* chosen = rule_;
-        for (const auto& level : rule_->coarser) {
-            if (spacingAt(level, centre) * coarserSpacingRatio > width) break;
+        const NIVRACONMOD::ErrorRule* chosen = &rule_.rule();
+        for (const auto& level : rule_.rule().coarser) {
+            if (PlacedRule(level, placement_).spacingAt(centre) > width) break;
             chosen = &level;
         }
-        if (chosen == rule_) return Terms::Summed;
-        rule_ = chosen;
+        if (chosen == &rule_.rule()) return Terms::Summed;
+        rule_ = PlacedRule(*chosen, placement_);
         probeCount_ = 0;
         double v = 0.0;
-        probe(nearestNode(*rule_, centre), v);
+        probe(rule_.nearest(centre), v);
         return status_;
     }
 
     // Every node from the largest term out to the first term windowDepth
     // below the largest so far, each taken once, and the probes beyond.
+    // Infeasible where every node taken lies outside the support.
     Terms sum(double& value) {
         const Probe peak = largest();
+        if (isExcluded(peak.value)) return Terms::Infeasible;
         top_ = peak.value;
         total_.add(peak.value);
         int low = peak.node;
@@ -574,7 +978,7 @@ class WindowedSum {
         }
         if (status_ != Terms::Summed) return status_;
         int high = peak.node;
-        while (high + 1 < rule_->count && take(++high)) {
+        while (high + 1 < rule_.count() && take(++high)) {
         }
         if (status_ != Terms::Summed) return status_;
         for (int p = 0; p < probeCount_; ++p)
@@ -585,14 +989,22 @@ class WindowedSum {
 
   private:
     static constexpr double floor = -0.1 * NIVRACONMOD::infeasibleObjective;
-    // A coarser rule is taken where the integrand's width is at least this
-    // many of its spacings.
-    static constexpr double coarserSpacingRatio = 1.0;
 
     const Probe* found(int i) const {
         for (int p = 0; p < probeCount_; ++p)
             if (probes_[p].node == i) return &probes_[p];
         return nullptr;
+    }
+
+    // The term of node i (excludedNode outside the support); false when it
+    // cannot be evaluated (status_ says why).
+    bool term(int i, double& v) {
+        status_ = nodeTerm(t_, rule_, g_, i, path_, npar_, theta_, v);
+        if (status_ == Terms::Infeasible) {
+            status_ = Terms::Summed;
+            v = excludedNode;
+        }
+        return status_ == Terms::Summed;
     }
 
     // The term of node i, kept among the probes.
@@ -601,8 +1013,7 @@ class WindowedSum {
             v = p->value;
             return true;
         }
-        status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, v);
-        if (status_ != Terms::Summed) return false;
+        if (!term(i, v)) return false;
         probes_[probeCount_++] = {i, v};
         return true;
     }
@@ -619,10 +1030,10 @@ class WindowedSum {
     // term is infeasible.
     bool parabola(int b, double left, double middle, double right, double& a,
                   double& vertex) const {
-        if (b == 0 || b + 1 == rule_->count || left <= floor || middle <= floor || right <= floor)
+        if (b == 0 || b + 1 == rule_.count() || left <= floor || middle <= floor || right <= floor)
             return false;
-        const double ul = rule_->logNodes[b - 1], ub = rule_->logNodes[b];
-        const double ur = rule_->logNodes[b + 1];
+        const double ul = rule_.logNode(b - 1), ub = rule_.logNode(b);
+        const double ur = rule_.logNode(b + 1);
         const double d1 = (middle - left) / (ub - ul);
         const double d2 = (right - middle) / (ur - ub);
         a = (d2 - d1) / (ur - ul);
@@ -633,25 +1044,25 @@ class WindowedSum {
     // Adds node i's term; false when the window ends there (or the term
     // failed: status_ says which).
     bool take(int i) {
-        double term = 0.0;
+        double v = 0.0;
         if (const Probe* p = found(i)) {
-            term = p->value;
-        } else {
-            status_ = nodeTerm(t_, *rule_, g_, i, offset_, npar_, theta_, term);
-            if (status_ != Terms::Summed) return false;
+            v = p->value;
+        } else if (!term(i, v)) {
+            return false;
         }
-        total_.add(term);
-        const bool goesOn = term >= top_ - windowDepth;
-        top_ = std::fmax(top_, term);
+        total_.add(v);
+        const bool goesOn = v >= top_ - windowDepth;
+        top_ = std::fmax(top_, v);
         return goesOn;
     }
 
     Tables& t_;
     const int g_;
-    const double offset_;
+    const NodePath path_;
     const int npar_;
     const double* theta_;
-    const NIVRACONMOD::ErrorRule* rule_;
+    const Placement placement_;
+    PlacedRule rule_;
     std::array<Probe, maxProbes>& probes_;
     int& probeCount_;
     Terms status_ = Terms::Summed;
@@ -659,55 +1070,36 @@ class WindowedSum {
     LogSum total_;
 };
 
-// The log of the integrated likelihood of groups g and after on the path
-// whose true flow at group g's bound is offset.
-Terms foldPaths(Tables& t, int g, double offset, int npar, const double* theta, double& value) {
+// The log of the integrated likelihood of groups g and after on the path to
+// group g; Infeasible where no node path is left.
+Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
+                double& value) {
     const auto& rule = NIVRACONMOD::errorRules.group[g];
+    Placement placement;
+    if (rule.count > 1) {
+        placement = placeGroup(t, g, path.offset[g], rule.lower, rule.upper);
+        if (placement.empty) return Terms::Infeasible;
+    }
     if (rule.windowed) {
-        WindowedSum window(t, g, offset, npar, theta);
+        WindowedSum window(t, g, path, placement, npar, theta);
         Terms status = window.locate();
-        if (status == Terms::Summed) status = window.coarser();
+        if (status == Terms::Summed && NIVRACONMOD::errorRules.sampling) status = window.coarser();
         return status == Terms::Summed ? window.sum(value) : status;
     }
+    const PlacedRule placed(rule, placement);
     LogSum sum;
+    bool left = false;
     for (int i = 0; i < rule.count; ++i) {
         double v = 0.0;
-        const Terms status = nodeTerm(t, rule, g, i, offset, npar, theta, v);
-        if (status != Terms::Summed) return status;
+        const Terms status = nodeTerm(t, placed, g, i, path, npar, theta, v);
+        if (status == Terms::Failed) return status;
+        if (status == Terms::Infeasible) continue;
         sum.add(v);
+        left = true;
     }
+    if (!left) return Terms::Infeasible;
     value = sum.value();
     return Terms::Summed;
-}
-
-// With a finer rule not every node is evaluated, so the support is tested
-// where it fails first: each true flow (q - L)/e + b is monotone in every
-// multiplier, so its largest and smallest values over all node paths lie on
-// the paths through the ends of every group's interval.
-bool supportHoldsAtEveryNode() {
-    const auto& data = NIVRAINCMOD::analysisData;
-    const auto& rules = NIVRACONMOD::errorRules;
-    double lowOffset = 0.0, highOffset = 0.0;
-    for (int g = 0; g < data.groupCount; ++g) {
-        const auto& rule = rules.group[g];
-        const double eLow = rule.nodes.front(), eHigh = rule.nodes.back();
-        const double bound = data.ratedLowerBound[g];
-        const auto outside = [&](double reading) {
-            const double a = (reading - bound) / eLow, b = (reading - bound) / eHigh;
-            return CHKPENALTY(std::fmax(a, b) + highOffset) ||
-                   CHKPENALTY(std::fmin(a, b) + lowOffset);
-        };
-        for (int q = 0; q < data.gaugedCount; ++q)
-            if (data.gaugedGroup[q] == g + 1 && outside(data.gauged[q])) return false;
-        for (int h = 0; h < data.censoredCount; ++h)
-            if (data.censoredGroup[h] == g + 1 && outside(data.censoredThreshold[h])) return false;
-        if (g + 1 < data.groupCount) {
-            const double step = data.ratedLowerBound[g + 1] - bound;
-            highOffset += step / eLow;
-            lowOffset += step / eHigh;
-        }
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -739,6 +1131,12 @@ NIVRACONMOD::ErrorRule ruleOf(int g, const double* x, const double* w, int count
         return rule;
     }
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+    rule.lower = interval.lower;
+    rule.upper = interval.upper;
+    rule.mean = interval.mean;
+    rule.sd = interval.sd;
+    rule.unitNodes.assign(x, x + count);
+    rule.unitWeights.assign(w, w + count);
     const double halfWidth = (interval.upper - interval.lower) / 2.0;
     const double mid = (interval.upper + interval.lower) / 2.0;
     for (int i = 0; i < count; ++i) {
@@ -768,7 +1166,7 @@ NIVRACONMOD::ErrorRule standardRule(int g) {
 
 // Group g's count-point Gauss-Legendre rule. Above allNodesUpTo nodes it is
 // summed where its terms matter, with its coarser rules of about half the
-// nodes each, down to smallestCoarserRule.
+// nodes each, down to smallestCoarserRule, for the sampling.
 NIVRACONMOD::ErrorRule finerRule(int g, int count) {
     const auto gaussLegendre = [g](int n) {
         std::vector<double> x(n), w(n);
@@ -784,28 +1182,26 @@ NIVRACONMOD::ErrorRule finerRule(int g, int count) {
     return rule;
 }
 
-// The spacing in ln e of a rule's nodes about u.
-double spacingAt(const NIVRACONMOD::ErrorRule& rule, double u) {
-    const auto& ln = rule.logNodes;
-    const int i =
-        std::clamp(static_cast<int>(std::upper_bound(ln.begin(), ln.end(), u) - ln.begin()) - 1, 0,
-                   rule.count - 2);
-    return ln[i + 1] - ln[i];
+// Group g's multipliers on the path to it, the support of theta set up.
+Placement placementOn(const Tables& t, int g, const NodePath& path) {
+    double lo = 1.0, hi = 1.0;
+    multiplierRange(g, lo, hi);
+    return placeGroup(t, g, path.offset[g], lo, hi);
 }
 
-// Group g's integrand in u = ln e at the multiplier e, on the path whose true
-// flow at its bound is offset: its data terms, the later groups' sum, the
-// error density and the e of the change to ln e.
-Terms integrandAt(Tables& t, int g, double e, double offset, int npar, const double* theta,
+// Group g's integrand in u = ln e at the multiplier e, on the path to group
+// g: its data terms, the later groups' sum, the error density and the e of
+// the change to ln e.
+Terms integrandAt(Tables& t, int g, double e, const NodePath& path, int npar, const double* theta,
                   double& v) {
     const auto& data = NIVRAINCMOD::analysisData;
+    const NodePath through = pathThrough(path, g, e);
     double sum = 0.0;
-    Terms status = groupTerms(t, g, e, LOGE(e), offset, npar, theta, sum);
+    Terms status = groupTerms(t, g, through, LOGE(e), npar, theta, sum);
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        const double next = (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + offset;
-        status = foldPaths(t, g + 1, next, npar, theta, later);
+        status = foldPaths(t, g + 1, through, npar, theta, later);
         if (status != Terms::Summed) return status;
     }
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
@@ -821,7 +1217,7 @@ struct Spread {
     bool ok = false;
 };
 
-Spread spreadOfIntegrand(Tables& t, int g, double offset, int npar, const double* theta) {
+Spread spreadOfIntegrand(Tables& t, int g, const NodePath& path, int npar, const double* theta) {
     const auto& data = NIVRAINCMOD::analysisData;
     constexpr int points = 801;
     constexpr int zooms = 8;
@@ -834,8 +1230,7 @@ Spread spreadOfIntegrand(Tables& t, int g, double offset, int npar, const double
         const double step = (b - a) / (points - 1);
         double top = -std::numeric_limits<double>::infinity();
         for (int j = 0; j < points; ++j) {
-            const Terms status =
-                integrandAt(t, g, std::exp(a + j * step), offset, npar, theta, v[j]);
+            const Terms status = integrandAt(t, g, std::exp(a + j * step), path, npar, theta, v[j]);
             if (status == Terms::Failed) return {};
             if (status == Terms::Infeasible) v[j] = -std::numeric_limits<double>::infinity();
             top = std::fmax(top, v[j]);
@@ -876,14 +1271,15 @@ double targetSpacingRatio(double errorSd, double integrandSd) {
 }
 
 // The finer rule of group g for an integrand of that spread: the smallest
-// count whose spacing about its mean is at most sd / rho.
-NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread) {
+// count whose spacing about its mean, placed on the multipliers the path
+// keeps, is at most sd / rho.
+NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread, const Placement& placement) {
     const auto& data = NIVRAINCMOD::analysisData;
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
     const double rho = targetSpacingRatio(interval.sd, spread.sd);
     // The Gauss-Legendre spacing about t on (-1, 1) is pi sqrt(1 - t^2)/n.
-    const double halfWidth = (interval.upper - interval.lower) / 2.0;
-    const double mid = (interval.upper + interval.lower) / 2.0;
+    const double halfWidth = (placement.upper - placement.lower) / 2.0;
+    const double mid = (placement.upper + placement.lower) / 2.0;
     const double e = std::exp(spread.mean);
     const double t = std::clamp((e - mid) / halfWidth, -1.0, 1.0);
     const double pi = CONSTANTSMOD::constants.pi;
@@ -893,7 +1289,8 @@ NIVRACONMOD::ErrorRule finerRuleFor(int g, const Spread& spread) {
         std::clamp(std::ceil(estimate), 21.0, static_cast<double>(largestFinerRule)));
     for (;;) {
         NIVRACONMOD::ErrorRule rule = finerRule(g, count);
-        if (spacingAt(rule, spread.mean) * rho <= spread.sd || count == largestFinerRule)
+        if (PlacedRule(rule, placement).spacingAt(spread.mean) * rho <= spread.sd ||
+            count == largestFinerRule)
             return rule;
         count = std::min(largestFinerRule, count + count / 16 + 1);
     }
@@ -919,21 +1316,69 @@ namespace {
 bool measureGroups(int npar, const double* theta) {
     auto& rules = NIVRACONMOD::errorRules;
     const auto& data = NIVRAINCMOD::analysisData;
-    // The true flow at each group's bound on the path through e = 1.
-    std::array<double, maxGroups> offset{};
-    for (int g = 0; g + 1 < data.groupCount; ++g)
-        offset[g + 1] = offset[g] + (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]);
+    // The path through e = 1 for every group.
+    std::array<NodePath, maxGroups> paths{};
+    for (int g = 0; g + 1 < data.groupCount; ++g) paths[g + 1] = pathThrough(paths[g], g, 1.0);
     for (int g = data.groupCount - 1; g >= 0; --g) {
         if (rules.group[g].count != maxQuad) continue;
-        const Spread spread = spreadOfIntegrand(tables, g, offset[g], npar, theta);
+        const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, theta);
         if (!spread.ok) return false;
-        rules.spacingRatio[g] = spread.sd / spacingAt(rules.group[g], spread.mean);
-        if (rules.spacingRatio[g] < resolvedSpacingRatio) rules.group[g] = finerRuleFor(g, spread);
+        const Placement placement = placementOn(tables, g, paths[g]);
+        rules.spacingRatio[g] =
+            spread.sd / PlacedRule(rules.group[g], placement).spacingAt(spread.mean);
+        if (rules.spacingRatio[g] < resolvedSpacingRatio)
+            rules.group[g] = finerRuleFor(g, spread, placement);
     }
     return true;
 }
 
 }  // namespace
+
+bool refineErrorRules(int npar, const double* theta) {
+    auto& rules = NIVRACONMOD::errorRules;
+    const auto& data = NIVRAINCMOD::analysisData;
+    const NIVRACONMOD::ErrorRules before = rules;
+    const auto keep = [&]() {
+        rules = before;
+        return false;
+    };
+    // The measurement folds the later groups' sums by the rules in use.
+    if (!rules.finer)
+        for (int g = 0; g < data.groupCount; ++g) rules.group[g] = standardRule(g);
+    std::array<double, CONSTANTSMOD::npx> own{};
+    std::copy(theta, theta + npar, own.begin());
+    bool infeasible = false;
+    double penalty = 0.0;
+    SETPAR(npar, own.data(), infeasible, penalty);
+    if (infeasible) return keep();
+    tables.errorPaths = true;
+    prepareTables(tables);
+    std::array<NodePath, maxGroups> paths{};
+    for (int g = 0; g + 1 < data.groupCount; ++g) paths[g + 1] = pathThrough(paths[g], g, 1.0);
+    bool grown = false;
+    for (int g = data.groupCount - 1; g >= 0; --g) {
+        auto& rule = rules.group[g];
+        if (rule.count < maxQuad) continue;
+        const Spread spread = spreadOfIntegrand(tables, g, paths[g], npar, own.data());
+        if (!spread.ok) return keep();
+        const Placement placement = placementOn(tables, g, paths[g]);
+        const double spacing = PlacedRule(rule, placement).spacingAt(spread.mean);
+        const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
+        const bool resolved = rule.count == maxQuad
+                                  ? spread.sd >= resolvedSpacingRatio * spacing
+                                  : spacing * targetSpacingRatio(interval.sd, spread.sd) <=
+                                        resolvedAtTheMode * spread.sd;
+        if (resolved) continue;
+        NIVRACONMOD::ErrorRule finer = finerRuleFor(g, spread, placement);
+        if (finer.count <= rule.count) continue;
+        rule = std::move(finer);
+        grown = true;
+    }
+    if (!grown) return keep();
+    rules.finer = true;
+    rules.measured = true;
+    return true;
+}
 
 void chooseErrorRules(int npar, const double* first, const double* second) {
     auto& rules = NIVRACONMOD::errorRules;
@@ -957,6 +1402,7 @@ void chooseErrorRules(int npar, const double* first, const double* second) {
         double penalty = 0.0;
         SETPAR(npar, theta.data(), infeasible, penalty);
         if (infeasible) continue;
+        prepareTables(tables);
         measured = measureGroups(npar, theta.data());
         if (!measured) standardRules();
     }
@@ -993,14 +1439,16 @@ double priorQuadratic(const double* theta) {
 Terms logLikelihood(Tables& t, int npar, const double* theta, double& value) {
     if (NIVRACONMOD::errorRules.finer) {
         t.errorPaths = true;
-        if (!supportHoldsAtEveryNode()) return Terms::Infeasible;
-        return foldPaths(t, 0, 0.0, npar, theta, value);
+        prepareTables(t);
+        return foldPaths(t, 0, NodePath{}, npar, theta, value);
     }
     combineNodes(t);
+    prepareTables(t);
     int j = -1;
     const Terms status = sumDataTerms(t, npar, theta, j);
     if (status != Terms::Summed) return status;
     foldQuadratures(t, j);
+    if (isExcluded(t.value[0])) return Terms::Infeasible;
     value = t.value[0];
     return Terms::Summed;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@ const std::vector<double> kNarrow = {
     105.21, 102.79, 105.67, 100.21, 96.619, 106.81, 97.438, 95.757, 105.5,  95.319,
     94.691, 108.14, 102.78, 97.847, 97.342, 93.312, 105.85, 101.43, 104.95, 106.48,
     97.44,  106.61, 102.13, 102.83, 92.496, 103.48, 98.553, 97.257, 100.24, 97.624};
+
+// The mean of ln q of kNarrow.
+double narrowMeanLog() {
+    double meanLog = 0.0;
+    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    return meanLog;
+}
+
+// The spacing in ln e of a rule's nodes about u; infinite where u lies
+// beyond them.
+double spacingAbout(const NIVRACONMOD::ErrorRule& rule, double u) {
+    const auto& ln = rule.logNodes;
+    const auto above = std::upper_bound(ln.begin(), ln.end(), u);
+    if (above == ln.begin() || above == ln.end()) return std::numeric_limits<double>::infinity();
+    return *above - *(above - 1);
+}
 
 struct Record {
     double threshold;
@@ -99,6 +116,9 @@ const Case kExact[] = {
     {"gpareto", 53.207651536530705},      // generalised Pareto
     {"lp3", 58.28300436709469},           // log-Pearson III, negative skew
     {"ln_zero", 43.33900874664508},       // log-normal, three zero flows at or below 0.5
+    // log-Pearson III of skew 1 (bound 0.2 of ln q): zero flows and a record
+    // below the threshold take p0
+    {"lp3_zero_positive_skew", 43.22281936008767},
 };
 
 double exact(const char* name) {
@@ -138,6 +158,13 @@ TEST(LogPosterior, EqualsDirectEvaluation) {
     EXPECT_EQ(NIVRAINCMOD::analysisData.zeroCount, 3);
     EXPECT_NEAR(objective({2.3, std::log(1.2), std::log(0.3 / 0.7)}), exact("ln_zero"),
                 kExactTolerance * exact("ln_zero"));
+    // A zero flow's term is a probability: the support is not tested there.
+    // The log-Pearson III below has its lower bound at ln q = 0.2, above the
+    // zero flows (0 is LOGE's floor) and the record below the threshold.
+    setData(2, kLogNormalWithZeros, {{0.3, 1, 5}, {60.0, 1, 20}}, {0.0}, {0.0}, true, 0.5);
+    EXPECT_NEAR(objective({2.4, std::log(1.1), 1.0, std::log(0.3 / 0.7)}),
+                exact("lp3_zero_positive_skew"), kExactTolerance * exact("lp3_zero_positive_skew"));
+    EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
 }
 
 TEST(LogPosterior, PriorTermAndItsSwitch) {
@@ -187,6 +214,8 @@ TEST(LogPosterior, RatingErrorIntegration) {
         std::vector<double> flows = kGauged;
         double zeroThreshold = -1e100;
         int finerNodes = 0;  // group 1's rule; 0 keeps its 11 nodes
+        // Flows of group 2 whatever the bounds say, as a data file may put them.
+        std::vector<double> group2Flows = {};
     };
     const double gumbel[] = {85.0, std::log(25.0)};
     const double p0 = std::log(0.3 / 0.7);
@@ -298,6 +327,101 @@ TEST(LogPosterior, RatingErrorIntegration) {
          kLogNormalWithZeros,
          0.5,
          0},
+        // Two groups with zero flows: the threshold is one reading, its true
+        // flow read through the group whose range holds it, for the flows and
+        // records of both groups. Group 2 from 10 (the threshold in group
+        // 1's range), then from 0.4 (in group 2's).
+        {"log-normal, zero flows, two groups from 0 and 10",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 2}},
+         {0.1, 0.3},
+         {0.0, 10.0},
+         true,
+         43.46473052454576,
+         43.46461270697765,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        {"log-normal, zero flows, two groups from 0 and 0.4",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 2}},
+         {0.1, 0.3},
+         {0.0, 0.4},
+         true,
+         43.59365682513694,
+         43.59379019173725,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        // Groups that do not follow the bounds: flows 3 to 18 of group 1 lie
+        // above the threshold, in group 2's range; their normaliser and the
+        // record above the threshold take the threshold's true flow through
+        // group 2's multiplier.
+        {"log-normal, zero flows, group 1 flows in group 2's range",
+         1,
+         {2.3, std::log(1.2), p0},
+         {{0.3, 1, 5, 1}, {60.0, 1, 20, 1}},
+         {0.1, 0.3},
+         {0.0, 0.4},
+         true,
+         43.405690987416236,
+         43.40569783680095,
+         1e-5,
+         kLogNormalWithZeros,
+         0.5,
+         0,
+         {0.5, 12.0, 25.0, 40.0}},
+        {"log-Pearson III of skew 1 with zero flows, CV 0.3: the flow 3 leaves the support",
+         2,
+         {2.4, std::log(1.1), 1.0, p0},
+         {{0.3, 1, 5}, {60.0, 1, 20}},
+         {0.3},
+         {0.0},
+         true,
+         43.50353448430177,
+         43.50352282390411,
+         1e-6,
+         kLogNormalWithZeros,
+         0.5,
+         0},
+        // Multipliers that put a flow outside the support add nothing: the
+        // rule is placed on the part of the interval left.
+        {"GEV of upper bound 209.9, CV 0.2: the flow 150 leaves below e = 0.715",
+         4,
+         {85.0, std::log(25.0), 0.2},
+         {},
+         {0.2},
+         {0.0},
+         true,
+         48.04461098784316,
+         48.050634906985394,
+         2e-4},
+        {"generalised Pareto of location 55, CV 0.1: the flow 60 leaves above e = 1.09",
+         5,
+         {40.0, -0.1, 55.0},
+         {},
+         {0.1},
+         {0.0},
+         true,
+         47.73499203328189,
+         47.73499203339339,
+         1e-10},
+        // Group 2's flows leave the support where group 1's multiplier is
+        // below 0.72, at every multiplier of group 2.
+        {"GEV of upper bound 168.2, two groups from 0 and 100, CV 0.2 and 0.15",
+         4,
+         {85.0, std::log(25.0), 0.3},
+         {},
+         {0.2, 0.15},
+         {0.0, 100.0},
+         true,
+         48.56655812188835,
+         48.573642086093095,
+         2e-4},
         // 41 nodes still leave a comb: the sum is the rule's, not the integral.
         {"log-normal, 40 flows of sd ln 0.05, CV 0.3, 41 nodes",
          1,
@@ -325,7 +449,8 @@ TEST(LogPosterior, RatingErrorIntegration) {
          kNarrow,
          -1e100,
          641},
-        // An integrand 8 times wider, which the 641 nodes' coarser rules sum.
+        // An integrand 8 times wider, which the window sums over more of the
+        // 641 nodes.
         {"the same flows at an sd of ln q of 0.4, 641 nodes",
          1,
          {std::log(100.0), std::log(0.4)},
@@ -356,6 +481,12 @@ TEST(LogPosterior, RatingErrorIntegration) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         setData(r.model, r.flows, r.records, r.cv, r.lowerBound, r.logNormalError, r.zeroThreshold);
+        if (!r.group2Flows.empty()) {
+            auto& d = NIVRAINCMOD::analysisData;
+            for (int i = 0; i < d.gaugedCount; ++i)
+                d.gaugedGroup[i] =
+                    std::count(r.group2Flows.begin(), r.group2Flows.end(), d.gauged[i]) > 0 ? 2 : 1;
+        }
         if (r.finerNodes > 0) useFinerErrorRule(0, r.finerNodes);
         bool ok = false;
         const double f = objective(r.theta, &ok);
@@ -381,8 +512,7 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
         std::vector<double> theta;
         bool finer;
     };
-    double meanLog = 0.0;
-    for (double q : kNarrow) meanLog += std::log(q) / static_cast<double>(kNarrow.size());
+    const double meanLog = narrowMeanLog();
     const double s = 0.05;
     // The flows 0.1 above the model's mean put the integrand 0.1 up in ln e
     // where the error's interval reaches that far.
@@ -420,30 +550,101 @@ TEST(LogPosterior, RulesChosenFromTheIntegrandsWidth) {
         EXPECT_NEAR(rules.spacingRatio[0], sd / spacing, 0.01 * sd / spacing);
         if (!r.finer) continue;
         // The finer rule's spacing about the integrand is at most its sd.
-        const auto& ln = rules.group[0].logNodes;
-        const auto above = std::upper_bound(ln.begin(), ln.end(), centre);
-        ASSERT_TRUE(above != ln.begin() && above != ln.end());
-        EXPECT_LE(*above - *(above - 1), sd);
+        EXPECT_LE(spacingAbout(rules.group[0], centre), sd);
         EXPECT_LE(rules.group[0].count, 4095);
     }
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 
-// With a finer rule the support is still tested at every node: a GEV of
-// upper bound 350 (flows at 349.9 and above are out) and a flow of 247 with a
-// log-normal error of CV 0.1. The 11 nodes' lowest multiplier, 0.7098, takes
-// it to 348.0; the 41 nodes' lowest, 0.7027, to 351.5, far from the nodes
-// where the terms matter.
-TEST(LogPosterior, AFinerRuleTestsTheSupportAtItsEnds) {
+// The rules measured again where the integrand is narrower than where they
+// were chosen: the 40 narrow flows under a log-normal model of sd 0.5 of
+// ln q fix the multiplier to 0.5/sqrt(40) = 0.079 in ln e, which 11 nodes
+// resolve for a CV of 0.1 (their spacing about 0.1 there); at an sd of 0.05
+// (0.0079 in ln e) they do not, and the group takes the finer rule measured
+// there, whose spacing about the integrand is at most its sd. A second
+// measurement at the same vector, and one where the integrand is wider,
+// leave the rules as they are.
+TEST(LogPosterior, RulesMeasuredAgainWhereTheIntegrandIsNarrower) {
     ScopedEngineSeam seam;
-    setData(4, {247.0, 200.0, 150.0}, {}, {0.1});
+    const double meanLog = narrowMeanLog();
+    setData(1, kNarrow, {}, {0.1});
+    const std::vector<double> wide = {meanLog, std::log(0.5)};
+    const std::vector<double> narrow = {meanLog, std::log(0.05)};
+    chooseErrorRules(2, wide.data(), wide.data());
+    EXPECT_FALSE(NIVRACONMOD::errorRules.finer);
+    EXPECT_FALSE(refineErrorRules(2, wide.data()));
+    EXPECT_FALSE(NIVRACONMOD::errorRules.finer);
+    ASSERT_TRUE(refineErrorRules(2, narrow.data()));
+    const auto& rule = NIVRACONMOD::errorRules.group[0];
+    EXPECT_TRUE(NIVRACONMOD::errorRules.finer);
+    EXPECT_GT(rule.count, 11);
+    const double variance = std::log(1.01);
+    const double precision = 40.0 / (0.05 * 0.05) + 1.0 / variance;
+    const double centre = -0.5 / precision;  // the flows' own mean of ln q
+    EXPECT_LE(spacingAbout(rule, centre), 1.0 / std::sqrt(precision));
+    const int count = rule.count;
+    EXPECT_FALSE(refineErrorRules(2, narrow.data()));
+    EXPECT_FALSE(refineErrorRules(2, wide.data()));
+    EXPECT_EQ(NIVRACONMOD::errorRules.group[0].count, count);
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
+// Along a search the objective of a finer rule is smooth: the 40 narrow
+// flows with 641 nodes, the log of the model's sd of ln q in steps of 1e-5
+// across -2.0991, where the sampling's choice of a coarser rule for a wide
+// integrand changes (its other change in 0.08 to 0.4 lies at -1.4043). The
+// sampling's objective jumps there by 1.1e-8, which its third differences
+// show; the search's have the rounding of the sum alone (f about 130).
+TEST(LogPosterior, AFinerRulesObjectiveIsSmoothAlongASearch) {
+    ScopedEngineSeam seam;
+    const double meanLog = narrowMeanLog();
+    setData(1, kNarrow, {}, {0.3});
+    useFinerErrorRule(0, 641);
+    const auto largestThirdDifference = [&]() {
+        std::vector<double> f;
+        for (int i = 0; i <= 200; ++i) f.push_back(objective({meanLog - 0.1, -2.1 + 1e-5 * i}));
+        double largest = 0.0;
+        for (std::size_t i = 3; i < f.size(); ++i)
+            largest =
+                std::max(largest, std::fabs(f[i] - 3.0 * f[i - 1] + 3.0 * f[i - 2] - f[i - 3]));
+        return largest;
+    };
+    EXPECT_LT(largestThirdDifference(), 1e-11);
+    NIVRACONMOD::errorRules.sampling = true;
+    EXPECT_GT(largestThirdDifference(), 1e-9);
+    NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
+}
+
+// A finer rule is placed on the part of its interval that the support
+// leaves, as 11 nodes are: a GEV of upper bound 350 (flows at 349.9 and above
+// are out) and a flow of 247 with a log-normal error of CV 0.1, which leaves
+// the support below e = 0.706; tools/reference/get_like.py places NumPy's
+// rule there, every node summed (41 and 641 nodes, the 641 summed where their
+// terms matter). A flow of 500 leaves it at every multiplier (the interval
+// ends at 1.41): no node path is left, and the vector is infeasible.
+TEST(LogPosterior, AFinerRuleIsPlacedWhereTheSupportLeavesIt) {
+    ScopedEngineSeam seam;
     const std::vector<double> theta = {100.0, std::log(50.0), 0.2};
-    EXPECT_LT(objective(theta), 1e10);
-    useFinerErrorRule(0, 41);
-    bool ok = false;
-    EXPECT_EQ(objective(theta, &ok), 1e10);
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    struct Row {
+        int nodes;
+        double rule;
+    } const rows[] = {{41, 18.29357024717486}, {641, 18.293570247174834}};
+    for (const Row& r : rows) {
+        setData(4, {247.0, 200.0, 150.0}, {}, {0.1});
+        useFinerErrorRule(0, r.nodes);
+        bool ok = false;
+        EXPECT_NEAR(objective(theta, &ok), r.rule, 1e-10 * r.rule) << r.nodes;
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(NIVRACONMOD::PenaltyFlag);
+    }
+    for (const int nodes : {11, 41, 641}) {
+        setData(4, {500.0, 200.0, 150.0}, {}, {0.1});
+        if (nodes > 11) useFinerErrorRule(0, nodes);
+        bool ok = false;
+        EXPECT_EQ(objective(theta, &ok), 1e10) << nodes;
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(NIVRACONMOD::PenaltyFlag);
+    }
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 

@@ -987,78 +987,76 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
     }
 }
 
-// Log-Pearson III with zero flows (threshold 0): the support test takes the
-// zeros' LOGE floor too, so a positive skew is feasible only below about
-// 2 s / (m + 354.3), and the posterior mode lies on that wall. The ten flows
-// and the 34 flows were reported with a parameter that never varied
-// (posterior sd 0.00000; 1-in-100 floods 792.2 (657.7-952.9) and 759.6
-// (559.0-1053.6)): a Hessian difference took the wall's 1e10. Now the ten
-// flows take the conservative covariance and the 34 flows a later Hessian
-// attempt. Port Pirie's Hessian (a difference took a point inside the skew
-// floor) gives a first sample whose weight lies in a few draws, which refining
-// carries to the posterior. Each fit
-// completes with every posterior standard deviation within 20 % of the grid
-// integration's and the 1-in-100 flood within 3 % (limits 8 %) of it:
-// tools/reference/zero_flow_lp3_posterior.py.
-TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
-    // How the approximation came about: the Hessian's, the conservative
-    // covariance in its place, or the Hessian's whose collapsed first sample
-    // was refined.
-    enum class Source { Hessian, Conservative, Refined };
+// Log-Pearson III with zero flows (threshold 0) and a positive skew of ln q.
+// A zero flow's term is ln p0, which says nothing of where the distribution
+// starts, so its support is not tested: a test there (of LOGE's floor,
+// -354.2) would put a wall at a skew of about 2 s / (m + 354.3) and hold the
+// 34 flows' mode on it (705.5 (514.7-1056), posterior skew 0.00; Port Pirie
+// 4.561 (4.466-4.677)). The posterior (tools/reference/
+// zero_flow_lp3_posterior.py, and posterior_grid.py within 0.2 %) has skews
+// of 0.72 and 0.35: 992.6 (570.7-2296) and 4.642 (4.505-4.820). Each fit
+// agrees with it, every posterior standard deviation within 20 % and the
+// 1-in-100 flood within 3 % (limits 8 %); the ten flows (one below the
+// threshold) with an effective sample of about 4300 of 20000 warn of it.
+TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
     struct Case {
         const char* fixture;
-        Source source;
+        bool warns;
         std::array<double, 4> sd;  // m, ln s, g, logit p0
         double q100, lower, upper;
+        double zeroShare;  // k/n
     };
     const Case cases[] = {
         {"lp3_wall_ten_flows.nvd",
-         Source::Conservative,
-         {0.15377, 0.31367, 0.47448, 1.32757},
-         857.1,
-         682.3,
-         1313.0},
+         true,
+         {0.15416, 0.31643, 0.86712, 1.32757},
+         1102.0,
+         700.5,
+         3170.0,
+         1.0 / 10.0},
         {"lp3_wall_four_zeros.nvd",
-         Source::Hessian,
-         {0.12598, 0.14050, 0.14650, 0.56366},
-         705.5,
-         514.7,
-         1056.0},
+         false,
+         {0.12209, 0.15453, 0.35294, 0.56366},
+         992.6,
+         570.7,
+         2296.0,
+         4.0 / 34.0},
         {"lp3_wall_portpirie_zero.nvd",
-         Source::Refined,
-         {0.00777, 0.09219, 0.10410, 1.28867},
-         4.561,
-         4.466,
-         4.677},
+         false,
+         {0.00759, 0.09361, 0.19235, 1.28867},
+         4.642,
+         4.505,
+         4.82,
+         1.0 / 65.0},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const int k100 = 11;  // 1 in 100
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
         RunResult r;
         RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
                       r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
-        ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.message;
+        ASSERT_TRUE(r.samplingDone) << r.message;
+        EXPECT_EQ(r.status, c.warns ? -1 : 0) << r.message;
+        EXPECT_FALSE(POSTERIORMOD::posteriorApproximation.conservative);
         ASSERT_EQ(CONSTANTSMOD::returnPeriods[k100], 100.0);
-        auto& pa = POSTERIORMOD::posteriorApproximation;
-        EXPECT_EQ(pa.conservative, c.source == Source::Conservative) << c.fixture;
-        EXPECT_EQ(r.message, c.source == Source::Conservative ? POSTERIORMOD::kBootstrapWarning
-                                                              : std::string("OK"))
-            << c.fixture;
-        if (c.source == Source::Refined) {
-            EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal,
-                      POSTERIORMOD::ProposalSource::Refined)
-                << c.fixture;
-        }
         // After sampling the covariance is the weighted posterior covariance.
         const auto& sigma = POSTERIORMOD::posteriorApproximation.covariance;
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(std::sqrt(sigma[i + i * POSTERIORMOD::ld]), c.sd[i], 0.2 * c.sd[i])
-                << c.fixture << ", parameter " << i + 1;
+                << "parameter " << i + 1;
         const auto& col = POSTERIORMOD::returnPeriodColumns;
-        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100) << c.fixture;
-        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower) << c.fixture;
-        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper) << c.fixture;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, 0.03 * c.q100);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.08 * c.lower);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.08 * c.upper);
+        // A flood at the threshold (the 1-in-1.01 quantile where p0 exceeds
+        // 0.0099) has the probability p0 in every sample, also where the
+        // distribution above starts above it: the expected probability is
+        // the posterior mean of p0, k/n of the Beta(k, n - k) (closed form).
+        if (col.QuantileAtPosteriorMean[0] <= 0.0) {
+            EXPECT_NEAR(col.ExpectedProbability[0], c.zeroShare, 0.01);
+        }
     }
 }
 
@@ -1069,7 +1067,9 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
 //   file with a rating error and a prior (5, one draw holding 39 % of the
 //   weight), whose first samples gave upper limits far too low;
 // - that fuzz file with one flow changed by 1.4 %, whose first sample's
-//   weight lies in one draw (it ended with that message);
+//   weight lies in one draw (it ended with that message) (the rating-error
+//   nodes of these two that put a flow below the GEV's lower bound add
+//   nothing to the integral);
 // - log-Pearson III with 54 of 158 flows at or below a positive zero-flow
 //   threshold: the mean of ln flow runs along a ridge to its soft range at -5,
 //   and a sample that missed the ridge put the 1-in-100 flood at the posterior
@@ -1096,11 +1096,11 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         {"the GEV fuzz file",
          std::string(NIVRA_SOURCE_DIR) +
              "/tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
-         4, 2, 3191.5, 1785.1, 6289.3, 0.03, false},
+         4, 2, 3664.8, 1961.6, 7635.1, 0.03, false},
         {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
-         4, 2, 3196.1, 1787.5, 6300.0, 0.03, false},
-        {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1528.2, 1512.6,
-         2636.7, 0.10, false},
+         4, 2, 3668.9, 1963.7, 7643.7, 0.03, false},
+        {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1670.9, 1521.7,
+         2837.3, 0.10, false},
         {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
          0, 0, 0, true},
     };
@@ -1110,8 +1110,8 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r;
-        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, c.search), 100000.0,
-                      r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, c.search), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                       folder.file("s.txt"));
         const auto& summary = POSTERIORMOD::samplingSummary;
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
@@ -1137,19 +1137,22 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     }
 }
 
-// Generalised Pareto by the global search on the GEV fixture with a rating
-// group: the mode's threshold lies at the support's wall, and every Hessian
-// attempt's differences took the wall's 1e10. The attempts' standard
-// deviations of the threshold, 7e-8 to 7e-12 of it, are the wall's; the fifth
-// was accepted and drew every sample at one value (0.00000 in the report).
-// The conservative covariance gives every parameter spread, here above 1 % of
-// its posterior mean.
+// Generalised Pareto by the global search, its threshold against the
+// smallest flow, the support's wall: the conservative covariance gives every
+// parameter spread, here above 1 % of its posterior mean (Hessian attempts
+// whose differences take the wall's 1e10 give the threshold a standard
+// deviation of 7e-8 to 7e-12 of it, which would draw every sample at one
+// value). Under a rating error the threshold is no wall: the multipliers that
+// put the smallest flow below it add nothing, and the nodes are placed on the
+// others. The GEV fixture with a rating group then takes the Hessian's
+// approximation and agrees with the integration (posterior_grid.py, 81
+// nodes; 41 within 0.05 %): 617.5 (499.1-794.1), within 3 % (limits 5 %).
 TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     RunResult r;
-    const std::string fixture = testing_support::fixturePath("bayes_gev_rating_prior.nvd");
-    RUNBAYESNIVRA(withModelAndSearch(folder, fixture, 5, 2), 100000.0, r.status, r.reportDone,
+    const std::string wall = testing_support::fixturePath("bayes_gumbel_censored.nvd");
+    RUNBAYESNIVRA(withModelAndSearch(folder, wall, 5, 2), 100000.0, r.status, r.reportDone,
                   r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(r.message, POSTERIORMOD::kBootstrapWarning);
@@ -1159,6 +1162,17 @@ TEST(RunBayesNivra, AHessianThroughTheWallLeavesNoParameterWithoutSpread) {
         EXPECT_GT(std::sqrt(sigma[i + i * POSTERIORMOD::ld]),
                   0.01 * std::fabs(POSTERIORMOD::PosteriorMean[i]))
             << "parameter " << i + 1;
+
+    const std::string rating = testing_support::fixturePath("bayes_gev_rating_prior.nvd");
+    RUNBAYESNIVRA(withModelAndSearch(folder, rating, 5, 2), 100000.0, r.status, r.reportDone,
+                  r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_FALSE(POSTERIORMOD::posteriorApproximation.conservative);
+    const int k100 = 11;  // 1 in 100
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 617.5, 0.03 * 617.5);
+    EXPECT_NEAR(col.LowerQuantileLimit[k100], 499.1, 0.05 * 499.1);
+    EXPECT_NEAR(col.UpperQuantileLimit[k100], 794.1, 0.05 * 794.1);
 }
 
 // A thin log-Pearson III series, 7 of its 25 flows at or below a zero-flow
@@ -1211,8 +1225,7 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 // search fits: the logit of p0 has the posterior
 // mean psi(4) - psi(2) = 0.8333 and standard deviation
 // sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
-// Monte Carlo error of a sample of about 1100 effective draws, which the fit
-// warns of.
+// Monte Carlo error of its sample.
 TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThreshold) {
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
         ScopedEngineSeam seam;
@@ -1236,7 +1249,7 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
                   100000.0, r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                   folder.file("s.txt"));
     EXPECT_TRUE(r.samplingDone);
-    EXPECT_NE(r.message.find("effective sample"), std::string::npos) << r.message;
+    EXPECT_EQ(r.status, 0) << r.message;
     const double logitMean = POSTERIORMOD::PosteriorMean[3];
     const double logitSd =
         std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]);
@@ -1257,20 +1270,30 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    1-in-100 row agrees with the integral, 69.17 (41.86 to 114.49; 41
 //    nodes: within 0.45 %), within its Monte Carlo error.
 //  - orestimba_rating_cv03: Orestimba Creek (13 flows at or below 10 ft3/s
-//    as zero flows) with one group of CV 0.3 over all flows. A zero flow's
-//    term took the 1/e of the change of variable too, e^-13 in all, which drove
-//    the multiplier to its lowest nodes: 1-in-100 flood 27615, against 12089
-//    without rating error. Now the zero flows are the flows read at or below
-//    the threshold at every node, and the logit of p0 has the Beta(13, 69)
-//    posterior: mean psi(13) - psi(69) = -1.7008, standard deviation
-//    sqrt(psi'(13) + psi'(69)) = 0.3075 (closed form). The flood still moves
-//    up, as Santa Cruz's does (11254 to 16576 at CV 0.3): the support is
-//    tested at every node, so the log-Pearson III's upper bound must lie above
-//    the largest flow divided by the lowest multiplier, 0.34. (Were a node
-//    outside the support only left out of the sum, the integration would give
-//    12608, 7501 to 21999.)
-//  - bayes_gev_two_groups: two groups that 11 nodes resolve keep them; the
-//    golden files of WholeRun hold its report and sample file as they were.
+//    as zero flows) with one group of CV 0.3 over all flows. The zero flows
+//    are the flows read at or below the threshold at every node, and the
+//    logit of p0 has the Beta(13, 69) posterior: mean psi(13) - psi(69) =
+//    -1.7008, standard deviation sqrt(psi'(13) + psi'(69)) = 0.3075 (closed
+//    form). A multiplier that puts the largest flow above the log-Pearson
+//    III's upper bound adds nothing to the integral; requiring every node
+//    inside the support would need that bound above the largest flow divided
+//    by the lowest multiplier, 0.34, and give 20157 (12433-32618).
+//  - orestimba_two_groups: Orestimba with group 1 of CV 0.1 and group 2 of CV
+//    0.3 from its 80th percentile, 4340 (31 nodes; 41 within 0.01 %): the
+//    zero-flow threshold's true flow is read through group 1, whose range
+//    holds it, for both groups' flows (read through group 2 it gives 11929
+//    (8667-17363)).
+//  - gp_rating_cv02: a generalised Pareto of 60 flows from 40.0 to 56.5 with
+//    one group of CV 0.2: the multipliers that put the smallest flow below
+//    the location add nothing (where each had to lie inside the support, the
+//    1-in-100 flood was 34.26 (30.69-41.2), below every flow).
+//  - lp3_drought_cv03: log-Pearson III, 44 flows of sd 0.2 in ln q and six
+//    drought years recorded at 1.1 to 4 below the zero-flow threshold 5, CV
+//    0.3. The moment start takes the drought flows too: its scale is 3.6
+//    times the mode's, where 11 nodes resolve the integrand (ratio 0.80) and
+//    at the mode do not (0.095). The rules are measured again at the mode,
+//    and the fit goes on under the finer rule there.
+//  - bayes_gev_two_groups: two groups that 11 nodes resolve keep them.
 TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
     struct Case {
         const char* fixture;
@@ -1281,8 +1304,10 @@ TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
     const Case cases[] = {
         {"rating_comb_lp3.nvd", true, 69.16766648924673, 41.85830058850911, 114.48527829293688,
          0.04},
-        {"orestimba_rating_cv03.nvd", true, 20156.587571873726, 12432.562391500043,
-         32618.200215127956, 0.05},
+        {"orestimba_rating_cv03.nvd", true, 12606.3, 7500.51, 22001.1, 0.05},
+        {"orestimba_two_groups.nvd", false, 13614.3, 9802.76, 21327.2, 0.05},
+        {"gp_rating_cv02.nvd", true, 65.648, 45.9611, 91.1869, 0.05},
+        {"lp3_drought_cv03.nvd", true, 405.904, 246.459, 673.298, 0.05},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1299,12 +1324,13 @@ TEST(RunBayesNivra, RatingErrorFitsAgreeWithTheAccurateIntegral) {
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.tolerance * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, c.tolerance * c.lower);
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, c.tolerance * c.upper);
+        if (!std::string(c.fixture).starts_with("orestimba")) continue;
+        // Orestimba's zero-flow probability.
+        EXPECT_NEAR(POSTERIORMOD::PosteriorMean[3], -1.7008476115184918, 0.02);
+        EXPECT_NEAR(
+            std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]),
+            0.3074991208536477, 0.03);
     }
-    // The last fit, Orestimba: the zero-flow probability.
-    EXPECT_NEAR(POSTERIORMOD::PosteriorMean[3], -1.7008476115184918, 0.02);
-    EXPECT_NEAR(
-        std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]),
-        0.3074991208536477, 0.03);
 
     RunResult r;
     RUNBAYESNIVRA(testing_support::fixturePath("bayes_gev_two_groups.nvd"), 100000.0, r.status,

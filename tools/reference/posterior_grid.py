@@ -32,18 +32,23 @@ not from its code):
     log-normal m in [-50, 50] and ln s in [-5, 5]; log-Pearson III m in
     [-5, 25], ln s and g in [-5, 5]; Gumbel scale above 0.01; scales below
     1e10; a log-Pearson III skew of magnitude below 1e-5 counts as +1e-5;
-  - support: every gauged flow (zero flows too, ln 0 taken as ln 2^-511) and
-    every censored threshold must lie 0.1 inside the distribution's bounds (in
+  - support: every gauged flow and censored threshold whose term takes a
+    density or a threshold's probability (with zero flows, those read above
+    the threshold z; a zero flow's term ln p0 says nothing of where the
+    distribution starts) must lie 0.1 inside the distribution's bounds (in
     ln-flow units for log-Pearson III, flow units for GEV and generalised
-    Pareto; a generalised Pareto flow may equal tau); otherwise the density is 0;
+    Pareto; a generalised Pareto flow may equal tau); under a rating error a
+    node path on which one does not adds nothing to the integral (the
+    integrand is 0 there), and the density is 0 where no path is left;
   - a gauged flow x contributes ln f(x), or with zero flows ln p0 when x <= z
     and ln f(x) + ln((1 - p0)/(1 - F(z))) above; a censored record (threshold
     t, A years above, B below) A ln(1 - F) + B ln F, F = F(t), or with zero
     flows p0 when t <= z and p0 + (1 - p0)(F(t) - F(z))/(1 - F(z)) above;
     under a rating error the threshold z is a reading like the flows: a flow
     or a censored threshold read at or below z is below it at every node,
-    and z's own true value on the path, (z - L_g)/e_g + b (as for a flow of
-    group g), takes the place of z in F(z);
+    and z's own true value on the path, (z - L_h)/e_h + b_h, read through the
+    group h whose range holds it (the last whose lower bound L_h is at or
+    below z), takes the place of z in F(z) for every flow and record;
   - rating errors: each group g multiplies the true flows from its rated lower
     bound L_g on by an error e_g (normal, mean 1 and sd CV, or log-normal of
     mean 1 and that CV); the observed flow q of group g is the true flow
@@ -411,19 +416,33 @@ class Posterior:
             e = self.nodes[h][0] if self.nodes[h] else np.ones(1)
             step = self.groups[h + 1][1] - self.groups[h][1]
             self.offsets.append((step / e[None, :] + self.offsets[h][:, None]).ravel())
+        # The group whose range holds the zero-flow threshold: the last whose
+        # lower bound is at or below it.
+        self.zero_group = max([h for h in range(G) if h == 0 or self.groups[h][1] <= self.z])
         self._zero_counts()
 
     def _true_values(self, h):
         """True flows and thresholds of group h at each of its combinations and
-        nodes, and the true value of the zero-flow threshold read in group h."""
+        nodes, and the true value of the zero-flow threshold on each of them
+        (None where the path has not yet reached the group that holds it)."""
         e = self.nodes[h][0] if self.nodes[h] else np.ones(1)
         L = self.groups[h][1]
         b = self.offsets[h]
         xq = (self.flows[h][None, None, :] - L) / e[None, :, None] + b[:, None, None]
         t = np.array([r[0] for r in self.records[h]])
         xt = (t[None, None, :] - L) / e[None, :, None] + b[:, None, None]
-        xz = (self.z - L) / e[None, :] + b[:, None]
+        H = self.zero_group
+        if h < H:
+            xz = None
+        elif h == H:
+            xz = (self.z - L) / e[None, :] + b[:, None]
+        else:  # two groups, the threshold in group 1's range: through group 1's node
+            xz = np.broadcast_to((self.z / self.parent_nodes()[:, None]), (len(b), len(e)))
         return e, xq, xt, xz
+
+    def parent_nodes(self):
+        """Group 1's multiplier on each combination of group 2."""
+        return self.nodes[0][0] if self.nodes[0] else np.ones(1)
 
     def _zero_counts(self):
         """Whether p0 factorises out, and its Beta counts (K, M) when it does.
@@ -448,6 +467,31 @@ class Posterior:
             lo, hi = stats.beta.cdf([P0_LOW, P0_HIGH], K, M)
             self.beta_range = (lo, hi)
 
+    def _record_terms(self, h, p3, xt, fz, p0, waiting=False):
+        """The terms of group h's censored records at their true thresholds xt
+        (combination x node x record); fz as in log_post, None where the
+        threshold's true value waits for a later group (the records read above
+        it are then taken there: waiting marks that later call, which takes
+        only those)."""
+        A = np.array([r[1] for r in self.records[h]], dtype=float)
+        B = np.array([r[2] for r in self.records[h]], dtype=float)
+        Ft = cdf(p3, xt[None])
+        if not self.zero_on:
+            return (A * np.log1p(-Ft) + B * np.log(Ft)).sum(axis=3)
+        tb = np.array([r[0] <= self.z for r in self.records[h]])[None, None, None, :]
+        if fz is None:
+            fz, keep = 0.5, tb  # no value of its own: only the records below are taken
+        else:
+            keep = ~tb if waiting else np.ones_like(tb)
+        if p0 is None:  # factorised: the p0 factors are in the Beta
+            term = np.where(tb, 0.0, A * np.log((1 - Ft) / (1 - fz)))
+        else:
+            p0b = p0[:, None, None, None]
+            F = np.where(tb, p0b, p0b + (1 - p0b) * (Ft - fz) / (1 - fz))
+            term = A * np.log1p(-F) + B * np.log(F)
+            term = np.where((F <= 0) | (F >= 1), -1e10, term)
+        return np.where(keep, term, 0.0).sum(axis=3)
+
     @property
     def dim(self):
         return self.npm + (1 if self.zero_on and not self.factorised else 0)
@@ -464,6 +508,7 @@ class Posterior:
         ok = par.ok.copy()
         if self.model == 5:
             ok &= th[:, 2] >= 0
+        p0 = None
         if self.zero_on and not self.factorised:
             p0 = special.expit(th[:, self.npm])
             ok &= (p0 > P0_LOW) & (p0 < P0_HIGH)
@@ -477,15 +522,22 @@ class Posterior:
                 C, n = xq.shape[0], xq.shape[1]
                 T = np.zeros((N, C, n))
                 # F of the zero-flow threshold's true value on each path
-                fz = cdf(p3, xz[None, :, :, None]) if self.zero_on else None
+                fz = cdf(p3, xz[None, :, :, None]) if self.zero_on and xz is not None else None
+                # the normaliser of a flow read above the threshold, 0 where
+                # it waits for the group that holds the threshold
+                norm = -np.log(1 - fz) if fz is not None else 0.0
+                # a node at which a tested flow or threshold of the path lies
+                # outside the support adds nothing
+                node_ok = np.ones((N, C, n), dtype=bool)
                 if xq.shape[2]:
-                    ok &= inside(p3, xq[None]).reshape(N, -1).all(axis=1)
+                    tested = self.flows[h] > self.z if self.zero_on else np.ones(xq.shape[2], bool)
+                    node_ok &= (inside(p3, xq[None]) | ~tested).all(axis=3)
                     lf = log_density(p3, xq[None])
                     above_count = xq.shape[2]
                     if self.zero_on:
                         zero = (self.flows[h] <= self.z)[None, None, None, :]
                         above_count = int((~zero).sum())
-                        above = lf - np.log(1 - fz)
+                        above = lf + norm
                         if self.factorised:
                             term = np.where(zero, 0.0, above)
                         else:
@@ -496,22 +548,19 @@ class Posterior:
                     # the change from true to read flow, for the flows read above the threshold
                     T += term.sum(axis=3) - above_count * np.log(e)[None, None, :]
                 if xt.shape[2]:
-                    ok &= inside(p3, xt[None]).reshape(N, -1).all(axis=1)
-                    Ft = cdf(p3, xt[None])
-                    A = np.array([r[1] for r in self.records[h]], dtype=float)
-                    B = np.array([r[2] for r in self.records[h]], dtype=float)
-                    if self.zero_on:
-                        tb = np.array([r[0] <= self.z for r in self.records[h]])[None, None, None, :]
-                        if self.factorised:  # the p0 factors are in the Beta
-                            term = np.where(tb, 0.0, A * np.log((1 - Ft) / (1 - fz)))
-                        else:
-                            p0b = p0[:, None, None, None]
-                            F = np.where(tb, p0b, p0b + (1 - p0b) * (Ft - fz) / (1 - fz))
-                            term = A * np.log1p(-F) + B * np.log(F)
-                            term = np.where((F <= 0) | (F >= 1), -1e10, term)
-                    else:
-                        term = A * np.log1p(-Ft) + B * np.log(Ft)
-                    T += term.sum(axis=3)
+                    tested = np.array([r[0] > self.z or not self.zero_on for r in self.records[h]])
+                    node_ok &= (inside(p3, xt[None]) | ~tested).all(axis=3)
+                    T += self._record_terms(h, p3, xt, fz, p0)
+                if self.zero_on and h == self.zero_group and h > 0:
+                    # group 1's parts that take the threshold's true value
+                    waiting = int((self.flows[0] > self.z).sum())
+                    T += waiting * norm[..., 0]
+                    if self.records[0]:
+                        t0 = np.array([r[0] for r in self.records[0]])
+                        x0 = np.broadcast_to(t0[None, None, :] / self.parent_nodes()[:, None, None],
+                                             (C, n, len(t0)))
+                        T += self._record_terms(0, p3, x0, fz, p0, waiting=True)
+                T = np.where(node_ok, T, -np.inf)
                 if child is not None:
                     T = T + child.reshape(N, C, n)
                 if self.nodes[h] is None:
@@ -987,6 +1036,19 @@ def check_against_get_like():
                                     [(0.05, 0.0), (0.15, 100.0)]), (85.0, math.log(25.0)),
          lambda th: gl.two_groups(3, th, G, [(180.0, 2, 30)], 100.0, 0.05, 0.15, True, True)),
     ]
+    # Two groups with zero flows: the threshold through the group that holds it.
+    Z = gl.LN_ZERO
+    zth = (2.3, math.log(1.2), math.log(0.3 / 0.7))
+    zrec = [(0.3, 1, 5, 1), (60.0, 1, 20, 2)]
+    for bound2, flows, recs in [
+            (10.0, [(q, 2 if q >= 10.0 else 1) for q in Z], zrec),
+            (0.4, [(q, 2 if q >= 0.4 else 1) for q in Z], zrec),
+            (0.4, [(q, 2 if q in (0.5, 12.0, 25.0, 40.0) else 1) for q in Z],
+             [(0.3, 1, 5, 1), (60.0, 1, 20, 1)])]:
+        cases.append((f"log-normal, zero flows, from {bound2}",
+                      data(1, flows, recs, [(0.1, 0.0), (0.3, bound2)], zero=0.5), zth,
+                      lambda th, f=flows, r=recs, b=bound2: gl.two_groups_zero(
+                          1, th, [(q, g) for q, g in f], r, b, 0.1, 0.3, True, 0.5, 3, True)))
     worst = 0.0
     for name, d, th, ref in cases:
         post = Posterior(d, d["model"])

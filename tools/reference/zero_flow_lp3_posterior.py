@@ -2,10 +2,11 @@
 """The flat-prior log-Pearson III posteriors of three series with zero flows
 (tests/engine/data/lp3_wall_*.nvd, zero-flow threshold 0), integrated on a grid
 over the search coordinates (m, ln s, g) of ln q and the logit of the zero-flow
-probability p0, independently of the engine. With zero flows the support test
-takes every gauged flow, the zeros too, whose logarithm is LOGE's floor
-ln(2^-511) = -354.198: a positive skew is then feasible only below about
-2 s / (m + 354.3), and the posterior mode lies on that wall.
+probability p0, independently of the engine. The support is tested where a
+density is taken, at the flows above the threshold: a zero flow's term ln p0
+says nothing of where the distribution starts (tested there too, as LOGE's
+floor ln(2^-511) = -354.198, it put a wall at a skew of about 2 s / (m + 354.3)
+on which the mode lay).
 The zero-flow term of a flow above the threshold is ln((1 - p0)/(1 - F_z))
 with F_z = F(ln 0), which is 0 to double precision on the whole grid (checked),
 so p0 is independent of (m, ln s, g): with a flat prior on logit p0 its
@@ -31,13 +32,13 @@ SKEW_FLOOR = 1e-5
 
 
 def log_likelihood(y, zeros, m, log_s, g):
-    """Of the flows above the threshold (logs y), the support test taking
-    the zeros' LOGE floor too when there are zeros; -inf where infeasible."""
+    """Of the flows above the threshold (logs y), each tested against the
+    support; -inf where infeasible."""
     s = np.exp(log_s)
     g = np.where(np.abs(g) < SKEW_FLOOR, SKEW_FLOOR, g)
     bound = m - 2.0 * s / g
     feasible = np.ones(np.broadcast(m, log_s, g).shape, dtype=bool)
-    for v in np.append(y, [LN_TINY] if zeros else []):
+    for v in y:
         feasible &= np.where(g > 0, v > bound + MARGIN, v < bound - MARGIN)
     ll = np.zeros(feasible.shape)
     for v in y:

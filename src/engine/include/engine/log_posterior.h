@@ -10,8 +10,9 @@
 //   Gauss-Legendre quadrature over +-3.5 standard deviations of the
 //   multiplier's density (5 nodes for a CV below 1e-7, else 11); each
 //   quadrature sum is taken with its largest term factored out.
-//   An infeasible vector gives f = 1e10 with ok true and PenaltyFlag set; a
-//   density that cannot be evaluated gives f = 0 with ok false.
+//   An infeasible vector (SETPAR's, or one that leaves no node path, below)
+//   gives f = 1e10 with ok true and PenaltyFlag set; a density that cannot be
+//   evaluated gives f = 0 with ok false.
 //   The normal error model starts its node interval no lower than the
 //   multiplier 0.001: from a CV of about 0.29 the lowest nodes would
 //   otherwise reach zero or below, where the true flow and the density are
@@ -24,42 +25,71 @@
 //   measures each group's integrand in ln e at the starting values before the
 //   search (its standard deviation, on a grid of 801 points that zooms in
 //   until it resolves it, later groups folded in as the evaluation folds
-//   them) and divides it by the spacing of the 11 nodes in ln e where the
-//   integrand lies. A ratio of at least 0.6 keeps the 11 nodes and every
-//   result byte for byte (the rule's ripple is then below 2e-3 of the
-//   likelihood). Below it the group takes the N-point Gauss-Legendre rule on
-//   the same interval, N (21 to 4095) the smallest whose spacing there is at
-//   most 1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest
-//   that keeps the ripple's curvature below 1e-3 of the integrand's
+//   them) and divides it by the spacing in ln e of the 11 nodes, placed on
+//   the multipliers the path keeps (the support, below), where the integrand
+//   lies. A ratio of at least 0.6 keeps the 11 nodes and every result byte
+//   for byte (the rule's ripple is then below 2e-3 of the likelihood). Below
+//   it the group takes the N-point Gauss-Legendre rule on the same interval,
+//   N (21 to 4095) the smallest whose spacing there, so placed, is at most
+//   1/rho of the integrand's width, rho from 1.0 to 1.5 the smallest that
+//   keeps the ripple's curvature below 1e-3 of the integrand's
 //   (2 exp(-2 pi^2 rho^2) (2 pi rho)^2 (sd of the error / sd of the
-//   integrand)^2); the ripple is then below 1e-8 of the likelihood. One
-//   objective holds for the whole fit.
+//   integrand)^2); the ripple is then below 1e-8 of the likelihood. The
+//   search's mode is measured again (refineErrorRules), where the integrand
+//   can be far narrower than at the start (drought years below the zero-flow
+//   threshold widen the moment start); a group that 11 nodes, or its finer
+//   rule within 1.25 times the spacing it was chosen for, do not resolve
+//   there takes the rule measured there, and the quasi-Newton search goes on
+//   from the mode under it (bayes_search.cpp). The rules then hold for the
+//   approximation and the sampling.
 //   A rule of up to 24 nodes is summed over all of them. A larger one is
 //   summed where its terms matter: the largest term is located from the
 //   node of the largest weight by steps to the vertex of a parabola in ln e
 //   through three nodes, or to the golden section of the part of the rule
-//   left on the rising side (the integrand is taken to have one peak); the
-//   integrand's width there picks the rule to sum, the coarsest of the
-//   rule's coarser Gauss-Legendre rules (each of about half the nodes of the
-//   one before, down to 21) whose spacing there is at most that width (so a
-//   path where the integrand is wide costs no more nodes than one where it
-//   is narrow), the rule itself where none is; then the nodes on both sides
-//   of the largest term are added until a term falls 40 below the largest
-//   (e^-40 = 4e-18 of it, below the sum's last place; the nodes beyond fall
-//   faster still, so the objective keeps the smoothness the finite
-//   differences of the searches and the Hessian need: at 30, 1e-13 of it,
-//   the quasi-Newton search of a GEV with a rating error and a prior found
-//   no lower point, where 11 nodes had fitted it). An evaluation then costs
-//   about 20 node terms per group near the posterior's mode (measured: 20 to 30 on average over a
-//   fit), whatever N is. With such a rule the node tree is evaluated path by
-//   path, each group's sum folding the later groups' sums at its nodes, so
-//   the working state of an evaluation is that of one path (Tables: a few
-//   kB). The support is still tested at every node the rule has: each true
-//   flow is monotone in every multiplier, so the paths through the ends of
-//   every group's interval decide, before any node is summed.
-//   Against the independent evaluation by NumPy's N-point rule, every node
-//   summed (tools/reference/get_like.py), the sums agree to 1e-10 relative,
-//   where a coarser rule is summed too.
+//   left on the rising side (the integrand is taken to have one peak); then
+//   the nodes on both sides of the largest term are added until a term falls
+//   40 below the largest (e^-40 = 4e-18 of it, below the sum's last place;
+//   the nodes beyond fall faster still, so the objective keeps the
+//   smoothness the finite differences of the searches and the Hessian need:
+//   at 30, 1e-13 of it, the quasi-Newton search of a GEV with a rating error
+//   and a prior found no lower point, where 11 nodes had fitted it). The
+//   rule is the same at every node path and every vector of the searches and
+//   the Hessian (a coarser rule chosen where the integrand is wide makes the
+//   objective jump by 2e-9 to 1.5e-7 where the choice changes, which stopped
+//   the quasi-Newton search). The sampling, which needs no smooth objective,
+//   takes on a path where the integrand is wide the coarsest of the rule's
+//   coarser Gauss-Legendre rules (each of about half the nodes of the one
+//   before, down to 21) whose spacing there is at most that width (ErrorRules
+//   sampling), which moves the sum by less than 1e-8 of itself. An evaluation
+//   then costs 18 to 31 node terms per group on average over a fit (measured
+//   on the fixtures of a comb, a drought series, Orestimba and a generalised
+//   Pareto; 30 to 55 without the coarser rules), whatever N is. With
+//   such a rule the node tree is evaluated path by path, each group's sum
+//   folding the later groups' sums at its nodes, so the working state of an
+//   evaluation is that of one path (Tables: a few kB). Against the independent evaluation by
+//   NumPy's N-point rule, every node summed (tools/reference/get_like.py), the sums agree to 1e-10
+//   relative.
+//
+//   The support. CHKPENALTY's test (with its margins) is made where a term
+//   takes a density or a threshold's probability: every gauged flow and
+//   censored threshold, under the zero-flow model those above its threshold
+//   only (a zero flow's ln p0 and a threshold's F = p0 below it say nothing
+//   of where the distribution starts; with the bound above the threshold
+//   F(z) is 0 and the flows above follow the whole distribution). Under a
+//   rating error the likelihood is the integral over the multipliers of the
+//   product of the terms, which is 0 where a multiplier puts a tested flow or
+//   threshold outside the support: a node there adds nothing, and only a
+//   vector that leaves no node path is infeasible. So that the sum stays
+//   smooth in the parameters (a node leaving the support would make it a
+//   step), each group's rule is placed on the part of its node interval that
+//   the path keeps: where every tested reading of the group lies inside the
+//   support and the next group keeps a multiplier at which its own do. With
+//   v = 1/e every true flow a v + b is linear, so each part is an interval,
+//   found in closed form from the group's least and largest tested readings
+//   (placeGroup); where nothing is cut the rule's own nodes are summed, bit
+//   for bit. Against NumPy's rule placed on the part that bisection finds
+//   (tools/reference/get_like.py) the sum agrees to 1e-10; 11 placed nodes
+//   are within 2e-4 of scipy's quad where a GEV's bound cuts a CV of 0.2.
 //
 //   Zero flows under a rating error. The zero-flow threshold is a reading:
 //   a gauged flow whose reading lies at or below it is a zero flow at every
@@ -68,7 +98,10 @@
 //   density ln f(x) - ln e at every node, also where its true flow x falls
 //   below the threshold, normalised by the probability that a reading
 //   exceeds the threshold: ln((1 - p0)/(1 - F(x_z))), x_z the threshold's
-//   own true flow on the path, (z - L)/e + b as for a flow. A censored
+//   own true flow on the path, (z - L_h)/e_h + b_h, read through the group h
+//   whose rated range holds it (the last whose lower bound is at or below z),
+//   one value for every flow and record of the path; where h comes after a
+//   flow's group, the flow's normaliser is taken in h's term. A censored
 //   record takes F = p0 for a threshold read at or below z and
 //   p0 + (1 - p0)(F(x) - F(x_z))/(1 - F(x_z)) above. So the likelihood of
 //   every node is a proper distribution of the readings (zero flows a
@@ -106,9 +139,16 @@ struct ErrorRule {
     std::vector<double> nodes;       // multipliers e, ascending
     std::vector<double> logNodes;    // LOGE(e)
     std::vector<double> logWeights;  // LOGE(half-width x weight) + ln of the error density
+    // The rule on (-1, 1), placed again on a part of the interval where a
+    // node path keeps only that part.
+    std::vector<double> unitNodes;
+    std::vector<double> unitWeights;
+    // The node interval and the error density's mean and standard deviation
+    // (of ln e for the log-normal model).
+    double lower = 1.0, upper = 1.0, mean = 1.0, sd = 0.0;
     // A finer rule's coarser Gauss-Legendre rules on the same interval, each
-    // of about half the nodes of the one before, for a path on which the
-    // integrand is wide.
+    // of about half the nodes of the one before, which the sampling takes on
+    // a path where the integrand is wide.
     std::vector<ErrorRule> coarser;
 };
 
@@ -124,6 +164,10 @@ struct ErrorRules {
     // Per group: the integrand's standard deviation in ln e over the 11
     // nodes' spacing there, as measured (0: not measured).
     std::array<double, 2> spacingRatio{};
+    // Importance sampling evaluates: a windowed sum may take a coarser rule
+    // where the integrand is wide (the searches and the Hessian, which need
+    // a smooth objective, never do).
+    bool sampling = false;
 };
 extern ErrorRules& errorRules;
 
@@ -142,7 +186,9 @@ void LIKESYS(int model, double x, const double* theta, int npar, double& term, b
              bool zeroFlow, double zeroThreshold);
 
 // Log-likelihood term of one censored record (A years above, B below its
-// threshold x) under the current ModelParameters.
+// threshold x) under the current ModelParameters; infeasible (term
+// untouched) where x lies outside the support, unless the zero-flow model
+// gives it p0 (x at or below the zero-flow threshold).
 void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* theta, int npar,
              double& term, bool& ok, bool& infeasible, bool zeroFlow, double zeroThreshold);
 
@@ -153,9 +199,14 @@ void LIKEHIS(int model, int yearsAbove, int yearsBelow, double x, const double* 
 // working tables. errorRules.measured false: neither vector let the
 // integrands be evaluated, and every group keeps its rule.
 void chooseErrorRules(int npar, const double* first, const double* second);
+// Measures the integrand of every group of 11 or more nodes again at theta
+// and gives a group that its rule does not resolve there the finer rule for
+// the integrand measured there. True when a rule changed (errorRules then
+// holds the finer rules); false leaves errorRules as it was.
+bool refineErrorRules(int npar, const double* theta);
 // Group group (0-based) takes the nodeCount-point Gauss-Legendre rule on its
-// interval (above 24 nodes summed where its terms matter, with its coarser
-// rules); the other groups keep theirs.
+// interval (above 24 nodes summed where its terms matter); the other groups
+// keep theirs.
 void useFinerErrorRule(int group, int nodeCount);
 
 // Nodes of one rating-error group's multiplier: count 1, 5 or 11 nodes,
