@@ -3,7 +3,7 @@
 // must not change behaviour leaves the two folders identical.
 //
 //   fit_outputs [--jobs N] [--threads N] OUTDIR DATAFILE...
-//   fit_outputs --one DATAFILE THREADS VERBOSE [SAMPLES]
+//   fit_outputs --one DATAFILE THREADS VERBOSE [SAMPLES [REPLICATE]]
 //
 // Each data file whose first record carries version 310 is written again with
 // each model (1 to 5) and each of these settings, and each copy is fitted by
@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include "engine/run_bayes_nivra.h"
+#include "engine/run_paths.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
@@ -80,9 +82,12 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 void silentStatusLine(std::string_view, int&) {}
 
 // One fit in this process: the child's side. Arguments: data file (in the
-// current folder), threads, verbose (0 or 1), and the number of parameter
-// samples (0: the program's own).
-int fitOne(const std::string& dataFile, int threads, bool verbose, int samples) {
+// current folder), threads, verbose (0 or 1), the number of parameter
+// samples (0: the program's own) and the replicate (engine_run::replicate; 0:
+// the program's own random stream).
+int fitOne(const std::string& dataFile, int threads, bool verbose, int samples,
+           std::uint64_t replicate) {
+    engine_run::replicate = replicate;
     engine_seam::setClockHandler(fixedClock);
     engine_seam::setMessageHandler(silentStatusLine);
     engine::detail::samplingThreads = threads;
@@ -170,9 +175,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--one")
+    if (argc >= 5 && argc <= 7 && std::string(argv[1]) == "--one")
         return fitOne(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "1",
-                      argc == 6 ? std::atoi(argv[5]) : 0);
+                      argc >= 6 ? std::atoi(argv[5]) : 0,
+                      argc == 7 ? std::strtoull(argv[6], nullptr, 10) : 0);
 
     int jobs = 3, threads = 4, a = 1;
     for (; a + 1 < argc && std::string(argv[a]).rfind("--", 0) == 0; a += 2) {
