@@ -86,6 +86,69 @@ def ridge_series():
     return out
 
 
+def ridge_kinds():
+    """More series of the kinds whose flood at the posterior mean runs along a
+    ridge: log-Pearson III with flows at or below a positive threshold, so that
+    only the flows above it inform the distribution (the flood at the
+    posterior mean is the posterior's least sure result there):
+    - lp3_ridge_more: as ridge_series, other parameters and seeds;
+    - lp3_zero_34: 158 flows, 34 at or below the threshold;
+    - lp3_negative_floods: negative skew, 55 flows, 8 at or below the
+      threshold and three historical floods in 120 earlier years;
+    - lp3_soft: 50 flows, 10 at or below the threshold, few and flat above
+      it, whose posterior mean of ln flow runs down to its soft range."""
+    out = {}
+    for i, (m, s, g) in enumerate([(4.6, 1.2, -0.7), (5.1, 1.0, -0.5), (4.1, 1.4, -0.9),
+                                   (4.9, 1.3, -0.3), (5.3, 1.1, -0.8), (4.3, 1.5, -0.6),
+                                   (4.4, 1.3, -1.1), (5.0, 1.2, -0.2)]):
+        rng = np.random.default_rng(1900 + i)
+        q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
+        zero = float(f"{q[21] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (120.0, 300.0)]
+        flows = thin.gauged(q, 1890)
+        flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
+        threshold = float(f"{0.9 * floods[0]:.3g}")
+        out[f"lp3_ridge_more_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods",
+                                      2, zero, flows, [(threshold, 0, 38, 1)], None, 0, None)
+    for i, (m, s, g) in enumerate([(5.0, 1.3, -0.7), (5.5, 1.1, -0.4), (4.0, 1.6, -1.0),
+                                   (6.0, 0.9, -0.2), (5.0, 1.5, 0.1), (4.5, 1.2, -0.8),
+                                   (5.2, 1.4, -0.5), (4.8, 1.0, -0.9)]):
+        rng = np.random.default_rng(2200 + i)
+        q = np.sort(thin.lp3_draws(rng, 158, m, s, g))
+        zero = float(f"{q[33] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        out[f"lp3_zero_34_{i}"] = ("LP3, 158 flows, 34 at or below the zero threshold", 2, zero,
+                                   thin.gauged(q, 1860), [], None, 0, None)
+    for i, (m, s, g) in enumerate([(3.8, 0.8, -0.8), (4.2, 0.7, -1.0), (3.5, 0.9, -0.6),
+                                   (4.0, 0.6, -1.2), (3.9, 0.8, -0.5), (4.4, 0.7, -0.9),
+                                   (3.6, 1.0, -0.7), (4.1, 0.9, -1.1)]):
+        rng = np.random.default_rng(2400 + i)
+        q = np.sort(thin.lp3_draws(rng, 55, m, s, g))
+        zero = float(f"{q[7] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (60.0, 100.0, 200.0)]
+        flows = thin.gauged(q, 1960)
+        flows += [(floods[0], 0, 1930, 1), (floods[1], 0, 1900, 1), (floods[2], 0, 1870, 1)]
+        threshold = float(f"{0.95 * floods[0]:.3g}")
+        out[f"lp3_negative_floods_{i}"] = (
+            "LP3, negative skew, 58 flows, 8 at or below the zero threshold, three floods", 2, zero,
+            flows, [(threshold, 0, 87, 1)], None, 0, None)
+    for i, (m, s, g) in enumerate([(1.5, 2.0, 0.0), (2.0, 1.8, -0.3), (1.0, 2.2, 0.3),
+                                   (1.5, 2.5, -0.5), (2.5, 1.6, 0.2), (1.2, 2.4, -0.2)]):
+        rng = np.random.default_rng(2600 + i)
+        q = np.sort(thin.lp3_draws(rng, 50, m, s, g))
+        zero = float(f"{q[9] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        out[f"lp3_soft_{i}"] = ("LP3, 50 flows, 10 at or below the zero threshold", 2, zero,
+                                thin.gauged(q, 1970), [], None, 0, None)
+    return out
+
+
 def gev_rating_variants(count=10):
     """The GEV fuzz file with a rating error (CV 0.14) and a prior on the
     shape, one flow changed by 0.1-2 % in each variant."""
@@ -108,7 +171,7 @@ def write_all(out, only):
     folder = out / "series"
     folder.mkdir(parents=True, exist_ok=True)
     texts = {}
-    table = {**thin.series_table(), **ridge_series()}
+    table = {**thin.series_table(), **ridge_series(), **ridge_kinds()}
     for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
         for search in SEARCHES:
             texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored, groups,
