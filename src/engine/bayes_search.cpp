@@ -97,6 +97,26 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
     return text + advice;
 }
 
+}  // namespace
+
+bool continueSearchFrom(const double* start, MostProbableSearch& search) {
+    std::array<double, CONSTANTSMOD::npx> from{}, result{};
+    std::copy_n(start, search.npar, from.begin());
+    std::array<double, mleWorkSize> work{};
+    double continued = 0.0;
+    int code = 0, iterations = 0, status = 0;
+    bool success = false;
+    std::string message;
+    UNCMND(search.npar, from.data(), GET_LIKE, result.data(), continued, code, work.data(),
+           mleWorkSize, success, 400, iterations, true, status, message);
+    if (!success || !(continued < search.minObjective)) return false;
+    search.mostProbable = result;
+    search.minObjective = continued;
+    return true;
+}
+
+namespace {
+
 // Where neither starting vector let the rating-error groups be measured (a
 // vector outside the model's support at every node, as the generalised
 // Pareto's moment start often is), the most probable parameters of the
@@ -120,20 +140,8 @@ void measureErrorRulesAtTheMode(MostProbableSearch& search) {
         NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
         return;
     }
-    std::array<double, CONSTANTSMOD::npx> result{};
-    std::array<double, mleWorkSize> work{};
-    double continued = 0.0;
-    int code = 0, iterations = 0, status = 0;
-    bool success = false;
-    std::string message;
-    auto start = search.mostProbable;
-    UNCMND(npar, start.data(), GET_LIKE, result.data(), continued, code, work.data(), mleWorkSize,
-           success, 400, iterations, true, status, message);
-    if (success && continued < f) {
-        search.mostProbable = result;
-        f = continued;
-    }
     search.minObjective = f;
+    continueSearchFrom(search.mostProbable.data(), search);
 }
 
 }  // namespace

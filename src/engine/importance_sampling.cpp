@@ -125,11 +125,16 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
 namespace {
 
 bool collapsed = false;
+std::optional<std::array<double, POSTERIORMOD::ld>> moreProbableDraw;
 
 }  // namespace
 
 bool POSTERIORMOD::sampleCollapsed() {
     return collapsed;
+}
+
+const std::optional<std::array<double, POSTERIORMOD::ld>>& POSTERIORMOD::moreProbableDraw() {
+    return ::moreProbableDraw;
 }
 
 std::string formatSampleRecord(double weight, const double* x, int n) {
@@ -874,6 +879,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     double keptSize = firstSize;
     if (!engine::detail::sampleLargeEnough(run.nsample, firstSize, firstTail)) {
         const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
+        moreProbableDraw = refined.moreProbable;
         if (refined.failure) return refined.failure;
         summary.passes = 1 + refined.passes;
         summary.refiningStop = refined.stop;
@@ -918,6 +924,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
     collapsed = false;
+    moreProbableDraw.reset();
     const auto fail = [&](std::string text) {
         status = 1;
         message = std::move(text);

@@ -628,7 +628,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
         ws.refinedLogTarget.resize(run.ns());
         ws.poolWeight.resize(2 * run.ns());
     } catch (const std::bad_alloc&) {
-        return {0, RefiningStop::None, POSTERIORMOD::kNoSampleStorage};
+        return {0, RefiningStop::None, POSTERIORMOD::kNoSampleStorage, std::nullopt};
     }
     double* const matrix = ws.refinedMatrix.data();
     double* const logTarget = ws.refinedLogTarget.data();
@@ -643,7 +643,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
     pooledWeights(run, passes, weight);
     Chains chains;
     if (!explore(run, first, weight, chains))
-        return {0, RefiningStop::NotPositiveDefinite, std::nullopt};
+        return {0, RefiningStop::NotPositiveDefinite, std::nullopt, std::nullopt};
     MixtureProposal proposal;
     {
         const WeightedDraws d = chainDraws(chains, run.n);
@@ -651,7 +651,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
         Matrix covariance;
         moments(listed(d), run.n, centre, covariance);
         if (!fitProposal(run, centre, covariance, d, proposal))
-            return {0, RefiningStop::NotPositiveDefinite, std::nullopt};
+            return {0, RefiningStop::NotPositiveDefinite, std::nullopt, std::nullopt};
     }
 
     std::vector<Pass> refined;
@@ -678,7 +678,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
         long long rejections = 0;
         if (!drawPass(run, proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
                       rejections))
-            return {0, RefiningStop::PassFailed, std::nullopt};
+            return {0, RefiningStop::PassFailed, std::nullopt, std::nullopt};
         const Pass drawnPass{proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
                              std::log(size / (size + static_cast<double>(rejections)))};
         passes.push_back(drawnPass);
@@ -686,8 +686,16 @@ RefiningOutcome refineSample(SamplingRun& run) {
         drawn += size;
         if (!last) adapted = passLargeEnough(run, drawnPass, weight);
     }
-    if (auto failure = weighRefinedSample(run, refined, matrix, logTarget))
-        return {0, RefiningStop::None, failure};
+    if (auto failure = weighRefinedSample(run, refined, matrix, logTarget)) {
+        RefiningOutcome outcome{0, RefiningStop::None, failure, std::nullopt};
+        const double* best = std::max_element(logTarget, logTarget + total);
+        if (*failure == POSTERIORMOD::kWeightAbove1e30 && *best > 0) {
+            outcome.moreProbable.emplace();
+            std::copy_n(matrix + (best - logTarget) * run.stride() + 1, run.n,
+                        outcome.moreProbable->begin());
+        }
+        return outcome;
+    }
     run.sampleMatrix = matrix;
     run.logTarget = logTarget;
     // This thread's last evaluation, as the run's report reads it, is that of
@@ -697,7 +705,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
     double f = 0;
     bool ok = true;
     OBJFUNC(run.n, last, f, ok);
-    return {static_cast<int>(refined.size()), RefiningStop::None, std::nullopt};
+    return {static_cast<int>(refined.size()), RefiningStop::None, std::nullopt, std::nullopt};
 }
 
 }  // namespace engine::detail

@@ -142,6 +142,9 @@ struct RefiningOutcome {
     POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
     // A failure that ends the sampling (storage, a weight above 1e30).
     std::optional<std::string> failure;
+    // With a weight above 1e30: the refined draw of the largest posterior,
+    // where it is more probable than the mode the sampling was given.
+    std::optional<std::array<double, ld>> moreProbable;
 };
 
 // Draws the refined passes (refined_sampling.cpp); on success the run's

@@ -653,6 +653,9 @@ TEST(ImportanceSampling, Failures) {
     o = sample(mode, 10, -1e6, path);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kWeightAbove1e30);
+    // In the first sample that stays the fit's end: only a refined draw
+    // moves the mode.
+    EXPECT_FALSE(POSTERIORMOD::moreProbableDraw().has_value());
     std::ifstream kept(path);
     std::string line;
     std::getline(kept, line);

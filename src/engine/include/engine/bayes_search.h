@@ -32,6 +32,12 @@ bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& r
                                   MostProbableSearch& search, int& errorStatus,
                                   std::string& message);
 
+// The quasi-Newton minimiser run from start (npar values) under the fit's
+// objective: where it ends below search.minObjective, that point becomes the
+// most probable parameters (the search's iterations and termination stay
+// those of the search before) and the result is true.
+bool continueSearchFrom(const double* start, MostProbableSearch& search);
+
 // After sampling about the most probable parameters: a run warning when they
 // lie outside a soft range of the model by more than a negligible penalty, or
 // when the starting values (the flows' own moments) do and the mode, which the

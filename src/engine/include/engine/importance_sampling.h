@@ -65,7 +65,10 @@
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
 //   sample rejected more than 50 times and a weight above 1e30 (what the data
-//   and the search's mode make of the sampling, not an internal fault); fatal
+//   and the search's mode make of the sampling, not an internal fault; a
+//   refined draw of such a weight more probable than the mode is handed back,
+//   moreProbableDraw, and the Bayesian path moves the mode to where the
+//   search goes on from it, bayes_results.h); fatal
 //   stops for a probability outside [0, 1] and inconsistent 32-bit weights.
 //   Speed: the per-sample quantiles and probabilities, the ranking of the
 //   limit columns, the refined passes' log-posteriors and weights and the
@@ -78,6 +81,7 @@
 //   kept from one run to the next.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,6 +156,11 @@ inline constexpr double kProgramSampleCount = 20000.0;
 std::string thinSampleWarning(const SamplingSummary& sample, int nsample);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
+// After a GETEXPLIKE that failed with kWeightAbove1e30 in a refined pass:
+// the refined draw of the largest posterior, where it is more probable than
+// the mode the sampling was given (the search missed it), for the search to
+// go on from; otherwise none.
+const std::optional<std::array<double, ld>>& moreProbableDraw();
 
 }  // namespace POSTERIORMOD
 

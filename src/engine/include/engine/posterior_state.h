@@ -56,6 +56,9 @@ struct SamplingSummary {
     // The Monte Carlo standard error of the 1-in-100 flood at the posterior
     // mean, relative to it.
     double meanQuantileError = 0;
+    // The sample is about a mode the search moved to after a refined draw
+    // turned out far more probable than the mode it had found.
+    bool modeMoved = false;
 };
 
 extern SamplingSummary& samplingSummary;
