@@ -6,10 +6,11 @@ with a long ridge in the mean (126 flows, 22 at or below a positive zero-flow
 threshold, two historical floods), variants of the GEV fuzz file with a
 rating error and a prior (one flow changed by 0.1-2 %), and log-Pearson III
 with a positive threshold whose sampling reaches far rows of the gamma
-quantile. Every series is fitted by both searches (B1, B2) with the engine of
-BIN (its fit_outputs --one, which fits in the program's way with a given
-number of parameter samples) in a process of its own; its wall time and peak
-memory are measured.
+quantile; log-Pearson III ridges of other kinds (ridge_kinds) and 68 more
+ordinary series, none of which may warn. Every series is fitted by both
+searches (B1, B2) with the engine of BIN (its fit_outputs --one, which fits in
+the program's way with a given number of parameter samples) in a process of
+its own; its wall time and peak memory are measured.
 
 Each fit ends as: "within" (the 1-in-100 flood at the posterior mean and both
 90 % limits within 10 % of the integration, beyond its own uncertainty, no
@@ -22,11 +23,16 @@ more than 5 % are counted apart.
 Writes OUT/results.csv and prints the table of counts, the fits that are off
 or stopped, and the medians of time and peak memory. With --before BIN2 the
 same fits run with a second engine into OUT/before and the table shows both.
+With --replicates R the fits of BIN run R times over independent random
+streams (fit_outputs --one ... REPLICATE 1, which also prints the 1-in-100
+row and its error estimates): OUT/replicates.csv keeps them, and a table sets
+each column's spread over the replicates against the fit's own estimate of
+its error (estimates_against_seeds).
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/refined_sample_fits.py --bin build/bin --out build/refined-fits
         [--before OTHER/bin] [--samples 20000] [--threads 2] [--jobs 3] [--only PATTERN]
-        [--integrations DIR]
+        [--integrations DIR] [--replicates R] [--results NAME.csv]
 DIR keeps the integrations (the same for every build and sample count); by
 default OUT/integrations.
 """
@@ -149,6 +155,38 @@ def ridge_kinds():
     return out
 
 
+def ordinary_series(count=68):
+    """Ordinary series, beside the twelve of tools/thin_sample_fits.py: every
+    model, 20 to 100 flows drawn with their own seeds, some with a historical
+    flood; no zero-flow threshold, rating error or prior. None may warn."""
+    out = {}
+    for i in range(count):
+        rng = np.random.default_rng(3000 + i)
+        n = int(rng.integers(20, 101))
+        model = 1 + i % 5
+        if model == 1:
+            q = np.exp(rng.normal(rng.uniform(3, 7), rng.uniform(0.3, 1.0), n))
+        elif model == 2:
+            q = thin.lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9), rng.uniform(-0.6, 0.8))
+        elif model == 3:
+            q = stats.gumbel_r.rvs(loc=rng.uniform(100, 1000), scale=rng.uniform(30, 300), size=n,
+                                   random_state=rng)
+        elif model == 4:
+            q = stats.genextreme.rvs(rng.uniform(-0.2, 0.2), loc=rng.uniform(100, 1000),
+                                     scale=rng.uniform(30, 300), size=n, random_state=rng)
+        else:
+            q = stats.genpareto.rvs(rng.uniform(-0.2, 0.2), loc=rng.uniform(0, 100),
+                                    scale=rng.uniform(30, 300), size=n, random_state=rng)
+        q = thin.rounded(np.maximum(q, 0.01))
+        flows, censored = thin.gauged(q, 1940), []
+        if i % 4 == 3:
+            flood = float(f"{1.3 * max(q):.4g}")
+            flows.append((flood, 0, 1900, 1))
+            censored = [(float(f"{0.9 * flood:.3g}"), 0, 39, 1)]
+        out[f"ordinary_more_{i}"] = ("Ordinary series", model, 0.0, flows, censored, None, 0, None)
+    return out
+
+
 def gev_rating_variants(count=10):
     """The GEV fuzz file with a rating error (CV 0.14) and a prior on the
     shape, one flow changed by 0.1-2 % in each variant."""
@@ -171,7 +209,7 @@ def write_all(out, only):
     folder = out / "series"
     folder.mkdir(parents=True, exist_ok=True)
     texts = {}
-    table = {**thin.series_table(), **ridge_series(), **ridge_kinds()}
+    table = {**thin.series_table(), **ridge_series(), **ridge_kinds(), **ordinary_series()}
     for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
         for search in SEARCHES:
             texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored, groups,
@@ -198,30 +236,47 @@ def write_all(out, only):
 
 # ------------------------------------------------------------------- fits
 
-def run_fits(program, out, fits, threads, samples, jobs):
+COLUMNS = ("flood at the mean", "lower limit", "upper limit", "10^mean log10 q", "sd log10 q",
+           "expected AEP", "AEP lower limit", "AEP upper limit")
+
+
+def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
     """Each fit in a child of its own, jobs at a time; the peak memory is read
-    from a wrapper (/usr/bin/time) so that each child's own is known."""
+    from a wrapper (/usr/bin/time) so that each child's own is known. With a
+    replicate number the fit draws that replicate's random stream and prints
+    its error estimates (a build that takes them: fit_outputs --one ...
+    REPLICATE 1)."""
     results = [None] * len(fits)
 
     def task(i):
         name, search, data = fits[i]
-        folder = out / "runs" / f"{name}_{SEARCHES[search]}"
+        label = f"{name}_{SEARCHES[search]}" + ("" if replicate is None else f"_r{replicate}")
+        folder = out / "runs" / label
         folder.mkdir(parents=True, exist_ok=True)
         for old in ("report.txt", "samples.txt"):
             (folder / old).unlink(missing_ok=True)
         (folder / data.name).write_text(data.read_text())
+        extra = [] if replicate is None else [str(replicate), "1"]
         start = time.monotonic()
         proc = subprocess.run(["/usr/bin/time", "-f", "PEAK_KB %M", str(program), "--one", data.name,
-                               str(threads), "0", str(samples)],
+                               str(threads), "0", str(samples)] + extra,
                               cwd=folder, capture_output=True, text=True)
         wall = time.monotonic() - start
         peak = re.search(r"PEAK_KB (\d+)", proc.stderr)
         text = proc.stdout + proc.stderr
         status = re.search(r"^status (-?\d+)", proc.stdout, re.M)
         message = re.search(r"^message (.*)$", proc.stdout, re.M)
-        debug = re.search(r"kept ess (\S+) tail (\S+) limit error (\S+) mean quantile error (\S+)", text)
-        rhat = re.search(r"rhat (\S+)", text)
-        return {"debug": (debug.groups() + ((rhat.group(1),) if rhat else ("",))) if debug else None, "exit": proc.returncode, "status": int(status.group(1)) if status else None,
+        errors = re.search(r"^sampling errors ess (\S+) tail (\S+) limit (\S+) mean (\S+) columns(.*)$",
+                           proc.stdout, re.M)
+        values = re.search(r"^sampling values (.*)$", proc.stdout, re.M)
+        estimates = None
+        if errors and values:
+            estimates = {"ess": float(errors.group(1)), "tail": float(errors.group(2)),
+                         "limit": float(errors.group(3)), "mean": float(errors.group(4)),
+                         "columns": [float(v) for v in errors.group(5).split()],
+                         "values": [float(v) for v in values.group(1).split()]}
+        return {"estimates": estimates, "exit": proc.returncode,
+                "status": int(status.group(1)) if status else None,
                 "message": message.group(1).strip() if message else "",
                 "fatal": "f-" in text and not status, "console": text[-400:], "wall": wall,
                 "peak_mb": int(peak.group(1)) / 1024 if peak else None,
@@ -231,6 +286,57 @@ def run_fits(program, out, fits, threads, samples, jobs):
         for i, r in zip(range(len(fits)), pool.map(task, range(len(fits)))):
             results[i] = r
     return results
+
+
+def estimates_against_seeds(replicates):
+    """For each column of COLUMNS, over the fits whose every replicate gave
+    results: the standard deviation of the column over the replicates, relative
+    to its mean, against the fit's own estimate of its standard error (the root
+    mean square over the replicates of the jackknife's, and for the flood at
+    the posterior mean and the limits also of the larger of it and the weights'
+    delta-method estimate, as the warning takes them: the limits together, the
+    larger of their two spreads against the larger estimate): the median and the
+    largest ratio, and how many fits had a ratio above 2."""
+    rows = []
+
+    def add(name, pairs):
+        ratios = [seen / own for seen, own in pairs if own > 0]
+        if ratios:
+            rows.append((name, len(ratios), statistics.median(ratios), max(ratios),
+                         sum(1 for r in ratios if r > 2)))
+
+    def spread(values):
+        values = np.array(values)
+        if not np.all(np.isfinite(values)) or values.mean() == 0:
+            return None
+        return values.std(ddof=1) / abs(values.mean())
+
+    def rms(values):
+        return float(np.sqrt(np.mean(np.square(values))))
+
+    kept = [reps for reps in replicates if all(r["estimates"] for r in reps)]
+    for c, name in enumerate(COLUMNS):
+        pairs = []
+        for reps in kept:
+            seen = spread([r["estimates"]["values"][c] for r in reps])
+            if seen is not None:
+                pairs.append((seen, rms([r["estimates"]["columns"][c] for r in reps])))
+        add(name + " (jackknife)", pairs)
+    mean, limits = [], []
+    for reps in kept:
+        seen = spread([r["estimates"]["values"][0] for r in reps])
+        if seen is not None:
+            mean.append((seen, rms([max(r["estimates"]["mean"], r["estimates"]["columns"][0])
+                                    for r in reps])))
+        lower = spread([r["estimates"]["values"][1] for r in reps])
+        upper = spread([r["estimates"]["values"][2] for r in reps])
+        if lower is not None and upper is not None:
+            limits.append((max(lower, upper),
+                           rms([max(r["estimates"]["limit"], *r["estimates"]["columns"][1:3])
+                                for r in reps])))
+    add("flood at the mean, as warned", mean)
+    add("the limits, as warned", limits)
+    return rows
 
 
 def report_extras(path):
@@ -297,6 +403,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--only")
     parser.add_argument("--integrations")
+    parser.add_argument("--replicates", type=int, default=0,
+                        help="fit BIN's fits this many times over independent random streams and "
+                        "compare their spread with the fits' own error estimates")
+    parser.add_argument("--results", default="results.csv")
     args = parser.parse_args()
     out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
@@ -312,8 +422,15 @@ def main():
     if args.alone:
         builds.append(("alone", Path(args.alone).resolve() / "fit_outputs"))
     table = {}
+    replicates = None
     for label, program in builds:
-        results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
+        if label == "after" and args.replicates > 0:
+            runs = [run_fits(program, out / label, fits, args.threads, args.samples, args.jobs, r)
+                    for r in range(args.replicates)]
+            results = runs[0]
+            replicates = [[runs[r][i] for r in range(args.replicates)] for i in range(len(fits))]
+        else:
+            results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
         rows = []
         for (name, search, _), fit in zip(fits, results):
             grid = grids[name]
@@ -330,9 +447,10 @@ def main():
                          "grid": grid.get("q100"), "err_mean": errors[0], "err_lower": errors[1],
                          "err_upper": errors[2], "grid_uncertainty": grid["uncertainty"],
                          "warnings": " | ".join(fit.get("warnings", [])),
-                         "message": fit["message"], "debug": fit.get("debug"), "console": fit["console"] if ended == "stopped" else ""})
+                         "message": fit["message"],
+                         "console": fit["console"] if ended == "stopped" else ""})
         table[label] = rows
-    with open(out / "results.csv", "w", newline="") as f:
+    with open(out / args.results, "w", newline="") as f:
         writer = csv.DictWriter(f, fieldnames=list(next(iter(table.values()))[0]))
         writer.writeheader()
         for rows in table.values():
@@ -364,7 +482,24 @@ def main():
             errs = ", ".join("" if e is None else f"{100 * e:+.1f}%"
                              for e in (r["err_mean"], r["err_lower"], r["err_upper"]))
             print(f"  {r['series']} {r['search']}: {r['ended']} {errs} ess {r['report_ess']} "
-                  f"{r['source'][:40]} {r['console'][:120]!r} {r['debug']}")
+                  f"{r['source'][:40]} {r['console'][:120]!r}")
+    if replicates:
+        with open(out / "replicates.csv", "w", newline="") as f:
+            writer = csv.writer(f)
+            writer.writerow(["series", "search", "replicate", "status", "ess", "tail", "limit", "mean"]
+                            + [f"value {c}" for c in COLUMNS] + [f"error {c}" for c in COLUMNS])
+            for (name, search, _), reps in zip(fits, replicates):
+                for r, fit in enumerate(reps):
+                    e = fit["estimates"]
+                    writer.writerow([name, SEARCHES[search], r, fit["status"]] +
+                                    ([e["ess"], e["tail"], e["limit"], e["mean"]] + e["values"] +
+                                     e["columns"] if e else []))
+        print(f"\nError estimates against the spread over {args.replicates} replicates "
+              "(standard deviation over the replicates / the fit's own standard error):")
+        print("| column | fits | median ratio | largest ratio | fits above 2 |")
+        print("|---|---|---|---|---|")
+        for name, count, median, largest, above in estimates_against_seeds(replicates):
+            print(f"| {name} | {count} | {median:.2f} | {largest:.2f} | {above} |")
     if "before" in table:
         pairs = [(b, a) for b, a in zip(table["before"], table["after"])]
         ratios = [a["wall"] / b["wall"] for b, a in pairs if b["wall"] and a["wall"]]

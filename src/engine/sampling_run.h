@@ -78,6 +78,9 @@ struct SamplingRun {
     float* weightStore = nullptr;
     float* probabilityStore = nullptr;
 
+    // The sizes of the passes the kept sample was drawn in, in sample order;
+    // empty for the first sample alone (one pass of nsample).
+    std::vector<int> passSizes;
     int drawn = 0;  // samples drawn before a fatal stop or a failure, else nsample
     // Draws of the first pass that the model could not take, redrawn.
     long long rejections = 0;

@@ -1073,6 +1073,74 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     }
 }
 
+// Each column of the 1-in-100 row carries a Monte Carlo error estimated by
+// leaving out a tenth of the draws at a time. Over eight independent samples
+// of 5000 draws (engine_run::replicate) the spread of each column, relative
+// to its mean, lies within a factor 3 of the root mean square of its estimate
+// (4 for the expected probability's limits, weighted percentiles of
+// probabilities near 1): an ordinary fit (log-normal, 50 flows), one with
+// heavy weights (generalised Pareto, a refined sample, tail shape about 0.5)
+// and a ridge (log-Pearson III with 54 of 158 flows at or below the
+// threshold). Eight spreads of seven degrees of freedom lie within 0.45 and
+// 1.55 of the true one 95 times in 100; an estimate that left out the flood's
+// own move from the expected probability was ten times too small on the
+// ridge, and one of the flood at the mean 5 times too small was the fault.
+TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
+    using C = POSTERIORMOD::SampledColumn;
+    struct Case {
+        const char* fixture;
+    };
+    const Case cases[] = {{"bayes_lognormal50.nvd"}, {"bayes_gp.nvd"}, {"lp3_zero_ridge.nvd"}};
+    constexpr int replicates = 8;
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k = 11;  // 1 in 100
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::array<std::vector<double>, POSTERIORMOD::sampledColumnCount> value, error;
+        for (int r = 0; r < replicates; ++r) {
+            const testing_support::ScopedValue replicate(engine_run::replicate,
+                                                         static_cast<std::uint64_t>(r));
+            RunResult run;
+            RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, run.status,
+                          run.reportDone, run.samplingDone, run.message, folder.file("r.txt"),
+                          folder.file("s.txt"), 5000);
+            ASSERT_TRUE(run.samplingDone) << run.message;
+            const auto& col = POSTERIORMOD::returnPeriodColumns;
+            const double row[] = {col.QuantileAtPosteriorMean[k],
+                                  col.LowerQuantileLimit[k],
+                                  col.UpperQuantileLimit[k],
+                                  std::pow(10.0, col.MeanLog10Quantile[k]),
+                                  col.SdLog10Quantile[k],
+                                  1.0 - col.ExpectedProbability[k],
+                                  1.0 - col.ProbabilityLimits[1][k],
+                                  1.0 - col.ProbabilityLimits[0][k]};
+            for (int i = 0; i < POSTERIORMOD::sampledColumnCount; ++i) {
+                value[i].push_back(row[i]);
+                error[i].push_back(POSTERIORMOD::samplingSummary.columnError[i]);
+            }
+        }
+        for (int i = 0; i < POSTERIORMOD::sampledColumnCount; ++i) {
+            SCOPED_TRACE("column " + std::to_string(i));
+            double mean = 0, squares = 0, estimate = 0;
+            for (int r = 0; r < replicates; ++r) mean += value[i][r] / replicates;
+            for (int r = 0; r < replicates; ++r) {
+                squares += (value[i][r] - mean) * (value[i][r] - mean);
+                estimate += error[i][r] * error[i][r] / replicates;
+            }
+            // An expected probability's limit of 1 leaves an AEP of 0: no error.
+            if (!(mean > 0)) continue;
+            const double seen = std::sqrt(squares / (replicates - 1)) / mean;
+            const double ratio = seen / std::sqrt(estimate);
+            const double factor =
+                i == static_cast<int>(C::LowerAep) || i == static_cast<int>(C::UpperAep) ? 4.0
+                                                                                         : 3.0;
+            EXPECT_GT(ratio, 1.0 / factor) << seen;
+            EXPECT_LT(ratio, factor) << seen;
+        }
+    }
+}
+
 // Generalised Pareto by the global search on the GEV fixture with a rating
 // group: the mode's threshold lies at the support's wall, and every Hessian
 // attempt's differences took the wall's 1e10. The attempts' standard
