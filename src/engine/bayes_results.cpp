@@ -90,7 +90,10 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         samplingLevel = 2;
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
-        warnOfSoftRanges(search);
+        if (!warnOfSoftRanges(search)) {
+            const std::string beyond = weightBeyondSoftRangeWarning(POSTERIORMOD::samplingSummary);
+            if (!beyond.empty()) engine_run::addRunWarning(beyond);
+        }
         const std::string thin =
             POSTERIORMOD::thinSampleWarning(POSTERIORMOD::samplingSummary, request.sampleCount);
         if (!thin.empty()) engine_run::addRunWarning(thin);

@@ -846,6 +846,34 @@ double meanQuantileError(const SamplingRun& run) {
     return std::sqrt(variance) / std::fabs(atMean);
 }
 
+// ------------------------------------------------ weight beyond soft ranges
+
+// The largest share of the weight beyond one end of one soft range where its
+// penalty is more than negligible (the Gumbel scale's never is), for the
+// run's warning that the ranges, not the data, shape the results.
+void softRangeShare(const SamplingRun& run) {
+    auto& summary = POSTERIORMOD::samplingSummary;
+    constexpr int ends = 2 * 4;  // two ends of each SoftRangeParameter
+    std::array<double, ends> weight{}, end{};
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        if (!(c[0] > 0)) continue;
+        for (const SoftRangeBreach& b : softRangeBreaches(c + 1)) {
+            if (!(b.penalty > kNegligibleSoftRangePenalty)) continue;
+            const bool below = b.value < b.lo;
+            const int at = 2 * static_cast<int>(b.parameter) + (below ? 1 : 0);
+            weight[at] += c[0];
+            end[at] = below ? b.lo : b.hi;
+        }
+    }
+    const int at =
+        static_cast<int>(std::max_element(weight.begin(), weight.end()) - weight.begin());
+    summary.softRangeShare = weight[at] / run.W;
+    summary.softRangeParameter = at / 2;
+    summary.softRangeBelow = at % 2 == 1;
+    summary.softRangeEnd = end[at];
+}
+
 // ------------------------------------- Monte Carlo errors by deleting groups
 
 // The draws fall in kGroups groups, the g-th of as many equal slices of every
@@ -1096,6 +1124,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     const bool grouped = !groups.empty() && rowColumn >= 0;
     RowWithout without;
     if (grouped) quantilesWithout(run, groups, rowColumn, without);
+    softRangeShare(run);
     probabilityColumns(run);
     if (grouped) probabilitiesWithout(run, groups, run.periods[rowColumn], without);
     if (run.limitsWanted) summary.limitError = rankLimits(run);

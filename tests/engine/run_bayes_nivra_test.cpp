@@ -1141,6 +1141,40 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
     }
 }
 
+// Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
+// the flows above it few and flat (lp3_soft_range.nvd): only they inform the
+// distribution, and the posterior runs along the mean of ln flow into its
+// soft range at -5, about 5 % of the weight beyond it, where the range and
+// not the data decides the results (the mode itself lies inside the range).
+// The fit warns of it, with advice; its results stand. A fit of an ordinary
+// series has no weight beyond any soft range (the examples and fixtures that
+// other tests fit without a warning).
+TEST(RunBayesNivra, APosteriorRunningIntoASoftRangeWarnsOfIt) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_soft_range.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(r.samplingDone);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_TRUE(engine_run::warnedOfResultsOnly());
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_GT(summary.softRangeShare, 0.02);
+    EXPECT_LT(summary.softRangeShare, 0.1);
+    std::string flat = r.message;  // its lines ("&" between them) run together
+    std::replace(flat.begin(), flat.end(), '&', ' ');
+    EXPECT_NE(flat.find("% of the posterior lies beyond the soft range of the mean of ln flow "
+                        "(below -5): the range, not the data, sets the results. Try an "
+                        "informative prior on it, or a lower zero-flow threshold with fewer "
+                        "flows below it."),
+              std::string::npos)
+        << r.message;
+    const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+    EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
+    EXPECT_NE(report.find("  AEP 1 in Y    Exp parameter"), std::string::npos);
+}
+
 // Generalised Pareto by the global search on the GEV fixture with a rating
 // group: the mode's threshold lies at the support's wall, and every Hessian
 // attempt's differences took the wall's 1e10. The attempts' standard
@@ -1216,7 +1250,8 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 // mean psi(4) - psi(2) = 0.8333 and standard deviation
 // sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
 // Monte Carlo error of a sample of about 1100 effective draws, which the fit
-// warns of.
+// warns of. Two flows leave the skew free: a share of the weight lies beyond
+// its soft range, which the fit warns of first.
 TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThreshold) {
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
         ScopedEngineSeam seam;
@@ -1240,7 +1275,14 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
                   100000.0, r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                   folder.file("s.txt"));
     EXPECT_TRUE(r.samplingDone);
-    EXPECT_NE(r.message.find("effective sample"), std::string::npos) << r.message;
+    std::string flat = r.message;  // its lines ("&" between them) run together
+    std::replace(flat.begin(), flat.end(), '&', ' ');
+    EXPECT_NE(
+        flat.find("of the posterior lies beyond the soft range of the skew of ln flow (above 5)"),
+        std::string::npos)
+        << r.message;
+    EXPECT_NE(testing_support::readWholeFile(folder.file("r.txt")).find("effective sample"),
+              std::string::npos);
     const double logitMean = POSTERIORMOD::PosteriorMean[3];
     const double logitSd =
         std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]);

@@ -47,7 +47,8 @@
 //   flood at the posterior mean and both 90 % limits: with chains of one
 //   stage and no second refining, 354 within 10 %, 30 warned, 4 off without
 //   a warning (the flood at the posterior mean of ridges, 10.7 to 16.2 %
-//   high), 54 failed.
+//   high), 54 failed; now none off without a warning (see the warnings
+//   below and the weight beyond a soft range, bayes_search.h).
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
 //   when its weights' tail shape is above 0.7 (no error estimate holds, as

@@ -76,6 +76,13 @@ struct SamplingSummary {
     // value, from the spread of the results with one group of the draws left
     // out at a time (0 where the sample is too small for groups).
     std::array<double, sampledColumnCount> columnError{};
+    // The largest share of the weight that lies beyond one end of one soft
+    // range of the model (softRangeBreaches, probability_models.h), the
+    // range's parameter (a SoftRangeParameter), which end and the end's value.
+    double softRangeShare = 0;
+    int softRangeParameter = 0;
+    bool softRangeBelow = false;
+    double softRangeEnd = 0;
     // The sample is about a mode the search moved to after a refined draw
     // turned out far more probable than the mode it had found.
     bool modeMoved = false;
