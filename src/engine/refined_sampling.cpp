@@ -548,9 +548,9 @@ double scaleReduction(const Chains& chains, int n) {
 
 // The chains' walks, started from draws of the passes taken in proportion to
 // their weights (relative to the largest), in stages while they have not
-// mixed. False when the passes' covariance is none.
+// mixed, up to stages. False when the passes' covariance is none.
 bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double* weight,
-             Chains& chains) {
+             int stages, Chains& chains) {
     const int n = run.n;
     chains.stageSteps = std::clamp(run.nsample / 20, kFewestSteps, kMostSteps);
     chains.steps = 0;
@@ -567,7 +567,7 @@ bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double
                           0.0);
     const std::uint64_t perStage = static_cast<std::uint64_t>(chains.stageSteps) * (n + 1);
     const UniformStreamState base = uniformStreamState();
-    for (int stage = 0; stage < kMostStages; ++stage) {
+    for (int stage = 0; stage < stages; ++stage) {
         const int begin = chains.steps, end = begin + chains.stageSteps;
         const auto streamOf = [&](int c) {
             return uniformStreamAhead(base, (stage * kChains + c) * perStage);
@@ -667,8 +667,10 @@ std::optional<std::string> weighRefinedSample(const SamplingRun& run,
     return std::nullopt;
 }
 
-// One round of refining: chains from the informing passes' draws, then
-// passes of the run's count of draws into matrix and logTarget, weighted.
+// One round of refining: chains of up to stages stages from the draws of the
+// passes explored, then passes of the run's count of draws into matrix and
+// logTarget, each proposal after the first refitted to the draws of the
+// passes pooled and of the round so far, weighted.
 struct Round {
     std::vector<Pass> refined;
     double* matrix = nullptr;
@@ -679,16 +681,16 @@ struct Round {
     double effectiveSize = 0;
 };
 
-Round refineRound(const SamplingRun& run, std::vector<Pass> passes, double* matrix,
-                  double* logTarget, double* weight) {
+Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
+                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight) {
     using POSTERIORMOD::RefiningStop;
     const int total = run.nsample;
     Round round;
     round.matrix = matrix;
     round.logTarget = logTarget;
-    pooledWeights(run, passes, weight);
+    pooledWeights(run, explored, weight);
     Chains chains;
-    if (!explore(run, passes, weight, chains)) {
+    if (!explore(run, explored, weight, stages, chains)) {
         round.stop = RefiningStop::NotPositiveDefinite;
         return round;
     }
@@ -796,16 +798,23 @@ RefiningOutcome refineSample(SamplingRun& run) {
                      run.logTarget,
                      total,
                      std::log(total / (total + static_cast<double>(run.rejections)))};
-    Round kept =
-        refineRound(run, {first}, ws.refinedMatrix.data(), ws.refinedLogTarget.data(), weight);
-    // A refined sample still too small for its limits is refined again from
-    // its own draws (its chains start further along a ridge than the first
-    // sample's), drawn where the first sample was, and the larger kept.
-    if (!kept.failure && kept.stop == RefiningStop::None &&
-        kept.effectiveSize < POSTERIORMOD::refineBelow(total)) {
-        Round again = refineRound(run, kept.refined, run.sampleMatrix, run.logTarget, weight);
-        if (again.failure ||
-            (again.stop == RefiningStop::None && again.effectiveSize > kept.effectiveSize))
+    Round kept = refineRound(run, {first}, kMostStages, {first}, ws.refinedMatrix.data(),
+                             ws.refinedLogTarget.data(), weight);
+    // A refined sample still too small for its limits, or ended by a weight
+    // above 1e30, is refined again with chains of one stage from the first
+    // sample, each proposal refitted to the first round's draws as well: where
+    // the posterior has no bound along an edge (a GEV's heavy-tailed one) the
+    // longer chains walk out along it and the short ones keep nearer the mode.
+    // It is drawn where the first sample was (which its chains no longer
+    // need), and the larger of the two rounds kept; a second round that fails
+    // leaves the first as it ended.
+    const bool drawnWhole = kept.stop == RefiningStop::None &&
+                            (!kept.failure || *kept.failure == POSTERIORMOD::kWeightAbove1e30);
+    if (drawnWhole && (kept.failure || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
+        Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
+                                  weight);
+        if (!again.failure && again.stop == RefiningStop::None &&
+            (kept.failure || again.effectiveSize > kept.effectiveSize))
             kept = std::move(again);
     }
     if (kept.failure) return {0, RefiningStop::None, kept.failure, kept.moreProbable};

@@ -28,9 +28,11 @@
 //   reduction factor is above 1.02; and as many draws again are drawn in
 //   passes: up to three of a tenth of the draws adapt the proposal, the last
 //   draws the rest. A refined sample whose effective size is still below a
-//   tenth of its draws is refined once more from its own weighted draws (its
-//   chains start further along a ridge), drawn where the first sample was,
-//   and the larger of the two kept. A proposal is a Student t of
+//   tenth of its draws, or that a weight above 1e30 ended, is refined once
+//   more with chains of one stage from the first sample (where the posterior
+//   has no bound along an edge, longer chains walk out along it), its
+//   proposals refitted to the first round's draws as well, and the larger of
+//   the two kept; a second round that fails leaves the first as it ended. A proposal is a Student t of
 //   4 degrees of freedom about the draws' mean (a quarter of it) and up to
 //   four parts fitted to the draws by expectation-maximisation, each the
 //   two-part mixture above, every covariance twice the draws'. Every refined
