@@ -589,11 +589,13 @@ bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double
     return true;
 }
 
-// The second halves of the chains' walks.
+// The second halves of the chains' walks, every k-th step of them after k
+// stages: as many draws as one stage's for the proposal to be fitted to.
 WeightedDraws chainDraws(const Chains& chains, int n) {
     WeightedDraws d;
+    const int every = chains.steps / chains.stageSteps;
     for (int c = 0; c < kChains; ++c)
-        for (int t = chains.steps - chains.steps / 2; t < chains.steps; ++t)
+        for (int t = chains.steps - chains.steps / 2; t < chains.steps; t += every)
             d.x.push_back(chains.at(c, t, n));
     d.w.assign(d.x.size(), 1.0);
     return d;

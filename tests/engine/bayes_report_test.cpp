@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GoldenCase{"bayes_lognormal.nvd", false, "log-normal, gauged flows only"},
         GoldenCase{"bayes_lognormal_zero_prior.nvd", true, "log-normal, zero flows and a prior"},
-        GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows"},
+        GoldenCase{"bayes_lp3_zero.nvd", true, "log-Pearson III with zero flows", true},
         GoldenCase{"bayes_gumbel_censored.nvd", true,
                    "Gumbel, censored records and a censored flow"},
         GoldenCase{"bayes_gev_rating_prior.nvd", true, "GEV, one rating-error group and a prior"},

@@ -1009,7 +1009,8 @@ TEST(RunBayesNivra, LogPearson3ModeOnTheSupportsWallAgreesWithTheIntegration) {
 // - log-Pearson III with 54 of 158 flows at or below a positive zero-flow
 //   threshold: the mean of ln flow runs along a ridge to its soft range at -5,
 //   and a sample that missed the ridge put the 1-in-100 flood at the posterior
-//   mean 11 to 20 % high.
+//   mean 11 to 20 % high; a sample that reaches the ridge has some of its
+//   weight beyond the range, and the fit warns of it.
 // Each agrees with the integration within the Monte Carlo error of its
 // limits, a few per cent (the flood at the posterior mean within 10 % where
 // the ridge makes it uncertain). A fit whose 1-in-100 limits carry a Monte
@@ -1023,22 +1024,23 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         int model, search;
         double q100, lower, upper;  // 0: not compared
         double meanTolerance;
-        bool warns;
+        // The warning's start, or none.
+        const char* warning;
     };
     const Case cases[] = {
         {"Santa Cruz as generalised Pareto",
          std::string(NIVRA_SOURCE_DIR) + "/data/Examples/santacruz.nvd", 5, 2, 11818.5, 8269.5,
-         19754.1, 0.03, false},
+         19754.1, 0.03, ""},
         {"the GEV fuzz file",
          std::string(NIVRA_SOURCE_DIR) +
              "/tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
-         4, 2, 3191.5, 1785.1, 6289.3, 0.03, false},
+         4, 2, 3191.5, 1785.1, 6289.3, 0.03, ""},
         {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
-         4, 2, 3196.1, 1787.5, 6300.0, 0.03, false},
+         4, 2, 3196.1, 1787.5, 6300.0, 0.03, ""},
         {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1528.2, 1512.6,
-         2636.7, 0.10, false},
+         2636.7, 0.10, "% of the posterior lies beyond the soft range of the mean of ln flow"},
         {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
-         0, 0, 0, true},
+         0, 0, 0, "The results rest on an effective sample of "},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1052,20 +1054,22 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         const auto& summary = POSTERIORMOD::samplingSummary;
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
         EXPECT_NE(report.find(" Effective sample size"), std::string::npos);
-        if (c.warns) {
+        if (*c.warning) {
             EXPECT_EQ(r.status, -1);
             std::string flat = r.message;  // its lines ("&" between them) run together
             std::replace(flat.begin(), flat.end(), '&', ' ');
-            EXPECT_TRUE(flat.starts_with("The results rest on an effective sample of "))
-                << r.message;
-            EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
-            EXPECT_NE(report.find("\n WARNING: The results rest on"), std::string::npos);
-            continue;
+            EXPECT_NE(flat.find(c.warning), std::string::npos) << r.message;
+            EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
+            if (c.q100 == 0) {
+                EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
+                continue;
+            }
+        } else {
+            ASSERT_EQ(r.status, 0) << r.message;
+            EXPECT_EQ(report.find("WARNING"), std::string::npos);
         }
-        ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
         EXPECT_GT(summary.effectiveSize, 2000.0);
-        EXPECT_EQ(report.find("WARNING"), std::string::npos);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.meanTolerance * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.05 * c.lower);
