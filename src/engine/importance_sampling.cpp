@@ -177,10 +177,27 @@ void Progress::start() {
 void Progress::at(int i) {
     int pct =
         static_cast<int>(std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+    pct = std::min(pct, 100);
     if (pct > lastShown) {
         lastShown = pct;
         MESSAGE1(text, pct);
     }
+}
+
+int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+                      Progress& progress, int offset) {
+    const int slices = std::min(count, 100);
+    for (int s = 0, begin = 0; s < slices; ++s) {
+        const int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
+        // A slice small beside the threads' chunks is shared in smaller ones.
+        const int share = std::max(1, std::min(chunk, (end - begin) / (4 * takers)));
+        const int stop = shareItems(end - begin, share, takers,
+                                    [&](int k, int taker) { work(begin + k, taker); });
+        if (stop >= 0) return begin + stop;
+        progress.at(offset + end);
+        begin = end;
+    }
+    return -1;
 }
 
 std::optional<std::string> formProposal(const double* center, const double* covariance, int n,
@@ -494,8 +511,10 @@ void sumQuantiles(SamplingRun& run) {
         for (int j = 0; j < run.nq; ++j)
             std::fill_n(&run.quantileStore[static_cast<std::size_t>(j) * run.ns()], run.drawn,
                         0.0f);
-    const int quantileStop = engine::detail::shareItems(run.drawn, samplesPerTask, run.threads,
-                                                        [&](int i, int) { quantilesOf(i); });
+    Progress progress{"Computing flood quantiles", std::max(run.drawn, 1)};
+    progress.start();
+    const int quantileStop = engine::detail::shareItemsShowing(
+        run.drawn, samplesPerTask, run.threads, [&](int i, int) { quantilesOf(i); }, progress);
     for (int i = 0; i < run.drawn; ++i) {
         // The sample whose quantiles stopped a thread: this thread stops on it.
         if (i == quantileStop) quantilesOf(i);
@@ -520,9 +539,12 @@ void sumQuantiles(SamplingRun& run) {
 // buffer: only the flush shows it.
 std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, const SamplingRun& run) {
     std::ostream& out = file.stream();
+    Progress writing{"Writing the parameter samples", run.nsample};
+    writing.start();
     for (int i = 0; i < run.nsample; ++i) {
         const double* c = run.sample(i);
         out << formatSampleRecord(c[0], c + 1, run.n) << '\n';
+        writing.at(i + 1);
     }
     const int writeError = file.good() ? 0 : (errno != 0 ? errno : 1);
     if (file.finish() && writeError == 0) return std::nullopt;
@@ -619,8 +641,9 @@ void probabilityColumns(SamplingRun& run) {
     // reproduces that, so the shared phase gives way to it then, as it does
     // to a fatal stop met on the way.
     std::atomic<bool> infeasibleSeen{false};
-    const int probabilityStop =
-        engine::detail::shareItems(run.nsample, samplesPerTask, run.threads, [&](int i, int) {
+    const int probabilityStop = engine::detail::shareItemsShowing(
+        run.nsample, samplesPerTask, run.threads,
+        [&](int i, int) {
             ModelParameters mp;
             double* xi = run.sample(i) + 1;
             bool infeasible = false;
@@ -635,10 +658,10 @@ void probabilityColumns(SamplingRun& run) {
             for (int j = 0; j < run.nq; ++j)
                 run.perSampleOf(i)[j] =
                     probabilityAt(run, mp, xi, col.QuantileAtPosteriorMean[run.periods[j]]);
-        });
+        },
+        expected);
     if (probabilityStop < 0 && !infeasibleSeen) {
         for (int i = 0; i < run.nsample; ++i) {
-            expected.at(i + 1);
             const double w = run.sample(i)[0];
             for (int j = 0; j < run.nq; ++j) addProbability(run, i, j, w, run.perSampleOf(i)[j]);
         }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/importance_sampling.h"
@@ -193,16 +194,24 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the
-// largest, into weight in pass order.
-void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes, double* weight) {
+// largest, into weight in pass order; the bar, where one is given, moves with
+// the draws weighed.
+void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes, double* weight,
+                   Progress* progress = nullptr) {
     double total = 0;
     for (const Pass& p : passes) total += p.size;
     double* out = weight;
+    int done = 0;
     for (const Pass& p : passes) {
-        shareItems(p.size, weightsPerTask, run.threads, [&](int i, int) {
+        const auto weigh = [&](int i, int) {
             out[i] = p.logTarget[i] - logPooledDensity(run, passes, total, p.draw(run, i));
-        });
+        };
+        if (progress)
+            shareItemsShowing(p.size, weightsPerTask, run.threads, weigh, *progress, done);
+        else
+            shareItems(p.size, weightsPerTask, run.threads, weigh);
         out += p.size;
+        done += p.size;
     }
     const double largest = *std::max_element(weight, out);
     for (double* w = weight; w != out; ++w) *w = std::exp(*w - largest);
@@ -374,12 +383,9 @@ std::vector<Component> fitComponents(const WeightedDraws& d, int n, const Vector
 }
 
 // The proposal about centre with the covariance given, its fitted parts
-// fitted to the draws d (showing it on the status line as the first sample's
-// proposal is shown). False when the covariance is none.
+// fitted to the draws d. False when the covariance is none.
 bool fitProposal(const SamplingRun& run, const Vector& centre, const Matrix& covariance,
                  const WeightedDraws& d, MixtureProposal& q) {
-    showText("Decomposing covariance matrix");
-    showText("Computing precision matrix");
     q.clear();
     for (const ProposalShape& shape : refittedProposal(run.n, centre, covariance, d.x, d.w))
         if (!addPart(run, shape, q)) return false;
@@ -439,6 +445,7 @@ struct ChainState {
     Normal step;
     Vector sum{};
     Matrix square{};
+    UniformStreamState stream{};  // where its stage's stretch has got to
 };
 
 struct Chains {
@@ -474,12 +481,12 @@ void startChain(const SamplingRun& run, const Chains& chains, const double* star
 }
 
 // Steps from..to-1 of chain c, from its state.
-void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to,
-               UniformStreamState stream) {
+void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) {
     const int n = run.n;
     const double stepScale = 2.38 * 2.38 / n;
     ChainState& chain = chains.state[c];
     Vector& x = chain.x;
+    UniformStreamState& stream = chain.stream;
     Vector y{};
     for (int t = from; t < to; ++t) {
         double z[ld];
@@ -567,25 +574,32 @@ bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double
                           0.0);
     const std::uint64_t perStage = static_cast<std::uint64_t>(chains.stageSteps) * (n + 1);
     const UniformStreamState base = uniformStreamState();
+    // The bar moves with the walks, a 25th of a stage at a time.
+    Progress progress{"Exploring the posterior", stages * chains.stageSteps};
+    progress.start();
+    const int slice = std::max(1, chains.stageSteps / 25);
     for (int stage = 0; stage < stages; ++stage) {
-        const int begin = chains.steps, end = begin + chains.stageSteps;
-        const auto streamOf = [&](int c) {
-            return uniformStreamAhead(base, (stage * kChains + c) * perStage);
-        };
-        // A chain whose walk met a fatal stop walks its stage again on this
-        // thread, from where the stage began, and stops there.
-        const std::vector<ChainState> before = chains.state;
-        const int stop = shareItems(kChains, 1, run.threads, [&](int c, int) {
-            walkChain(run, chains, c, begin, end, streamOf(c));
-        });
-        if (stop >= 0) {
-            chains.state[stop] = before[stop];
-            walkChain(run, chains, stop, begin, end, streamOf(stop));
+        for (int c = 0; c < kChains; ++c)
+            chains.state[c].stream = uniformStreamAhead(base, (stage * kChains + c) * perStage);
+        const int end = chains.steps + chains.stageSteps;
+        for (int begin = chains.steps; begin < end; begin += slice) {
+            const int to = std::min(end, begin + slice);
+            // A chain whose walk met a fatal stop walks the slice again on
+            // this thread, from where the slice began, and stops there.
+            const std::vector<ChainState> before = chains.state;
+            const int stop = shareItems(kChains, 1, run.threads,
+                                        [&](int c, int) { walkChain(run, chains, c, begin, to); });
+            if (stop >= 0) {
+                chains.state[stop] = before[stop];
+                walkChain(run, chains, stop, begin, to);
+            }
+            progress.at(to);
         }
         chains.steps = end;
         setUniformStreamState(uniformStreamAhead(base, (stage + 1) * kChains * perStage));
         if (scaleReduction(chains, n) <= kMixedBelow) break;
     }
+    progress.at(progress.total);
     return true;
 }
 
@@ -619,9 +633,7 @@ void evaluateDraw(const SamplingRun& run, double* column, double* logTarget) {
 // one thread would have made it. False when the proposal gave kMostRedraws
 // draws in a row that the model cannot take.
 bool drawPass(const SamplingRun& run, const MixtureProposal& q, double* matrix, double* logTarget,
-              int size, long long& rejections) {
-    Progress progress{"Importance sampling from a refined proposal", size};
-    progress.start();
+              int size, long long& rejections, Progress& progress, int offset) {
     const int steps = std::min(size, 100);
     for (int step = 0, begin = 0; step < steps; ++step) {
         const int end = static_cast<int>(static_cast<long long>(size) * (step + 1) / steps);
@@ -632,7 +644,7 @@ bool drawPass(const SamplingRun& run, const MixtureProposal& q, double* matrix, 
         });
         if (stop >= 0)
             evaluateDraw(run, matrix + (begin + stop) * run.stride(), logTarget + begin + stop);
-        progress.at(end);
+        progress.at(offset + end);
         begin = end;
     }
     return true;
@@ -656,13 +668,17 @@ bool passLargeEnough(const SamplingRun& run, const Pass& pass, double* scratch) 
 // weight above 1e30.
 std::optional<std::string> weighRefinedSample(const SamplingRun& run,
                                               const std::vector<Pass>& refined, double* matrix,
-                                              const double* logTarget) {
+                                              const double* logTarget, Progress& progress,
+                                              int offset) {
     double total = 0;
     for (const Pass& p : refined) total += p.size;
-    shareItems(run.nsample, weightsPerTask, run.threads, [&](int i, int) {
-        double* c = matrix + i * run.stride();
-        c[0] = EXPO(logTarget[i] - logPooledDensity(run, refined, total, c + 1));
-    });
+    shareItemsShowing(
+        run.nsample, weightsPerTask, run.threads,
+        [&](int i, int) {
+            double* c = matrix + i * run.stride();
+            c[0] = EXPO(logTarget[i] - logPooledDensity(run, refined, total, c + 1));
+        },
+        progress, offset);
     for (int i = 0; i < run.nsample; ++i)
         if (matrix[i * run.stride()] > POSTERIORMOD::kLargestWeight)
             return POSTERIORMOD::kWeightAbove1e30;
@@ -710,26 +726,36 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     const int adapting =
         std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
     bool adapted = false;
+    // Each pass's bar moves with the weighing of the draws so far, its own
+    // draws and, after the last, the weighing of the refined sample.
+    std::optional<Progress> progress;
     for (int drawn = 0, pass = 1; drawn < total; ++pass) {
         bool last =
             adapted || pass > POSTERIORMOD::kMostAdaptingPasses || total - drawn <= 2 * adapting;
+        int weighed = 0;
+        for (const Pass& p : passes) weighed += pass > 1 ? p.size : 0;
+        const auto bar = [&] { return weighed + (last ? total - drawn + total : adapting); };
+        progress.emplace(Progress{"Importance sampling from a refined proposal", bar()});
+        progress->start();
         if (pass > 1) {
-            pooledWeights(run, passes, weight);
+            pooledWeights(run, passes, weight, &*progress);
             const auto all = pooledDraws(run, passes, weight);
             Vector centre;
             Matrix covariance;
             moments(all, run.n, centre, covariance);
             MixtureProposal refitted;
             // The last proposal that could be had draws the rest.
-            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted))
+            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted)) {
                 proposal = std::move(refitted);
-            else
+            } else {
                 last = true;
+                progress->total = bar();
+            }
         }
         const int size = last ? total - drawn : adapting;
         long long rejections = 0;
         if (!drawPass(run, proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
-                      rejections)) {
+                      rejections, *progress, weighed)) {
             round.stop = RefiningStop::PassFailed;
             return round;
         }
@@ -740,7 +766,8 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
         drawn += size;
         if (!last) adapted = passLargeEnough(run, drawnPass, weight);
     }
-    round.failure = weighRefinedSample(run, round.refined, matrix, logTarget);
+    round.failure = weighRefinedSample(run, round.refined, matrix, logTarget, *progress,
+                                       progress->total - total);
     if (round.failure) {
         const double* best = std::max_element(logTarget, logTarget + total);
         if (*round.failure == POSTERIORMOD::kWeightAbove1e30 && *best > 0) {
@@ -813,8 +840,8 @@ RefiningOutcome refineSample(SamplingRun& run) {
     const bool drawnWhole = kept.stop == RefiningStop::None &&
                             (!kept.failure || *kept.failure == POSTERIORMOD::kWeightAbove1e30);
     if (drawnWhole && (kept.failure || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
-        Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
-                                  weight);
+        Round again =
+            refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget, weight);
         if (!again.failure && again.stop == RefiningStop::None &&
             (kept.failure || again.effectiveSize > kept.effectiveSize))
             kept = std::move(again);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,13 @@ struct Progress {
     void start();
     void at(int i);
 };
+
+// shareItems in up to a hundred slices of the items, the bar at offset plus
+// the items done after each, so that the status line (this thread's alone)
+// moves while the helpers work. The first item whose work met a fatal stop,
+// or -1; the slices after it are left undone.
+int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+                      Progress& progress, int offset = 0);
 
 // The proposal centred at center with the given covariance (n x n, leading
 // dimension ld, left as it is, positive definite); the failure's message when

@@ -31,6 +31,7 @@
 #include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
+#include "engine/shared_work.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -1143,6 +1144,52 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
             EXPECT_LT(ratio, factor) << seen;
         }
     }
+}
+
+// A long fit shows its progress in every phase: the bar of each phase that
+// takes a while (the first sample, the exploration, each refined pass, the
+// quantiles, the sample file, the expected probabilities) moves while its
+// work is done, not after it. Log-Pearson III with 54 of 158 flows at or
+// below the threshold, refined, 20000 samples on two threads: no pause
+// between the bar's updates (or its start and the next phase) lasts half of
+// a phase of 50 ms or more. The expected probabilities, worked out on the
+// helpers before their sums moved the bar, showed nothing for nine tenths of
+// their phase, and the exploration and the quantiles had no bar at all.
+TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_ridge.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"), 20000);
+    ASSERT_TRUE(r.samplingDone) << r.message;
+    const auto& calls = seam.calls();
+    std::vector<std::string> phases;
+    using Seconds = std::chrono::duration<double>;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].progress != 0) continue;  // a bar starts
+        std::size_t end = i + 1;
+        std::vector<double> times{0.0};
+        for (; end < calls.size() && calls[end].text == calls[i].text && calls[end].progress > 0;
+             ++end)
+            times.push_back(Seconds(calls[end].at - calls[i].at).count());
+        if (end == calls.size()) break;
+        const double duration = Seconds(calls[end].at - calls[i].at).count();
+        times.push_back(duration);
+        phases.push_back(calls[i].text);
+        if (duration < 0.05) continue;
+        double longest = 0;
+        for (std::size_t t = 1; t < times.size(); ++t)
+            longest = std::max(longest, times[t] - times[t - 1]);
+        EXPECT_LT(longest, 0.5 * duration) << calls[i].text << ": " << duration << " s";
+    }
+    for (const char* phase : {"Exploring the posterior", "Computing flood quantiles",
+                              "Writing the parameter samples", "Expected prob"})
+        EXPECT_NE(std::find(phases.begin(), phases.end(), phase), phases.end()) << phase;
+    EXPECT_GE(std::count(phases.begin(), phases.end(),
+                         "Importance sampling from a refined proposal"),
+              2);
 }
 
 // Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,

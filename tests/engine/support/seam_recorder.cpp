@@ -8,7 +8,8 @@ std::vector<StatusLineCall> recorded;
 bool cancelPending = false;
 
 void recordMessage(std::string_view text, int& progress) {
-    recorded.push_back({std::string(text), progress});
+    recorded.push_back({std::string(text), progress, std::chrono::steady_clock::now(),
+                        std::this_thread::get_id()});
     if (cancelPending && !text.empty() && text.front() == '/') {
         cancelPending = false;
         progress = -99;

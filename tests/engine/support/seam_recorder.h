@@ -3,8 +3,10 @@
 // Each guard puts back the handlers it found when its scope ends.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui_seam.h"
@@ -18,6 +20,9 @@ struct FatalStop : std::runtime_error {
 struct StatusLineCall {
     std::string text;
     int progress;
+    // When it was made and on which thread.
+    std::chrono::steady_clock::time_point at;
+    std::thread::id thread;
 };
 
 class ScopedEngineSeam {

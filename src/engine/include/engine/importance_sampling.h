@@ -86,7 +86,10 @@
 //   chains are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
 //   results do not depend on the thread count. The status line is only ever
-//   called from the calling thread, and a fatal stop is made there, at the
+//   called from the calling thread, whose bar moves through every phase that
+//   takes a while (the draws, the exploration, each refined pass with its
+//   weighing, the quantiles, the sample file, the expected probabilities) as
+//   the helpers work a slice of it at a time, and a fatal stop is made there, at the
 //   sample where one thread would have made it: a stop in the sampling loop
 //   waits for the quantiles of the samples before it. The large arrays are
 //   kept from one run to the next.
