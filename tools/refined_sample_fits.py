@@ -70,15 +70,19 @@ UNSURE = 0.05
 
 # ------------------------------------------------------------------ series
 
-def ridge_series():
+RIDGES = ((4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
+          (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7))
+
+
+def ridge_series(prefix="lp3_ridge", parameters=RIDGES, first_seed=900):
     """Log-Pearson III, 124 gauged flows of which 22 at or below a positive
     threshold, and two historical floods gauged with a censored record of the
     other years below the lower flood: the mean of ln flow runs along a ridge
-    on which the 1-in-100 flood barely moves."""
+    on which the 1-in-100 flood barely moves. One series of each (m, s, g),
+    named prefix_i, drawn with the seed first_seed + i."""
     out = {}
-    for i, (m, s, g) in enumerate([(4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
-                                   (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7)]):
-        rng = np.random.default_rng(900 + i)
+    for i, (m, s, g) in enumerate(parameters):
+        rng = np.random.default_rng(first_seed + i)
         q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
         zero = float(f"{q[21] * 1.0001:.4g}")
         q = thin.rounded(q)
@@ -87,8 +91,8 @@ def ridge_series():
         flows = thin.gauged(q, 1890)
         flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
         threshold = float(f"{0.9 * floods[0]:.3g}")
-        out[f"lp3_ridge_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods", 2, zero,
-                                 flows, [(threshold, 0, 38, 1)], None, 0, None)
+        out[f"{prefix}_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods",
+                                2, zero, flows, [(threshold, 0, 38, 1)], None, 0, None)
     return out
 
 
@@ -103,21 +107,9 @@ def ridge_kinds():
       threshold and three historical floods in 120 earlier years;
     - lp3_soft: 50 flows, 10 at or below the threshold, few and flat above
       it, whose posterior mean of ln flow runs down to its soft range."""
-    out = {}
-    for i, (m, s, g) in enumerate([(4.6, 1.2, -0.7), (5.1, 1.0, -0.5), (4.1, 1.4, -0.9),
-                                   (4.9, 1.3, -0.3), (5.3, 1.1, -0.8), (4.3, 1.5, -0.6),
-                                   (4.4, 1.3, -1.1), (5.0, 1.2, -0.2)]):
-        rng = np.random.default_rng(1900 + i)
-        q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
-        zero = float(f"{q[21] * 1.0001:.4g}")
-        q = thin.rounded(q)
-        rng.shuffle(q)
-        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (120.0, 300.0)]
-        flows = thin.gauged(q, 1890)
-        flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
-        threshold = float(f"{0.9 * floods[0]:.3g}")
-        out[f"lp3_ridge_more_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods",
-                                      2, zero, flows, [(threshold, 0, 38, 1)], None, 0, None)
+    out = ridge_series("lp3_ridge_more", [(4.6, 1.2, -0.7), (5.1, 1.0, -0.5), (4.1, 1.4, -0.9),
+                                          (4.9, 1.3, -0.3), (5.3, 1.1, -0.8), (4.3, 1.5, -0.6),
+                                          (4.4, 1.3, -1.1), (5.0, 1.2, -0.2)], 1900)
     for i, (m, s, g) in enumerate([(5.0, 1.3, -0.7), (5.5, 1.1, -0.4), (4.0, 1.6, -1.0),
                                    (6.0, 0.9, -0.2), (5.0, 1.5, 0.1), (4.5, 1.2, -0.8),
                                    (5.2, 1.4, -0.5), (4.8, 1.0, -0.9)]):
@@ -136,7 +128,8 @@ def ridge_kinds():
         zero = float(f"{q[7] * 1.0001:.4g}")
         q = thin.rounded(q)
         rng.shuffle(q)
-        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (60.0, 100.0, 200.0)]
+        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}")
+                  for y in (60.0, 100.0, 200.0)]
         flows = thin.gauged(q, 1960)
         flows += [(floods[0], 0, 1930, 1), (floods[1], 0, 1900, 1), (floods[2], 0, 1870, 1)]
         threshold = float(f"{0.95 * floods[0]:.3g}")
@@ -167,7 +160,8 @@ def ordinary_series(count=68):
         if model == 1:
             q = np.exp(rng.normal(rng.uniform(3, 7), rng.uniform(0.3, 1.0), n))
         elif model == 2:
-            q = thin.lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9), rng.uniform(-0.6, 0.8))
+            q = thin.lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9),
+                               rng.uniform(-0.6, 0.8))
         elif model == 3:
             q = stats.gumbel_r.rvs(loc=rng.uniform(100, 1000), scale=rng.uniform(30, 300), size=n,
                                    random_state=rng)
@@ -266,8 +260,9 @@ def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
         text = proc.stdout + proc.stderr
         status = re.search(r"^status (-?\d+)", proc.stdout, re.M)
         message = re.search(r"^message (.*)$", proc.stdout, re.M)
-        errors = re.search(r"^sampling errors ess (\S+) tail (\S+) limit (\S+) mean (\S+) columns(.*)$",
-                           proc.stdout, re.M)
+        errors = re.search(
+            r"^sampling errors ess (\S+) tail (\S+) limit (\S+) mean (\S+) columns(.*)$",
+            proc.stdout, re.M)
         values = re.search(r"^sampling values (.*)$", proc.stdout, re.M)
         estimates = None
         if errors and values:
@@ -486,8 +481,9 @@ def main():
     if replicates:
         with open(out / "replicates.csv", "w", newline="") as f:
             writer = csv.writer(f)
-            writer.writerow(["series", "search", "replicate", "status", "ess", "tail", "limit", "mean"]
-                            + [f"value {c}" for c in COLUMNS] + [f"error {c}" for c in COLUMNS])
+            writer.writerow(["series", "search", "replicate", "status", "ess", "tail", "limit",
+                             "mean"] + [f"value {c}" for c in COLUMNS]
+                            + [f"error {c}" for c in COLUMNS])
             for (name, search, _), reps in zip(fits, replicates):
                 for r, fit in enumerate(reps):
                     e = fit["estimates"]
