@@ -3,7 +3,7 @@
 // must not change behaviour leaves the two folders identical.
 //
 //   fit_outputs [--jobs N] [--threads N] OUTDIR DATAFILE...
-//   fit_outputs --one DATAFILE THREADS VERBOSE [SAMPLES]
+//   fit_outputs --one DATAFILE THREADS VERBOSE [SAMPLES [REPLICATE [ERRORS]]]
 //
 // Each data file whose first record carries version 310 is written again with
 // each model (1 to 5) and each of these settings, and each copy is fitted by
@@ -29,6 +29,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +43,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/posterior_state.h"
 #include "engine/run_bayes_nivra.h"
+#include "engine/run_paths.h"
 #include "engine/shared_work.h"
 #include "engine/ui_seam.h"
 #include "engine/verbose_report_format.h"
@@ -80,9 +84,14 @@ void fixedClock(int& month, int& day, int& year, int& hour, int& minute) {
 void silentStatusLine(std::string_view, int&) {}
 
 // One fit in this process: the child's side. Arguments: data file (in the
-// current folder), threads, verbose (0 or 1), and the number of parameter
-// samples (0: the program's own).
-int fitOne(const std::string& dataFile, int threads, bool verbose, int samples) {
+// current folder), threads, verbose (0 or 1), the number of parameter
+// samples (0: the program's own), the replicate (engine_run::replicate; 0:
+// the program's own random stream) and whether to print the sample's
+// Monte Carlo error estimates (POSTERIORMOD::samplingSummary) after the fit,
+// for tools/refined_sample_fits.py.
+int fitOne(const std::string& dataFile, int threads, bool verbose, int samples,
+           std::uint64_t replicate, bool errors) {
+    engine_run::replicate = replicate;
     engine_seam::setClockHandler(fixedClock);
     engine_seam::setMessageHandler(silentStatusLine);
     engine::detail::samplingThreads = threads;
@@ -97,6 +106,23 @@ int fitOne(const std::string& dataFile, int threads, bool verbose, int samples) 
                   "samples.txt", samples > 0 ? std::optional<int>(samples) : std::nullopt);
     std::printf("status %d\nmessage %s\nreport done %d\nsampling done %d\n", status,
                 message.c_str(), reportDone ? 1 : 0, samplingDone ? 1 : 0);
+    if (errors && samplingDone) {
+        // The 1-in-100 row's columns (POSTERIORMOD::SampledColumn) as computed,
+        // and their estimated errors.
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        const int k = 11;  // 1 in 100
+        std::printf("sampling values %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
+                    col.QuantileAtPosteriorMean[k], col.LowerQuantileLimit[k],
+                    col.UpperQuantileLimit[k], std::pow(10.0, col.MeanLog10Quantile[k]),
+                    col.SdLog10Quantile[k], 1.0 - col.ExpectedProbability[k],
+                    1.0 - col.ProbabilityLimits[1][k], 1.0 - col.ProbabilityLimits[0][k]);
+        std::printf("sampling errors ess %.6g tail %.6g limit %.6g mean %.6g columns",
+                    summary.effectiveSize, summary.tailShape, summary.limitError,
+                    summary.meanQuantileError);
+        for (double e : summary.columnError) std::printf(" %.6g", e);
+        std::printf("\n");
+    }
     return 0;
 }
 
@@ -170,9 +196,11 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--one")
+    if (argc >= 5 && argc <= 8 && std::string(argv[1]) == "--one")
         return fitOne(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "1",
-                      argc == 6 ? std::atoi(argv[5]) : 0);
+                      argc >= 6 ? std::atoi(argv[5]) : 0,
+                      argc >= 7 ? std::strtoull(argv[6], nullptr, 10) : 0,
+                      argc == 8 && std::string(argv[7]) == "1");
 
     int jobs = 3, threads = 4, a = 1;
     for (; a + 1 < argc && std::string(argv[a]).rfind("--", 0) == 0; a += 2) {

@@ -256,6 +256,13 @@ def main():
         thin_sample_fits.series_table()["lp3_zero_158_0"]
     files["lp3_zero_ridge.nvd"] = data_file(title, "lp3_zero_158_0", model, 1, zero, flows,
                                             censored, groups, pm, prior)
+    # Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
+    # the flows above it few and flat: the posterior runs on into the soft
+    # range of the mean of ln flow (quasi-Newton search).
+    title, model, zero, flows, censored, groups, pm, prior = \
+        refined_sample_fits.ridge_kinds()["lp3_soft_5"]
+    files["lp3_soft_range.nvd"] = data_file(title, "lp3_soft_5", model, 1, zero, flows, censored,
+                                            groups, pm, prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -6,10 +6,11 @@ with a long ridge in the mean (126 flows, 22 at or below a positive zero-flow
 threshold, two historical floods), variants of the GEV fuzz file with a
 rating error and a prior (one flow changed by 0.1-2 %), and log-Pearson III
 with a positive threshold whose sampling reaches far rows of the gamma
-quantile. Every series is fitted by both searches (B1, B2) with the engine of
-BIN (its fit_outputs --one, which fits in the program's way with a given
-number of parameter samples) in a process of its own; its wall time and peak
-memory are measured.
+quantile; log-Pearson III ridges of other kinds (ridge_kinds) and 68 more
+ordinary series, none of which may warn. Every series is fitted by both
+searches (B1, B2) with the engine of BIN (its fit_outputs --one, which fits in
+the program's way with a given number of parameter samples) in a process of
+its own; its wall time and peak memory are measured.
 
 Each fit ends as: "within" (the 1-in-100 flood at the posterior mean and both
 90 % limits within 10 % of the integration, beyond its own uncertainty, no
@@ -22,11 +23,16 @@ more than 5 % are counted apart.
 Writes OUT/results.csv and prints the table of counts, the fits that are off
 or stopped, and the medians of time and peak memory. With --before BIN2 the
 same fits run with a second engine into OUT/before and the table shows both.
+With --replicates R the fits of BIN run R times over independent random
+streams (fit_outputs --one ... REPLICATE 1, which also prints the 1-in-100
+row and its error estimates): OUT/replicates.csv keeps them, and a table sets
+each column's spread over the replicates against the fit's own estimate of
+its error (estimates_against_seeds).
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/refined_sample_fits.py --bin build/bin --out build/refined-fits
         [--before OTHER/bin] [--samples 20000] [--threads 2] [--jobs 3] [--only PATTERN]
-        [--integrations DIR]
+        [--integrations DIR] [--replicates R] [--results NAME.csv]
 DIR keeps the integrations (the same for every build and sample count); by
 default OUT/integrations.
 """
@@ -64,15 +70,19 @@ UNSURE = 0.05
 
 # ------------------------------------------------------------------ series
 
-def ridge_series():
+RIDGES = ((4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
+          (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7))
+
+
+def ridge_series(prefix="lp3_ridge", parameters=RIDGES, first_seed=900):
     """Log-Pearson III, 124 gauged flows of which 22 at or below a positive
     threshold, and two historical floods gauged with a censored record of the
     other years below the lower flood: the mean of ln flow runs along a ridge
-    on which the 1-in-100 flood barely moves."""
+    on which the 1-in-100 flood barely moves. One series of each (m, s, g),
+    named prefix_i, drawn with the seed first_seed + i."""
     out = {}
-    for i, (m, s, g) in enumerate([(4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
-                                   (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7)]):
-        rng = np.random.default_rng(900 + i)
+    for i, (m, s, g) in enumerate(parameters):
+        rng = np.random.default_rng(first_seed + i)
         q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
         zero = float(f"{q[21] * 1.0001:.4g}")
         q = thin.rounded(q)
@@ -81,8 +91,93 @@ def ridge_series():
         flows = thin.gauged(q, 1890)
         flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
         threshold = float(f"{0.9 * floods[0]:.3g}")
-        out[f"lp3_ridge_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods", 2, zero,
-                                 flows, [(threshold, 0, 38, 1)], None, 0, None)
+        out[f"{prefix}_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods",
+                                2, zero, flows, [(threshold, 0, 38, 1)], None, 0, None)
+    return out
+
+
+def ridge_kinds():
+    """More series of the kinds whose flood at the posterior mean runs along a
+    ridge: log-Pearson III with flows at or below a positive threshold, so that
+    only the flows above it inform the distribution (the flood at the
+    posterior mean is the posterior's least sure result there):
+    - lp3_ridge_more: as ridge_series, other parameters and seeds;
+    - lp3_zero_34: 158 flows, 34 at or below the threshold;
+    - lp3_negative_floods: negative skew, 55 flows, 8 at or below the
+      threshold and three historical floods in 120 earlier years;
+    - lp3_soft: 50 flows, 10 at or below the threshold, few and flat above
+      it, whose posterior mean of ln flow runs down to its soft range."""
+    out = ridge_series("lp3_ridge_more", [(4.6, 1.2, -0.7), (5.1, 1.0, -0.5), (4.1, 1.4, -0.9),
+                                          (4.9, 1.3, -0.3), (5.3, 1.1, -0.8), (4.3, 1.5, -0.6),
+                                          (4.4, 1.3, -1.1), (5.0, 1.2, -0.2)], 1900)
+    for i, (m, s, g) in enumerate([(5.0, 1.3, -0.7), (5.5, 1.1, -0.4), (4.0, 1.6, -1.0),
+                                   (6.0, 0.9, -0.2), (5.0, 1.5, 0.1), (4.5, 1.2, -0.8),
+                                   (5.2, 1.4, -0.5), (4.8, 1.0, -0.9)]):
+        rng = np.random.default_rng(2200 + i)
+        q = np.sort(thin.lp3_draws(rng, 158, m, s, g))
+        zero = float(f"{q[33] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        out[f"lp3_zero_34_{i}"] = ("LP3, 158 flows, 34 at or below the zero threshold", 2, zero,
+                                   thin.gauged(q, 1860), [], None, 0, None)
+    for i, (m, s, g) in enumerate([(3.8, 0.8, -0.8), (4.2, 0.7, -1.0), (3.5, 0.9, -0.6),
+                                   (4.0, 0.6, -1.2), (3.9, 0.8, -0.5), (4.4, 0.7, -0.9),
+                                   (3.6, 1.0, -0.7), (4.1, 0.9, -1.1)]):
+        rng = np.random.default_rng(2400 + i)
+        q = np.sort(thin.lp3_draws(rng, 55, m, s, g))
+        zero = float(f"{q[7] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}")
+                  for y in (60.0, 100.0, 200.0)]
+        flows = thin.gauged(q, 1960)
+        flows += [(floods[0], 0, 1930, 1), (floods[1], 0, 1900, 1), (floods[2], 0, 1870, 1)]
+        threshold = float(f"{0.95 * floods[0]:.3g}")
+        out[f"lp3_negative_floods_{i}"] = (
+            "LP3, negative skew, 58 flows, 8 at or below the zero threshold, three floods", 2, zero,
+            flows, [(threshold, 0, 87, 1)], None, 0, None)
+    for i, (m, s, g) in enumerate([(1.5, 2.0, 0.0), (2.0, 1.8, -0.3), (1.0, 2.2, 0.3),
+                                   (1.5, 2.5, -0.5), (2.5, 1.6, 0.2), (1.2, 2.4, -0.2)]):
+        rng = np.random.default_rng(2600 + i)
+        q = np.sort(thin.lp3_draws(rng, 50, m, s, g))
+        zero = float(f"{q[9] * 1.0001:.4g}")
+        q = thin.rounded(q)
+        rng.shuffle(q)
+        out[f"lp3_soft_{i}"] = ("LP3, 50 flows, 10 at or below the zero threshold", 2, zero,
+                                thin.gauged(q, 1970), [], None, 0, None)
+    return out
+
+
+def ordinary_series(count=68):
+    """Ordinary series, beside the twelve of tools/thin_sample_fits.py: every
+    model, 20 to 100 flows drawn with their own seeds, some with a historical
+    flood; no zero-flow threshold, rating error or prior. None may warn."""
+    out = {}
+    for i in range(count):
+        rng = np.random.default_rng(3000 + i)
+        n = int(rng.integers(20, 101))
+        model = 1 + i % 5
+        if model == 1:
+            q = np.exp(rng.normal(rng.uniform(3, 7), rng.uniform(0.3, 1.0), n))
+        elif model == 2:
+            q = thin.lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9),
+                               rng.uniform(-0.6, 0.8))
+        elif model == 3:
+            q = stats.gumbel_r.rvs(loc=rng.uniform(100, 1000), scale=rng.uniform(30, 300), size=n,
+                                   random_state=rng)
+        elif model == 4:
+            q = stats.genextreme.rvs(rng.uniform(-0.2, 0.2), loc=rng.uniform(100, 1000),
+                                     scale=rng.uniform(30, 300), size=n, random_state=rng)
+        else:
+            q = stats.genpareto.rvs(rng.uniform(-0.2, 0.2), loc=rng.uniform(0, 100),
+                                    scale=rng.uniform(30, 300), size=n, random_state=rng)
+        q = thin.rounded(np.maximum(q, 0.01))
+        flows, censored = thin.gauged(q, 1940), []
+        if i % 4 == 3:
+            flood = float(f"{1.3 * max(q):.4g}")
+            flows.append((flood, 0, 1900, 1))
+            censored = [(float(f"{0.9 * flood:.3g}"), 0, 39, 1)]
+        out[f"ordinary_more_{i}"] = ("Ordinary series", model, 0.0, flows, censored, None, 0, None)
     return out
 
 
@@ -108,7 +203,7 @@ def write_all(out, only):
     folder = out / "series"
     folder.mkdir(parents=True, exist_ok=True)
     texts = {}
-    table = {**thin.series_table(), **ridge_series()}
+    table = {**thin.series_table(), **ridge_series(), **ridge_kinds(), **ordinary_series()}
     for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
         for search in SEARCHES:
             texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored, groups,
@@ -135,30 +230,48 @@ def write_all(out, only):
 
 # ------------------------------------------------------------------- fits
 
-def run_fits(program, out, fits, threads, samples, jobs):
+COLUMNS = ("flood at the mean", "lower limit", "upper limit", "10^mean log10 q", "sd log10 q",
+           "expected AEP", "AEP lower limit", "AEP upper limit")
+
+
+def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
     """Each fit in a child of its own, jobs at a time; the peak memory is read
-    from a wrapper (/usr/bin/time) so that each child's own is known."""
+    from a wrapper (/usr/bin/time) so that each child's own is known. With a
+    replicate number the fit draws that replicate's random stream and prints
+    its error estimates (a build that takes them: fit_outputs --one ...
+    REPLICATE 1)."""
     results = [None] * len(fits)
 
     def task(i):
         name, search, data = fits[i]
-        folder = out / "runs" / f"{name}_{SEARCHES[search]}"
+        label = f"{name}_{SEARCHES[search]}" + ("" if replicate is None else f"_r{replicate}")
+        folder = out / "runs" / label
         folder.mkdir(parents=True, exist_ok=True)
         for old in ("report.txt", "samples.txt"):
             (folder / old).unlink(missing_ok=True)
         (folder / data.name).write_text(data.read_text())
+        extra = [] if replicate is None else [str(replicate), "1"]
         start = time.monotonic()
         proc = subprocess.run(["/usr/bin/time", "-f", "PEAK_KB %M", str(program), "--one", data.name,
-                               str(threads), "0", str(samples)],
+                               str(threads), "0", str(samples)] + extra,
                               cwd=folder, capture_output=True, text=True)
         wall = time.monotonic() - start
         peak = re.search(r"PEAK_KB (\d+)", proc.stderr)
         text = proc.stdout + proc.stderr
         status = re.search(r"^status (-?\d+)", proc.stdout, re.M)
         message = re.search(r"^message (.*)$", proc.stdout, re.M)
-        debug = re.search(r"kept ess (\S+) tail (\S+) limit error (\S+) mean quantile error (\S+)", text)
-        rhat = re.search(r"rhat (\S+)", text)
-        return {"debug": (debug.groups() + ((rhat.group(1),) if rhat else ("",))) if debug else None, "exit": proc.returncode, "status": int(status.group(1)) if status else None,
+        errors = re.search(
+            r"^sampling errors ess (\S+) tail (\S+) limit (\S+) mean (\S+) columns(.*)$",
+            proc.stdout, re.M)
+        values = re.search(r"^sampling values (.*)$", proc.stdout, re.M)
+        estimates = None
+        if errors and values:
+            estimates = {"ess": float(errors.group(1)), "tail": float(errors.group(2)),
+                         "limit": float(errors.group(3)), "mean": float(errors.group(4)),
+                         "columns": [float(v) for v in errors.group(5).split()],
+                         "values": [float(v) for v in values.group(1).split()]}
+        return {"estimates": estimates, "exit": proc.returncode,
+                "status": int(status.group(1)) if status else None,
                 "message": message.group(1).strip() if message else "",
                 "fatal": "f-" in text and not status, "console": text[-400:], "wall": wall,
                 "peak_mb": int(peak.group(1)) / 1024 if peak else None,
@@ -168,6 +281,57 @@ def run_fits(program, out, fits, threads, samples, jobs):
         for i, r in zip(range(len(fits)), pool.map(task, range(len(fits)))):
             results[i] = r
     return results
+
+
+def estimates_against_seeds(replicates):
+    """For each column of COLUMNS, over the fits whose every replicate gave
+    results: the standard deviation of the column over the replicates, relative
+    to its mean, against the fit's own estimate of its standard error (the root
+    mean square over the replicates of the jackknife's, and for the flood at
+    the posterior mean and the limits also of the larger of it and the weights'
+    delta-method estimate, as the warning takes them: the limits together, the
+    larger of their two spreads against the larger estimate): the median and the
+    largest ratio, and how many fits had a ratio above 2."""
+    rows = []
+
+    def add(name, pairs):
+        ratios = [seen / own for seen, own in pairs if own > 0]
+        if ratios:
+            rows.append((name, len(ratios), statistics.median(ratios), max(ratios),
+                         sum(1 for r in ratios if r > 2)))
+
+    def spread(values):
+        values = np.array(values)
+        if not np.all(np.isfinite(values)) or values.mean() == 0:
+            return None
+        return values.std(ddof=1) / abs(values.mean())
+
+    def rms(values):
+        return float(np.sqrt(np.mean(np.square(values))))
+
+    kept = [reps for reps in replicates if all(r["estimates"] for r in reps)]
+    for c, name in enumerate(COLUMNS):
+        pairs = []
+        for reps in kept:
+            seen = spread([r["estimates"]["values"][c] for r in reps])
+            if seen is not None:
+                pairs.append((seen, rms([r["estimates"]["columns"][c] for r in reps])))
+        add(name + " (jackknife)", pairs)
+    mean, limits = [], []
+    for reps in kept:
+        seen = spread([r["estimates"]["values"][0] for r in reps])
+        if seen is not None:
+            mean.append((seen, rms([max(r["estimates"]["mean"], r["estimates"]["columns"][0])
+                                    for r in reps])))
+        lower = spread([r["estimates"]["values"][1] for r in reps])
+        upper = spread([r["estimates"]["values"][2] for r in reps])
+        if lower is not None and upper is not None:
+            limits.append((max(lower, upper),
+                           rms([max(r["estimates"]["limit"], *r["estimates"]["columns"][1:3])
+                                for r in reps])))
+    add("flood at the mean, as warned", mean)
+    add("the limits, as warned", limits)
+    return rows
 
 
 def report_extras(path):
@@ -234,6 +398,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--only")
     parser.add_argument("--integrations")
+    parser.add_argument("--replicates", type=int, default=0,
+                        help="fit BIN's fits this many times over independent random streams and "
+                        "compare their spread with the fits' own error estimates")
+    parser.add_argument("--results", default="results.csv")
     args = parser.parse_args()
     out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
@@ -249,8 +417,15 @@ def main():
     if args.alone:
         builds.append(("alone", Path(args.alone).resolve() / "fit_outputs"))
     table = {}
+    replicates = None
     for label, program in builds:
-        results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
+        if label == "after" and args.replicates > 0:
+            runs = [run_fits(program, out / label, fits, args.threads, args.samples, args.jobs, r)
+                    for r in range(args.replicates)]
+            results = runs[0]
+            replicates = [[runs[r][i] for r in range(args.replicates)] for i in range(len(fits))]
+        else:
+            results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
         rows = []
         for (name, search, _), fit in zip(fits, results):
             grid = grids[name]
@@ -267,9 +442,10 @@ def main():
                          "grid": grid.get("q100"), "err_mean": errors[0], "err_lower": errors[1],
                          "err_upper": errors[2], "grid_uncertainty": grid["uncertainty"],
                          "warnings": " | ".join(fit.get("warnings", [])),
-                         "message": fit["message"], "debug": fit.get("debug"), "console": fit["console"] if ended == "stopped" else ""})
+                         "message": fit["message"],
+                         "console": fit["console"] if ended == "stopped" else ""})
         table[label] = rows
-    with open(out / "results.csv", "w", newline="") as f:
+    with open(out / args.results, "w", newline="") as f:
         writer = csv.DictWriter(f, fieldnames=list(next(iter(table.values()))[0]))
         writer.writeheader()
         for rows in table.values():
@@ -301,7 +477,25 @@ def main():
             errs = ", ".join("" if e is None else f"{100 * e:+.1f}%"
                              for e in (r["err_mean"], r["err_lower"], r["err_upper"]))
             print(f"  {r['series']} {r['search']}: {r['ended']} {errs} ess {r['report_ess']} "
-                  f"{r['source'][:40]} {r['console'][:120]!r} {r['debug']}")
+                  f"{r['source'][:40]} {r['console'][:120]!r}")
+    if replicates:
+        with open(out / "replicates.csv", "w", newline="") as f:
+            writer = csv.writer(f)
+            writer.writerow(["series", "search", "replicate", "status", "ess", "tail", "limit",
+                             "mean"] + [f"value {c}" for c in COLUMNS]
+                            + [f"error {c}" for c in COLUMNS])
+            for (name, search, _), reps in zip(fits, replicates):
+                for r, fit in enumerate(reps):
+                    e = fit["estimates"]
+                    writer.writerow([name, SEARCHES[search], r, fit["status"]] +
+                                    ([e["ess"], e["tail"], e["limit"], e["mean"]] + e["values"] +
+                                     e["columns"] if e else []))
+        print(f"\nError estimates against the spread over {args.replicates} replicates "
+              "(standard deviation over the replicates / the fit's own standard error):")
+        print("| column | fits | median ratio | largest ratio | fits above 2 |")
+        print("|---|---|---|---|---|")
+        for name, count, median, largest, above in estimates_against_seeds(replicates):
+            print(f"| {name} | {count} | {median:.2f} | {largest:.2f} | {above} |")
     if "before" in table:
         pairs = [(b, a) for b, a in zip(table["before"], table["after"])]
         ratios = [a["wall"] / b["wall"] for b, a in pairs if b["wall"] and a["wall"]]

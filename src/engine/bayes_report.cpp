@@ -225,6 +225,10 @@ void writeSamplingSummary(std::ostream& out, int sampleCount) {
     }
     line(out, " Effective sample size" + fieldF(summary.effectiveSize, 10, 1) + " of" +
                   fieldI(sampleCount, 7) + " draws; proposal covariance: " + source);
+    if (summary.modeMoved)
+        line(out,
+             " The most probable parameters were moved: a refined draw was far more probable "
+             "than the search's, and the search went on from it.");
     switch (summary.refiningStop) {
         case POSTERIORMOD::RefiningStop::None:
             break;

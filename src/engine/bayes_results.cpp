@@ -15,6 +15,9 @@ namespace {
 constexpr double kProposalScale = 2.5;
 constexpr double kMixtureWeight = 0.75;
 constexpr double kPeriodThreshold = 1.00001;
+// A refined draw far more probable than the mode moves the mode at most this
+// many times: each move is a search that ends more probable than the last.
+constexpr int kMostModeMoves = 3;
 
 }  // namespace
 
@@ -27,6 +30,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
     for (int m = 0; m < 5; ++m)
         parameterCounts[m] = NIVRAMODELMOD::ProbabilityModelTable[m].parameterCount;
 
+    const std::string messageBefore = message;
     COVARIANCE(search.mostProbable.data(), npar, parameterCounts, errorStatus, message);
     POSTERIORMOD::returnPeriodColumns.designFlood.fill(-1.0);
 
@@ -65,11 +69,36 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
                 message = collapsedMessage;
             }
         }
+        // A refined draw far more probable than the search's mode (a weight
+        // above 1e30): the search goes on from it, and the sampling from the
+        // mode it then finds; the fit fails with the weight's message only
+        // where that search ends no more probable, or the approximation at its
+        // mode fails.
+        bool modeMoved = false;
+        for (int move = 0; errorStatus != 0 && move < kMostModeMoves; ++move) {
+            const auto& draw = POSTERIORMOD::moreProbableDraw();
+            if (!draw) break;
+            MostProbableSearch moved = search;
+            if (!continueSearchFrom(draw->data(), moved)) break;
+            int status = 0;
+            std::string approximated = messageBefore;
+            COVARIANCE(moved.mostProbable.data(), npar, parameterCounts, status, approximated);
+            if (status != 0) break;
+            search = moved;
+            modeMoved = true;
+            errorStatus = 0;
+            message = approximated;
+            sample();
+        }
         if (errorStatus != 0) return false;
+        POSTERIORMOD::samplingSummary.modeMoved = modeMoved;
         samplingLevel = 2;
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
-        warnOfSoftRanges(search);
+        if (!warnOfSoftRanges(search)) {
+            const std::string beyond = weightBeyondSoftRangeWarning(POSTERIORMOD::samplingSummary);
+            if (!beyond.empty()) engine_run::addRunWarning(beyond);
+        }
         const std::string thin = POSTERIORMOD::thinSampleWarning(
             POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
         if (!thin.empty()) engine_run::addRunWarning(thin);

@@ -19,16 +19,6 @@
 
 namespace {
 
-// Up to this penalty at the most probable parameters the pull is negligible
-// (measured with the penalties taken out and put back): a log-Pearson III
-// mean of ln flow whose mode carried 7e-8 to 0.006 moved the 1-in-100 flood's
-// mean log10 by 0.03 to 0.04 of its standard deviation, as a mode on the
-// range's edge does (the range trims the sample there), 0.07 by 0.08, 0.6 by
-// 0.26, 6 by 1.9; a log-normal ln s whose mode carried 0.012 by one unit of
-// the last printed digit, 0.08 by 0.2. The Gumbel scale's range costs at most
-// 0.001 (10 x 0.01^2) and moved nothing.
-constexpr double kNegligiblePenalty = 0.01;
-
 // The power of 10, at least 1, that moves a value by at least `decades`.
 int powerOf10(double decades) {
     return std::max(1, static_cast<int>(std::ceil(decades)));
@@ -60,17 +50,30 @@ std::string largerUnitAdvice(int power) {
     return unitAdvice(power, "larger");
 }
 
+const char* softRangeName(SoftRangeParameter parameter) {
+    switch (parameter) {
+        case SoftRangeParameter::Mean:
+            return "mean of ln flow";
+        case SoftRangeParameter::LogSd:
+            return "ln of the standard deviation of ln flow";
+        case SoftRangeParameter::Skew:
+            return "skew of ln flow";
+        case SoftRangeParameter::Scale:
+            break;
+    }
+    return "scale a";
+}
+
 // What a soft range the fit is pulled by means and what helps: a unit for the
 // mean of ln flow and the scale, none for the spread and skew of ln flow.
 // startMean is the flows' own mean of ln flow (the starting values').
 std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double startMean) {
     using P = SoftRangeParameter;
     const bool below = b.value < b.lo;
-    const char* name = "";
+    const char* name = softRangeName(b.parameter);
     std::string advice;
     switch (b.parameter) {
         case P::Mean: {
-            name = "mean of ln flow";
             // Into the range by 1 at least, from the flows' own mean.
             const double shift = below ? b.lo + 1.0 - std::min(b.value, startMean)
                                        : std::max(b.value, startMean) - (b.hi - 1.0);
@@ -79,7 +82,6 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
             break;
         }
         case P::LogSd:
-            name = "ln of the standard deviation of ln flow";
             // Below: flows within about 1 % of their size, such as levels
             // above a far datum, which models without logarithms take.
             advice = below
@@ -87,13 +89,11 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
                          : "No unit changes it: check the data.";
             break;
         case P::Skew:
-            name = "skew of ln flow";
             advice =
                 "No unit changes it: check the data, or choose the GEV or generalised "
                 "Pareto model.";
             break;
         case P::Scale: {
-            name = "scale a";
             const int power = powerOf10(std::log10(below ? b.lo / b.value : b.value / b.hi));
             advice = below ? smallerUnitAdvice(power) : largerUnitAdvice(power);
             break;
@@ -106,6 +106,26 @@ std::string softRangeWarning(const SoftRangeBreach& b, const char* where, double
         where, name, b.value, below ? "below" : "above", below ? b.lo : b.hi);
     return text + advice;
 }
+
+}  // namespace
+
+bool continueSearchFrom(const double* start, MostProbableSearch& search) {
+    std::array<double, CONSTANTSMOD::npx> from{}, result{};
+    std::copy_n(start, search.npar, from.begin());
+    std::array<double, mleWorkSize> work{};
+    double continued = 0.0;
+    int code = 0, iterations = 0, status = 0;
+    bool success = false;
+    std::string message;
+    UNCMND(search.npar, from.data(), GET_LIKE, result.data(), continued, code, work.data(),
+           mleWorkSize, success, 400, iterations, true, status, message);
+    if (!success || !(continued < search.minObjective)) return false;
+    search.mostProbable = result;
+    search.minObjective = continued;
+    return true;
+}
+
+namespace {
 
 // The rating-error groups' rules are chosen from the integrands at the
 // starting values; the most probable parameters can lie where an integrand
@@ -132,20 +152,8 @@ void measureErrorRulesAtTheMode(MostProbableSearch& search) {
             NIVRACONMOD::errorRules = before;
             return;
         }
-        std::array<double, CONSTANTSMOD::npx> result{};
-        std::array<double, mleWorkSize> work{};
-        double continued = 0.0;
-        int code = 0, iterations = 0, status = 0;
-        bool success = false;
-        std::string message;
-        auto start = search.mostProbable;
-        UNCMND(npar, start.data(), GET_LIKE, result.data(), continued, code, work.data(),
-               mleWorkSize, success, 400, iterations, true, status, message);
-        if (success && continued < f) {
-            search.mostProbable = result;
-            f = continued;
-        }
         search.minObjective = f;
+        continueSearchFrom(search.mostProbable.data(), search);
     }
 }
 
@@ -154,7 +162,7 @@ void measureErrorRulesAtTheMode(MostProbableSearch& search) {
 // The starting values are looked at only where the mode lies inside every
 // range. One warning, for the range with the largest penalty, keeps the run's
 // message whole.
-void warnOfSoftRanges(const MostProbableSearch& search) {
+bool warnOfSoftRanges(const MostProbableSearch& search) {
     for (const auto* at : {&search.mostProbable, &search.secondStart}) {
         const std::vector<SoftRangeBreach> breaches = softRangeBreaches(at->data());
         if (breaches.empty()) continue;
@@ -162,12 +170,32 @@ void warnOfSoftRanges(const MostProbableSearch& search) {
                                             [](const SoftRangeBreach& a, const SoftRangeBreach& b) {
                                                 return a.penalty < b.penalty;
                                             });
-        if (worst->penalty > kNegligiblePenalty)
-            engine_run::addRunWarning(
-                softRangeWarning(*worst, at == &search.mostProbable ? "most probable" : "starting",
-                                 search.secondStart[0]));
-        return;
+        if (!(worst->penalty > kNegligibleSoftRangePenalty)) return false;
+        engine_run::addRunWarning(
+            softRangeWarning(*worst, at == &search.mostProbable ? "most probable" : "starting",
+                             search.secondStart[0]));
+        return true;
     }
+    return false;
+}
+
+std::string weightBeyondSoftRangeWarning(const POSTERIORMOD::SamplingSummary& sample) {
+    if (!(sample.softRangeShare >= kMaterialShareBeyondSoftRange)) return {};
+    const auto parameter = static_cast<SoftRangeParameter>(sample.softRangeParameter);
+    const char* name = softRangeName(parameter);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "%.1f%% of the posterior lies beyond the soft range of the %s (%s %.4G): the "
+                  "range, not the data, sets the results.&",
+                  100.0 * sample.softRangeShare, name, sample.softRangeBelow ? "below" : "above",
+                  sample.softRangeEnd);
+    // Zero flows leave the mean of ln flow to the flows above the threshold:
+    // fewer below it inform it more.
+    const bool zeroFlows =
+        parameter == SoftRangeParameter::Mean && NIVRACONMOD::searchSetup.zeroFlow;
+    return text + std::string(zeroFlows ? "Try an informative prior on it, or a lower zero-flow "
+                                          "threshold with fewer flows below it."
+                                        : "Try an informative prior on it.");
 }
 
 bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& report,

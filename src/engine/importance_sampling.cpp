@@ -68,8 +68,15 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
     const double factor =
         tailKnown && sample.tailShape > kInfiniteVarianceTail ? kUnsureErrorFactor : 1.0;
-    const double limitError = factor * sample.limitError;
-    const double meanError = factor * sample.meanQuantileError;
+    // Each error the larger of its two estimates: from the weights (the
+    // delta method) and from the results without each group of draws, which
+    // also sees how far a few heavy weights move a result that is no smooth
+    // function of the weighted sums.
+    using C = POSTERIORMOD::SampledColumn;
+    const auto column = [&](C c) { return sample.columnError[static_cast<int>(c)]; };
+    const double limitError =
+        factor * std::max({sample.limitError, column(C::LowerLimit), column(C::UpperLimit)});
+    const double meanError = factor * std::max(sample.meanQuantileError, column(C::MeanQuantile));
     const bool limitsUnsure = limitError > largest;
     const bool meanUnsure = meanError > largest;
     if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
@@ -133,11 +140,16 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
 namespace {
 
 bool collapsed = false;
+std::optional<std::array<double, POSTERIORMOD::ld>> moreProbableDraw;
 
 }  // namespace
 
 bool POSTERIORMOD::sampleCollapsed() {
     return collapsed;
+}
+
+const std::optional<std::array<double, POSTERIORMOD::ld>>& POSTERIORMOD::moreProbableDraw() {
+    return ::moreProbableDraw;
 }
 
 std::string formatSampleRecord(double weight, const double* x, int n) {
@@ -173,10 +185,27 @@ void Progress::start() {
 void Progress::at(int i) {
     int pct =
         static_cast<int>(std::lround(100.0f * static_cast<float>(i) / static_cast<float>(total)));
+    pct = std::min(pct, 100);
     if (pct > lastShown) {
         lastShown = pct;
         MESSAGE1(text, pct);
     }
+}
+
+int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+                      Progress& progress, int offset) {
+    const int slices = std::min(count, 100);
+    for (int s = 0, begin = 0; s < slices; ++s) {
+        const int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
+        // A slice small beside the threads' chunks is shared in smaller ones.
+        const int share = std::max(1, std::min(chunk, (end - begin) / (4 * takers)));
+        const int stop = shareItems(end - begin, share, takers,
+                                    [&](int k, int taker) { work(begin + k, taker); });
+        if (stop >= 0) return begin + stop;
+        progress.at(offset + end);
+        begin = end;
+    }
+    return -1;
 }
 
 std::optional<std::string> formProposal(const double* center, const double* covariance, int n,
@@ -490,8 +519,10 @@ void sumQuantiles(SamplingRun& run) {
         for (int j = 0; j < run.nq; ++j)
             std::fill_n(&run.quantileStore[static_cast<std::size_t>(j) * run.ns()], run.drawn,
                         0.0f);
-    const int quantileStop = engine::detail::shareItems(run.drawn, samplesPerTask, run.threads,
-                                                        [&](int i, int) { quantilesOf(i); });
+    Progress progress{"Computing flood quantiles", std::max(run.drawn, 1)};
+    progress.start();
+    const int quantileStop = engine::detail::shareItemsShowing(
+        run.drawn, samplesPerTask, run.threads, [&](int i, int) { quantilesOf(i); }, progress);
     for (int i = 0; i < run.drawn; ++i) {
         // The sample whose quantiles stopped a thread: this thread stops on it.
         if (i == quantileStop) quantilesOf(i);
@@ -516,9 +547,12 @@ void sumQuantiles(SamplingRun& run) {
 // buffer: only the flush shows it.
 std::optional<std::string> closeSampleFile(engine_run::ResultFile& file, const SamplingRun& run) {
     std::ostream& out = file.stream();
+    Progress writing{"Writing the parameter samples", run.nsample};
+    writing.start();
     for (int i = 0; i < run.nsample; ++i) {
         const double* c = run.sample(i);
         out << formatSampleRecord(c[0], c + 1, run.n) << '\n';
+        writing.at(i + 1);
     }
     const int writeError = file.good() ? 0 : (errno != 0 ? errno : 1);
     if (file.finish() && writeError == 0) return std::nullopt;
@@ -618,8 +652,9 @@ void probabilityColumns(SamplingRun& run) {
     // reproduces that, so the shared phase gives way to it then, as it does
     // to a fatal stop met on the way.
     std::atomic<bool> infeasibleSeen{false};
-    const int probabilityStop =
-        engine::detail::shareItems(run.nsample, samplesPerTask, run.threads, [&](int i, int) {
+    const int probabilityStop = engine::detail::shareItemsShowing(
+        run.nsample, samplesPerTask, run.threads,
+        [&](int i, int) {
             ModelParameters mp;
             double* xi = run.sample(i) + 1;
             bool infeasible = false;
@@ -634,10 +669,10 @@ void probabilityColumns(SamplingRun& run) {
             for (int j = 0; j < run.nq; ++j)
                 run.perSampleOf(i)[j] =
                     probabilityAt(run, mp, xi, col.QuantileAtPosteriorMean[run.periods[j]]);
-        });
+        },
+        expected);
     if (probabilityStop < 0 && !infeasibleSeen) {
         for (int i = 0; i < run.nsample; ++i) {
-            expected.at(i + 1);
             const double w = run.sample(i)[0];
             for (int j = 0; j < run.nq; ++j) addProbability(run, i, j, w, run.perSampleOf(i)[j]);
         }
@@ -845,6 +880,209 @@ double meanQuantileError(const SamplingRun& run) {
     return std::sqrt(variance) / std::fabs(atMean);
 }
 
+// ------------------------------------------------ weight beyond soft ranges
+
+// The largest share of the weight beyond one end of one soft range where its
+// penalty is more than negligible (the Gumbel scale's never is), for the
+// run's warning that the ranges, not the data, shape the results.
+void softRangeShare(const SamplingRun& run) {
+    auto& summary = POSTERIORMOD::samplingSummary;
+    constexpr int ends = 2 * 4;  // two ends of each SoftRangeParameter
+    std::array<double, ends> weight{}, end{};
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        if (!(c[0] > 0)) continue;
+        for (const SoftRangeBreach& b : softRangeBreaches(c + 1)) {
+            if (!(b.penalty > kNegligibleSoftRangePenalty)) continue;
+            const bool below = b.value < b.lo;
+            const int at = 2 * static_cast<int>(b.parameter) + (below ? 1 : 0);
+            weight[at] += c[0];
+            end[at] = below ? b.lo : b.hi;
+        }
+    }
+    const int at =
+        static_cast<int>(std::max_element(weight.begin(), weight.end()) - weight.begin());
+    summary.softRangeShare = weight[at] / run.W;
+    summary.softRangeParameter = at / 2;
+    summary.softRangeBelow = at % 2 == 1;
+    summary.softRangeEnd = end[at];
+}
+
+// ------------------------------------- Monte Carlo errors by deleting groups
+
+// The draws fall in kGroups groups, the g-th of as many equal slices of every
+// pass, so that leaving a group out leaves each pass its share of the draws
+// (the refined passes' weights, over the mixture of all their proposals, hold
+// only for those shares). With groups of fewer than kSmallestGroup draws no
+// error is estimated this way.
+constexpr int kGroups = 10;
+constexpr int kSmallestGroup = 500;
+
+// The group of each draw, or empty when the groups would be too small.
+std::vector<unsigned char> drawGroups(const SamplingRun& run) {
+    std::vector<int> sizes = run.passSizes;
+    if (sizes.empty()) sizes.push_back(run.nsample);
+    std::vector<unsigned char> group;
+    if (run.nsample / kGroups < kSmallestGroup) return group;
+    group.reserve(run.ns());
+    for (const int size : sizes)
+        for (int i = 0; i < size; ++i)
+            group.push_back(static_cast<unsigned char>(static_cast<long long>(i) * kGroups / size));
+    return group;
+}
+
+// Sums over the draws and over each group's: a sum over the draws without
+// group g is whole - of[g], taken once the draws are summed in sample order.
+struct GroupSums {
+    double whole = 0;
+    std::array<double, kGroups> of{};
+    void add(int g, double v) {
+        whole += v;
+        of[g] += v;
+    }
+    double without(int g) const { return whole - of[g]; }
+};
+
+// The weighted 5 % and 95 % points of values without each group in turn: the
+// first value, from the smallest and from the largest, at which the running
+// sum of the weights left passes 0.05 of their sum.
+void limitsWithout(const std::vector<double>& value, const std::vector<double>& weight,
+                   const std::vector<unsigned char>& group, std::array<double, kGroups>& lower,
+                   std::array<double, kGroups>& upper) {
+    std::vector<int> order(value.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return value[a] < value[b]; });
+    GroupSums total;
+    for (std::size_t i = 0; i < value.size(); ++i) total.add(group[i], weight[i]);
+    for (int g = 0; g < kGroups; ++g) {
+        const double cut = 0.05 * total.without(g);
+        const auto scan = [&](auto first, auto last) {
+            double running = 0;
+            for (auto it = first; it != last; ++it) {
+                if (group[*it] == g) continue;
+                running += weight[*it];
+                if (running > cut) return value[*it];
+            }
+            return value[*(last - 1)];
+        };
+        lower[g] = scan(order.begin(), order.end());
+        upper[g] = scan(order.rbegin(), order.rend());
+    }
+}
+
+// The delete-a-group jackknife's standard error of a result whose value
+// without each group is given (Efron and Stein 1981; of groups of draws, Shao
+// and Tu 1995, "The jackknife and bootstrap", section 5.2), relative to the
+// mean of those values; 0 where that is 0 or a value is not finite.
+double jackknifeError(const std::array<double, kGroups>& without) {
+    double mean = 0;
+    for (double v : without) mean += v / kGroups;
+    double sum = 0;
+    for (double v : without) sum += (v - mean) * (v - mean);
+    const double error = std::sqrt((kGroups - 1.0) / kGroups * sum);
+    if (!(mean != 0) || !std::isfinite(error)) return 0.0;
+    return error / std::fabs(mean);
+}
+
+// The results of the 1-in-100 row from the quantiles of each draw (perSample,
+// before the probabilities take its place): the flood at the posterior mean,
+// the limits and the log statistics, without each group.
+struct RowWithout {
+    std::array<std::array<double, kGroups>, POSTERIORMOD::sampledColumnCount> column{};
+};
+
+int limitPeriodColumn(const SamplingRun& run) {
+    for (int j = 0; j < run.nq; ++j)
+        if (run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod) return j;
+    return -1;
+}
+
+void quantilesWithout(const SamplingRun& run, const std::vector<unsigned char>& group, int j,
+                      RowWithout& row) {
+    using C = POSTERIORMOD::SampledColumn;
+    constexpr double tinyWeight = std::numeric_limits<double>::min();
+    const int n = run.n;
+    std::vector<GroupSums> parameter(static_cast<std::size_t>(n));
+    GroupSums weight, positive, logSum, logSquares;
+    std::vector<double> q(run.ns()), w(run.ns());
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        const int g = group[i];
+        weight.add(g, c[0]);
+        for (int a = 0; a < n; ++a) parameter[a].add(g, c[0] * c[a + 1]);
+        w[i] = c[0];
+        q[i] = c[0] > tinyWeight ? run.perSampleOf(i)[j] : 0.0;
+        if (q[i] > 0) {
+            const double lq = std::log10(q[i]);
+            positive.add(g, c[0]);
+            logSum.add(g, c[0] * lq);
+            logSquares.add(g, c[0] * lq * lq);
+        }
+    }
+    std::vector<double> quantiles(static_cast<std::size_t>(run.nq));
+    for (int g = 0; g < kGroups; ++g) {
+        double theta[ld];
+        for (int a = 0; a < n; ++a) theta[a] = parameter[a].without(g) / weight.without(g);
+        GET_QUANTILES(n, theta, run.quantileTable, quantiles.data());
+        row.column[static_cast<int>(C::MeanQuantile)][g] = quantiles[j];
+        const double mean = logSum.without(g) / positive.without(g);
+        row.column[static_cast<int>(C::MeanLog)][g] = std::pow(10.0, mean);
+        row.column[static_cast<int>(C::SdLog)][g] =
+            std::sqrt(std::max(0.0, logSquares.without(g) / positive.without(g) - mean * mean));
+    }
+    limitsWithout(q, w, group, row.column[static_cast<int>(C::LowerLimit)],
+                  row.column[static_cast<int>(C::UpperLimit)]);
+}
+
+// The expected AEP and its limits without each group, from each draw's
+// probability of the flood at the posterior mean (the probability store,
+// before the limits sort it).
+void probabilitiesWithout(const SamplingRun& run, const std::vector<unsigned char>& group, int k,
+                          RowWithout& row) {
+    using C = POSTERIORMOD::SampledColumn;
+    GroupSums weight, weighted;
+    std::vector<double> aep(run.ns()), w(run.ns());
+    const float* p = &run.probabilityStore[static_cast<std::size_t>(k) * run.ns()];
+    for (int i = 0; i < run.nsample; ++i) {
+        const double wi = run.sample(i)[0];
+        weight.add(group[i], wi);
+        weighted.add(group[i], wi * p[i]);
+        w[i] = wi;
+        aep[i] = 1.0 - p[i];
+    }
+    for (int g = 0; g < kGroups; ++g)
+        row.column[static_cast<int>(C::ExpectedAep)][g] =
+            1.0 - weighted.without(g) / weight.without(g);
+    limitsWithout(aep, w, group, row.column[static_cast<int>(C::LowerAep)],
+                  row.column[static_cast<int>(C::UpperAep)]);
+}
+
+// The expected probability and its limits are those of the flood at the
+// posterior mean, which moves with the sample too: without a group, each
+// moves by its slope against the flood (from the rows on either side, the
+// floods of 1 in 50 and 1 in 200) times the flood's move without that group.
+void carryFloodMove(const SamplingRun& run, int j, RowWithout& row) {
+    using C = POSTERIORMOD::SampledColumn;
+    if (j < 1 || j + 1 >= run.nq) return;
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const int k = run.periods[j], below = run.periods[j - 1], above = run.periods[j + 1];
+    const double span = col.QuantileAtPosteriorMean[above] - col.QuantileAtPosteriorMean[below];
+    if (!(span > 0)) return;
+    const auto slope = [&](const POSTERIORMOD::PeriodColumn& p) {
+        return (p[above] - p[below]) / span;
+    };
+    const auto carry = [&](C c, double s) {
+        for (int g = 0; g < kGroups; ++g)
+            row.column[static_cast<int>(c)][g] -=
+                s *
+                (row.column[static_cast<int>(C::MeanQuantile)][g] - col.QuantileAtPosteriorMean[k]);
+    };
+    carry(C::ExpectedAep, slope(col.ExpectedProbability));
+    if (!run.limitsWanted) return;
+    carry(C::LowerAep, slope(col.ProbabilityLimits[1]));
+    carry(C::UpperAep, slope(col.ProbabilityLimits[0]));
+}
+
 // The expected probability and quantile of each period and the quantile's
 // Monte Carlo standard error.
 void expectedColumns(const SamplingRun& run) {
@@ -885,6 +1123,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     double keptSize = firstSize;
     if (!engine::detail::sampleLargeEnough(run.nsample, firstSize, firstTail)) {
         const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
+        moreProbableDraw = refined.moreProbable;
         if (refined.failure) return refined.failure;
         summary.passes = 1 + refined.passes;
         summary.refiningStop = refined.stop;
@@ -911,10 +1150,25 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         if (auto failure = closeSampleFile(*sampleFile, run)) return failure;
 
     posteriorMoments(run);
+    // The 1-in-100 row without each group of draws, from the quantiles before
+    // the probabilities take their place and the probabilities before the
+    // limits sort them.
+    const std::vector<unsigned char> groups = drawGroups(run);
+    const int rowColumn = limitPeriodColumn(run);
+    const bool grouped = !groups.empty() && rowColumn >= 0;
+    RowWithout without;
+    if (grouped) quantilesWithout(run, groups, rowColumn, without);
+    softRangeShare(run);
     probabilityColumns(run);
+    if (grouped) probabilitiesWithout(run, groups, run.periods[rowColumn], without);
     if (run.limitsWanted) summary.limitError = rankLimits(run);
     expectedColumns(run);
     summary.meanQuantileError = meanQuantileError(run);
+    if (grouped) {
+        carryFloodMove(run, rowColumn, without);
+        for (int c = 0; c < POSTERIORMOD::sampledColumnCount; ++c)
+            summary.columnError[c] = jackknifeError(without.column[c]);
+    }
     return std::nullopt;
 }
 
@@ -929,6 +1183,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
                 std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
     collapsed = false;
+    moreProbableDraw.reset();
     const auto fail = [&](std::string text) {
         status = 1;
         message = std::move(text);

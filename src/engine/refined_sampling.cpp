@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/importance_sampling.h"
@@ -193,16 +194,24 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the
-// largest, into weight in pass order.
-void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes, double* weight) {
+// largest, into weight in pass order; the bar, where one is given, moves with
+// the draws weighed.
+void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes, double* weight,
+                   Progress* progress = nullptr) {
     double total = 0;
     for (const Pass& p : passes) total += p.size;
     double* out = weight;
+    int done = 0;
     for (const Pass& p : passes) {
-        shareItems(p.size, weightsPerTask, run.threads, [&](int i, int) {
+        const auto weigh = [&](int i, int) {
             out[i] = p.logTarget[i] - logPooledDensity(run, passes, total, p.draw(run, i));
-        });
+        };
+        if (progress)
+            shareItemsShowing(p.size, weightsPerTask, run.threads, weigh, *progress, done);
+        else
+            shareItems(p.size, weightsPerTask, run.threads, weigh);
         out += p.size;
+        done += p.size;
     }
     const double largest = *std::max_element(weight, out);
     for (double* w = weight; w != out; ++w) *w = std::exp(*w - largest);
@@ -374,12 +383,9 @@ std::vector<Component> fitComponents(const WeightedDraws& d, int n, const Vector
 }
 
 // The proposal about centre with the covariance given, its fitted parts
-// fitted to the draws d (showing it on the status line as the first sample's
-// proposal is shown). False when the covariance is none.
+// fitted to the draws d. False when the covariance is none.
 bool fitProposal(const SamplingRun& run, const Vector& centre, const Matrix& covariance,
                  const WeightedDraws& d, MixtureProposal& q) {
-    showText("Decomposing covariance matrix");
-    showText("Computing precision matrix");
     q.clear();
     for (const ProposalShape& shape : refittedProposal(run.n, centre, covariance, d.x, d.w))
         if (!addPart(run, shape, q)) return false;
@@ -421,11 +427,38 @@ WeightedDraws resampled(ForEach forEach, std::size_t count) {
 // for it. Each chain draws n + 1 uniforms a step from a stretch of the stream
 // of its own, so that the chains run side by side on the engine's threads
 // and give the same draws on any number of them.
+//
+// The chains walk in stages of a twentieth of the sample's draws: where the
+// second halves of their walks so far disagree (a potential scale reduction
+// factor above kMixedBelow for some parameter, Gelman and Rubin 1992,
+// "Inference from iterative simulation using multiple sequences", Statistical
+// Science 7, 457-472), they have not yet found the posterior's reach, as on a
+// long ridge, and walk another stage, up to kMostStages. Stage k of chain c
+// draws from the stretch after those of every earlier stage, so that a walk
+// of one stage is the walk it always was.
+constexpr int kMostStages = 4;
+constexpr double kMixedBelow = 1.02;
+
+struct ChainState {
+    Vector x{};
+    double logTarget = 0;
+    Normal step;
+    Vector sum{};
+    Matrix square{};
+    UniformStreamState stream{};  // where its stage's stretch has got to
+};
+
 struct Chains {
-    int steps = 0, kept = 0;
-    std::vector<double> start;  // kChains x n
-    Matrix covariance{};        // the first sample's
-    std::vector<double> draws;  // kChains x kept x n
+    int stageSteps = 0, steps = 0;  // steps a stage, steps walked
+    Matrix covariance{};            // of the draws the chains start from
+    std::vector<ChainState> state;  // kChains
+    std::vector<double> history;    // kChains x kMostStages stageSteps x n
+    double* at(int c, int t, int n) {
+        return &history[(static_cast<std::size_t>(c) * kMostStages * stageSteps + t) * n];
+    }
+    const double* at(int c, int t, int n) const {
+        return &history[(static_cast<std::size_t>(c) * kMostStages * stageSteps + t) * n];
+    }
 };
 
 double temperedLogTarget(const SamplingRun& run, double* x) {
@@ -437,35 +470,41 @@ double temperedLogTarget(const SamplingRun& run, double* x) {
     return -f * kChainTemper;
 }
 
-void runChain(const SamplingRun& run, Chains& chains, int c, UniformStreamState stream) {
+void startChain(const SamplingRun& run, const Chains& chains, const double* start,
+                ChainState& chain) {
+    const int n = run.n;
+    std::copy_n(start, n, chain.x.begin());
+    chain.logTarget = temperedLogTarget(run, chain.x.data());
+    Matrix first = chains.covariance;
+    for (double& v : first) v *= 2.38 * 2.38 / n;
+    chain.step.set(Vector{}, first, n);
+}
+
+// Steps from..to-1 of chain c, from its state.
+void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) {
     const int n = run.n;
     const double stepScale = 2.38 * 2.38 / n;
-    Vector x{}, y{};
-    std::copy_n(&chains.start[static_cast<std::size_t>(c) * n], n, x.begin());
-    double logTarget = temperedLogTarget(run, x.data());
-    Matrix first = chains.covariance;
-    for (double& v : first) v *= stepScale;
-    Normal step;
-    step.set(Vector{}, first, n);
-    Vector sum{};
-    Matrix square{};
-    for (int t = 0; t < chains.steps; ++t) {
+    ChainState& chain = chains.state[c];
+    Vector& x = chain.x;
+    UniformStreamState& stream = chain.stream;
+    Vector y{};
+    for (int t = from; t < to; ++t) {
         double z[ld];
         for (int a = 0; a < n; ++a) z[a] = normalDeviate(nextUniform(stream));
         for (int a = 0; a < n; ++a) {
             double v = x[a];
-            for (int b = 0; b <= a; ++b) v += step.factor[a + b * ld] * z[b];
+            for (int b = 0; b <= a; ++b) v += chain.step.factor[a + b * ld] * z[b];
             y[a] = v;
         }
         const double u = nextUniform(stream);
         const double proposed = temperedLogTarget(run, y.data());
-        if (proposed > kNoLogDensity && std::log(u) < proposed - logTarget) {
+        if (proposed > kNoLogDensity && std::log(u) < proposed - chain.logTarget) {
             x = y;
-            logTarget = proposed;
+            chain.logTarget = proposed;
         }
         for (int a = 0; a < n; ++a) {
-            sum[a] += x[a];
-            for (int b = 0; b <= a; ++b) square[a + b * ld] += x[a] * x[b];
+            chain.sum[a] += x[a];
+            for (int b = 0; b <= a; ++b) chain.square[a + b * ld] += x[a] * x[b];
         }
         const int seen = t + 1;
         if (seen >= 100 && seen % 50 == 0) {
@@ -473,48 +512,105 @@ void runChain(const SamplingRun& run, Chains& chains, int c, UniformStreamState 
             for (int a = 0; a < n; ++a)
                 for (int b = 0; b <= a; ++b)
                     own[a + b * ld] = own[b + a * ld] =
-                        stepScale * ((square[a + b * ld] - sum[a] * sum[b] / seen) / (seen - 1) +
-                                     0.001 * chains.covariance[a + b * ld]);
+                        stepScale *
+                        ((chain.square[a + b * ld] - chain.sum[a] * chain.sum[b] / seen) /
+                             (seen - 1) +
+                         0.001 * chains.covariance[a + b * ld]);
             Normal adapted;
-            if (adapted.set(Vector{}, own, n)) step = adapted;
+            if (adapted.set(Vector{}, own, n)) chain.step = adapted;
         }
-        const int keptAt = t - (chains.steps - chains.kept);
-        if (keptAt >= 0)
-            std::copy_n(x.begin(), n,
-                        &chains.draws[(static_cast<std::size_t>(c) * chains.kept + keptAt) * n]);
+        std::copy_n(x.begin(), n, chains.at(c, t, n));
     }
 }
 
-// The chains' kept draws, started from the first pass with its weights
-// (relative to the largest). False when the first pass's covariance is none.
-bool explore(const SamplingRun& run, const Pass& first, const double* weight, Chains& chains) {
+// The largest potential scale reduction factor over the parameters, of the
+// second halves of the walks so far; infinite where a chain has not moved.
+double scaleReduction(const Chains& chains, int n) {
+    const int from = chains.steps - chains.steps / 2, length = chains.steps - from;
+    double largest = 0;
+    for (int a = 0; a < n; ++a) {
+        double withinSum = 0, meanSum = 0, meanSquares = 0;
+        for (int c = 0; c < kChains; ++c) {
+            double sum = 0, squares = 0;
+            for (int t = from; t < chains.steps; ++t) sum += chains.at(c, t, n)[a];
+            const double mean = sum / length;
+            for (int t = from; t < chains.steps; ++t) {
+                const double d = chains.at(c, t, n)[a] - mean;
+                squares += d * d;
+            }
+            withinSum += squares / (length - 1);
+            meanSum += mean;
+            meanSquares += mean * mean;
+        }
+        const double within = withinSum / kChains;
+        const double chainMean = meanSum / kChains;
+        const double between =
+            length * (meanSquares - kChains * chainMean * chainMean) / (kChains - 1);
+        if (!(within > 0)) return std::numeric_limits<double>::infinity();
+        const double pooled = (length - 1.0) / length * within + between / length;
+        largest = std::max(largest, std::sqrt(pooled / within));
+    }
+    return largest;
+}
+
+// The chains' walks, started from draws of the passes taken in proportion to
+// their weights (relative to the largest), in stages while they have not
+// mixed, up to stages. False when the passes' covariance is none.
+bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double* weight,
+             int stages, Chains& chains) {
     const int n = run.n;
-    chains.steps = std::clamp(run.nsample / 20, kFewestSteps, kMostSteps);
-    chains.kept = chains.steps / 2;
-    const std::vector<Pass> firstOnly{first};
-    const auto draws = pooledDraws(run, firstOnly, weight);
+    chains.stageSteps = std::clamp(run.nsample / 20, kFewestSteps, kMostSteps);
+    chains.steps = 0;
+    const auto draws = pooledDraws(run, from, weight);
     Vector mean;
     moments(draws, n, mean, chains.covariance);
     Normal check;
     if (!check.set(Vector{}, chains.covariance, n)) return false;
     const WeightedDraws start = resampled(draws, kChains);
-    chains.start.assign(static_cast<std::size_t>(kChains) * n, 0.0);
+    chains.state.assign(kChains, ChainState{});
     for (std::size_t c = 0; c < start.x.size(); ++c)
-        std::copy_n(start.x[c], n, &chains.start[c * n]);
-    chains.draws.assign(static_cast<std::size_t>(kChains) * chains.kept * n, 0.0);
-    const std::uint64_t perChain = static_cast<std::uint64_t>(chains.steps) * (n + 1);
+        startChain(run, chains, start.x[c], chains.state[c]);
+    chains.history.assign(static_cast<std::size_t>(kChains) * kMostStages * chains.stageSteps * n,
+                          0.0);
+    const std::uint64_t perStage = static_cast<std::uint64_t>(chains.stageSteps) * (n + 1);
     const UniformStreamState base = uniformStreamState();
-    setUniformStreamState(uniformStreamAhead(base, kChains * perChain));
-    const int stop = shareItems(kChains, 1, run.threads, [&](int c, int) {
-        runChain(run, chains, c, uniformStreamAhead(base, c * perChain));
-    });
-    if (stop >= 0) runChain(run, chains, stop, uniformStreamAhead(base, stop * perChain));
+    // The bar moves with the walks, a 25th of a stage at a time.
+    Progress progress{"Exploring the posterior", stages * chains.stageSteps};
+    progress.start();
+    const int slice = std::max(1, chains.stageSteps / 25);
+    for (int stage = 0; stage < stages; ++stage) {
+        for (int c = 0; c < kChains; ++c)
+            chains.state[c].stream = uniformStreamAhead(base, (stage * kChains + c) * perStage);
+        const int end = chains.steps + chains.stageSteps;
+        for (int begin = chains.steps; begin < end; begin += slice) {
+            const int to = std::min(end, begin + slice);
+            // A chain whose walk met a fatal stop walks the slice again on
+            // this thread, from where the slice began, and stops there.
+            const std::vector<ChainState> before = chains.state;
+            const int stop = shareItems(kChains, 1, run.threads,
+                                        [&](int c, int) { walkChain(run, chains, c, begin, to); });
+            if (stop >= 0) {
+                chains.state[stop] = before[stop];
+                walkChain(run, chains, stop, begin, to);
+            }
+            progress.at(to);
+        }
+        chains.steps = end;
+        setUniformStreamState(uniformStreamAhead(base, (stage + 1) * kChains * perStage));
+        if (scaleReduction(chains, n) <= kMixedBelow) break;
+    }
+    progress.at(progress.total);
     return true;
 }
 
+// The second halves of the chains' walks, every k-th step of them after k
+// stages: as many draws as one stage's for the proposal to be fitted to.
 WeightedDraws chainDraws(const Chains& chains, int n) {
     WeightedDraws d;
-    for (std::size_t i = 0; i < chains.draws.size(); i += n) d.x.push_back(&chains.draws[i]);
+    const int every = chains.steps / chains.stageSteps;
+    for (int c = 0; c < kChains; ++c)
+        for (int t = chains.steps - chains.steps / 2; t < chains.steps; t += every)
+            d.x.push_back(chains.at(c, t, n));
     d.w.assign(d.x.size(), 1.0);
     return d;
 }
@@ -537,9 +633,7 @@ void evaluateDraw(const SamplingRun& run, double* column, double* logTarget) {
 // one thread would have made it. False when the proposal gave kMostRedraws
 // draws in a row that the model cannot take.
 bool drawPass(const SamplingRun& run, const MixtureProposal& q, double* matrix, double* logTarget,
-              int size, long long& rejections) {
-    Progress progress{"Importance sampling from a refined proposal", size};
-    progress.start();
+              int size, long long& rejections, Progress& progress, int offset) {
     const int steps = std::min(size, 100);
     for (int step = 0, begin = 0; step < steps; ++step) {
         const int end = static_cast<int>(static_cast<long long>(size) * (step + 1) / steps);
@@ -550,7 +644,7 @@ bool drawPass(const SamplingRun& run, const MixtureProposal& q, double* matrix, 
         });
         if (stop >= 0)
             evaluateDraw(run, matrix + (begin + stop) * run.stride(), logTarget + begin + stop);
-        progress.at(end);
+        progress.at(offset + end);
         begin = end;
     }
     return true;
@@ -570,24 +664,121 @@ bool passLargeEnough(const SamplingRun& run, const Pass& pass, double* scratch) 
 }
 
 // The refined sample's weights, each draw's posterior over the mixture of the
-// refined passes' proposals, into the matrix's first row, and the run's sums.
-std::optional<std::string> weighRefinedSample(SamplingRun& run, const std::vector<Pass>& refined,
-                                              double* matrix, const double* logTarget) {
+// refined passes' proposals, into the matrix's first row; the failure of a
+// weight above 1e30.
+std::optional<std::string> weighRefinedSample(const SamplingRun& run,
+                                              const std::vector<Pass>& refined, double* matrix,
+                                              const double* logTarget, Progress& progress,
+                                              int offset) {
     double total = 0;
     for (const Pass& p : refined) total += p.size;
-    shareItems(run.nsample, weightsPerTask, run.threads, [&](int i, int) {
-        double* c = matrix + i * run.stride();
-        c[0] = EXPO(logTarget[i] - logPooledDensity(run, refined, total, c + 1));
-    });
-    run.W = 0;
-    run.weightedSum.fill(0.0);
-    for (int i = 0; i < run.nsample; ++i) {
-        const double* c = matrix + i * run.stride();
-        if (c[0] > POSTERIORMOD::kLargestWeight) return POSTERIORMOD::kWeightAbove1e30;
-        run.W += c[0];
-        for (int m = 0; m < run.n; ++m) run.weightedSum[m] += c[0] * c[m + 1];
-    }
+    shareItemsShowing(
+        run.nsample, weightsPerTask, run.threads,
+        [&](int i, int) {
+            double* c = matrix + i * run.stride();
+            c[0] = EXPO(logTarget[i] - logPooledDensity(run, refined, total, c + 1));
+        },
+        progress, offset);
+    for (int i = 0; i < run.nsample; ++i)
+        if (matrix[i * run.stride()] > POSTERIORMOD::kLargestWeight)
+            return POSTERIORMOD::kWeightAbove1e30;
     return std::nullopt;
+}
+
+// One round of refining: chains of up to stages stages from the draws of the
+// passes explored, then passes of the run's count of draws into matrix and
+// logTarget, each proposal after the first refitted to the draws of the
+// passes pooled and of the round so far, weighted.
+struct Round {
+    std::vector<Pass> refined;
+    double* matrix = nullptr;
+    double* logTarget = nullptr;
+    POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
+    std::optional<std::string> failure;
+    std::optional<std::array<double, ld>> moreProbable;
+    double effectiveSize = 0;
+};
+
+Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
+                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight) {
+    using POSTERIORMOD::RefiningStop;
+    const int total = run.nsample;
+    Round round;
+    round.matrix = matrix;
+    round.logTarget = logTarget;
+    pooledWeights(run, explored, weight);
+    Chains chains;
+    if (!explore(run, explored, weight, stages, chains)) {
+        round.stop = RefiningStop::NotPositiveDefinite;
+        return round;
+    }
+    MixtureProposal proposal;
+    {
+        const WeightedDraws d = chainDraws(chains, run.n);
+        Vector centre;
+        Matrix covariance;
+        moments(listed(d), run.n, centre, covariance);
+        if (!fitProposal(run, centre, covariance, d, proposal)) {
+            round.stop = RefiningStop::NotPositiveDefinite;
+            return round;
+        }
+    }
+    const int adapting =
+        std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
+    bool adapted = false;
+    // Each pass's bar moves with the weighing of the draws so far, its own
+    // draws and, after the last, the weighing of the refined sample.
+    std::optional<Progress> progress;
+    for (int drawn = 0, pass = 1; drawn < total; ++pass) {
+        bool last =
+            adapted || pass > POSTERIORMOD::kMostAdaptingPasses || total - drawn <= 2 * adapting;
+        int weighed = 0;
+        for (const Pass& p : passes) weighed += pass > 1 ? p.size : 0;
+        const auto bar = [&] { return weighed + (last ? total - drawn + total : adapting); };
+        progress.emplace(Progress{"Importance sampling from a refined proposal", bar()});
+        progress->start();
+        if (pass > 1) {
+            pooledWeights(run, passes, weight, &*progress);
+            const auto all = pooledDraws(run, passes, weight);
+            Vector centre;
+            Matrix covariance;
+            moments(all, run.n, centre, covariance);
+            MixtureProposal refitted;
+            // The last proposal that could be had draws the rest.
+            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted)) {
+                proposal = std::move(refitted);
+            } else {
+                last = true;
+                progress->total = bar();
+            }
+        }
+        const int size = last ? total - drawn : adapting;
+        long long rejections = 0;
+        if (!drawPass(run, proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
+                      rejections, *progress, weighed)) {
+            round.stop = RefiningStop::PassFailed;
+            return round;
+        }
+        const Pass drawnPass{proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
+                             std::log(size / (size + static_cast<double>(rejections)))};
+        passes.push_back(drawnPass);
+        round.refined.push_back(drawnPass);
+        drawn += size;
+        if (!last) adapted = passLargeEnough(run, drawnPass, weight);
+    }
+    round.failure = weighRefinedSample(run, round.refined, matrix, logTarget, *progress,
+                                       progress->total - total);
+    if (round.failure) {
+        const double* best = std::max_element(logTarget, logTarget + total);
+        if (*round.failure == POSTERIORMOD::kWeightAbove1e30 && *best > 0) {
+            round.moreProbable.emplace();
+            std::copy_n(matrix + (best - logTarget) * run.stride() + 1, run.n,
+                        round.moreProbable->begin());
+        }
+        return round;
+    }
+    round.effectiveSize = effectiveSampleSize(matrix, total, run.stride());
+    return round;
 }
 
 }  // namespace
@@ -628,68 +819,46 @@ RefiningOutcome refineSample(SamplingRun& run) {
         ws.refinedLogTarget.resize(run.ns());
         ws.poolWeight.resize(2 * run.ns());
     } catch (const std::bad_alloc&) {
-        return {0, RefiningStop::None, POSTERIORMOD::kNoSampleStorage};
+        return {0, RefiningStop::None, POSTERIORMOD::kNoSampleStorage, std::nullopt};
     }
-    double* const matrix = ws.refinedMatrix.data();
-    double* const logTarget = ws.refinedLogTarget.data();
     double* const weight = ws.poolWeight.data();
-
-    Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
-               run.sampleMatrix,
-               run.logTarget,
-               total,
-               std::log(total / (total + static_cast<double>(run.rejections)))};
-    std::vector<Pass> passes{first};
-    pooledWeights(run, passes, weight);
-    Chains chains;
-    if (!explore(run, first, weight, chains))
-        return {0, RefiningStop::NotPositiveDefinite, std::nullopt};
-    MixtureProposal proposal;
-    {
-        const WeightedDraws d = chainDraws(chains, run.n);
-        Vector centre;
-        Matrix covariance;
-        moments(listed(d), run.n, centre, covariance);
-        if (!fitProposal(run, centre, covariance, d, proposal))
-            return {0, RefiningStop::NotPositiveDefinite, std::nullopt};
+    const Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
+                     run.sampleMatrix,
+                     run.logTarget,
+                     total,
+                     std::log(total / (total + static_cast<double>(run.rejections)))};
+    Round kept = refineRound(run, {first}, kMostStages, {first}, ws.refinedMatrix.data(),
+                             ws.refinedLogTarget.data(), weight);
+    // A refined sample still too small for its limits, or ended by a weight
+    // above 1e30, is refined again with chains of one stage from the first
+    // sample, each proposal refitted to the first round's draws as well: where
+    // the posterior has no bound along an edge (a GEV's heavy-tailed one) the
+    // longer chains walk out along it and the short ones keep nearer the mode.
+    // It is drawn where the first sample was (which its chains no longer
+    // need), and the larger of the two rounds kept; a second round that fails
+    // leaves the first as it ended.
+    const bool drawnWhole = kept.stop == RefiningStop::None &&
+                            (!kept.failure || *kept.failure == POSTERIORMOD::kWeightAbove1e30);
+    if (drawnWhole && (kept.failure || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
+        Round again =
+            refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget, weight);
+        if (!again.failure && again.stop == RefiningStop::None &&
+            (kept.failure || again.effectiveSize > kept.effectiveSize))
+            kept = std::move(again);
     }
-
-    std::vector<Pass> refined;
-    const int adapting =
-        std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
-    bool adapted = false;
-    for (int drawn = 0, pass = 1; drawn < total; ++pass) {
-        bool last =
-            adapted || pass > POSTERIORMOD::kMostAdaptingPasses || total - drawn <= 2 * adapting;
-        if (pass > 1) {
-            pooledWeights(run, passes, weight);
-            const auto all = pooledDraws(run, passes, weight);
-            Vector centre;
-            Matrix covariance;
-            moments(all, run.n, centre, covariance);
-            MixtureProposal refitted;
-            // The last proposal that could be had draws the rest.
-            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted))
-                proposal = std::move(refitted);
-            else
-                last = true;
-        }
-        const int size = last ? total - drawn : adapting;
-        long long rejections = 0;
-        if (!drawPass(run, proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
-                      rejections))
-            return {0, RefiningStop::PassFailed, std::nullopt};
-        const Pass drawnPass{proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
-                             std::log(size / (size + static_cast<double>(rejections)))};
-        passes.push_back(drawnPass);
-        refined.push_back(drawnPass);
-        drawn += size;
-        if (!last) adapted = passLargeEnough(run, drawnPass, weight);
+    if (kept.failure) return {0, RefiningStop::None, kept.failure, kept.moreProbable};
+    if (kept.stop != RefiningStop::None) return {0, kept.stop, std::nullopt, std::nullopt};
+    run.sampleMatrix = kept.matrix;
+    run.logTarget = kept.logTarget;
+    run.passSizes.clear();
+    for (const Pass& p : kept.refined) run.passSizes.push_back(p.size);
+    run.W = 0;
+    run.weightedSum.fill(0.0);
+    for (int i = 0; i < total; ++i) {
+        const double* c = run.sample(i);
+        run.W += c[0];
+        for (int m = 0; m < run.n; ++m) run.weightedSum[m] += c[0] * c[m + 1];
     }
-    if (auto failure = weighRefinedSample(run, refined, matrix, logTarget))
-        return {0, RefiningStop::None, failure};
-    run.sampleMatrix = matrix;
-    run.logTarget = logTarget;
     // This thread's last evaluation, as the run's report reads it, is that of
     // the last draw, whichever thread evaluated it first.
     double last[ld];
@@ -697,7 +866,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
     double f = 0;
     bool ok = true;
     OBJFUNC(run.n, last, f, ok);
-    return {static_cast<int>(refined.size()), RefiningStop::None, std::nullopt};
+    return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt};
 }
 
 }  // namespace engine::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ struct SamplingRun {
     float* weightStore = nullptr;
     float* probabilityStore = nullptr;
 
+    // The sizes of the passes the kept sample was drawn in, in sample order;
+    // empty for the first sample alone (one pass of nsample).
+    std::vector<int> passSizes;
     int drawn = 0;  // samples drawn before a fatal stop or a failure, else nsample
     // Draws of the first pass that the model could not take, redrawn.
     long long rejections = 0;
@@ -107,6 +111,13 @@ struct Progress {
     void start();
     void at(int i);
 };
+
+// shareItems in up to a hundred slices of the items, the bar at offset plus
+// the items done after each, so that the status line (this thread's alone)
+// moves while the helpers work. The first item whose work met a fatal stop,
+// or -1; the slices after it are left undone.
+int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+                      Progress& progress, int offset = 0);
 
 // The proposal centred at center with the given covariance (n x n, leading
 // dimension ld, left as it is, positive definite); the failure's message when
@@ -142,6 +153,9 @@ struct RefiningOutcome {
     POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
     // A failure that ends the sampling (storage, a weight above 1e30).
     std::optional<std::string> failure;
+    // With a weight above 1e30: the refined draw of the largest posterior,
+    // where it is more probable than the mode the sampling was given.
+    std::optional<std::array<double, ld>> moreProbable;
 };
 
 // Draws the refined passes (refined_sampling.cpp); on success the run's

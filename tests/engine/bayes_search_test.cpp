@@ -14,9 +14,11 @@
 
 #include "common/answer_within.h"
 #include "common/golden.h"
+#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
 #include "engine/mle_search.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/sce_search.h"
@@ -388,3 +390,52 @@ TEST(BayesSearch, RunThroughTheSearch) {
 }
 
 }  // namespace
+
+// The warning of a posterior that runs on into a soft range: from 0.1 % of
+// the weight beyond an end, naming the share, the parameter and the end, with
+// a lower zero-flow threshold among the advice only for the mean of ln flow
+// with zero flows modelled; short enough for the run's message to hold it and
+// the note of more warnings (216 of its 256 characters).
+TEST(BayesSearch, WeightBeyondASoftRangeWarns) {
+    struct Case {
+        double share;
+        SoftRangeParameter parameter;
+        bool below, zeroFlows;
+        double end;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0123, SoftRangeParameter::Mean, true, true, -5.0,
+         "1.2% of the posterior lies beyond the soft range of the mean of ln flow (below -5): "
+         "the range, not the data, sets the results.&Try an informative prior on it, or a lower "
+         "zero-flow threshold with fewer flows below it."},
+        {0.001, SoftRangeParameter::Mean, true, false, -5.0,
+         "0.1% of the posterior lies beyond the soft range of the mean of ln flow (below -5): "
+         "the range, not the data, sets the results.&Try an informative prior on it."},
+        {0.2, SoftRangeParameter::LogSd, false, true, 5.0,
+         "20.0% of the posterior lies beyond the soft range of the ln of the standard deviation "
+         "of ln flow (above 5): the range, not the data, sets the results.&Try an informative "
+         "prior on it."},
+        {0.022, SoftRangeParameter::Skew, false, true, 5.0,
+         "2.2% of the posterior lies beyond the soft range of the skew of ln flow (above 5): the "
+         "range, not the data, sets the results.&Try an informative prior on it."},
+        {0.5, SoftRangeParameter::Scale, false, false, 1e10,
+         "50.0% of the posterior lies beyond the soft range of the scale a (above 1E+10): the "
+         "range, not the data, sets the results.&Try an informative prior on it."},
+        // Below the share that the range makes matter: no warning.
+        {0.00099, SoftRangeParameter::Mean, true, true, -5.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.softRangeShare = c.share;
+        sample.softRangeParameter = static_cast<int>(c.parameter);
+        sample.softRangeBelow = c.below;
+        sample.softRangeEnd = c.end;
+        const testing_support::ScopedValue<bool> zeroFlow(NIVRACONMOD::searchSetup.zeroFlow,
+                                                          c.zeroFlows);
+        const std::string text = weightBeyondSoftRangeWarning(sample);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), 216u);
+    }
+}

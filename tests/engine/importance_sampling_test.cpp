@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/help_words.h"
@@ -585,35 +586,46 @@ TEST(ImportanceSampling, SampleFileRecords) {
 }
 
 // The status line of a sample from an approximation near the posterior, and
-// of one refined: each pass has its bar, in whole percent up to 100.
+// of one refined: the exploration, each pass, the quantiles and the expected
+// probabilities have their bars, in whole percent up to 100; every call is
+// this thread's.
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
     const std::vector<double> mode{4.7574, -0.7374};
+    const std::vector<std::string> bars{"Importance sampling",
+                                        "Exploring the posterior",
+                                        "Importance sampling from a refined proposal",
+                                        "Computing flood quantiles",
+                                        "Writing the parameter samples",
+                                        "Expected prob"};
+    const auto isBar = [&](const std::string& text) {
+        return std::find(bars.begin(), bars.end(), text) != bars.end();
+    };
     // The variance of each parameter, the posterior's about 0.03.
     for (const double variance : {0.03, 0.0003}) {
         SCOPED_TRACE(variance);
         ScopedEngineSeam seam;
         setApproximation(mode, {variance, variance});
-        ASSERT_EQ(sample(mode, 300, logPosteriorAt(mode)).status, 0);
+        const std::string path = ::testing::TempDir() + "progress_samples.txt";
+        ASSERT_EQ(sample(mode, 300, logPosteriorAt(mode), path).status, 0);
         const int passes = POSTERIORMOD::samplingSummary.passes;
         EXPECT_EQ(passes > 1, variance < 0.01);
         std::vector<std::string> expected{"Decomposing covariance matrix",
                                           "Computing precision matrix", "Importance sampling"};
+        if (passes > 1) expected.push_back("Exploring the posterior");
         for (int pass = 2; pass <= passes; ++pass)
-            expected.insert(expected.end(),
-                            {"Decomposing covariance matrix", "Computing precision matrix",
-                             "Importance sampling from a refined proposal"});
-        expected.insert(expected.end(), {"Expected prob", "Ranking to get confidence limits"});
+            expected.push_back("Importance sampling from a refined proposal");
+        expected.insert(expected.end(),
+                        {"Computing flood quantiles", "Writing the parameter samples",
+                         "Expected prob", "Ranking to get confidence limits"});
         std::vector<std::string> texts;
         std::vector<int> lastPercent;
         for (const auto& call : seam.calls()) {
-            if (texts.empty() || texts.back() != call.text) {
+            EXPECT_EQ(call.thread, std::this_thread::get_id()) << call.text;
+            if (texts.empty() || texts.back() != call.text || call.progress == 0) {
                 texts.push_back(call.text);
                 lastPercent.push_back(call.progress);
-                if (call.text.starts_with("Importance sampling") || call.text == "Expected prob")
-                    EXPECT_EQ(call.progress, 0);
-                else
-                    EXPECT_EQ(call.progress, -1) << call.text;
+                EXPECT_EQ(call.progress, isBar(call.text) ? 0 : -1) << call.text;
             } else {
                 EXPECT_GT(call.progress, lastPercent.back()) << call.text;
                 lastPercent.back() = call.progress;
@@ -621,7 +633,7 @@ TEST(ImportanceSampling, ProgressLines) {
         }
         EXPECT_EQ(texts, expected);
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (texts[i].starts_with("Importance sampling") || texts[i] == "Expected prob") {
+            if (isBar(texts[i])) {
                 EXPECT_EQ(lastPercent[i], 100) << texts[i];
             }
         }
@@ -655,6 +667,9 @@ TEST(ImportanceSampling, Failures) {
     o = sample(mode, 10, -1e6, path);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kWeightAbove1e30);
+    // In the first sample that stays the fit's end: only a refined draw
+    // moves the mode.
+    EXPECT_FALSE(POSTERIORMOD::moreProbableDraw().has_value());
     std::ifstream kept(path);
     std::string line;
     std::getline(kept, line);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scoped_value.h"
 #include "engine/run_paths.h"
 
 namespace {
@@ -22,6 +23,23 @@ TEST(UniformStream, EveryEngineCallStartsFromTheRunSeed) {
     engine_run::reseedRandomStream();
     EXPECT_EQ(engine::uniformStreamState().s1, 15315353);
     EXPECT_EQ(engine::uniformStreamState().s2, 15315353);
+    EXPECT_EQ(UNIRAN(), 0.16463964013120563);
+}
+
+TEST(UniformStream, AReplicateStartsItsOwnStretchOfTheStream) {
+    // Replicate 3 starts 3 x 2^40 values on from the run seed, as that many
+    // draws would leave it; replicate 0 is the program's own stream.
+    {
+        const testing_support::ScopedValue replicate(engine_run::replicate, std::uint64_t{3});
+        engine_run::reseedRandomStream();
+        const double first = UNIRAN();
+        engine::reseedUniformStream(engine::kRunSeed1, engine::kRunSeed2);
+        auto state =
+            engine::uniformStreamAhead(engine::uniformStreamState(), std::uint64_t{3} << 40);
+        EXPECT_EQ(first, engine::nextUniform(state));
+        EXPECT_NE(first, 0.16463964013120563);
+    }
+    engine_run::reseedRandomStream();
     EXPECT_EQ(UNIRAN(), 0.16463964013120563);
 }
 

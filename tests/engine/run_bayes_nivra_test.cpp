@@ -34,6 +34,7 @@
 #include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
+#include "engine/shared_work.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
 #include "engine/support/seam_recorder.h"
@@ -997,7 +998,7 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
 // of 0.72 and 0.35: 992.6 (570.7-2296) and 4.642 (4.505-4.820). Each fit
 // agrees with it, every posterior standard deviation within 20 % and the
 // 1-in-100 flood within 3 % (limits 8 %); the ten flows (one below the
-// threshold) with an effective sample of about 4300 of 20000 warn of it.
+// threshold) are refined to an effective sample of about 5000 of 20000.
 TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
     struct Case {
         const char* fixture;
@@ -1008,7 +1009,7 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
     };
     const Case cases[] = {
         {"lp3_wall_ten_flows.nvd",
-         true,
+         false,
          {0.15416, 0.31643, 0.86712, 1.32757},
          1102.0,
          700.5,
@@ -1071,9 +1072,9 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
 //   nodes of these two that put a flow below the GEV's lower bound add
 //   nothing to the integral);
 // - log-Pearson III with 54 of 158 flows at or below a positive zero-flow
-//   threshold: the mean of ln flow runs along a ridge to its soft range at -5,
-//   and a sample that missed the ridge put the 1-in-100 flood at the posterior
-//   mean 11 to 20 % high.
+//   threshold: the mean of ln flow runs along a ridge (a posterior standard
+//   deviation of 1.9), and a sample that missed the ridge put the 1-in-100
+//   flood at the posterior mean too high.
 // Each agrees with the integration within the Monte Carlo error of its
 // limits, a few per cent (the flood at the posterior mean within 10 % where
 // the ridge makes it uncertain). A fit whose 1-in-100 limits carry a Monte
@@ -1087,22 +1088,23 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         int model, search;
         double q100, lower, upper;  // 0: not compared
         double meanTolerance;
-        bool warns;
+        // The warning's start, or none.
+        const char* warning;
     };
     const Case cases[] = {
         {"Santa Cruz as generalised Pareto",
          std::string(NIVRA_SOURCE_DIR) + "/data/Examples/santacruz.nvd", 5, 2, 11818.5, 8269.5,
-         19754.1, 0.03, false},
+         19754.1, 0.03, ""},
         {"the GEV fuzz file",
          std::string(NIVRA_SOURCE_DIR) +
              "/tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd",
-         4, 2, 3664.8, 1961.6, 7635.1, 0.03, false},
+         4, 2, 3664.8, 1961.6, 7635.1, 0.03, ""},
         {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
-         4, 2, 3668.9, 1963.7, 7643.7, 0.03, false},
+         4, 2, 3668.9, 1963.7, 7643.7, 0.03, ""},
         {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1670.9, 1521.7,
-         2837.3, 0.10, false},
+         2837.3, 0.10, ""},
         {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
-         0, 0, 0, true},
+         0, 0, 0, "The results rest on an effective sample of "},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1116,25 +1118,176 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         const auto& summary = POSTERIORMOD::samplingSummary;
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
         EXPECT_NE(report.find(" Effective sample size"), std::string::npos);
-        if (c.warns) {
+        if (*c.warning) {
             EXPECT_EQ(r.status, -1);
             std::string flat = r.message;  // its lines ("&" between them) run together
             std::replace(flat.begin(), flat.end(), '&', ' ');
-            EXPECT_TRUE(flat.starts_with("The results rest on an effective sample of "))
-                << r.message;
-            EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
-            EXPECT_NE(report.find("\n WARNING: The results rest on"), std::string::npos);
-            continue;
+            EXPECT_NE(flat.find(c.warning), std::string::npos) << r.message;
+            EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
+            if (c.q100 == 0) {
+                EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
+                continue;
+            }
+        } else {
+            ASSERT_EQ(r.status, 0) << r.message;
+            EXPECT_EQ(report.find("WARNING"), std::string::npos);
         }
-        ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
         EXPECT_GT(summary.effectiveSize, 2000.0);
-        EXPECT_EQ(report.find("WARNING"), std::string::npos);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.meanTolerance * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.05 * c.lower);
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.10 * c.upper);
     }
+}
+
+// Each column of the 1-in-100 row carries a Monte Carlo error estimated by
+// leaving out a tenth of the draws at a time. Over eight independent samples
+// of 5000 draws (engine_run::replicate) the spread of each column, relative
+// to its mean, lies within a factor 3 of the root mean square of its estimate
+// (4 for the expected probability's limits, weighted percentiles of
+// probabilities near 1): an ordinary fit (log-normal, 50 flows), one with
+// heavy weights (generalised Pareto, a refined sample, tail shape about 0.5)
+// and a ridge (log-Pearson III with 54 of 158 flows at or below the
+// threshold). Eight spreads of seven degrees of freedom lie within 0.45 and
+// 1.55 of the true one 95 times in 100; an estimate that left out the flood's
+// own move from the expected probability was ten times too small on the
+// ridge, and one of the flood at the mean 5 times too small was the fault.
+TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
+    using C = POSTERIORMOD::SampledColumn;
+    struct Case {
+        const char* fixture;
+    };
+    const Case cases[] = {{"bayes_lognormal50.nvd"}, {"bayes_gp.nvd"}, {"lp3_zero_ridge.nvd"}};
+    constexpr int replicates = 8;
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k = 11;  // 1 in 100
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::array<std::vector<double>, POSTERIORMOD::sampledColumnCount> value, error;
+        for (int r = 0; r < replicates; ++r) {
+            const testing_support::ScopedValue replicate(engine_run::replicate,
+                                                         static_cast<std::uint64_t>(r));
+            RunResult run;
+            RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, run.status,
+                          run.reportDone, run.samplingDone, run.message, folder.file("r.txt"),
+                          folder.file("s.txt"), 5000);
+            ASSERT_TRUE(run.samplingDone) << run.message;
+            const auto& col = POSTERIORMOD::returnPeriodColumns;
+            const double row[] = {col.QuantileAtPosteriorMean[k],
+                                  col.LowerQuantileLimit[k],
+                                  col.UpperQuantileLimit[k],
+                                  std::pow(10.0, col.MeanLog10Quantile[k]),
+                                  col.SdLog10Quantile[k],
+                                  1.0 - col.ExpectedProbability[k],
+                                  1.0 - col.ProbabilityLimits[1][k],
+                                  1.0 - col.ProbabilityLimits[0][k]};
+            for (int i = 0; i < POSTERIORMOD::sampledColumnCount; ++i) {
+                value[i].push_back(row[i]);
+                error[i].push_back(POSTERIORMOD::samplingSummary.columnError[i]);
+            }
+        }
+        for (int i = 0; i < POSTERIORMOD::sampledColumnCount; ++i) {
+            SCOPED_TRACE("column " + std::to_string(i));
+            double mean = 0, squares = 0, estimate = 0;
+            for (int r = 0; r < replicates; ++r) mean += value[i][r] / replicates;
+            for (int r = 0; r < replicates; ++r) {
+                squares += (value[i][r] - mean) * (value[i][r] - mean);
+                estimate += error[i][r] * error[i][r] / replicates;
+            }
+            // An expected probability's limit of 1 leaves an AEP of 0: no error.
+            if (!(mean > 0)) continue;
+            const double seen = std::sqrt(squares / (replicates - 1)) / mean;
+            const double ratio = seen / std::sqrt(estimate);
+            const double factor =
+                i == static_cast<int>(C::LowerAep) || i == static_cast<int>(C::UpperAep) ? 4.0
+                                                                                         : 3.0;
+            EXPECT_GT(ratio, 1.0 / factor) << seen;
+            EXPECT_LT(ratio, factor) << seen;
+        }
+    }
+}
+
+// A long fit shows its progress in every phase: the bar of each phase that
+// takes a while (the first sample, the exploration, each refined pass, the
+// quantiles, the sample file, the expected probabilities) moves while its
+// work is done, not after it. Log-Pearson III with 54 of 158 flows at or
+// below the threshold, refined, 20000 samples on two threads: no stretch
+// between the bar's updates (or its start and the next phase) takes half of
+// the processor time of a phase of 50 ms or more (processor time, so that a
+// machine busy with other work does not stretch one). The expected
+// probabilities, worked out on the helpers before their sums moved the bar,
+// showed nothing for nine tenths of their phase, and the exploration and the
+// quantiles had no bar at all.
+TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_ridge.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"), 20000);
+    ASSERT_TRUE(r.samplingDone) << r.message;
+    const auto& calls = seam.calls();
+    std::vector<std::string> phases;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].progress != 0) continue;  // a bar starts
+        std::size_t end = i + 1;
+        std::vector<double> times{0.0};
+        for (; end < calls.size() && calls[end].text == calls[i].text && calls[end].progress > 0;
+             ++end)
+            times.push_back(calls[end].cpu - calls[i].cpu);
+        if (end == calls.size()) break;
+        const double duration = calls[end].cpu - calls[i].cpu;
+        times.push_back(duration);
+        phases.push_back(calls[i].text);
+        if (duration < 0.05) continue;
+        double longest = 0;
+        for (std::size_t t = 1; t < times.size(); ++t)
+            longest = std::max(longest, times[t] - times[t - 1]);
+        EXPECT_LT(longest, 0.5 * duration) << calls[i].text << ": " << duration << " s";
+    }
+    for (const char* phase : {"Exploring the posterior", "Computing flood quantiles",
+                              "Writing the parameter samples", "Expected prob"})
+        EXPECT_NE(std::find(phases.begin(), phases.end(), phase), phases.end()) << phase;
+    EXPECT_GE(std::count(phases.begin(), phases.end(),
+                         "Importance sampling from a refined proposal"),
+              2);
+}
+
+// Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
+// the flows above it few and flat (lp3_soft_range.nvd): only they inform the
+// distribution, and the posterior runs along the mean of ln flow into its
+// soft range at -5, about 5 % of the weight beyond it, where the range and
+// not the data decides the results (the mode itself lies inside the range).
+// The fit warns of it, with advice; its results stand. A fit of an ordinary
+// series has no weight beyond any soft range (the examples and fixtures that
+// other tests fit without a warning).
+TEST(RunBayesNivra, APosteriorRunningIntoASoftRangeWarnsOfIt) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_soft_range.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(r.samplingDone);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_TRUE(engine_run::warnedOfResultsOnly());
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_GT(summary.softRangeShare, 0.02);
+    EXPECT_LT(summary.softRangeShare, 0.1);
+    std::string flat = r.message;  // its lines ("&" between them) run together
+    std::replace(flat.begin(), flat.end(), '&', ' ');
+    EXPECT_NE(flat.find("% of the posterior lies beyond the soft range of the mean of ln flow "
+                        "(below -5): the range, not the data, sets the results. Try an "
+                        "informative prior on it, or a lower zero-flow threshold with fewer "
+                        "flows below it."),
+              std::string::npos)
+        << r.message;
+    const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+    EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
+    EXPECT_NE(report.find("  AEP 1 in Y    Exp parameter"), std::string::npos);
 }
 
 // Generalised Pareto by the global search, its threshold against the
@@ -1225,7 +1378,8 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 // search fits: the logit of p0 has the posterior
 // mean psi(4) - psi(2) = 0.8333 and standard deviation
 // sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
-// Monte Carlo error of its sample.
+// Monte Carlo error of its sample. Two flows leave the skew free: a share of
+// the weight lies beyond its soft range, which the fit warns of.
 TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThreshold) {
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
         ScopedEngineSeam seam;
@@ -1249,7 +1403,12 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
                   100000.0, r.status, r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                   folder.file("s.txt"));
     EXPECT_TRUE(r.samplingDone);
-    EXPECT_EQ(r.status, 0) << r.message;
+    std::string flat = r.message;  // its lines ("&" between them) run together
+    std::replace(flat.begin(), flat.end(), '&', ' ');
+    EXPECT_NE(
+        flat.find("of the posterior lies beyond the soft range of the skew of ln flow (above 5)"),
+        std::string::npos)
+        << r.message;
     const double logitMean = POSTERIORMOD::PosteriorMean[3];
     const double logitSd =
         std::sqrt(POSTERIORMOD::posteriorApproximation.covariance[3 + 3 * POSTERIORMOD::ld]);

@@ -1,5 +1,7 @@
 #include "engine/support/seam_recorder.h"
 
+#include <ctime>
+
 namespace testing_support {
 
 namespace {
@@ -8,7 +10,9 @@ std::vector<StatusLineCall> recorded;
 bool cancelPending = false;
 
 void recordMessage(std::string_view text, int& progress) {
-    recorded.push_back({std::string(text), progress});
+    recorded.push_back({std::string(text), progress, std::chrono::steady_clock::now(),
+                        std::this_thread::get_id(),
+                        static_cast<double>(std::clock()) / CLOCKS_PER_SEC});
     if (cancelPending && !text.empty() && text.front() == '/') {
         cancelPending = false;
         progress = -99;

@@ -3,8 +3,10 @@
 // Each guard puts back the handlers it found when its scope ends.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui_seam.h"
@@ -18,6 +20,11 @@ struct FatalStop : std::runtime_error {
 struct StatusLineCall {
     std::string text;
     int progress;
+    // When it was made and on which thread; cpu is the process's processor
+    // time in seconds then, which a machine busy with other work leaves alone.
+    std::chrono::steady_clock::time_point at;
+    std::thread::id thread;
+    double cpu;
 };
 
 class ScopedEngineSeam {

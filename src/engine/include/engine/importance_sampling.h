@@ -23,9 +23,16 @@
 //   (refined_sampling.cpp): eight random-walk Metropolis chains of a
 //   twentieth of the draws each, on the posterior to the power 0.3 and
 //   started from the first sample's weighted draws, find where the posterior's
-//   weight lies (a ridge that the draws about the mode never weigh), and as
-//   many draws again are drawn in passes: up to three of a tenth of the draws
-//   adapt the proposal, the last draws the rest. A proposal is a Student t of
+//   weight lies (a ridge that the draws about the mode never weigh), walking
+//   on in stages of as many steps, up to four, while their potential scale
+//   reduction factor is above 1.02; and as many draws again are drawn in
+//   passes: up to three of a tenth of the draws adapt the proposal, the last
+//   draws the rest. A refined sample whose effective size is still below a
+//   tenth of its draws, or that a weight above 1e30 ended, is refined once
+//   more with chains of one stage from the first sample (where the posterior
+//   has no bound along an edge, longer chains walk out along it), its
+//   proposals refitted to the first round's draws as well, and the larger of
+//   the two kept; a second round that fails leaves the first as it ended. A proposal is a Student t of
 //   4 degrees of freedom about the draws' mean (a quarter of it) and up to
 //   four parts fitted to the draws by expectation-maximisation, each the
 //   two-part mixture above, every covariance twice the draws'. Every refined
@@ -37,15 +44,13 @@
 //   sample stands, when a refitted covariance is none or a refitted
 //   proposal gives 50 draws in a row that the model cannot take.
 //   Measured against grid integrations of the posterior
-//   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 246
-//   fits of 124 series, both searches, 20000 draws), counting the 1-in-100
-//   flood at the posterior mean and both 90 % limits: 173 of them within
-//   10 % with the first sample alone refined five times over, 5 off without
-//   a warning, 45 failed; now 187 within, 1 off without a warning (the
-//   posterior mean of a ridge, 14.5 % high), 36 failed, none stopped. Of the
-//   122 refined fits whose first sample alone completes, a median took 1.6
-//   times (at most 3.2, on fits of a fraction of a second) its wall time,
-//   and at most 1.10 times its peak memory.
+//   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 442
+//   fits of 222 series, both searches, 20000 draws), counting the 1-in-100
+//   flood at the posterior mean and both 90 % limits: with chains of one
+//   stage and no second refining, 354 within 10 %, 30 warned, 4 off without
+//   a warning (the flood at the posterior mean of ridges, 10.7 to 16.2 %
+//   high), 54 failed; now none off without a warning (see the warnings
+//   below and the weight beyond a soft range, bayes_search.h).
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
 //   when its weights' tail shape is above 0.7 (no error estimate holds, as
@@ -58,26 +63,39 @@
 //   0.05, whose variance is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to
 //   the limit through the ranked sample; the posterior mean's is
 //   sum w_i^2 (x_i - mean)(x_i - mean)', carried to the flood by its
-//   gradient. Over five seeds of the earlier
-//   campaign the limits' estimate held: the median of |error| / estimate
-//   0.71, its 95th percentile 2.1.
+//   gradient. Beside these, the delete-a-group jackknife gives an error for
+//   every column of the 1-in-100 row (SampledColumn, posterior_state.h): the
+//   draws fall in ten groups, each a tenth of every pass, and the row is
+//   worked out again without each group in turn (the expected probability
+//   and its limits carried along with the flood at the posterior mean, which
+//   moves with them); with fewer than 500 draws to a group there is none.
+//   A result no smooth function of the weighted sums, moved by a few heavy
+//   weights, shows in it where the delta method's linear error does not; the
+//   warning takes the larger of the two.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
 //   sample rejected more than 50 times and a weight above 1e30 (what the data
-//   and the search's mode make of the sampling, not an internal fault); fatal
+//   and the search's mode make of the sampling, not an internal fault; a
+//   refined draw of such a weight more probable than the mode is handed back,
+//   moreProbableDraw, and the Bayesian path moves the mode to where the
+//   search goes on from it, bayes_results.h); fatal
 //   stops for a probability outside [0, 1] and inconsistent 32-bit weights.
 //   Speed: the per-sample quantiles and probabilities, the ranking of the
 //   limit columns, the refined passes' log-posteriors and weights and the
 //   chains are shared among the engine's threads (shared_work.h);
 //   every sum is still taken in sample order on the calling thread, so the
 //   results do not depend on the thread count. The status line is only ever
-//   called from the calling thread, and a fatal stop is made there, at the
+//   called from the calling thread, whose bar moves through every phase that
+//   takes a while (the draws, the exploration, each refined pass with its
+//   weighing, the quantiles, the sample file, the expected probabilities) as
+//   the helpers work a slice of it at a time, and a fatal stop is made there, at the
 //   sample where one thread would have made it: a stop in the sampling loop
 //   waits for the quantiles of the samples before it. The large arrays are
 //   kept from one run to the next.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,6 +177,11 @@ inline constexpr double kHeavyTailSampleFactor = 10.0;
 std::string thinSampleWarning(const SamplingSummary& sample, int nsample, bool countGiven);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
+// After a GETEXPLIKE that failed with kWeightAbove1e30 in a refined pass:
+// the refined draw of the largest posterior, where it is more probable than
+// the mode the sampling was given (the search missed it), for the search to
+// go on from; otherwise none.
+const std::optional<std::array<double, ld>>& moreProbableDraw();
 
 }  // namespace POSTERIORMOD
 

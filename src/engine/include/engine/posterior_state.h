@@ -40,6 +40,22 @@ enum class ProposalSource { Hessian, Conservative, Refined };
 // proposal gave 50 draws in a row that the model cannot take.
 enum class RefiningStop { None, NotPositiveDefinite, PassFailed };
 
+// The columns of the 1-in-100 row of the report whose Monte Carlo errors are
+// estimated by deleting groups of draws: the flood at the posterior mean, its
+// 90 % limits, 10 to the mean of log10 q, the standard deviation of log10 q,
+// and the expected AEP (1 less the expected probability) with its 90 % limits.
+enum class SampledColumn {
+    MeanQuantile,
+    LowerLimit,
+    UpperLimit,
+    MeanLog,
+    SdLog,
+    ExpectedAep,
+    LowerAep,
+    UpperAep
+};
+inline constexpr int sampledColumnCount = 8;
+
 // How the importance sample that gave the results came about, for the report
 // and the run's warnings.
 struct SamplingSummary {
@@ -56,6 +72,20 @@ struct SamplingSummary {
     // The Monte Carlo standard error of the 1-in-100 flood at the posterior
     // mean, relative to it.
     double meanQuantileError = 0;
+    // The Monte Carlo standard error of each SampledColumn, relative to its
+    // value, from the spread of the results with one group of the draws left
+    // out at a time (0 where the sample is too small for groups).
+    std::array<double, sampledColumnCount> columnError{};
+    // The largest share of the weight that lies beyond one end of one soft
+    // range of the model (softRangeBreaches, probability_models.h), the
+    // range's parameter (a SoftRangeParameter), which end and the end's value.
+    double softRangeShare = 0;
+    int softRangeParameter = 0;
+    bool softRangeBelow = false;
+    double softRangeEnd = 0;
+    // The sample is about a mode the search moved to after a refined draw
+    // turned out far more probable than the mode it had found.
+    bool modeMoved = false;
 };
 
 extern SamplingSummary& samplingSummary;

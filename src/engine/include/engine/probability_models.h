@@ -75,6 +75,16 @@ struct SoftRangeBreach {
 // The parameters of theta outside their soft ranges, under the current model;
 // theta is not changed.
 std::vector<SoftRangeBreach> softRangeBreaches(const double* theta);
+// Up to this penalty at the most probable parameters the pull is negligible
+// (measured with the penalties taken out and put back): a log-Pearson III
+// mean of ln flow whose mode carried 7e-8 to 0.006 moved the 1-in-100 flood's
+// mean log10 by 0.03 to 0.04 of its standard deviation, as a mode on the
+// range's edge does (the range trims the sample there), 0.07 by 0.08, 0.6 by
+// 0.26, 6 by 1.9; a log-normal ln s whose mode carried 0.012 by one unit of
+// the last printed digit, 0.08 by 0.2. The Gumbel scale's range costs at most
+// 0.001 (10 x 0.01^2) and moved nothing.
+inline constexpr double kNegligibleSoftRangePenalty = 0.01;
+
 // ln f(x) under modelParameters; ok false where the standardised flow
 // (x - tau)/a of models 3 to 5 does not exist: a scale that is not positive, or
 // one so small that the quotient passes the range of a double.

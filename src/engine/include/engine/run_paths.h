@@ -2,6 +2,7 @@
 // NIVRAINCMOD::analysisData.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,5 +43,11 @@ void resetRunState();
 // Restarts the random stream at the pair every call starts from, so that
 // fitting one data file twice gives the same numbers.
 void reseedRandomStream();
+
+// The replicate a call fits, for measuring the Monte Carlo error of its
+// results (tools/fit_outputs): replicate r starts r times 2^40 values further
+// down the stream, beyond any stretch a fit draws. 0, the program's own, in
+// every fit of the program.
+extern std::uint64_t replicate;
 
 }  // namespace engine_run
