@@ -149,6 +149,17 @@ double logOneMinus(double k, double u) {
     return LOGE(1.0 - u);
 }
 
+// ln(1 - u) for u = k y (y a standardised flow) of any size. Where u runs
+// past -huge, 1 - u is -u to the last place and its logarithm is taken from
+// k and y: LOGE's bound, ln huge, would cap it, and with it a heavy tail's
+// density at a vanishing scale, whose -ln a then rose unchecked: at ln a near
+// -354 a GEV of five flows had e^24 a flow more than its model (and a GEV
+// shape of -50000), and the chains of a refined sample walked out to it.
+double logOneMinusProduct(double k, double u, double y) {
+    if (u <= -CONSTANTSMOD::constants.huge) return std::log(std::fabs(k)) + std::log(std::fabs(y));
+    return logOneMinus(k, u);
+}
+
 // GEV_KERNEL; true with logBase = ln(1 - k y) when that logarithm was taken
 // on the way, so that the density need not take it again.
 bool gevKernel(double y, double k, double& E, double& t, double& logBase) {
@@ -172,7 +183,7 @@ bool gevKernel(double y, double k, double& E, double& t, double& logBase) {
         }
         t = sum / k;
     } else {
-        logBase = logOneMinus(k, boundedProduct(k, y));
+        logBase = logOneMinusProduct(k, boundedProduct(k, y), y);
         logTaken = true;
         t = logBase / k;
     }
@@ -366,7 +377,9 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             if (std::fabs(k) <= 1e-10) {
                 logf = -(x - mp.location) / mp.scale - mp.logScale;
             } else {
-                logf = (1.0 / k - 1.0) * logOneMinus(k, k * (x - mp.location) / mp.scale) -
+                const double y = (x - mp.location) / mp.scale;
+                logf = (1.0 / k - 1.0) *
+                           logOneMinusProduct(k, k * (x - mp.location) / mp.scale, y) -
                        mp.logScale;
             }
             return;

@@ -742,6 +742,30 @@ TEST_F(ProbabilityModels, DistributionFunctionFarFromTheLocation) {
         testing_support::kClosedForm);
 }
 
+// A heavy tail at a vanishing scale, where k (x - location)/a runs past
+// -2^511: LOGE's bound capped ln(1 - k y) there, and the density rose with
+// -ln a unchecked (by e^24 at the first row), which drew the refined samples
+// of GEV fits of five flows out to ln a = -354.
+TEST_F(ProbabilityModels, DensityWhereTheStandardisedProductPassesLogesBound) {
+    struct Row {
+        int model;
+        std::vector<double> theta;
+        double x, logf;
+    };
+    const Row rows[] = {
+        {4, {-1000217.0, -353.8245, -51877.15}, 120.0, -25.672507755027496},
+        {4, {-497083.5, -353.8511, -105972.6}, 66.0, -25.687588285944823},
+        {5, {1e-150, -50000.0, 0.0}, 120.0, -15.614489927871855},
+        {5, {1e-150, -10000.0, 0.0}, 1000000.0, -23.062692291428363},
+    };
+    for (Row r : rows) {
+        SCOPED_TRACE(r.logf);
+        setUp(r.model, r.theta);
+        EXPECT_NEAR(logDensity(r.model, r.x, r.theta), r.logf, 1e-9 * std::fabs(r.logf))
+            << kFlatAndFar;
+    }
+}
+
 TEST_F(ProbabilityModels, DensityNeedsAPositiveScale) {
     for (int model : {3, 4}) {
         useModel(model);

@@ -115,3 +115,18 @@ for a, k, tau, x in [(1e-296, -1e4, 0.0, 1e10), (1e-300, -1e6, 0.0, 1e5)]:
     y = (D(x) - D(tau)) / D(a)
     F = 1 - ((1 + D(-k) * y).ln() / D(k)).exp()
     print(f"    {{{{{a!r}, {k!r}, {tau!r}}}, {x!r}, {float(F)!r}}},")
+
+print("// log-densities where k (x - location)/a runs past -2^511 (LOGE's bound): model, theta, x, "
+      "ln f")
+for u, ln_a, k, x in [(-1000217.0, -353.8245, -51877.15, 120.0),
+                      (-497083.5, -353.8511, -105972.6, 66.0)]:
+    # GEV (u, ln a, k): ln f = -ln a + (1/k - 1) ln(1 - k z) - (1 - k z)^(1/k), z = (x - u)/a
+    a = D(ln_a).exp()
+    base = 1 - D(k) * (D(x) - D(u)) / a
+    logf = -D(ln_a) + (1 / D(k) - 1) * base.ln() - (base.ln() / D(k)).exp()
+    print(f"    {{4, {{{u!r}, {ln_a!r}, {k!r}}}, {x!r}, {float(logf)!r}}},")
+for a, k, tau, x in [(1e-150, -5e4, 0.0, 120.0), (1e-150, -1e4, 0.0, 1e6)]:
+    # generalised Pareto (a, k, tau): ln f = -ln a + (1/k - 1) ln(1 - k (x - tau)/a)
+    base = 1 - D(k) * (D(x) - D(tau)) / D(a)
+    logf = -D(a).ln() + (1 / D(k) - 1) * base.ln()
+    print(f"    {{5, {{{a!r}, {k!r}, {tau!r}}}, {x!r}, {float(logf)!r}}},")
