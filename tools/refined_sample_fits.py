@@ -20,8 +20,10 @@ off and no warning), "failed" (a message, no results) or "stopped" (a fatal
 stop, an "f-" text, or any other end). Series whose integration is unsure by
 more than 5 % are counted apart.
 
-Writes OUT/results.csv and prints the table of counts, the fits that are off
-or stopped, and the medians of time and peak memory. With --before BIN2 the
+Writes OUT/results.csv and prints the table of counts, the fits with each kind
+of warning (the ordinary series together), the largest errors of the fits
+without one, the fits that are off or stopped, and the medians of time and
+peak memory. With --before BIN2 the
 same fits run with a second engine into OUT/before and the table shows both.
 With --replicates R the fits of BIN run R times over independent random
 streams (fit_outputs --one ... REPLICATE 1, which also prints the 1-in-100
@@ -206,13 +208,15 @@ def write_all(out, only):
     table = {**thin.series_table(), **ridge_series(), **ridge_kinds(), **ordinary_series()}
     for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
         for search in SEARCHES:
-            texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored, groups,
+            texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored,
+                                              groups,
                                               pm, prior)
     named = thin.named_files()
     for name, (path, model) in named.items():
         lines = path.read_text().splitlines()
         for search in SEARCHES:
-            texts[(name, search)] = scaled_file(lines, 1.0, model or int(lines[3].split()[0]), search, 1, 0)
+            model_number = model or int(lines[3].split()[0])
+            texts[(name, search)] = scaled_file(lines, 1.0, model_number, search, 1, 0)
     for name, lines in gev_rating_variants().items():
         for search in SEARCHES:
             texts[(name, search)] = scaled_file(lines, 1.0, 4, search, 1, 0)
@@ -252,8 +256,8 @@ def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
         (folder / data.name).write_text(data.read_text())
         extra = [] if replicate is None else [str(replicate), "1"]
         start = time.monotonic()
-        proc = subprocess.run(["/usr/bin/time", "-f", "PEAK_KB %M", str(program), "--one", data.name,
-                               str(threads), "0", str(samples)] + extra,
+        proc = subprocess.run(["/usr/bin/time", "-f", "PEAK_KB %M", str(program), "--one",
+                               data.name, str(threads), "0", str(samples)] + extra,
                               cwd=folder, capture_output=True, text=True)
         wall = time.monotonic() - start
         peak = re.search(r"PEAK_KB (\d+)", proc.stderr)
@@ -284,21 +288,26 @@ def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
 
 
 def estimates_against_seeds(replicates):
-    """For each column of COLUMNS, over the fits whose every replicate gave
-    results: the standard deviation of the column over the replicates, relative
-    to its mean, against the fit's own estimate of its standard error (the root
-    mean square over the replicates of the jackknife's, and for the flood at
-    the posterior mean and the limits also of the larger of it and the weights'
+    """replicates: (the replicates of a fit, its label). For each column of
+    COLUMNS, over the fits whose every replicate gave results (a replicate
+    that fails prints its estimates as zeros, its effective size 0): the
+    standard deviation of the column over the replicates, relative to its
+    mean, against the fit's own estimate of its standard error (the root mean
+    square over the replicates of the jackknife's, and for the flood at the
+    posterior mean and the limits also of the larger of it and the weights'
     delta-method estimate, as the warning takes them: the limits together, the
-    larger of their two spreads against the larger estimate): the median and the
-    largest ratio, and how many fits had a ratio above 2."""
+    larger of their two spreads against the larger estimate): the median and
+    the largest ratio with its fit, and how many fits had a ratio above 2; how
+    many fits were left out because a replicate failed, and those of them
+    whose other replicates gave results."""
     rows = []
 
     def add(name, pairs):
-        ratios = [seen / own for seen, own in pairs if own > 0]
+        ratios = [(seen / own, label) for seen, own, label in pairs if own > 0]
         if ratios:
-            rows.append((name, len(ratios), statistics.median(ratios), max(ratios),
-                         sum(1 for r in ratios if r > 2)))
+            worst = max(ratios)
+            rows.append((name, len(ratios), statistics.median(r for r, _ in ratios), worst[0],
+                         worst[1], sum(1 for r, _ in ratios if r > 2)))
 
     def spread(values):
         values = np.array(values)
@@ -309,29 +318,35 @@ def estimates_against_seeds(replicates):
     def rms(values):
         return float(np.sqrt(np.mean(np.square(values))))
 
-    kept = [reps for reps in replicates if all(r["estimates"] for r in reps)]
+    def gave_results(r):
+        return r["estimates"] is not None and r["estimates"]["ess"] > 0
+
+    gave = [all(gave_results(r) for r in reps) for reps, _ in replicates]
+    kept = [(reps, label) for (reps, label), ok in zip(replicates, gave) if ok]
     for c, name in enumerate(COLUMNS):
         pairs = []
-        for reps in kept:
+        for reps, label in kept:
             seen = spread([r["estimates"]["values"][c] for r in reps])
             if seen is not None:
-                pairs.append((seen, rms([r["estimates"]["columns"][c] for r in reps])))
+                pairs.append((seen, rms([r["estimates"]["columns"][c] for r in reps]), label))
         add(name + " (jackknife)", pairs)
     mean, limits = [], []
-    for reps in kept:
+    for reps, label in kept:
         seen = spread([r["estimates"]["values"][0] for r in reps])
         if seen is not None:
             mean.append((seen, rms([max(r["estimates"]["mean"], r["estimates"]["columns"][0])
-                                    for r in reps])))
+                                    for r in reps]), label))
         lower = spread([r["estimates"]["values"][1] for r in reps])
         upper = spread([r["estimates"]["values"][2] for r in reps])
         if lower is not None and upper is not None:
             limits.append((max(lower, upper),
                            rms([max(r["estimates"]["limit"], *r["estimates"]["columns"][1:3])
-                                for r in reps])))
+                                for r in reps]), label))
     add("flood at the mean, as warned", mean)
     add("the limits, as warned", limits)
-    return rows
+    some = [label for (reps, label), ok in zip(replicates, gave)
+            if not ok and any(gave_results(r) for r in reps)]
+    return rows, sum(1 for ok in gave if not ok), some
 
 
 def report_extras(path):
@@ -367,6 +382,76 @@ def ending(fit, grid):
     return "within", errors
 
 
+WARNING_KINDS = (("soft range, sample", "beyond the soft range"),
+                 ("soft range, mode", "soft range pulls"),
+                 ("thin sample", "effective sample"))
+
+
+def warning_kinds(warnings):
+    """The kinds of a fit's warnings (WARNING_KINDS, or "other")."""
+    found = set()
+    for text in warnings.split(" | ") if warnings else []:
+        found.add(next((k for k, key in WARNING_KINDS if key in text), "other"))
+    return found
+
+
+def warnings_table(shown):
+    """Every fit's warnings by kind of series, sure or not: the ordinary
+    series (ordinary_*) together, then each kind with any warning."""
+    names = [k for k, _ in WARNING_KINDS] + ["other"]
+    print("\nFits with each warning, every fit (" + " / ".join(names) + "):")
+    print("| kind | fits | " + " | ".join(f"{b}: warned" for b in shown) + " | "
+          + " | ".join(f"{b}: by warning" for b in shown) + " |")
+    print("|---|---|" + "---|" * (2 * len(shown)))
+
+    def row(label, keep):
+        cells, counts, fits = [], [], 0
+        for rows in shown.values():
+            these = [r for r in rows if keep(re.sub(r"_\d+$", "", r["series"]))]
+            fits = len(these)
+            kinds = [warning_kinds(r["warnings"]) for r in these]
+            cells.append(str(sum(1 for k in kinds if k)))
+            counts.append("/".join(str(sum(1 for k in kinds if n in k)) for n in names))
+        if label.startswith("ordinary") or any(c != "0" for c in cells):
+            print(f"| {label} | {fits} | " + " | ".join(cells + counts) + " |")
+
+    first = next(iter(shown.values()))
+    series = {r["series"] for r in first if r["series"].startswith("ordinary")}
+    if series:
+        row(f"ordinary, {len(series)} series", lambda kind: kind.startswith("ordinary"))
+    for kind in sorted({re.sub(r"_\d+$", "", r["series"]) for r in first}):
+        if not kind.startswith("ordinary"):
+            row(kind, lambda k, kind=kind: k == kind)
+
+
+def within(row):
+    """The flood at the mean and both limits within 10 % beyond the
+    integration's own uncertainty."""
+    errors = [row["err_mean"], row["err_lower"], row["err_upper"]]
+    return all(e is not None for e in errors) and \
+        max(abs(e) for e in errors) - (row["grid_uncertainty"] or 0.0) <= OFF
+
+
+def silent_errors(shown):
+    """The largest error of the flood at the posterior mean and of the limits
+    in the fits that end with results and no warning (sure ones), and how many
+    of the warned fits are within 10 % all the same."""
+    print()
+    for label, rows in shown.items():
+        warned = [r for r in rows if r["sure"] and r["ended"] == "warned"]
+        print(f"{label}: warned fits within 10 % all the same: "
+              f"{sum(1 for r in warned if within(r))} of {len(warned)}")
+        silent = [r for r in rows if r["sure"] and not r["warnings"] and r["err_mean"] is not None]
+        if not silent:
+            continue
+        mean = max(silent, key=lambda r: abs(r["err_mean"]))
+        limits = max(silent, key=lambda r: max(abs(r["err_lower"] or 0), abs(r["err_upper"] or 0)))
+        worst = max(abs(limits["err_lower"] or 0), abs(limits["err_upper"] or 0))
+        print(f"{label}: {len(silent)} silent fits; the largest error of the flood at the mean "
+              f"{100 * mean['err_mean']:+.1f} % ({mean['series']} {mean['search']}), of a limit "
+              f"{100 * worst:.1f} % ({limits['series']} {limits['search']})")
+
+
 def grid_uncertainty(grid):
     spread = grid.get("change_quantiles")
     ref = grid.get("q100")
@@ -382,8 +467,8 @@ def tabulate(label, rows):
     walls = [r["wall"] for r in rows if r["wall"] is not None]
     peaks = [r["peak_mb"] for r in rows if r["peak_mb"] is not None]
     print(f"| {label} | {len(compared)} | " + " | ".join(str(counts[k]) for k in counts) +
-          f" | {statistics.median(walls):.2f} | {max(walls):.2f} | {statistics.median(peaks):.0f} | "
-          f"{max(peaks):.0f} |")
+          f" | {statistics.median(walls):.2f} | {max(walls):.2f} | "
+          f"{statistics.median(peaks):.0f} | {max(peaks):.0f} |")
 
 
 def main():
@@ -435,7 +520,8 @@ def main():
             rows.append({"build": label, "series": name, "search": SEARCHES[search], "ended": ended,
                          "sure": sure, "status": fit["status"], "wall": fit["wall"],
                          "peak_mb": fit["peak_mb"], "report_ess": fit.get("report_ess"),
-                         "source": fit.get("source"), "stopped_refining": fit.get("stopped_refining"),
+                         "source": fit.get("source"),
+                         "stopped_refining": fit.get("stopped_refining"),
                          "q100": None if not fit.get("q100") else fit["q100"][0],
                          "lower": None if not fit.get("q100") else fit["q100"][1],
                          "upper": None if not fit.get("q100") else fit["q100"][2],
@@ -451,8 +537,9 @@ def main():
         for rows in table.values():
             writer.writerows(rows)
 
-    print(f"{len(fits)} fits of {len(first)} series, {args.samples} samples, {args.threads} threads; "
-          f"counted: those whose integration is sure within {100 * UNSURE:.0f} %")
+    print(f"{len(fits)} fits of {len(first)} series, {args.samples} samples, "
+          f"{args.threads} threads; counted: those whose integration is sure within "
+          f"{100 * UNSURE:.0f} %")
     print("| build | fits | within 10 % | warned | off, silent | failed | stopped | "
           "median s | largest s | median MB | largest MB |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
@@ -461,7 +548,8 @@ def main():
             tabulate(label, rows)
     kinds = sorted({re.sub(r"_\d+$", "", r["series"]) for r in next(iter(table.values()))})
     shown = {b: rows for b, rows in table.items() if b != "alone"}
-    print("\n| kind | " + " | ".join(f"{b}: within/warned/off/failed/stopped" for b in shown) + " |")
+    print("\n| kind | " + " | ".join(f"{b}: within/warned/off/failed/stopped" for b in shown)
+          + " |")
     print("|---|" + "---|" * len(shown))
     for kind in kinds:
         cells = []
@@ -470,6 +558,8 @@ def main():
             cells.append("/".join(str(sum(1 for r in these if r["ended"] == k))
                                   for k in ("within", "warned", "off", "failed", "stopped")))
         print(f"| {kind} | " + " | ".join(cells) + " |")
+    warnings_table(shown)
+    silent_errors(shown)
     for label, rows in shown.items():
         bad = [r for r in rows if r["ended"] in ("off", "stopped") and r["sure"]]
         print(f"\n{label}: off or stopped ({len(bad)})")
@@ -492,10 +582,15 @@ def main():
                                      e["columns"] if e else []))
         print(f"\nError estimates against the spread over {args.replicates} replicates "
               "(standard deviation over the replicates / the fit's own standard error):")
-        print("| column | fits | median ratio | largest ratio | fits above 2 |")
-        print("|---|---|---|---|---|")
-        for name, count, median, largest, above in estimates_against_seeds(replicates):
-            print(f"| {name} | {count} | {median:.2f} | {largest:.2f} | {above} |")
+        print("| column | fits | median ratio | largest ratio | its fit | fits above 2 |")
+        print("|---|---|---|---|---|---|")
+        labelled = [(reps, f"{name} {SEARCHES[search]}")
+                    for (name, search, _), reps in zip(fits, replicates)]
+        rows, failed, some = estimates_against_seeds(labelled)
+        for name, count, median, largest, worst, above in rows:
+            print(f"| {name} | {count} | {median:.2f} | {largest:.2f} | {worst} | {above} |")
+        print(f"left out, a replicate ended without results: {failed}; of them with results "
+              f"in another replicate: {len(some)} ({', '.join(some)})")
     if "before" in table:
         pairs = [(b, a) for b, a in zip(table["before"], table["after"])]
         ratios = [a["wall"] / b["wall"] for b, a in pairs if b["wall"] and a["wall"]]
@@ -509,9 +604,9 @@ def main():
         if pairs:
             ratios = [b["wall"] / a["wall"] for a, b in pairs]
             mem = [b["peak_mb"] / a["peak_mb"] for a, b in pairs if a["peak_mb"] and b["peak_mb"]]
-            print(f"\nrefined fits ({len(pairs)}) against their first sample alone: wall time median "
-                  f"{statistics.median(ratios):.2f} (largest {max(ratios):.2f}); peak memory median "
-                  f"{statistics.median(mem):.2f} (largest {max(mem):.2f})")
+            print(f"\nrefined fits ({len(pairs)}) against their first sample alone: wall time "
+                  f"median {statistics.median(ratios):.2f} (largest {max(ratios):.2f}); peak "
+                  f"memory median {statistics.median(mem):.2f} (largest {max(mem):.2f})")
     return 0
 
 
