@@ -33,7 +33,7 @@ ratios.
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/rating_error_fits.py --bin build/bin --base BASE_BIN
         --out build/rating-error-fits [--jobs 3] [--only PATTERN]
-        [--write-series DIR]
+        [--nodes 41,81] [--two-group-nodes 21,31] [--write-series DIR]
 BASE_BIN holds VombraNivra and libpellix.so of the earlier build (its Tools/
 is taken from BIN). --write-series only writes the data files into DIR.
 """
@@ -93,7 +93,8 @@ def series_table():
         gauged(rounded(lp3_draws(rng, 93, 2.6, 0.1, -0.1)), 1920), [(0.2, 0.0)])
     rng = np.random.default_rng(5903)
     add("gev_82_cv02", "GEV, 82 flows, scale 1 around 10, CV 0.2", 4,
-        gauged(rounded(stats.genextreme.rvs(0.1, loc=10, scale=1.0, size=82, random_state=rng)), 1930),
+        gauged(rounded(stats.genextreme.rvs(0.1, loc=10, scale=1.0, size=82,
+                                            random_state=rng)), 1930),
         [(0.2, 0.0)])
     rng = np.random.default_rng(5904)
     add("gev_74_cv03", "GEV, 74 flows, scale 0.5 around 12, CV 0.3", 4,
@@ -203,6 +204,12 @@ def held_out_like(add, two_groups):
                                                          random_state=rng)]
     add("gp_60_cv02", "Generalised Pareto, 60 flows above 40, CV 0.2", 5, gauged(q, 1950),
         [(0.2, 0.0)])
+    # The same kind spread over 40.1 to 63.8, the held-out series' range.
+    rng = np.random.default_rng(6410)
+    q = stats.genpareto.rvs(-0.25, size=60, random_state=rng)
+    q = [float(f"{v:.3g}") for v in 40.1 + (q - q.min()) * (63.8 - 40.1) / (q.max() - q.min())]
+    add("gp_60_cv02_wide", "Generalised Pareto, 60 flows from 40.1 to 63.8, CV 0.2", 5,
+        gauged(q, 1950), [(0.2, 0.0)])
     rng = np.random.default_rng(6404)
     q = rounded(stats.genpareto.rvs(0.1, loc=50.0, scale=40.0, size=30, random_state=rng))
     add("gp_30_cv01", "Generalised Pareto, 30 flows, CV 0.1", 5, gauged(q, 1980), [(0.1, 0.0)])
@@ -324,7 +331,8 @@ def run_fits(builds, out, fits, jobs):
     at a time."""
     reports = out / "reports"
     reports.mkdir(exist_ok=True)
-    tasks = [(label, name, search, path) for label in builds for name, search, path in fits]
+    # each fit by both builds in turn, so that the load the machine has is shared by both
+    tasks = [(label, name, search, path) for name, search, path in fits for label in builds]
     free = {label: list(folders) for label, folders in builds.items()}
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -346,13 +354,16 @@ def run_fits(builds, out, fits, jobs):
 
 # ------------------------------------------------------------ integrations
 
+RULES = {"one": (41, 81), "two": (21, 31)}
+
+
 def nodes_of(text):
-    """The two rules of the accurate integral: 41 and 81 nodes, or for two
-    groups (whose node tree the grid takes an hour or more to integrate at 41
-    nodes) 21 and 31."""
+    """The rules of the accurate integral: 41 and 81 nodes, or for two groups
+    (whose node tree the grid takes an hour or more to integrate at 41 nodes)
+    21 and 31; --nodes and --two-group-nodes change them."""
     lines = text.splitlines()
     two = lines[6].split()[0] != "0" and int(lines[7].split()[0]) == 2
-    return (21, 31) if two else (41, 81)
+    return RULES["two" if two else "one"]
 
 
 def integrate_one(task):
@@ -360,7 +371,8 @@ def integrate_one(task):
     log = []
     try:
         data = posterior_grid.read_nvd(path)
-        result = posterior_grid.integrate_posterior(data, data["model"], log=log.append, nodes=nodes)
+        result = posterior_grid.integrate_posterior(data, data["model"], log=log.append,
+                                                    nodes=nodes)
     except Exception as fault:  # kept: the same series fails the same way
         result = {"failed": f"{type(fault).__name__}: {fault}", "trace": traceback.format_exc()}
     result["log"] = log
@@ -412,7 +424,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--only", help="regular expression: only the series whose name it matches")
     parser.add_argument("--write-series", help="only write the data files into this folder")
+    parser.add_argument("--nodes", default="41,81",
+                        help="the rules of one group's accurate integral, the finer last")
+    parser.add_argument("--two-group-nodes", default="21,31", help="the same for two groups")
     args = parser.parse_args()
+    RULES["one"] = tuple(int(n) for n in args.nodes.split(","))
+    RULES["two"] = tuple(int(n) for n in args.two_group_nodes.split(","))
     texts = data_files()
     if args.write_series:
         folder = Path(args.write_series)
@@ -422,7 +439,8 @@ def main():
         return 0
     if not (args.bin and args.base and args.out):
         parser.error("--bin, --base and --out are needed")
-    bin_dir, base_dir, out = Path(args.bin).resolve(), Path(args.base).resolve(), Path(args.out).resolve()
+    bin_dir, base_dir = Path(args.bin).resolve(), Path(args.base).resolve()
+    out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     series = out / "series"
     series.mkdir(exist_ok=True)
@@ -443,12 +461,14 @@ def main():
 
     rows = []
     for name, search, _ in fits:
-        fine, coarse = sorted((nodes for (n, nodes) in grids if n == name), reverse=True)
+        rules = sorted((nodes for (n, nodes) in grids if n == name), reverse=True)
+        fine, coarse = rules[0], rules[-1]
         ref = grids[(name, fine)].get("q100")
         other = grids[(name, coarse)].get("q100")
-        agree = worst_error(other, ref)
+        agree = worst_error(other, ref) if coarse != fine else None
         spread = max(agree or 0.0, grids[(name, fine)].get("change_quantiles") or 0.0)
-        row = {"series": name, "search": SEARCHES[search], "nodes": f"{coarse}/{fine}",
+        row = {"series": name, "search": SEARCHES[search],
+               "nodes": f"{coarse}/{fine}" if coarse != fine else f"{fine}",
                "accurate": ref, "rules_differ": agree,
                "grid_change": grids[(name, fine)].get("change_quantiles"),
                "grid_failed": grids[(name, fine)].get("failed", "")}
@@ -502,6 +522,12 @@ def main():
                     for r in rows if r["base_seconds"] > 0)
     print(f"\ntime new/base: median {statistics.median(t for t, _, _ in ratios):.2f}, "
           f"largest {ratios[-1][0]:.2f} ({ratios[-1][1]} {ratios[-1][2]})")
+    # a failed fit ends at once: the ratios of the fits with results in both builds
+    both = sorted(r["new_seconds"] / r["base_seconds"] for r in rows
+                  if r["base_q100"] and r["new_q100"] and r["base_seconds"] > 0)
+    if both:
+        print(f"time new/base of the {len(both)} fits with results in both: "
+              f"median {statistics.median(both):.2f}, largest {both[-1]:.2f}")
     print("\nchanged endings:")
     for r in rows:
         if r["base_ending"] != r["new_ending"] or r["new_ending"] not in ("within",):
