@@ -152,17 +152,6 @@ const std::optional<std::array<double, POSTERIORMOD::ld>>& POSTERIORMOD::morePro
     return ::moreProbableDraw;
 }
 
-std::string formatSampleRecord(double weight, const double* x, int n) {
-    std::string record;
-    record.reserve(static_cast<std::size_t>(n + 2) * 16);
-    textio::appendFieldE(record, weight, 15, 7);
-    for (int i = 0; i < n; ++i) {
-        if ((i + 1) % 10 == 0) record += '\n';
-        textio::appendFieldE(record, x[i], 15, 7);
-    }
-    return record;
-}
-
 // ------------------------------------ proposal, status line, feasibility
 
 namespace engine::detail {

@@ -190,9 +190,6 @@ const std::optional<std::array<double, ld>>& moreProbableDraw();
 // beyond a bound, within 1e-8.
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p);
 
-// One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
-std::string formatSampleRecord(double weight, const double* x, int n);
-
 // Draws nsample samples around mode (n search parameters) with proposal scale
 // s and mixture weight w; periodThreshold selects the periods that get
 // results. limitsWanted: in, true for the 90 % limits; cleared only when their
