@@ -238,10 +238,9 @@ double logMixtureDensity(const SamplingRun& run, const Proposal& proposal, const
     if (!(run.mixtureWeight < 1.0)) return d2;
     if (sum == MixtureSum::AsWritten)
         return LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
-    const double a = std::log(run.mixtureWeight) + d1;
-    const double b = std::log(1.0 - run.mixtureWeight) + d2;
-    const double larger = std::max(a, b);
-    return larger + std::log(std::exp(a - larger) + std::exp(b - larger));
+    const double terms[] = {std::log(run.mixtureWeight) + d1,
+                            std::log(1.0 - run.mixtureWeight) + d2};
+    return logSumExp(terms);
 }
 
 bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {

@@ -15,6 +15,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/importance_sampling.h"
@@ -90,23 +91,13 @@ double logPartDensity(const SamplingRun& run, const Part& part, const double* x)
     return part.logConstant - 0.5 * (part.dof + run.n) * std::log1p(-2.0 * halfSquare / part.dof);
 }
 
-// log sum exp(terms), the largest factored out.
-template <std::size_t N>
-double logSumExp(const std::array<double, N>& terms, std::size_t count) {
-    double largest = kNoLogDensity;
-    for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, terms[i]);
-    double sum = 0;
-    for (std::size_t i = 0; i < count; ++i) sum += std::exp(terms[i] - largest);
-    return largest + std::log(sum);
-}
-
 constexpr std::size_t kMostParts = kFittedParts + 1;
 
 double logProposalDensity(const SamplingRun& run, const MixtureProposal& q, const double* x) {
     std::array<double, kMostParts> terms;
     for (std::size_t c = 0; c < q.size(); ++c)
         terms[c] = q[c].logShare + logPartDensity(run, q[c], x);
-    return logSumExp(terms, q.size());
+    return logSumExp(std::span(terms).first(q.size()));
 }
 
 // Adds the part of that shape; false when it cannot be inverted.
@@ -190,7 +181,7 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
         terms[s] =
             std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
     }
-    return logSumExp(terms, passes.size());
+    return logSumExp(std::span(terms).first(passes.size()));
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the
