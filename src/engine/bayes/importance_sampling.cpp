@@ -575,7 +575,7 @@ void storeWeights32(SamplingRun& run) {
 }
 
 // The posterior mean and covariance of the weighted sample, and the quantiles
-// at the mean; the weight check of the limits is made now.
+// at the mean; the weight check of the limits is made here.
 void posteriorMoments(SamplingRun& run) {
     auto& mean = POSTERIORMOD::PosteriorMean;
     auto& col = POSTERIORMOD::returnPeriodColumns;

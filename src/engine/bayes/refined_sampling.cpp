@@ -425,8 +425,8 @@ WeightedDraws resampled(ForEach forEach, std::size_t count) {
 // "Inference from iterative simulation using multiple sequences", Statistical
 // Science 7, 457-472), they have not yet found the posterior's reach, as on a
 // long ridge, and walk another stage, up to kMostStages. Stage k of chain c
-// draws from the stretch after those of every earlier stage, so that a walk
-// of one stage is the walk it always was.
+// draws from the stretch after those of every earlier stage, so that a
+// stage's walk is the same however many stages follow it.
 constexpr int kMostStages = 4;
 constexpr double kMixedBelow = 1.02;
 // The scale of a random-walk step, 2.38 / sqrt(n) times the target's standard
