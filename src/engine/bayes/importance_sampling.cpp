@@ -92,10 +92,11 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";
     } else if (heavyTail) {
-        char shape[32];
+        char shape[32], bound[32];
         std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
-        text += std::string("a few carry most of the weight (tail shape ") + shape +
-                ", above 0.7), and the results may be far off.";
+        std::snprintf(bound, sizeof bound, "%g", kUnreliableTail);
+        text += std::string("a few carry most of the weight (tail shape ") + shape + ", above " +
+                bound + "), and the results may be far off.";
     } else if (limitsUnsure) {
         text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
                 percent(limitError) + ".";
