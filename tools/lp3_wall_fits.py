@@ -183,7 +183,7 @@ def against_integrations(out, keys, files, jobs):
     """The fits with zero flows counted against the grid integration of their
     posterior (rating_error_fits' endings)."""
     import rating_error_fits as ref
-    from thin_sample_fits import parse_report
+    from campaign_common import parse_report
     cache = out / "integrations"
     cache.mkdir(exist_ok=True)
     series = {}

@@ -16,7 +16,7 @@ import numpy as np
 from scipy import stats
 
 sys.path.insert(0, str(Path(__file__).parent))
-from make_examples import fmt_e, fmt_f, fmt_i  # noqa: E402
+from campaign_common import data_file, gev_rating_variants, ridge_kinds, series_table  # noqa: E402
 
 PORTPIRIE = [4.03, 3.83, 3.65, 3.88, 4.01, 4.08, 4.18, 3.8, 4.36, 3.96, 3.98, 4.69, 3.85, 3.96, 3.85,
              3.93, 3.75, 3.63, 3.57, 4.25, 3.97, 4.05, 4.24, 4.22, 3.73, 4.37, 4.06, 3.71, 3.96, 4.06,
@@ -87,9 +87,6 @@ LP3_ZERO_FLAT_TAIL = [23.53, 54.6, 49.24, 21.21, 45.93, 7.01, 4.873, 2.634, 19.5
                       12.67, 10.62, 54.66, 10.05, 205.9, 13.52, 30.63, 4.798, 38.96, 8.385, 3.839,
                       67.35, 34.03, 14.27]
 
-NPAR = (2, 3, 2, 3, 3)
-
-
 def read_example(path):
     """Titles, zero threshold, flows (flow, censor flag, year) and censored
     records (threshold, above, below) of a version-310 file without rating
@@ -119,54 +116,6 @@ def with_one_group(path, model, search, cv, units="ft^3/s"):
     return data_file(title1, f"One rating-error group of CV {cv} over all flows", model, search,
                      zero, [(q, flag, year, 1) for q, flag, year in flows],
                      [(t, a, b, 1) for t, a, b in records], [(cv, 0.0)], units=units)
-
-
-def priors(model=None, mean=None, sd=None, corr=None):
-    """A prior block for every model: the non-informative default, except for
-    `model`, which gets the given means, standard deviations and correlations."""
-    records = []
-    for m, npar in enumerate(NPAR, start=1):
-        if m == model:
-            means, sds = mean, sd
-            c = corr or {}
-        else:
-            means, sds, c = [1.0] * npar, [1e8] * npar, {}
-        records.append("".join(fmt_e(v, 15, 7) for v in means))
-        for k in range(npar):
-            row = [c.get((k, j), 0.0) for j in range(k)] + [sds[k]]
-            records.append("".join(fmt_e(v, 15, 7) for v in row))
-    return records
-
-
-def data_file(title1, title2, model, search, zero_threshold, flows, censored=(), groups=None,
-              prior_model=0, prior=None, error_model=0, units="m^3/s"):
-    """flows: (flow, censor flag, year, group); censored: (threshold, above, below, group);
-    groups: None, or a list of (cv, rated lower bound)."""
-    records = ["NIVRA data file" + fmt_i(310, 5), title1.ljust(70), title2.ljust(70)]
-    records.append(fmt_i(model, 5) + fmt_i(search, 5) + fmt_e(zero_threshold, 15, 7) + fmt_i(1, 5)
-                   + fmt_i(0, 5) + fmt_i(error_model, 5) + fmt_e(500.0, 15, 7))
-    records += ["Peak flow".ljust(20), units.ljust(10)]
-    if groups is None:
-        records.append(fmt_i(0, 5))
-    else:
-        records += [fmt_i(2, 5), fmt_i(len(groups), 5)]
-        records += [fmt_e(cv, 15, 7) + fmt_e(lower, 15, 7) for cv, lower in groups]
-    records.append(fmt_i(len(flows), 5))
-    for flow, flag, year, group in flows:
-        if groups is None:
-            records.append(fmt_e(flow, 14, 7) + fmt_i(flag, 5) + fmt_i(year, 5))
-        else:
-            records.append(fmt_e(flow, 14, 7) + fmt_i(group, 5) + fmt_i(flag, 5) + fmt_i(year, 5))
-    records.append(fmt_i(len(censored), 5) + fmt_f(10, 7, 2) + fmt_f(0.5, 7, 2) + fmt_f(50, 7, 2)
-                   + fmt_i(0, 5) + fmt_e(-1.0, 14, 6))
-    for threshold, above, below, group in censored:
-        rec = fmt_e(threshold, 14, 7) + fmt_i(above, 12) + fmt_i(below, 12)
-        if groups is not None:
-            rec += fmt_i(1800, 12) + fmt_i(1800 + above + below - 1, 12) + fmt_i(group, 12)
-        records.append(rec)
-    records.append(fmt_i(prior_model, 5))
-    records += priors(*prior) if prior else priors()
-    return "\n".join(records) + "\n"
 
 
 def series(values, first_year=1960, group_of=lambda q: 1, censor_of=lambda i: 0):
@@ -247,20 +196,18 @@ def main():
     # first sample's weight lies in one draw (global search); log-Pearson III,
     # 158 flows, 54 at or below a positive zero-flow threshold, whose mean of
     # ln flow runs along a ridge to its soft range (quasi-Newton search).
-    import refined_sample_fits
-    import thin_sample_fits
     from scaled_fits import scaled_file
-    variant = refined_sample_fits.gev_rating_variants(1)["gev_rating_variant_0"]
+    variant = gev_rating_variants(1)["gev_rating_variant_0"]
     files["gev_rating_prior_collapsed.nvd"] = scaled_file(variant, 1.0, 4, 2, 1, 0)
     title, model, zero, flows, censored, groups, pm, prior = \
-        thin_sample_fits.series_table()["lp3_zero_158_0"]
+        series_table()["lp3_zero_158_0"]
     files["lp3_zero_ridge.nvd"] = data_file(title, "lp3_zero_158_0", model, 1, zero, flows,
                                             censored, groups, pm, prior)
     # Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
     # the flows above it few and flat: the posterior runs on into the soft
     # range of the mean of ln flow (quasi-Newton search).
     title, model, zero, flows, censored, groups, pm, prior = \
-        refined_sample_fits.ridge_kinds()["lp3_soft_5"]
+        ridge_kinds()["lp3_soft_5"]
     files["lp3_soft_range.nvd"] = data_file(title, "lp3_soft_5", model, 1, zero, flows, censored,
                                             groups, pm, prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]

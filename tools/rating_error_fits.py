@@ -61,9 +61,9 @@ from scipy import stats  # noqa: E402
 TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 sys.path.insert(0, str(TOOLS / "reference"))
-from make_bayes_fixtures import data_file, with_one_group  # noqa: E402
+from campaign_common import data_file, lp3_draws, parse_report, rounded  # noqa: E402
+from make_bayes_fixtures import with_one_group  # noqa: E402
 from scaled_fits import fit as batch_fit  # noqa: E402
-from thin_sample_fits import lp3_draws, parse_report, rounded  # noqa: E402
 import posterior_grid  # noqa: E402
 
 REPO = TOOLS.parent

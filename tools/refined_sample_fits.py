@@ -59,9 +59,9 @@ from scipy import stats  # noqa: E402
 TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 sys.path.insert(0, str(TOOLS / "reference"))
-import thin_sample_fits as thin  # noqa: E402
-from make_bayes_fixtures import data_file  # noqa: E402
-from make_examples import fmt_e, fmt_i  # noqa: E402
+from campaign_common import (  # noqa: E402
+    data_file, gauged, gev_rating_variants, lp3_draws, named_files, parse_report, ridge_kinds,
+    ridge_series, rounded, run_integrations, series_table)
 from scaled_fits import scaled_file  # noqa: E402
 
 REPO = TOOLS.parent
@@ -71,84 +71,6 @@ UNSURE = 0.05
 
 
 # ------------------------------------------------------------------ series
-
-RIDGES = ((4.5, 1.3, -0.8), (5.0, 1.1, -0.6), (4.0, 1.5, -1.0),
-          (4.8, 1.2, -0.4), (5.2, 1.0, -0.9), (4.2, 1.4, -0.7))
-
-
-def ridge_series(prefix="lp3_ridge", parameters=RIDGES, first_seed=900):
-    """Log-Pearson III, 124 gauged flows of which 22 at or below a positive
-    threshold, and two historical floods gauged with a censored record of the
-    other years below the lower flood: the mean of ln flow runs along a ridge
-    on which the 1-in-100 flood barely moves. One series of each (m, s, g),
-    named prefix_i, drawn with the seed first_seed + i."""
-    out = {}
-    for i, (m, s, g) in enumerate(parameters):
-        rng = np.random.default_rng(first_seed + i)
-        q = np.sort(thin.lp3_draws(rng, 124, m, s, g))
-        zero = float(f"{q[21] * 1.0001:.4g}")
-        q = thin.rounded(q)
-        rng.shuffle(q)
-        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}") for y in (120.0, 300.0)]
-        flows = thin.gauged(q, 1890)
-        flows += [(floods[0], 0, 1870, 1), (floods[1], 0, 1850, 1)]
-        threshold = float(f"{0.9 * floods[0]:.3g}")
-        out[f"{prefix}_{i}"] = ("LP3, 126 flows, 22 at or below the zero threshold, two floods",
-                                2, zero, flows, [(threshold, 0, 38, 1)], None, 0, None)
-    return out
-
-
-def ridge_kinds():
-    """More series of the kinds whose flood at the posterior mean runs along a
-    ridge: log-Pearson III with flows at or below a positive threshold, so that
-    only the flows above it inform the distribution (the flood at the
-    posterior mean is the posterior's least sure result there):
-    - lp3_ridge_more: as ridge_series, other parameters and seeds;
-    - lp3_zero_34: 158 flows, 34 at or below the threshold;
-    - lp3_negative_floods: negative skew, 55 flows, 8 at or below the
-      threshold and three historical floods in 120 earlier years;
-    - lp3_soft: 50 flows, 10 at or below the threshold, few and flat above
-      it, whose posterior mean of ln flow runs down to its soft range."""
-    out = ridge_series("lp3_ridge_more", [(4.6, 1.2, -0.7), (5.1, 1.0, -0.5), (4.1, 1.4, -0.9),
-                                          (4.9, 1.3, -0.3), (5.3, 1.1, -0.8), (4.3, 1.5, -0.6),
-                                          (4.4, 1.3, -1.1), (5.0, 1.2, -0.2)], 1900)
-    for i, (m, s, g) in enumerate([(5.0, 1.3, -0.7), (5.5, 1.1, -0.4), (4.0, 1.6, -1.0),
-                                   (6.0, 0.9, -0.2), (5.0, 1.5, 0.1), (4.5, 1.2, -0.8),
-                                   (5.2, 1.4, -0.5), (4.8, 1.0, -0.9)]):
-        rng = np.random.default_rng(2200 + i)
-        q = np.sort(thin.lp3_draws(rng, 158, m, s, g))
-        zero = float(f"{q[33] * 1.0001:.4g}")
-        q = thin.rounded(q)
-        rng.shuffle(q)
-        out[f"lp3_zero_34_{i}"] = ("LP3, 158 flows, 34 at or below the zero threshold", 2, zero,
-                                   thin.gauged(q, 1860), [], None, 0, None)
-    for i, (m, s, g) in enumerate([(3.8, 0.8, -0.8), (4.2, 0.7, -1.0), (3.5, 0.9, -0.6),
-                                   (4.0, 0.6, -1.2), (3.9, 0.8, -0.5), (4.4, 0.7, -0.9),
-                                   (3.6, 1.0, -0.7), (4.1, 0.9, -1.1)]):
-        rng = np.random.default_rng(2400 + i)
-        q = np.sort(thin.lp3_draws(rng, 55, m, s, g))
-        zero = float(f"{q[7] * 1.0001:.4g}")
-        q = thin.rounded(q)
-        rng.shuffle(q)
-        floods = [float(f"{thin.lp3_quantile(1 - 1 / y, m, s, g):.4g}")
-                  for y in (60.0, 100.0, 200.0)]
-        flows = thin.gauged(q, 1960)
-        flows += [(floods[0], 0, 1930, 1), (floods[1], 0, 1900, 1), (floods[2], 0, 1870, 1)]
-        threshold = float(f"{0.95 * floods[0]:.3g}")
-        out[f"lp3_negative_floods_{i}"] = (
-            "LP3, negative skew, 58 flows, 8 at or below the zero threshold, three floods", 2, zero,
-            flows, [(threshold, 0, 87, 1)], None, 0, None)
-    for i, (m, s, g) in enumerate([(1.5, 2.0, 0.0), (2.0, 1.8, -0.3), (1.0, 2.2, 0.3),
-                                   (1.5, 2.5, -0.5), (2.5, 1.6, 0.2), (1.2, 2.4, -0.2)]):
-        rng = np.random.default_rng(2600 + i)
-        q = np.sort(thin.lp3_draws(rng, 50, m, s, g))
-        zero = float(f"{q[9] * 1.0001:.4g}")
-        q = thin.rounded(q)
-        rng.shuffle(q)
-        out[f"lp3_soft_{i}"] = ("LP3, 50 flows, 10 at or below the zero threshold", 2, zero,
-                                thin.gauged(q, 1970), [], None, 0, None)
-    return out
-
 
 def ordinary_series(count=68):
     """Ordinary series, beside the twelve of tools/thin_sample_fits.py: every
@@ -162,7 +84,7 @@ def ordinary_series(count=68):
         if model == 1:
             q = np.exp(rng.normal(rng.uniform(3, 7), rng.uniform(0.3, 1.0), n))
         elif model == 2:
-            q = thin.lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9),
+            q = lp3_draws(rng, n, rng.uniform(3, 7), rng.uniform(0.3, 0.9),
                                rng.uniform(-0.6, 0.8))
         elif model == 3:
             q = stats.gumbel_r.rvs(loc=rng.uniform(100, 1000), scale=rng.uniform(30, 300), size=n,
@@ -173,8 +95,8 @@ def ordinary_series(count=68):
         else:
             q = stats.genpareto.rvs(rng.uniform(-0.2, 0.2), loc=rng.uniform(0, 100),
                                     scale=rng.uniform(30, 300), size=n, random_state=rng)
-        q = thin.rounded(np.maximum(q, 0.01))
-        flows, censored = thin.gauged(q, 1940), []
+        q = rounded(np.maximum(q, 0.01))
+        flows, censored = gauged(q, 1940), []
         if i % 4 == 3:
             flood = float(f"{1.3 * max(q):.4g}")
             flows.append((flood, 0, 1900, 1))
@@ -183,35 +105,17 @@ def ordinary_series(count=68):
     return out
 
 
-def gev_rating_variants(count=10):
-    """The GEV fuzz file with a rating error (CV 0.14) and a prior on the
-    shape, one flow changed by 0.1-2 % in each variant."""
-    path = REPO / "tests/fuzz/corpus/whole_fit/gev_line_search_cubic_overflow_2.nvd"
-    lines = path.read_text().splitlines()
-    out = {}
-    rng = np.random.default_rng(1000)
-    first = 11  # the first gauged record
-    for v in range(count):
-        changed = list(lines)
-        row = first + int(rng.integers(0, 30))
-        f = changed[row].split()
-        value = float(f[0].replace("E", "e")) * (1 + rng.choice([-1, 1]) * rng.uniform(0.001, 0.02))
-        changed[row] = fmt_e(value, 14, 7) + "".join(fmt_i(int(x), 5) for x in f[1:])
-        out[f"gev_rating_variant_{v}"] = changed
-    return out
-
-
 def write_all(out, only):
     folder = out / "series"
     folder.mkdir(parents=True, exist_ok=True)
     texts = {}
-    table = {**thin.series_table(), **ridge_series(), **ridge_kinds(), **ordinary_series()}
+    table = {**series_table(), **ridge_series(), **ridge_kinds(), **ordinary_series()}
     for name, (title, model, zero, flows, censored, groups, pm, prior) in table.items():
         for search in SEARCHES:
             texts[(name, search)] = data_file(title, name, model, search, zero, flows, censored,
                                               groups,
                                               pm, prior)
-    named = thin.named_files()
+    named = named_files()
     for name, (path, model) in named.items():
         lines = path.read_text().splitlines()
         for search in SEARCHES:
@@ -279,7 +183,7 @@ def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
                 "message": message.group(1).strip() if message else "",
                 "fatal": "f-" in text and not status, "console": text[-400:], "wall": wall,
                 "peak_mb": int(peak.group(1)) / 1024 if peak else None,
-                **thin.parse_report(folder / "report.txt"), **report_extras(folder / "report.txt")}
+                **parse_report(folder / "report.txt"), **report_extras(folder / "report.txt")}
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         for i, r in zip(range(len(fits)), pool.map(task, range(len(fits)))):
@@ -495,7 +399,7 @@ def main():
         link = out / "integrations"
         if not link.exists():
             link.symlink_to(Path(args.integrations).resolve())
-    grids = thin.run_integrations(out, first, args.jobs)
+    grids = run_integrations(out, first, args.jobs)
     builds = [("after", Path(args.bin).resolve() / "fit_outputs")]
     if args.before:
         builds.insert(0, ("before", Path(args.before).resolve() / "fit_outputs"))

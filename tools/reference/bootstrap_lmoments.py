@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference values for tests/engine/bootstrap_cov_test.cpp: sample L-moments by
+"""Reference values for tests/engine/bayes/bootstrap_cov_test.cpp: sample L-moments by
 probability-weighted moments (Hosking 1990, eq. 2.3 and the unbiased b_r),
 population L-moments of Pearson III and GEV by numerical integration of the
 quantile function against shifted Legendre polynomials, and quantiles of the

@@ -4,7 +4,7 @@ generalised Pareto distribution function where double precision runs out: p
 within 1e-15 of 1 (P(a, x) = 1 - Q takes values 2^-53 apart there), p far
 below 1e-15, probabilities that round to 0 or 1 after the zero-flow mixture,
 flows far beyond a bound. Printed as C++ table rows for
-tests/engine/statistical_functions_test.cpp and probability_models_test.cpp.
+tests/engine/numerics/statistical_functions_test.cpp and probability_models_test.cpp.
 
 Run with Debian's python3-scipy (exact parts in Python's decimal, 50 digits):
     /usr/bin/python3 tools/reference/flat_and_far_tails.py

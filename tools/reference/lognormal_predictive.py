@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Closed forms of the log-normal Bayesian fit without prior (flat in m and ln s)
 for tests/engine/data/bayes_lognormal50.nvd, printed as C++ table rows for
-tests/engine/importance_sampling_test.cpp. With y = ln q, mean ybar, standard
+tests/engine/bayes/importance_sampling_test.cpp. With y = ln q, mean ybar, standard
 deviation S (divisor n - 1) and n values:
   - the posterior predictive of y is Student t with n - 1 degrees of freedom,
     centre ybar and scale S sqrt(1 + 1/n);

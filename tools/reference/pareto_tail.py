@@ -11,7 +11,7 @@ j = 1..m, each weighted by its profile likelihood
 L_j = M (ln(-theta_j/k_j) - k_j - 1), k_j = mean ln(1 - theta_j x); theta-hat
 their weighted mean, k = mean ln(1 - theta-hat x), shrunk towards 0.5 by
 10 pseudo-observations: (M k + 5)/(M + 10).
-Prints the C++ rows frozen in tests/engine/pareto_tail_test.cpp: weight
+Prints the C++ rows frozen in tests/engine/numerics/pareto_tail_test.cpp: weight
 series given by the quantile functions of known tails at the plotting
 positions (i - 1/2)/N, with k-hat to 17 digits.
 Run:  /usr/bin/python3 tools/reference/pareto_tail.py   (NumPy 1.24, Debian 12)

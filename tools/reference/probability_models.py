@@ -5,7 +5,7 @@ Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/probability_m
 Sign conventions: GEV is genextreme(c = k); generalised Pareto genpareto(c = -k);
 log-Pearson III is pearson3(skew, loc, scale) on ln q.
 Rows: model, theta (search vector), p, q(p), F(q), ln f(q).
-The rows are pasted into tests/engine/probability_models_test.cpp.
+The rows are pasted into tests/engine/models/probability_models_test.cpp.
 """
 import math
 import scipy

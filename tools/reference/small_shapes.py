@@ -6,8 +6,8 @@ is computed from the defining formula in 60-digit arithmetic, so the rounding of
 the formula does not reach the printed digits.
 
 Run with Debian's python3-mpmath:  /usr/bin/python3 tools/reference/small_shapes.py
-The rows are pasted into tests/engine/statistical_functions_test.cpp and
-tests/engine/probability_models_test.cpp; CI only reads the frozen tables.
+The rows are pasted into tests/engine/numerics/statistical_functions_test.cpp and
+tests/engine/models/probability_models_test.cpp; CI only reads the frozen tables.
 """
 import mpmath
 from mpmath import mp, mpf

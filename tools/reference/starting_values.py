@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference values for the starting-value tests (tests/engine/search_setup_test.cpp).
+"""Reference values for the starting-value tests (tests/engine/bayes/search_setup_test.cpp).
 
 Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/starting_values.py
 

@@ -2,7 +2,7 @@
 """Reference values for the special-function tests, printed as C++ table rows.
 
 Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/statistical_functions.py
-The rows are pasted into tests/engine/statistical_functions_test.cpp; CI only reads
+The rows are pasted into tests/engine/numerics/statistical_functions_test.cpp; CI only reads
 the frozen tables.
 """
 import numpy as np

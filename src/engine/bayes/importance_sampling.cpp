@@ -92,10 +92,11 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";
     } else if (heavyTail) {
-        char shape[32];
+        char shape[32], bound[32];
         std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
-        text += std::string("a few carry most of the weight (tail shape ") + shape +
-                ", above 0.7), and the results may be far off.";
+        std::snprintf(bound, sizeof bound, "%g", kUnreliableTail);
+        text += std::string("a few carry most of the weight (tail shape ") + shape + ", above " +
+                bound + "), and the results may be far off.";
     } else if (limitsUnsure) {
         text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
                 percent(limitError) + ".";
@@ -150,17 +151,6 @@ bool POSTERIORMOD::sampleCollapsed() {
 
 const std::optional<std::array<double, POSTERIORMOD::ld>>& POSTERIORMOD::moreProbableDraw() {
     return ::moreProbableDraw;
-}
-
-std::string formatSampleRecord(double weight, const double* x, int n) {
-    std::string record;
-    record.reserve(static_cast<std::size_t>(n + 2) * 16);
-    textio::appendFieldE(record, weight, 15, 7);
-    for (int i = 0; i < n; ++i) {
-        if ((i + 1) % 10 == 0) record += '\n';
-        textio::appendFieldE(record, x[i], 15, 7);
-    }
-    return record;
 }
 
 // ------------------------------------ proposal, status line, feasibility
@@ -249,10 +239,9 @@ double logMixtureDensity(const SamplingRun& run, const Proposal& proposal, const
     if (!(run.mixtureWeight < 1.0)) return d2;
     if (sum == MixtureSum::AsWritten)
         return LOGE(run.mixtureWeight * EXPO(d1) + (1.0 - run.mixtureWeight) * EXPO(d2));
-    const double a = std::log(run.mixtureWeight) + d1;
-    const double b = std::log(1.0 - run.mixtureWeight) + d2;
-    const double larger = std::max(a, b);
-    return larger + std::log(std::exp(a - larger) + std::exp(b - larger));
+    const double terms[] = {std::log(run.mixtureWeight) + d1,
+                            std::log(1.0 - run.mixtureWeight) + d2};
+    return logSumExp(terms);
 }
 
 bool CHKPARFEAS(const double* x, int n, int model, bool zeroFlows) {
@@ -587,7 +576,7 @@ void storeWeights32(SamplingRun& run) {
 }
 
 // The posterior mean and covariance of the weighted sample, and the quantiles
-// at the mean; the weight check of the limits is made now.
+// at the mean; the weight check of the limits is made here.
 void posteriorMoments(SamplingRun& run) {
     auto& mean = POSTERIORMOD::PosteriorMean;
     auto& col = POSTERIORMOD::returnPeriodColumns;

@@ -66,3 +66,6 @@ class ResultFile {
 };
 
 }  // namespace engine_run
+
+// One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
+std::string formatSampleRecord(double weight, const double* x, int n);

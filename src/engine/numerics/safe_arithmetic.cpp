@@ -1,8 +1,11 @@
 // EXPO, LOGE and BINTRAN: exp, log and the logit and its inverse, bounded by
-// the engine's tiny and huge (constants.h) so that no result overflows.
+// the engine's tiny and huge (constants.h) so that no result overflows; and
+// logSumExp.
 #include "engine/safe_arithmetic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/constants.h"
 #include "engine/ui_seam.h"
@@ -31,4 +34,12 @@ double BINTRAN(double value, int direction) {
     if (value >= 0.0) return 1.0 / (1.0 + std::exp(-value));
     const double e = std::exp(value);
     return e / (1.0 + e);
+}
+
+double logSumExp(std::span<const double> terms) {
+    double largest = -std::numeric_limits<double>::infinity();
+    for (double t : terms) largest = std::max(largest, t);
+    double sum = 0;
+    for (double t : terms) sum += std::exp(t - largest);
+    return largest + std::log(sum);
 }

@@ -16,7 +16,7 @@
 //   log-Pearson III skew inside the floor |g| < 1e-5 is evaluated at 1e-5)
 //   and a standard deviation is below 1e-6 of its parameter: the wall's
 //   1e10 over h^2 gave it. A mode on the support's wall is where this
-//   happens; such an approximation drew every sample at one value of that
+//   happens; such an approximation draws every sample at one value of that
 //   parameter.
 //   Sigma is accepted only when it is positive definite (importance sampling
 //   factorises it); otherwise log-Pearson III, GEV and generalised Pareto take

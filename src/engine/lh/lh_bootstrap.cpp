@@ -15,7 +15,6 @@
 #include <cmath>
 
 #include "engine/constants.h"
-#include "engine/importance_sampling.h"
 #include "engine/lh_moments.h"
 #include "engine/lh_numeric.h"
 #include "engine/random_numbers.h"

@@ -15,6 +15,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/importance_sampling.h"
@@ -90,23 +91,13 @@ double logPartDensity(const SamplingRun& run, const Part& part, const double* x)
     return part.logConstant - 0.5 * (part.dof + run.n) * std::log1p(-2.0 * halfSquare / part.dof);
 }
 
-// log sum exp(terms), the largest factored out.
-template <std::size_t N>
-double logSumExp(const std::array<double, N>& terms, std::size_t count) {
-    double largest = kNoLogDensity;
-    for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, terms[i]);
-    double sum = 0;
-    for (std::size_t i = 0; i < count; ++i) sum += std::exp(terms[i] - largest);
-    return largest + std::log(sum);
-}
-
 constexpr std::size_t kMostParts = kFittedParts + 1;
 
 double logProposalDensity(const SamplingRun& run, const MixtureProposal& q, const double* x) {
     std::array<double, kMostParts> terms;
     for (std::size_t c = 0; c < q.size(); ++c)
         terms[c] = q[c].logShare + logPartDensity(run, q[c], x);
-    return logSumExp(terms, q.size());
+    return logSumExp(std::span(terms).first(q.size()));
 }
 
 // Adds the part of that shape; false when it cannot be inverted.
@@ -190,7 +181,7 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
         terms[s] =
             std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
     }
-    return logSumExp(terms, passes.size());
+    return logSumExp(std::span(terms).first(passes.size()));
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the
@@ -419,12 +410,12 @@ WeightedDraws resampled(ForEach forEach, std::size_t count) {
 // never weigh. The chains start from draws of the first sample taken in
 // proportion to their weights and walk on the posterior to the power
 // kChainTemper, which widens a narrow ridge and lets them along it; each steps
-// by the normal of 2.38^2 / n times its covariance (Gelman, Roberts and Gilks
-// 1996), the first sample's at first and from the 100th step on its own
-// history's (Haario, Saksman and Tamminen 2001, "An adaptive Metropolis
-// algorithm", Bernoulli 7, 223-242). The draws of a tempered posterior are
-// wider than the posterior's, as a proposal's should be; the weights correct
-// for it. Each chain draws n + 1 uniforms a step from a stretch of the stream
+// by the normal of kStepScale^2 / n times its covariance, the first sample's
+// at first and from step kAdaptFrom on its own history's, refreshed every
+// kAdaptEvery steps (Haario, Saksman and Tamminen 2001, "An adaptive
+// Metropolis algorithm", Bernoulli 7, 223-242). The draws of a tempered
+// posterior are wider than the posterior's, as a proposal's should be; the
+// weights correct for it. Each chain draws n + 1 uniforms a step from a stretch of the stream
 // of its own, so that the chains run side by side on the engine's threads
 // and give the same draws on any number of them.
 //
@@ -434,10 +425,24 @@ WeightedDraws resampled(ForEach forEach, std::size_t count) {
 // "Inference from iterative simulation using multiple sequences", Statistical
 // Science 7, 457-472), they have not yet found the posterior's reach, as on a
 // long ridge, and walk another stage, up to kMostStages. Stage k of chain c
-// draws from the stretch after those of every earlier stage, so that a walk
-// of one stage is the walk it always was.
+// draws from the stretch after those of every earlier stage, so that a
+// stage's walk is the same however many stages follow it.
 constexpr int kMostStages = 4;
 constexpr double kMixedBelow = 1.02;
+// The scale of a random-walk step, 2.38 / sqrt(n) times the target's standard
+// deviations, that mixes fastest on a normal target of n dimensions (Gelman,
+// Roberts and Gilks 1996, "Efficient Metropolis jumping rules", Bayesian
+// Statistics 5, 599-607; Roberts and Rosenthal 2001, "Optimal scaling for
+// various Metropolis-Hastings algorithms", Statistical Science 16, 351-367).
+constexpr double kStepScale = 2.38;
+// A chain's step follows its own history from step kAdaptFrom on, taken
+// afresh every kAdaptEvery steps, with kChainCovarianceFloor times the first
+// sample's covariance added so that the step keeps full rank where the
+// history spans fewer than n directions (Haario, Saksman and Tamminen's
+// epsilon).
+constexpr int kAdaptFrom = 100;
+constexpr int kAdaptEvery = 50;
+constexpr double kChainCovarianceFloor = 0.001;
 
 struct ChainState {
     Vector x{};
@@ -476,14 +481,14 @@ void startChain(const SamplingRun& run, const Chains& chains, const double* star
     std::copy_n(start, n, chain.x.begin());
     chain.logTarget = temperedLogTarget(run, chain.x.data());
     Matrix first = chains.covariance;
-    for (double& v : first) v *= 2.38 * 2.38 / n;
+    for (double& v : first) v *= kStepScale * kStepScale / n;
     chain.step.set(Vector{}, first, n);
 }
 
 // Steps from..to-1 of chain c, from its state.
 void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) {
     const int n = run.n;
-    const double stepScale = 2.38 * 2.38 / n;
+    const double stepScale = kStepScale * kStepScale / n;
     ChainState& chain = chains.state[c];
     Vector& x = chain.x;
     UniformStreamState& stream = chain.stream;
@@ -507,7 +512,7 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
             for (int b = 0; b <= a; ++b) chain.square[a + b * ld] += x[a] * x[b];
         }
         const int seen = t + 1;
-        if (seen >= 100 && seen % 50 == 0) {
+        if (seen >= kAdaptFrom && seen % kAdaptEvery == 0) {
             Matrix own{};
             for (int a = 0; a < n; ++a)
                 for (int b = 0; b <= a; ++b)
@@ -515,7 +520,7 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
                         stepScale *
                         ((chain.square[a + b * ld] - chain.sum[a] * chain.sum[b] / seen) /
                              (seen - 1) +
-                         0.001 * chains.covariance[a + b * ld]);
+                         kChainCovarianceFloor * chains.covariance[a + b * ld]);
             Normal adapted;
             if (adapted.set(Vector{}, own, n)) chain.step = adapted;
         }

@@ -16,8 +16,9 @@
 //   the density is formed from t = (ln x - m) g/(2 s) with ln(1 + t) - t and
 //   Stirling's remainder of ln Gamma, and above 100 the distribution function
 //   takes Wilson-Hilferty from t, where the terms of the formulas as written
-//   cancel (near alpha ln alpha, 2e6 at a skew of 0.005): their rounding moved
-//   the log-posterior by 6e-9 at a skew of -0.005 and 3e-3 at 1e-5 (now 1e-13).
+//   cancel (near alpha ln alpha, 2e6 at a skew of 0.005): their rounding moves
+//   the log-posterior by 6e-9 at a skew of -0.005 and 3e-3 at 1e-5, these
+//   forms' by 1e-13.
 //   GEV and generalised Pareto: below |k| = 1e-3 the logarithm of 1 - k y is
 //   log1p(-k y), whose rounding the exponent ln(1 - k y)/k does not divide by k.
 //   CDFQ is clamped into [1e-9, 0.999999999]. Generalised Pareto below tau is

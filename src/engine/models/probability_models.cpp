@@ -101,7 +101,7 @@ constexpr double wilsonHilfertyShape = 100.0;
 // vector: (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large
 // shape alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a
 // skew of 0.005) and cancel to about -10 a flow, so that the last digits of
-// the log-posterior, and with them the Hessian, moved with rounding. With
+// the log-posterior, and with them the Hessian, move with rounding. With
 // z = alpha (1 + t), t = (y - m) g / (2 s), and Stirling's remainder R of
 // ln Gamma the same function is
 //   alpha (ln(1 + t) - t) - ln(1 + t) - y + [-ln sqrt(2 pi) - ln s - R(alpha)],
@@ -138,7 +138,7 @@ namespace {
 // ln(1 - u) for the power (1 - u)^(1/k) of GEV and generalised Pareto.
 // Taken as LOGE(1 - u) it carries the rounding of 1 - u, half a unit in the
 // last place, which the exponent ln(1 - u)/k divides by k: near k = 0 the
-// log-posterior moved with it by 1e-11 at |k| = 1e-4 and 4e-10 at 1e-6
+// log-posterior moves with it by 1e-11 at |k| = 1e-4 and 4e-10 at 1e-6
 // (GEV), enough to move a Hessian taken at such a mode. Below this shape
 // log1p(-u) takes the logarithm from u itself; elsewhere the rounding stays
 // below 1e-12 and the logarithm is LOGE's.

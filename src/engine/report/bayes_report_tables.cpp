@@ -172,8 +172,8 @@ void computeQuantileRows(const ReportRequest& r, ReportTables& tables) {
 void computeExpectedRows(const ReportRequest& r, ReportTables& tables) {
     const auto& col = POSTERIORMOD::returnPeriodColumns;
     const auto& periods = CONSTANTSMOD::returnPeriods;
-    // A probability of 1 has no finite return period; it prints as 1e10,
-    // the value the upper limit has always had there.
+    // A probability of 1 has no finite return period; it prints as 1e10, for
+    // the flood and for either limit alike.
     const auto returnPeriodOf = [](double probability) {
         return probability < 1.0 ? 1.0 / (1.0 - probability) : 1e10;
     };

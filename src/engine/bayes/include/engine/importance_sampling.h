@@ -32,9 +32,9 @@
 //   more with chains of one stage from the first sample (where the posterior
 //   has no bound along an edge, longer chains walk out along it), its
 //   proposals refitted to the first round's draws as well, and the larger of
-//   the two kept; a second round that fails leaves the first as it ended. A proposal is a Student t of
-//   4 degrees of freedom about the draws' mean (a quarter of it) and up to
-//   four parts fitted to the draws by expectation-maximisation, each the
+//   the two kept; a second round that fails leaves the first as it ended. A
+//   proposal is a Student t of 4 degrees of freedom about the draws' mean (a
+//   quarter of it) and up to four parts fitted to the draws by expectation-maximisation, each the
 //   two-part mixture above, every covariance twice the draws'. Every refined
 //   draw is weighted by the posterior over the mixture of all the refined
 //   passes' proposals in proportion to their draws (deterministic-mixture
@@ -46,11 +46,12 @@
 //   Measured against grid integrations of the posterior
 //   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 442
 //   fits of 222 series, both searches, 20000 draws), counting the 1-in-100
-//   flood at the posterior mean and both 90 % limits: with chains of one
-//   stage and no second refining, 354 within 10 %, 30 warned, 4 off without
-//   a warning (the flood at the posterior mean of ridges, 10.7 to 16.2 %
-//   high), 54 failed; now none off without a warning (see the warnings
-//   below and the weight beyond a soft range, bayes_search.h).
+//   flood at the posterior mean and both 90 % limits: none is off without a
+//   warning (see the warnings below and the weight beyond a soft range,
+//   bayes_search.h). The stages and the second refining are what that
+//   takes: chains of one stage with no second refining leave 354 within
+//   10 %, 30 warned, 4 off without a warning (the flood at the posterior
+//   mean of ridges, 10.7 to 16.2 % high) and 54 failed.
 //   Warning: the fit ends with a warning naming the sample's effective size
 //   when it stays below 100 effective draws (a two-hundredth of its draws),
 //   when its weights' tail shape is above 0.7 (no error estimate holds, as
@@ -189,9 +190,6 @@ const std::optional<std::array<double, ld>>& moreProbableDraw();
 // sample's distribution (mp set up for it): true where the flood lies on or
 // beyond a bound, within 1e-8.
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p);
-
-// One sample record: w and x(1..n), ten 15-wide exponent fields to a line.
-std::string formatSampleRecord(double weight, const double* x, int n);
 
 // Draws nsample samples around mode (n search parameters) with proposal scale
 // s and mixture weight w; periodThreshold selects the periods that get

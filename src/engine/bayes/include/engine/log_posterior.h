@@ -55,7 +55,7 @@
 //   and a prior found no lower point, where 11 nodes had fitted it). The
 //   rule is the same at every node path and every vector of the searches and
 //   the Hessian (a coarser rule chosen where the integrand is wide makes the
-//   objective jump by 2e-9 to 1.5e-7 where the choice changes, which stopped
+//   objective jump by 2e-9 to 1.5e-7 where the choice changes, which stops
 //   the quasi-Newton search). The sampling, which needs no smooth objective,
 //   takes on a path where the integrand is wide the coarsest of the rule's
 //   coarser Gauss-Legendre rules (each of about half the nodes of the one

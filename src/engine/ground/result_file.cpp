@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/report_checks.h"
+#include "textio/fixed_format.h"
 #include "textio/host_path.h"
 
 namespace engine_run {
@@ -68,3 +69,14 @@ void ResultFile::settleForFatalStop(std::string_view reason) {
 }
 
 }  // namespace engine_run
+
+std::string formatSampleRecord(double weight, const double* x, int n) {
+    std::string record;
+    record.reserve(static_cast<std::size_t>(n + 2) * 16);
+    textio::appendFieldE(record, weight, 15, 7);
+    for (int i = 0; i < n; ++i) {
+        if ((i + 1) % 10 == 0) record += '\n';
+        textio::appendFieldE(record, x[i], 15, 7);
+    }
+    return record;
+}
