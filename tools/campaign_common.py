@@ -82,6 +82,37 @@ def data_file(title1, title2, model, search, zero_threshold, flows, censored=(),
 
 # ------------------------------------------------------------------ series
 
+def read_example(path):
+    """Titles, zero threshold, flows (flow, censor flag, year) and censored
+    records (threshold, above, below) of a version-310 file without rating
+    errors."""
+    lines = Path(path).read_text().splitlines()
+    head = lines[3].split()
+    if lines[6].split()[0] != "0":
+        raise ValueError(f"{path} has rating errors already")
+    n = int(lines[7].split()[0])
+    flows = []
+    for line in lines[8:8 + n]:
+        f = line.split()
+        flows.append((float(f[0]), int(f[1]), int(f[2])))
+    at = 8 + n
+    count = int(lines[at].split()[0])
+    records = []
+    for line in lines[at + 1:at + 1 + count]:
+        f = line.split()
+        records.append((float(f[0]), int(f[1]), int(f[2])))
+    return lines[1].strip(), lines[2].strip(), float(head[2]), flows, records
+
+
+def with_one_group(path, model, search, cv, units="ft^3/s"):
+    """A shipped example with one rating-error group of the given CV over all
+    its flows and censored records."""
+    title1, _, zero, flows, records = read_example(path)
+    return data_file(title1, f"One rating-error group of CV {cv} over all flows", model, search,
+                     zero, [(q, flag, year, 1) for q, flag, year in flows],
+                     [(t, a, b, 1) for t, a, b in records], [(cv, 0.0)], units=units)
+
+
 def rounded(values, digits=4):
     return [float(f"{v:.{digits}g}") for v in values]
 

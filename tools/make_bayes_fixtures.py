@@ -16,7 +16,8 @@ import numpy as np
 from scipy import stats
 
 sys.path.insert(0, str(Path(__file__).parent))
-from campaign_common import data_file, gev_rating_variants, ridge_kinds, series_table  # noqa: E402
+from campaign_common import (  # noqa: E402
+    data_file, gev_rating_variants, ridge_kinds, series_table, with_one_group)
 
 PORTPIRIE = [4.03, 3.83, 3.65, 3.88, 4.01, 4.08, 4.18, 3.8, 4.36, 3.96, 3.98, 4.69, 3.85, 3.96, 3.85,
              3.93, 3.75, 3.63, 3.57, 4.25, 3.97, 4.05, 4.24, 4.22, 3.73, 4.37, 4.06, 3.71, 3.96, 4.06,
@@ -86,37 +87,6 @@ ZERO_PROBABILITY_ONE = [10.1, 2.967, 10.42, 3.058, 3.214, 4.934]
 LP3_ZERO_FLAT_TAIL = [23.53, 54.6, 49.24, 21.21, 45.93, 7.01, 4.873, 2.634, 19.53, 10.41, 25.38,
                       12.67, 10.62, 54.66, 10.05, 205.9, 13.52, 30.63, 4.798, 38.96, 8.385, 3.839,
                       67.35, 34.03, 14.27]
-
-def read_example(path):
-    """Titles, zero threshold, flows (flow, censor flag, year) and censored
-    records (threshold, above, below) of a version-310 file without rating
-    errors."""
-    lines = Path(path).read_text().splitlines()
-    head = lines[3].split()
-    if lines[6].split()[0] != "0":
-        raise ValueError(f"{path} has rating errors already")
-    n = int(lines[7].split()[0])
-    flows = []
-    for line in lines[8:8 + n]:
-        f = line.split()
-        flows.append((float(f[0]), int(f[1]), int(f[2])))
-    at = 8 + n
-    count = int(lines[at].split()[0])
-    records = []
-    for line in lines[at + 1:at + 1 + count]:
-        f = line.split()
-        records.append((float(f[0]), int(f[1]), int(f[2])))
-    return lines[1].strip(), lines[2].strip(), float(head[2]), flows, records
-
-
-def with_one_group(path, model, search, cv, units="ft^3/s"):
-    """A shipped example with one rating-error group of the given CV over all
-    its flows and censored records."""
-    title1, _, zero, flows, records = read_example(path)
-    return data_file(title1, f"One rating-error group of CV {cv} over all flows", model, search,
-                     zero, [(q, flag, year, 1) for q, flag, year in flows],
-                     [(t, a, b, 1) for t, a, b in records], [(cv, 0.0)], units=units)
-
 
 def series(values, first_year=1960, group_of=lambda q: 1, censor_of=lambda i: 0):
     return [(q, censor_of(i), first_year + i, group_of(q)) for i, q in enumerate(values)]

@@ -61,8 +61,8 @@ from scipy import stats  # noqa: E402
 TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 sys.path.insert(0, str(TOOLS / "reference"))
-from campaign_common import data_file, lp3_draws, parse_report, rounded  # noqa: E402
-from make_bayes_fixtures import with_one_group  # noqa: E402
+from campaign_common import (  # noqa: E402
+    data_file, lp3_draws, parse_report, read_example, rounded, with_one_group)
 from scaled_fits import fit as batch_fit  # noqa: E402
 import posterior_grid  # noqa: E402
 
@@ -242,7 +242,6 @@ def held_out_like(add, two_groups):
 
 def orestimba():
     """Orestimba Creek's flows (flow, flag, year) and its zero-flow threshold."""
-    from make_bayes_fixtures import read_example
     _, _, zero, flows, _ = read_example(REPO / "data/Examples/orestimba.nvd")
     return flows, zero
 
