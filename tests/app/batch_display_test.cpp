@@ -145,8 +145,8 @@ TEST_F(BatchRun, RunWithoutADisplayFitsTheExampleAndShowsItsQuantiles) {
 
 // Under an address limit (ulimit -v), a batch fit short of memory ends with
 // its message on standard error and exit status 1: no alert is drawn, whose
-// box and saved screen would take memory (before, "terminate called after
-// throwing an instance of 'std::bad_alloc'", exit 134), and at every limit
+// box and saved screen would take memory (and std::bad_alloc would end the
+// program, exit 134), and at every limit
 // the program ends with 0 or 1. gev_thin_limits (a GEV fit of 20000 samples
 // whose limits warn) and the LH fixture (its bootstrap of 20000 replicates),
 // at each limit from 10 to 60 MB, where the program starts and where the

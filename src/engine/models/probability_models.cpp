@@ -152,9 +152,9 @@ double logOneMinus(double k, double u) {
 // ln(1 - u) for u = k y (y a standardised flow) of any size. Where u runs
 // past -huge, 1 - u is -u to the last place and its logarithm is taken from
 // k and y: LOGE's bound, ln huge, would cap it, and with it a heavy tail's
-// density at a vanishing scale, whose -ln a then rose unchecked: at ln a near
-// -354 a GEV of five flows had e^24 a flow more than its model (and a GEV
-// shape of -50000), and the chains of a refined sample walked out to it.
+// density at a vanishing scale, whose -ln a would rise unchecked: e^24 a
+// flow above the model's at ln a near -354 and a GEV shape of -50000, a
+// plateau the chains of a refined sample walk out to.
 double logOneMinusProduct(double k, double u, double y) {
     if (u <= -CONSTANTSMOD::constants.huge) return std::log(std::fabs(k)) + std::log(std::fabs(y));
     return logOneMinus(k, u);

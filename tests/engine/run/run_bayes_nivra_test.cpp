@@ -343,9 +343,8 @@ TEST(RunBayesNivra, ASampleThatCannotBeDrawnEndsWithAMessage) {
 // report so far, ending with the message, which the batch fit recognises as
 // one of memory: the importance sample of 999999 draws and its limits (about
 // 500 MB), the bootstrap's 20 million replicates (480 MB), each with 64 MB
-// left to the process. Before, the LH fit's bootstrap or limits ended the
-// program (std::bad_alloc unhandled). Run in a child process, whose address
-// space the test caps.
+// left to the process; none ends the program. Run in a child process, whose
+// address space the test caps.
 TEST(RunBayesNivra, AFitShortOfMemoryEndsWithItsMessageAndReport) {
     if (!testing_support::kAllocationsCanFail)
         GTEST_SKIP() << "AddressSanitizer ends the program where an allocation would fail";
@@ -1150,9 +1149,9 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 // heavy weights (generalised Pareto, a refined sample, tail shape about 0.5)
 // and a ridge (log-Pearson III with 54 of 158 flows at or below the
 // threshold). Eight spreads of seven degrees of freedom lie within 0.45 and
-// 1.55 of the true one 95 times in 100; an estimate that left out the flood's
-// own move from the expected probability was ten times too small on the
-// ridge, and one of the flood at the mean 5 times too small was the fault.
+// 1.55 of the true one 95 times in 100. An estimate that leaves out the
+// flood's own move from the expected probability is ten times too small on
+// the ridge.
 TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
     using C = POSTERIORMOD::SampledColumn;
     struct Case {
@@ -1216,10 +1215,9 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 // below the threshold, refined, 20000 samples on two threads: no stretch
 // between the bar's updates (or its start and the next phase) takes half of
 // the processor time of a phase of 50 ms or more (processor time, so that a
-// machine busy with other work does not stretch one). The expected
-// probabilities, worked out on the helpers before their sums moved the bar,
-// showed nothing for nine tenths of their phase, and the exploration and the
-// quantiles had no bar at all.
+// machine busy with other work does not stretch one). Expected
+// probabilities worked out on the helpers before their sums move the bar
+// would show nothing for nine tenths of their phase.
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1444,8 +1442,8 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
 //    (8667-17363)).
 //  - gp_rating_cv02: a generalised Pareto of 60 flows from 40.0 to 56.5 with
 //    one group of CV 0.2: the multipliers that put the smallest flow below
-//    the location add nothing (where each had to lie inside the support, the
-//    1-in-100 flood was 34.26 (30.69-41.2), below every flow).
+//    the location add nothing (were each to lie inside the support, the
+//    1-in-100 flood would be 34.26 (30.69-41.2), below every flow).
 //  - lp3_drought_cv03: log-Pearson III, 44 flows of sd 0.2 in ln q and six
 //    drought years recorded at 1.1 to 4 below the zero-flow threshold 5, CV
 //    0.3. The moment start takes the drought flows too: its scale is 3.6
