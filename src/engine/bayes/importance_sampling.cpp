@@ -63,10 +63,12 @@ double POSTERIORMOD::resultError(const SamplingSummary& sample, SampledColumn co
     // Each error the larger of its two estimates: from the weights (the
     // delta method) and from the results without each group of draws, which
     // also sees how far a few heavy weights move a result that is no smooth
-    // function of the weighted sums.
+    // function of the weighted sums, taken at its lower confidence bound
+    // (kJackknifeNoise).
     const double delta =
         column == SampledColumn::MeanQuantile ? sample.meanQuantileError : sample.limitError;
-    return factor * std::max(delta, sample.columnError[static_cast<int>(column)]);
+    return factor *
+           std::max(delta, sample.columnError[static_cast<int>(column)] / kJackknifeNoise);
 }
 
 std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample,
