@@ -14,6 +14,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
+#include "engine/model_support.h"
 #include "engine/probability_models.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
@@ -47,29 +48,10 @@ double aboveZeroProbability(int model, double x, double zero, double p0, const d
 }  // namespace
 
 bool CHKPENALTY(double x) {
-    const auto& mp = modelParameters;
-    switch (NIVRAINCMOD::analysisData.model) {
-        case ProbabilityModel::LogPearson3: {
-            const double y = LOGE(x);
-            modelParameters.logFlow = y;
-            if (mp.gammaRate > 0.0 && y <= mp.gammaLocation + 0.1) return true;
-            if (mp.gammaRate < 0.0 && y >= mp.gammaLocation - 0.1) return true;
-            return false;
-        }
-        case ProbabilityModel::Gev:
-            if (mp.shape > 0.0 && x >= mp.location + boundOffset(mp.scale, mp.shape) - 0.1)
-                return true;
-            if (mp.shape < 0.0 && x <= mp.location + boundOffset(mp.scale, mp.shape) + 0.1)
-                return true;
-            return false;
-        case ProbabilityModel::GeneralisedPareto:
-            if (x < mp.location) return true;
-            if (mp.shape > 0.0 && x - mp.location >= boundOffset(mp.scale, mp.shape) - 0.1)
-                return true;
-            return false;
-        default:
-            return false;
-    }
+    const engine::Support support = engine::supportOf(
+        modelParameters, NIVRAINCMOD::analysisData.model, engine::SupportMargin::Density);
+    const double v = engine::supportVariable(support, x);
+    return engine::belowSupport(support, v) || engine::aboveSupport(support, v);
 }
 
 void LIKESYS(int model, double x, const double* theta, int npar, double& term, bool& ok,
@@ -157,16 +139,26 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
         }
         return logAbove;
     };
+    // CHKPENALTY's test, its support taken once for the group; the density
+    // takes the flow in the support's variable from it (ln x for the
+    // log-Pearson III).
+    const engine::Support support =
+        engine::supportOf(modelParameters, model, engine::SupportMargin::Density);
+    const auto outside = [&](double v) {
+        return engine::belowSupport(support, v) || engine::aboveSupport(support, v);
+    };
     sum = 0.0;
     for (int q = 0; q < data.gaugedCount; ++q) {
         if (data.gaugedGroup[q] != g + 1) continue;
         const double x = (data.gauged[q] - bound) / e + offset;
         const bool density = !zeroFlow || (readZero ? data.gauged[q] > zero : x > zero);
-        if (density && CHKPENALTY(x)) return Terms::Infeasible;
+        const double v = density ? engine::supportVariable(support, x) : x;
+        if (density && outside(v)) return Terms::Infeasible;
         double term = 0.0;
         bool termOk = true;
         if (!zeroFlow) {
-            LIKESYS(model, x, theta, npar, term, termOk, zeroFlow, zero);
+            // LIKESYS's term without zero flows.
+            logDensityAt(model, x, v, theta, term, termOk);
         } else if (!readZero && x <= zero) {
             term = LOGE(p0);
         } else if (readZero && data.gauged[q] <= zero) {
@@ -175,7 +167,7 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
             continue;
         } else {
             // The density first, as LIKESYS takes it.
-            PDF_Q(model, x, theta, npar, term, termOk);
+            logDensityAt(model, x, v, theta, term, termOk);
             if (termOk && zeroKnown) {
                 term += normaliser();
                 termOk = aboveOk;
@@ -193,7 +185,7 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
                 sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h], p0);
                 continue;
             }
-            if (CHKPENALTY(x)) return Terms::Infeasible;
+            if (outside(engine::supportVariable(support, x))) return Terms::Infeasible;
             if (zeroKnown)
                 sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
                                   aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));

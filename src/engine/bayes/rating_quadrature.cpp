@@ -29,6 +29,7 @@
 #include "engine/constants.h"
 #include "engine/gauss_legendre.h"
 #include "engine/log_posterior.h"
+#include "engine/model_support.h"
 #include "engine/probability_models.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
@@ -39,7 +40,6 @@ using engine::detail::groupTerms;
 using engine::detail::maxGroups;
 using engine::detail::NodePath;
 using engine::detail::Terms;
-using NIVRAMODELMOD::ProbabilityModel;
 
 namespace {
 
@@ -90,14 +90,6 @@ bool isExcluded(double v) {
     return v <= 0.5 * excludedNode;
 }
 
-// The support of the current ModelParameters as bounds on the true flow x,
-// margins included: x must lie above lower (at or above for the generalised
-// Pareto) and below upper, where each is had.
-struct Support {
-    bool hasLower = false, hasUpper = false;
-    double lower = 0.0, upper = 0.0;
-};
-
 // The readings of a group whose support is tested (those whose terms take a
 // density or a threshold's probability), as the least and the largest
 // distance above the group's rated lower bound.
@@ -143,7 +135,9 @@ struct Tables {
     // has a rating error (errorPaths), through the multiplier of the group
     // whose rated range holds it (zeroGroup).
     engine::detail::ZeroThresholdReading reading;
-    Support support;
+    // The support of the vector as bounds on the true flow, where CHKPENALTY
+    // puts them.
+    engine::FlowBounds support;
     std::array<TestedReadings, maxGroups> tested{};
     // Per group, with a finer rule: the nodes its windowed sum has located
     // its largest term with, on the path being evaluated.
@@ -256,42 +250,6 @@ NodePath pathThrough(const NodePath& path, int g, double e) {
     return next;
 }
 
-// The support of the current ModelParameters as bounds on the true flow,
-// each where CHKPENALTY's test puts it.
-Support supportOf() {
-    const auto& mp = modelParameters;
-    Support s;
-    const auto lowerAt = [&](double v) {
-        s.hasLower = std::isfinite(v);
-        s.lower = v;
-    };
-    const auto upperAt = [&](double v) {
-        s.hasUpper = std::isfinite(v);
-        s.upper = v;
-    };
-    const auto& c = CONSTANTSMOD::constants;
-    switch (NIVRAINCMOD::analysisData.model) {
-        case ProbabilityModel::LogPearson3:
-            // ln x beyond the bound by 0.1; where that lies below LOGE's
-            // floor every flow passes.
-            if (mp.gammaRate > 0.0 && mp.gammaLocation + 0.1 > c.lnTiny)
-                lowerAt(EXPO(mp.gammaLocation + 0.1));
-            if (mp.gammaRate < 0.0) upperAt(EXPO(mp.gammaLocation - 0.1));
-            break;
-        case ProbabilityModel::Gev:
-            if (mp.shape > 0.0) upperAt(mp.location + boundOffset(mp.scale, mp.shape) - 0.1);
-            if (mp.shape < 0.0) lowerAt(mp.location + boundOffset(mp.scale, mp.shape) + 0.1);
-            break;
-        case ProbabilityModel::GeneralisedPareto:
-            lowerAt(mp.location);
-            if (mp.shape > 0.0) upperAt(mp.location + boundOffset(mp.scale, mp.shape) - 0.1);
-            break;
-        default:
-            break;
-    }
-    return s;
-}
-
 // The readings of group g whose support is tested: under the zero-flow
 // model those above its threshold (all under a rating error are read so).
 TestedReadings testedReadings(int g) {
@@ -318,7 +276,8 @@ void prepareTables(Tables& t) {
     const auto& data = NIVRAINCMOD::analysisData;
     t.reading.zeroGroup = engine::detail::thresholdGroup();
     if (!t.reading.errorPaths) return;
-    t.support = supportOf();
+    t.support = engine::flowBoundsOf(
+        engine::supportOf(modelParameters, data.model, engine::SupportMargin::Density));
     for (int g = 0; g < data.groupCount; ++g) t.tested[g] = testedReadings(g);
 }
 
@@ -371,7 +330,7 @@ void multiplierRange(int g, double& lo, double& hi) {
 bool reachableOffsets(const Tables& t, int g, bool& hasLow, double& low, bool& hasHigh,
                       double& high) {
     const TestedReadings& r = t.tested[g];
-    const Support& sup = t.support;
+    const engine::FlowBounds& sup = t.support;
     hasLow = hasHigh = false;
     if (!r.any) return true;
     double lo = 1.0, hi = 1.0;
@@ -402,7 +361,7 @@ bool reachableOffsets(const Tables& t, int g, bool& hasLow, double& low, bool& h
 Placement placeGroup(const Tables& t, int g, double offset, double lo, double hi) {
     const auto& data = NIVRAINCMOD::analysisData;
     const TestedReadings& r = t.tested[g];
-    const Support& sup = t.support;
+    const engine::FlowBounds& sup = t.support;
     Placement p;
     p.lower = lo;
     p.upper = hi;

@@ -97,18 +97,15 @@ constexpr double largeGammaShape = 5.0;
 // PGAMMA's switch to Wilson-Hilferty (skews of size below 0.2).
 constexpr double wilsonHilfertyShape = 100.0;
 
-// ln f(x) of log-Pearson III at y = ln x (logFlow), with mean m of the search
-// vector: (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large
-// shape alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a
-// skew of 0.005) and cancel to about -10 a flow, so that the last digits of
-// the log-posterior, and with them the Hessian, move with rounding. With
-// z = alpha (1 + t), t = (y - m) g / (2 s), and Stirling's remainder R of
-// ln Gamma the same function is
+// ln f(x) of log-Pearson III at y = ln x, with mean m of the search vector: (alpha - 1) ln z - z -
+// y + ln|beta| - ln Gamma(alpha). For a large shape alpha (a small skew) its terms are each near
+// alpha ln alpha (2e6 at a skew of 0.005) and cancel to about -10 a flow, so that the last digits
+// of the log-posterior, and with them the Hessian, move with rounding. With z = alpha (1 + t), t =
+// (y - m) g / (2 s), and Stirling's remainder R of ln Gamma the same function is
 //   alpha (ln(1 + t) - t) - ln(1 + t) - y + [-ln sqrt(2 pi) - ln s - R(alpha)],
 // whose terms are of the size of the result (the bracket is SETPAR's, once a
 // vector); it tends to the log-normal density as g goes to 0.
-double logPearson3Density(const ModelParameters& mp, double mean) {
-    const double y = mp.logFlow;
+double logPearson3Density(const ModelParameters& mp, double y, double mean) {
     const double alpha = mp.gammaShape;
     if (alpha <= largeGammaShape) {
         const double z = (y - mp.gammaLocation) * mp.gammaRate;
@@ -337,6 +334,10 @@ std::vector<SoftRangeBreach> softRangeBreaches(const double* theta) {
 }
 
 void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf, bool& ok) {
+    logDensityAt(model, x, model == ProbabilityModel::LogPearson3 ? LOGE(x) : x, theta, logf, ok);
+}
+
+void logDensityAt(int model, double x, double v, const double* theta, double& logf, bool& ok) {
     const ModelParameters& mp = modelParameters;
     ok = true;
     switch (model) {
@@ -346,7 +347,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             return;
         }
         case ProbabilityModel::LogPearson3:
-            logf = logPearson3Density(mp, theta[0]);
+            logf = logPearson3Density(mp, v, theta[0]);
             return;
         case ProbabilityModel::Gumbel: {
             if (!standardisable(x - mp.location, mp.scale)) {
@@ -378,9 +379,9 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
                 logf = -(x - mp.location) / mp.scale - mp.logScale;
             } else {
                 const double y = (x - mp.location) / mp.scale;
-                logf = (1.0 / k - 1.0) *
-                           logOneMinusProduct(k, k * (x - mp.location) / mp.scale, y) -
-                       mp.logScale;
+                logf =
+                    (1.0 / k - 1.0) * logOneMinusProduct(k, k * (x - mp.location) / mp.scale, y) -
+                    mp.logScale;
             }
             return;
         }

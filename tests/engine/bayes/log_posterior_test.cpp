@@ -720,6 +720,40 @@ TEST(LogPosterior, InfeasibleAndFailedEvaluations) {
     EXPECT_EQ(f1, f2);
 }
 
+// CHKPENALTY takes the density's margin of model_support.h: a flow 1e-9
+// inside the bound moved in by 0.1 passes, one 1e-9 beyond it does not. The
+// bounds are closed forms: the GEV's 100 + 10/0.5 = 120, the log-Pearson
+// III's xi = 5 - 2 (0.5)/0.5 = 3 of ln x, the generalised Pareto's location
+// 50 (held: no margin) and 50 + 10/0.5 = 70.
+TEST(LogPosterior, SupportTestTakesTheDensitysMargin) {
+    ScopedEngineSeam seam;
+    struct Row {
+        int model;
+        std::vector<double> theta;
+        double x;
+        bool outside;
+        const char* source;
+    } const rows[] = {
+        {4, {100.0, std::log(10.0), 0.5}, 119.9 - 1e-9, false, "GEV 120 - 0.1"},
+        {4, {100.0, std::log(10.0), 0.5}, 119.9 + 1e-9, true, "GEV 120 - 0.1"},
+        {2, {5.0, std::log(0.5), 0.5}, std::exp(3.1 + 1e-9), false, "log-Pearson III e^(3 + 0.1)"},
+        {2, {5.0, std::log(0.5), 0.5}, std::exp(3.1 - 1e-9), true, "log-Pearson III e^(3 + 0.1)"},
+        {5, {10.0, 0.5, 50.0}, 50.0, false, "generalised Pareto location 50"},
+        {5, {10.0, 0.5, 50.0}, 50.0 - 1e-9, true, "generalised Pareto location 50"},
+        {5, {10.0, 0.5, 50.0}, 69.9 - 1e-9, false, "generalised Pareto 70 - 0.1"},
+        {5, {10.0, 0.5, 50.0}, 69.9 + 1e-9, true, "generalised Pareto 70 - 0.1"},
+    };
+    for (const Row& r : rows) {
+        setData(r.model, kGauged, {});
+        std::vector<double> theta = r.theta;
+        bool infeasible = false;
+        double penalty = 0.0;
+        SETPAR(static_cast<int>(theta.size()), theta.data(), infeasible, penalty);
+        ASSERT_FALSE(infeasible) << r.source;
+        EXPECT_EQ(CHKPENALTY(r.x), r.outside) << r.source << " at " << r.x;
+    }
+}
+
 // The term of one gauged flow, for a Gumbel with tau 85 and a 25: closed
 // forms ln f(x) = -ln a - y - exp(-y), F(x) = exp(-exp(-y)), y = (x - tau)/a.
 TEST(LogPosterior, TermOfOneGaugedFlow) {

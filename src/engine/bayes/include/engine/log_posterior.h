@@ -13,8 +13,9 @@
 //   gives f = 1e10 with ok true and PenaltyFlag set; a density that cannot be
 //   evaluated gives f = 0 with ok false.
 //
-//   The support. CHKPENALTY's test (with its margins) is made where a term
-//   takes a density or a threshold's probability: every gauged flow and
+//   The support. CHKPENALTY's test (model_support.h, under the density's
+//   margin) is made where a term takes a density or a threshold's
+//   probability: every gauged flow and
 //   censored threshold, under the zero-flow model those above its threshold
 //   only (a zero flow's ln p0 and a threshold's F = p0 below it say nothing
 //   of where the distribution starts; with the bound above the threshold

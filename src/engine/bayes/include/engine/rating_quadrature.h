@@ -68,15 +68,15 @@
 //   The rules' placement. So that the sum stays smooth in the parameters (a
 //   node leaving the support would make it a step), each group's rule is
 //   placed on the part of its node interval that the path keeps: where every
-//   tested reading of the group lies inside the support (CHKPENALTY's, with
-//   its margins) and the next group keeps a multiplier at which its
-//   own do. With v = 1/e every true flow a v + b is linear, so each part is
-//   an interval, found in closed form from the group's least and largest
-//   tested readings (placeGroup); where nothing is cut the rule's own nodes
-//   are summed, bit for bit. Against NumPy's rule placed on the part that
-//   bisection finds (tools/reference/get_like.py) the sum agrees to 1e-10;
-//   11 placed nodes are within 2e-4 of scipy's quad where a GEV's bound cuts
-//   a CV of 0.2.
+//   tested reading of the group lies inside the support (model_support.h,
+//   under the density's margin, as CHKPENALTY tests it) and the next group
+//   keeps a multiplier at which its own do. With v = 1/e every true flow
+//   a v + b is linear, so each part is an interval, found in closed form from
+//   the group's least and largest tested readings (placeGroup); where nothing
+//   is cut the rule's own nodes are summed, bit for bit. Against NumPy's rule
+//   placed on the part that bisection finds (tools/reference/get_like.py) the
+//   sum agrees to 1e-10; 11 placed nodes are within 2e-4 of scipy's quad
+//   where a GEV's bound cuts a CV of 0.2.
 #pragma once
 
 #include <array>

@@ -41,7 +41,6 @@
 #include <vector>
 
 struct ModelParameters {
-    double logFlow = 0;               // ln x of the flow whose support was tested last
     double gammaShape = 0;            // alpha = 4/g^2
     double gammaRate = 0;             // beta = 2/(s g), negative for negative skew
     double gammaLocation = 0;         // xi = m - alpha/beta, the bound of ln x
@@ -90,6 +89,10 @@ inline constexpr double kNegligibleSoftRangePenalty = 0.01;
 // (x - tau)/a of models 3 to 5 does not exist: a scale that is not positive, or
 // one so small that the quotient passes the range of a double.
 void PDF_Q(int model, double x, const double* theta, int npar, double& logf, bool& ok);
+// PDF_Q where the caller has the flow in its model's support variable v at
+// hand (engine::supportVariable of model_support.h: LOGE(x) for the
+// log-Pearson III, whose density is of ln x; x for the others).
+void logDensityAt(int model, double x, double v, const double* theta, double& logf, bool& ok);
 // F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true. Where
 // the standardised flow does not exist (a scale of 0) F is its limit: 0 below
 // the location, 1 above it, and at it F of a standardised flow of 0.
