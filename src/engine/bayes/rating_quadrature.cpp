@@ -512,22 +512,11 @@ void foldQuadratures(Tables& t, int j) {
 // ---------------------------------------------------------------------------
 // The node paths of a fit with a finer rule.
 
-// A sum of exponentials kept as its largest exponent and the sum scaled by
-// it, floored at -1e10 as the reverse pass floors its largest term.
-struct LogSum {
-    double top = -NIVRACONMOD::infeasibleObjective;
-    double scaled = 0.0;
-
-    void add(double v) {
-        if (v > top) {
-            scaled = scaled * EXPO(top - v) + 1.0;
-            top = v;
-        } else {
-            scaled += EXPO(v - top);
-        }
-    }
-    double value() const { return top + LOGE(scaled); }
-};
+// The sums of a finer rule's node terms, streamed (the terms are not kept),
+// their largest term floored at -1e10 as the reverse pass floors its own.
+StreamingLogSum flooredLogSum() {
+    return StreamingLogSum(-NIVRACONMOD::infeasibleObjective);
+}
 
 Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
                 double& value);
@@ -821,7 +810,7 @@ class WindowedSum {
     int& probeCount_;
     Terms status_ = Terms::Summed;
     double top_ = 0.0;
-    LogSum total_;
+    StreamingLogSum total_ = flooredLogSum();
 };
 
 // The log of the integrated likelihood of groups g and after on the path to
@@ -841,7 +830,7 @@ Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* 
         return status == Terms::Summed ? window.sum(value) : status;
     }
     const PlacedRule placed(rule, placement);
-    LogSum sum;
+    StreamingLogSum sum = flooredLogSum();
     bool left = false;
     for (int i = 0; i < rule.count; ++i) {
         double v = 0.0;

@@ -28,13 +28,21 @@ double clampToMillion(double v) {
     return std::min(1e6, std::max(-1e6, v));
 }
 
-// Soft penalty: the further outside [lo, hi], the lower the log-posterior.
-// Past 1e150 outside, where 10 d^2 would overflow, no penalty can rank the
-// point: false, and the caller makes it infeasible so the search goes on.
-bool penalise(double v, double lo, double hi, double& penalty) {
+// The soft penalty of v against [lo, hi]: 10 d^2, d its distance outside
+// (0 inside); the further outside, the lower the log-posterior. Past 1e150
+// outside, where 10 d^2 would overflow, infinite: no penalty can rank the
+// point.
+double softRangePenalty(double v, double lo, double hi) {
     const double d = v < lo ? lo - v : (v > hi ? v - hi : 0.0);
-    if (d > 1e150) return false;
-    penalty -= 10.0 * d * d;
+    return d > 1e150 ? std::numeric_limits<double>::infinity() : 10.0 * d * d;
+}
+
+// Takes the soft penalty off penalty; false past 1e150 outside, and the
+// caller makes the point infeasible so the search goes on.
+bool penalise(double v, double lo, double hi, double& penalty) {
+    const double p = softRangePenalty(v, lo, hi);
+    if (std::isinf(p)) return false;
+    penalty -= p;
     return true;
 }
 
@@ -301,10 +309,11 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
 std::vector<SoftRangeBreach> softRangeBreaches(const double* theta) {
     std::vector<SoftRangeBreach> breaches;
     const auto check = [&](SoftRangeParameter parameter, double v, Range range) {
-        const double d = v < range.lo ? range.lo - v : (v > range.hi ? v - range.hi : 0.0);
-        if (!(d > 0.0)) return;
-        // penalise()'s 10 d^2, without its overflow.
-        const double penalty = d > 1e150 ? std::numeric_limits<double>::infinity() : 10.0 * d * d;
+        // Every range's ends are 0.01 or more in size, so a value outside lies
+        // at least half a unit in the last place of 0.01 (9e-19) outside,
+        // whose penalty is above 0.
+        const double penalty = softRangePenalty(v, range.lo, range.hi);
+        if (!(penalty > 0.0)) return;
         breaches.push_back({parameter, v, range.lo, range.hi, penalty});
     };
     using P = SoftRangeParameter;
