@@ -506,7 +506,10 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
 
 namespace {
 
-// What a quantile formula needs of one probability, worked out where it is used.
+double gammaQuantileAt(double p, double a);
+
+// What a quantile formula needs of one probability, worked out where it is
+// used, and the gamma quantile of its log-Pearson III.
 struct OneProbability {
     double p;
     double value() const { return p; }
@@ -514,6 +517,7 @@ struct OneProbability {
     double minusLogP() const { return -LOGE(p); }
     double gumbelY() const { return LOGE(-LOGE(p)); }
     double logUpper() const { return LOGE(1.0 - p); }
+    static double gammaQuantile(double pg, double a) { return gammaQuantileAt(pg, a); }
 };
 
 // The same, read from row i of a table.
@@ -525,6 +529,22 @@ struct TableRow {
     double minusLogP() const { return table.minusLogP[i]; }
     double gumbelY() const { return table.gumbelY[i]; }
     double logUpper() const { return table.logUpper[i]; }
+    static double gammaQuantile(double pg, double a) { return gammaQuantileAt(pg, a); }
+};
+
+// The same on the LH fit's arithmetic: the plain logarithm and the gamma
+// quantile on logGamma's Stirling variant, neither with an end of (0, 1)
+// mended.
+struct LhProbability {
+    double p;
+    double value() const { return p; }
+    double normalZ() const { return engine::detail::as111Quantile(p); }
+    double minusLogP() const { return -std::log(p); }
+    double gumbelY() const { return std::log(-std::log(p)); }
+    double logUpper() const { return std::log(1.0 - p); }
+    static double gammaQuantile(double pg, double a) {
+        return engine::detail::gammaQuantile<engine::detail::LhGammaArithmetic>(pg, a);
+    }
 };
 
 // GAMDEV(p, a) for the log-Pearson III quantile, where p, the probability of
@@ -553,15 +573,18 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
     const double location = qp.location, scale = qp.scale, shape = qp.shape;
     switch (qp.model) {
         case ProbabilityModel::LogNormal:
-            for (int i = 0; i < count; ++i)
-                q[i] = EXPO(location + probability(i).normalZ() * scale);
+            for (int i = 0; i < count; ++i) {
+                const double y = location + probability(i).normalZ() * scale;
+                q[i] = qp.logOfFlood ? y : EXPO(y);
+            }
             return true;
         case ProbabilityModel::LogPearson3:
             // location xi, scale beta and shape alpha of the gamma distribution of ln q.
             for (int i = 0; i < count; ++i) {
-                const double p = probability(i).value();
+                const auto row = probability(i);
+                const double p = row.value();
                 const double y =
-                    location + gammaQuantileAt(scale > 0.0 ? p : 1.0 - p, shape) / scale;
+                    location + row.gammaQuantile(scale > 0.0 ? p : 1.0 - p, shape) / scale;
                 q[i] = qp.logOfFlood ? y : EXPO(y);
             }
             return true;
@@ -571,9 +594,13 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
         case ProbabilityModel::Gev:
             for (int i = 0; i < count; ++i) {
                 const auto p = probability(i);
-                q[i] = qp.powerForm
-                           ? location + scale * (1.0 - std::pow(p.minusLogP(), shape)) / shape
-                           : location - scale * p.gumbelY();
+                if (!qp.powerForm) {
+                    q[i] = location - scale * p.gumbelY();
+                } else if (qp.scaleOverShape) {
+                    q[i] = location + scale * (1.0 - std::pow(p.minusLogP(), shape));
+                } else {
+                    q[i] = location + scale * (1.0 - std::pow(p.minusLogP(), shape)) / shape;
+                }
             }
             return true;
         case ProbabilityModel::GeneralisedPareto:
@@ -607,6 +634,54 @@ bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probab
     return true;
 }
 
+// The LH fit's parameters as they are (at(0..2), its own order), with its
+// own digits: a log-Pearson III skew of size 1e-6 or less as alpha = 4e12,
+// beta = 2/(1e-6 s); the GEV's Gumbel form at |k| <= kLhGumbelShape, its
+// power form's scale divided by k first.
+template <typename At>
+engine::detail::QuantileParameters lhMomentsParameters(int model, At at) {
+    engine::detail::QuantileParameters qp;
+    qp.model = model;
+    switch (model) {
+        case ProbabilityModel::LogNormal:
+            qp.location = at(0);
+            qp.scale = at(1);
+            qp.logOfFlood = true;
+            break;
+        case ProbabilityModel::Gumbel:
+            qp.location = at(0);
+            qp.scale = at(1);
+            break;
+        case ProbabilityModel::LogPearson3: {
+            const double g = at(2);
+            const bool skewed = std::fabs(g) > 1e-6;
+            const double alpha = skewed ? 4.0 / (g * g) : 4e12;
+            const double beta = skewed ? 2.0 / (at(1) * g) : 2.0 / (at(1) * 1e-6);
+            qp.location = at(0) - alpha / beta;
+            qp.scale = beta;
+            qp.shape = alpha;
+            qp.logOfFlood = true;
+            break;
+        }
+        case ProbabilityModel::Gev:
+            qp.location = at(0);
+            qp.shape = at(2);
+            qp.powerForm = std::fabs(qp.shape) > engine::detail::kLhGumbelShape;
+            qp.scaleOverShape = qp.powerForm;
+            qp.scale = qp.powerForm ? at(1) / at(2) : at(1);
+            break;
+        case ProbabilityModel::GeneralisedPareto:
+            qp.location = at(0);
+            qp.scale = at(1);
+            qp.shape = at(2);
+            qp.powerForm = std::fabs(qp.shape) >= 1e-10;
+            break;
+        default:
+            break;
+    }
+    return qp;
+}
+
 inline engine::detail::QuantileParameters parametersOf(int model, const double* theta, int stride,
                                                        engine::detail::QuantileVariant variant) {
     using engine::detail::QuantileVariant;
@@ -614,6 +689,7 @@ inline engine::detail::QuantileParameters parametersOf(int model, const double* 
     auto at = [&](int i) { return theta[i * stride]; };
     engine::detail::QuantileParameters qp;
     qp.model = model;
+    if (variant == QuantileVariant::LhMoments) return lhMomentsParameters(model, at);
     switch (model) {
         case ProbabilityModel::LogNormal:
         case ProbabilityModel::Gumbel:
@@ -666,6 +742,11 @@ bool quantileAt(const QuantileParameters& qp, double p, double& q) {
 bool quantilesAt(const QuantileParameters& qp, int count, const double* p, double* q) {
     const auto each = [p](int i) { return OneProbability{p[i]}; };
     return quantilesOf(qp, count, each, q);
+}
+
+bool lhMomentsQuantileAt(const QuantileParameters& qp, double p, double& q) {
+    const auto one = [p](int) { return LhProbability{p}; };
+    return formulaQuantiles(qp, 1, one, &q);
 }
 
 }  // namespace engine::detail
