@@ -32,9 +32,9 @@ Support supportOf(const ModelParameters& mp, int model, SupportMargin margin) {
                 if (mp.shape > 0.0)
                     s.upper = {true, mp.location + boundOffset(mp.scale, mp.shape) - m};
             } else {
-                // Every shape: for k <= 0 the base is at least 1 above the
-                // location, so no flood meets it.
-                s.upper = {true, mp.location + boundOffset(mp.scale, mp.shape)};
+                // Tested at every shape: for k <= 0 the base is at least 1
+                // above the location, so no flood meets it.
+                s.upper.has = true;
                 s.upperOnPowerBase = true;
                 s.location = mp.location;
                 s.scale = mp.scale;

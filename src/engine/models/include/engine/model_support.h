@@ -58,7 +58,7 @@ struct Support {
     SupportBound lower, upper;
     // The generalised Pareto's upper bound under the probability margin: met
     // where 1 - shape (x - location)/scale falls to the margin (upper.at is
-    // then the bound itself, tau + a/k).
+    // not read).
     bool upperOnPowerBase = false;
     double location = 0.0, scale = 0.0, shape = 0.0;
 };
