@@ -9,7 +9,6 @@
 //   GET_LIKE, OBJFUNC and the uncalled operations.
 #include "engine/log_posterior.h"
 
-#include <array>
 #include <cmath>
 
 #include "engine/analysis_data.h"
@@ -21,8 +20,6 @@
 #include "engine/statistical_functions.h"
 #include "engine/ui_seam.h"
 #include "node_paths.h"
-
-using NIVRAMODELMOD::ProbabilityModel;
 
 namespace {
 
@@ -50,8 +47,7 @@ double aboveZeroProbability(int model, double x, double zero, double p0, const d
 bool CHKPENALTY(double x) {
     const engine::Support support = engine::supportOf(
         modelParameters, NIVRAINCMOD::analysisData.model, engine::SupportMargin::Density);
-    const double v = engine::supportVariable(support, x);
-    return engine::belowSupport(support, v) || engine::aboveSupport(support, v);
+    return engine::outsideSupport(support, engine::supportVariable(support, x));
 }
 
 void LIKESYS(int model, double x, const double* theta, int npar, double& term, bool& ok,
@@ -144,16 +140,13 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
     // log-Pearson III).
     const engine::Support support =
         engine::supportOf(modelParameters, model, engine::SupportMargin::Density);
-    const auto outside = [&](double v) {
-        return engine::belowSupport(support, v) || engine::aboveSupport(support, v);
-    };
     sum = 0.0;
     for (int q = 0; q < data.gaugedCount; ++q) {
         if (data.gaugedGroup[q] != g + 1) continue;
         const double x = (data.gauged[q] - bound) / e + offset;
         const bool density = !zeroFlow || (readZero ? data.gauged[q] > zero : x > zero);
         const double v = density ? engine::supportVariable(support, x) : x;
-        if (density && outside(v)) return Terms::Infeasible;
+        if (density && engine::outsideSupport(support, v)) return Terms::Infeasible;
         double term = 0.0;
         bool termOk = true;
         if (!zeroFlow) {
@@ -185,7 +178,8 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
                 sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h], p0);
                 continue;
             }
-            if (outside(engine::supportVariable(support, x))) return Terms::Infeasible;
+            if (engine::outsideSupport(support, engine::supportVariable(support, x)))
+                return Terms::Infeasible;
             if (zeroKnown)
                 sum += recordTerm(data.yearsAbove[h], data.yearsBelow[h],
                                   aboveZeroProbability(model, x, zeroTrue, p0, theta, npar));

@@ -65,6 +65,10 @@ bool aboveSupport(const Support& support, double v) {
     return v >= b.at;
 }
 
+bool outsideSupport(const Support& support, double v) {
+    return belowSupport(support, v) || aboveSupport(support, v);
+}
+
 FlowBounds flowBoundsOf(const Support& support) {
     FlowBounds f;
     if (support.lower.has) {

@@ -72,6 +72,8 @@ double supportVariable(const Support& support, double x);
 // or above its upper one, margins taken in.
 bool belowSupport(const Support& support, double v);
 bool aboveSupport(const Support& support, double v);
+// Either: v lies outside the support.
+bool outsideSupport(const Support& support, double v);
 
 // A support as bounds on the flow x itself, for the placement of a
 // rating-error rule: x must lie above lower (at or above it where the bound
