@@ -105,11 +105,13 @@ constexpr double largeGammaShape = 5.0;
 // PGAMMA's switch to Wilson-Hilferty (skews of size below 0.2).
 constexpr double wilsonHilfertyShape = 100.0;
 
-// ln f(x) of log-Pearson III at y = ln x, with mean m of the search vector: (alpha - 1) ln z - z -
-// y + ln|beta| - ln Gamma(alpha). For a large shape alpha (a small skew) its terms are each near
-// alpha ln alpha (2e6 at a skew of 0.005) and cancel to about -10 a flow, so that the last digits
-// of the log-posterior, and with them the Hessian, move with rounding. With z = alpha (1 + t), t =
-// (y - m) g / (2 s), and Stirling's remainder R of ln Gamma the same function is
+// ln f(x) of log-Pearson III at y = ln x, with mean m of the search vector:
+// (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large shape
+// alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a skew
+// of 0.005) and cancel to about -10 a flow, so that the last digits of the
+// log-posterior, and with them the Hessian, move with rounding. With
+// z = alpha (1 + t), t = (y - m) g / (2 s), and Stirling's remainder R of
+// ln Gamma the same function is
 //   alpha (ln(1 + t) - t) - ln(1 + t) - y + [-ln sqrt(2 pi) - ln s - R(alpha)],
 // whose terms are of the size of the result (the bracket is SETPAR's, once a
 // vector); it tends to the log-normal density as g goes to 0.
