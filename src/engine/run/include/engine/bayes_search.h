@@ -61,7 +61,11 @@ bool warnOfSoftRanges(const MostProbableSearch& search);
 // runs into the range, 5 of 8 warned on 18 to 20 samples. Where the flood at
 // the posterior mean moves 2 to 4 % with an error near as large, the
 // decision changes from sample to sample (8 to 13 of 20), and 100000 draws
-// settle it (9 and 10 of 10).
+// settle it (9 and 10 of 10). Such a move is not drawn for again here: the
+// count of samples is the user's, and where the result's own error hides the
+// move, the thin-sample warning asks for more samples once that error passes
+// its 4 % bound; below the bound a move it hides is under 8 %, within twice
+// the error the program accepts for any result.
 inline constexpr double kSoftRangeMoveErrors = 2.0;
 inline constexpr double kMaterialSoftRangeMove = 0.01;
 bool softRangeSetsResult(double move, double moveError, double resultError);
