@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/importance_sampling.h"
 #include "engine/posterior_state.h"
 #include "engine/run_bayes_nivra.h"
 #include "engine/run_paths.h"
@@ -121,6 +122,18 @@ int fitOne(const std::string& dataFile, int threads, bool verbose, int samples,
                     summary.effectiveSize, summary.tailShape, summary.limitError,
                     summary.meanQuantileError);
         for (double e : summary.columnError) std::printf(" %.6g", e);
+        std::printf("\n");
+        // The flood at the posterior mean and its limits as the warnings take
+        // them: each one's Monte Carlo error, how far taking the soft ranges'
+        // penalties out of the weights moves it and that move's error.
+        using C = POSTERIORMOD::SampledColumn;
+        const C row[] = {C::MeanQuantile, C::LowerLimit, C::UpperLimit};
+        std::printf("result errors");
+        for (C c : row) std::printf(" %.6g", POSTERIORMOD::resultError(summary, c));
+        std::printf("\nsoft range moves");
+        for (double m : summary.softRangeMove) std::printf(" %.6g", m);
+        std::printf(" errors");
+        for (double e : summary.softRangeMoveError) std::printf(" %.6g", e);
         std::printf("\n");
     }
     return 0;

@@ -191,6 +191,23 @@ def main():
         ridge_kinds()["lp3_soft_5"]
     files["lp3_soft_range.nvd"] = data_file(title, "lp3_soft_5", model, 1, zero, flows, censored,
                                             groups, pm, prior)
+    # Log-Pearson III, negative skew, 58 flows, 8 at or below a positive
+    # zero-flow threshold, three historical floods: taking the soft range of
+    # the mean of ln flow out moves the 1-in-100 flood at the posterior mean
+    # by about -12 %, the limits hardly (quasi-Newton search).
+    title, model, zero, flows, censored, groups, pm, prior = \
+        ridge_kinds()["lp3_negative_floods_6"]
+    files["lp3_negative_floods.nvd"] = data_file(title, "lp3_negative_floods_6", model, 1, zero,
+                                                 flows, censored, groups, pm, prior)
+    # Log-Pearson III, 100 flows of sd 0.05 in ln q whose mean of ln flow is
+    # the soft range's end, -5: half the posterior lies beyond it, every
+    # penalty there below 0.01 (quasi-Newton search).
+    edge = stats.pearson3.rvs(0.3, loc=0.0, scale=0.05, size=100,
+                              random_state=np.random.default_rng(7))
+    edge = [float(f"{v:.4g}") for v in np.exp(edge - edge.mean() - 5.0)]
+    files["lp3_soft_range_edge.nvd"] = data_file(
+        "Log-Pearson III, 100 flows, mean of ln flow -5", "The soft range's end at the mode", 2, 1,
+        0.0, series(edge, first_year=1900))
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -25,11 +25,16 @@ of warning (the ordinary series together), the largest errors of the fits
 without one, the fits that are off or stopped, and the medians of time and
 peak memory. With --before BIN2 the
 same fits run with a second engine into OUT/before and the table shows both.
-With --replicates R the fits of BIN run R times over independent random
-streams (fit_outputs --one ... REPLICATE 1, which also prints the 1-in-100
-row and its error estimates): OUT/replicates.csv keeps them, and a table sets
-each column's spread over the replicates against the fit's own estimate of
-its error (estimates_against_seeds).
+With --replicates R the fits of each build run R times over independent
+random streams (fit_outputs --one ... REPLICATE 1, which also prints the
+1-in-100 row and its error estimates, and in builds that give them how far
+taking the soft ranges' penalties out of the weights moves the row):
+OUT/replicates.csv keeps BIN's, a table sets each column's spread over the
+replicates against the fit's own estimate of its error
+(estimates_against_seeds), another counts for each build and kind of warning
+the fits warned on every replicate and those whose decision changes between
+replicates (decisions_between_replicates), and the fits warned that a soft
+range sets their results are listed with the moves (soft_range_moves).
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/refined_sample_fits.py --bin build/bin --out build/refined-fits
@@ -172,12 +177,20 @@ def run_fits(program, out, fits, threads, samples, jobs, replicate=None):
             r"^sampling errors ess (\S+) tail (\S+) limit (\S+) mean (\S+) columns(.*)$",
             proc.stdout, re.M)
         values = re.search(r"^sampling values (.*)$", proc.stdout, re.M)
+        warned = re.search(r"^result errors (.*)$", proc.stdout, re.M)
+        moves = re.search(r"^soft range moves (\S+) (\S+) (\S+) errors (\S+) (\S+) (\S+)$",
+                          proc.stdout, re.M)
         estimates = None
         if errors and values:
             estimates = {"ess": float(errors.group(1)), "tail": float(errors.group(2)),
                          "limit": float(errors.group(3)), "mean": float(errors.group(4)),
                          "columns": [float(v) for v in errors.group(5).split()],
                          "values": [float(v) for v in values.group(1).split()]}
+            if warned:
+                estimates["warned"] = [float(v) for v in warned.group(1).split()]
+            if moves:
+                estimates["moves"] = [float(v) for v in moves.groups()[:3]]
+                estimates["move_errors"] = [float(v) for v in moves.groups()[3:]]
         return {"estimates": estimates, "exit": proc.returncode,
                 "status": int(status.group(1)) if status else None,
                 "message": message.group(1).strip() if message else "",
@@ -198,8 +211,9 @@ def estimates_against_seeds(replicates):
     standard deviation of the column over the replicates, relative to its
     mean, against the fit's own estimate of its standard error (the root mean
     square over the replicates of the jackknife's, and for the flood at the
-    posterior mean and the limits also of the larger of it and the weights'
-    delta-method estimate, as the warning takes them: the limits together, the
+    posterior mean and the limits also of the error as the warning takes it,
+    which the build prints (the larger of the jackknife's and the weights'
+    delta-method estimate where it does not): the limits together, the
     larger of their two spreads against the larger estimate): the median and
     the largest ratio with its fit, and how many fits had a ratio above 2; how
     many fits were left out because a replicate failed, and those of them
@@ -235,17 +249,21 @@ def estimates_against_seeds(replicates):
                 pairs.append((seen, rms([r["estimates"]["columns"][c] for r in reps]), label))
         add(name + " (jackknife)", pairs)
     mean, limits = [], []
+    def as_warned(e):
+        """The errors of the flood at the mean and of the limits as the warning takes them."""
+        if "warned" in e:
+            return e["warned"][0], max(e["warned"][1:3])
+        return max(e["mean"], e["columns"][0]), max(e["limit"], *e["columns"][1:3])
+
     for reps, label in kept:
         seen = spread([r["estimates"]["values"][0] for r in reps])
         if seen is not None:
-            mean.append((seen, rms([max(r["estimates"]["mean"], r["estimates"]["columns"][0])
-                                    for r in reps]), label))
+            mean.append((seen, rms([as_warned(r["estimates"])[0] for r in reps]), label))
         lower = spread([r["estimates"]["values"][1] for r in reps])
         upper = spread([r["estimates"]["values"][2] for r in reps])
         if lower is not None and upper is not None:
-            limits.append((max(lower, upper),
-                           rms([max(r["estimates"]["limit"], *r["estimates"]["columns"][1:3])
-                                for r in reps]), label))
+            limits.append((max(lower, upper), rms([as_warned(r["estimates"])[1] for r in reps]),
+                           label))
     add("flood at the mean, as warned", mean)
     add("the limits, as warned", limits)
     some = [label for (reps, label), ok in zip(replicates, gave)
@@ -286,17 +304,84 @@ def ending(fit, grid):
     return "within", errors
 
 
-WARNING_KINDS = (("soft range, sample", "beyond the soft range"),
-                 ("soft range, mode", "soft range pulls"),
-                 ("thin sample", "effective sample"))
+# Each kind by the texts of its warnings, this build's and earlier builds'.
+WARNING_KINDS = (("soft range, sample", ("Without the soft range", "beyond the soft range")),
+                 ("soft range, mode", ("soft range pulls",)),
+                 ("thin sample", ("effective sample",)))
 
 
 def warning_kinds(warnings):
     """The kinds of a fit's warnings (WARNING_KINDS, or "other")."""
     found = set()
     for text in warnings.split(" | ") if warnings else []:
-        found.add(next((k for k, key in WARNING_KINDS if key in text), "other"))
+        found.add(next((k for k, keys in WARNING_KINDS if any(key in text for key in keys)),
+                       "other"))
     return found
+
+
+def decisions_between_replicates(runs, fits):
+    """runs: build -> the replicates of each fit (lists of run_fits results).
+    For each build and kind of warning: the fits warned on every replicate,
+    those whose decision changes between replicates, and the soft-range fits
+    that change, with the replicates that warned."""
+    names = [k for k, _ in WARNING_KINDS] + ["other"]
+    print("\nDecisions between replicates (fits warned on every replicate / on some, the "
+          "decision changing / on none):")
+    print("| build | replicates | " + " | ".join(names) + " |")
+    print("|---|---|" + "---|" * len(names))
+    changing = {}
+    for build, replicates in runs.items():
+        cells = []
+        for kind in names:
+            every = some = none = 0
+            for (name, search, _), reps in zip(fits, replicates):
+                warned = [kind in warning_kinds(" | ".join(r.get("warnings", []))) for r in reps]
+                if all(warned):
+                    every += 1
+                elif any(warned):
+                    some += 1
+                    if kind == names[0]:
+                        changing.setdefault(build, []).append(
+                            f"{name} {SEARCHES[search]} ({sum(warned)} of {len(warned)})")
+                else:
+                    none += 1
+            cells.append(f"{every}/{some}/{none}")
+        print(f"| {build} | {len(replicates[0]) if replicates else 0} | " + " | ".join(cells) + " |")
+    for build, labels in changing.items():
+        print(f"{build}: soft-range decisions that change between replicates: {', '.join(labels)}")
+
+
+def soft_range_moves(replicates, fits):
+    """The fits warned that a soft range sets their results on any replicate
+    (in a build that prints the moves): the median over the replicates of how
+    far taking the ranges' penalties out moves the 1-in-100 flood at the
+    posterior mean and its limits, each with the median of its paired error,
+    and on how many replicates the fit warned; then the largest moves of the
+    fits never so warned."""
+    rows, silent = [], []
+    for (name, search, _), reps in zip(fits, replicates):
+        moved = [r["estimates"] for r in reps if r["estimates"] and "moves" in r["estimates"]]
+        if not moved:
+            continue
+        warned = sum(1 for r in reps
+                     if "soft range, sample" in warning_kinds(" | ".join(r.get("warnings", []))))
+        move = [statistics.median(e["moves"][c] for e in moved) for c in range(3)]
+        error = [statistics.median(e["move_errors"][c] for e in moved) for c in range(3)]
+        row = (f"{name} {SEARCHES[search]}", warned, len(reps), move, error)
+        (rows if warned else silent).append(row)
+    if not rows and not silent:
+        return
+    print("\nFits warned that a soft range sets their results (median over the replicates of the "
+          "move with the ranges' penalties taken out, +- its paired error: flood at the mean, "
+          "lower limit, upper limit):")
+    for label, warned, count, move, error in rows:
+        print(f"  {label}: warned on {warned} of {count}; " +
+              ", ".join(f"{100 * m:+.1f} % (+- {100 * e:.1f})" for m, e in zip(move, error)))
+    silent.sort(key=lambda r: -max(abs(m) for m in r[3]))
+    print("the largest moves of the fits never so warned:")
+    for label, _, count, move, error in silent[:10]:
+        print(f"  {label}: " +
+              ", ".join(f"{100 * m:+.1f} % (+- {100 * e:.1f})" for m, e in zip(move, error)))
 
 
 def warnings_table(shown):
@@ -407,12 +492,16 @@ def main():
         builds.append(("alone", Path(args.alone).resolve() / "fit_outputs"))
     table = {}
     replicates = None
+    replicate_runs = {}
     for label, program in builds:
-        if label == "after" and args.replicates > 0:
+        if label != "alone" and args.replicates > 0:
             runs = [run_fits(program, out / label, fits, args.threads, args.samples, args.jobs, r)
                     for r in range(args.replicates)]
             results = runs[0]
-            replicates = [[runs[r][i] for r in range(args.replicates)] for i in range(len(fits))]
+            replicate_runs[label] = [[runs[r][i] for r in range(args.replicates)]
+                                     for i in range(len(fits))]
+            if label == "after":
+                replicates = replicate_runs[label]
         else:
             results = run_fits(program, out / label, fits, args.threads, args.samples, args.jobs)
         rows = []
@@ -475,15 +564,21 @@ def main():
     if replicates:
         with open(out / "replicates.csv", "w", newline="") as f:
             writer = csv.writer(f)
+            row = ("flood at the mean", "lower limit", "upper limit")
             writer.writerow(["series", "search", "replicate", "status", "ess", "tail", "limit",
                              "mean"] + [f"value {c}" for c in COLUMNS]
-                            + [f"error {c}" for c in COLUMNS])
+                            + [f"error {c}" for c in COLUMNS]
+                            + [f"warned error {c}" for c in row]
+                            + [f"soft-range move {c}" for c in row]
+                            + [f"soft-range move error {c}" for c in row])
             for (name, search, _), reps in zip(fits, replicates):
                 for r, fit in enumerate(reps):
                     e = fit["estimates"]
                     writer.writerow([name, SEARCHES[search], r, fit["status"]] +
                                     ([e["ess"], e["tail"], e["limit"], e["mean"]] + e["values"] +
-                                     e["columns"] if e else []))
+                                     e["columns"] + e.get("warned", [""] * 3) +
+                                     e.get("moves", [""] * 3) + e.get("move_errors", [""] * 3)
+                                     if e else []))
         print(f"\nError estimates against the spread over {args.replicates} replicates "
               "(standard deviation over the replicates / the fit's own standard error):")
         print("| column | fits | median ratio | largest ratio | its fit | fits above 2 |")
@@ -495,6 +590,9 @@ def main():
             print(f"| {name} | {count} | {median:.2f} | {largest:.2f} | {worst} | {above} |")
         print(f"left out, a replicate ended without results: {failed}; of them with results "
               f"in another replicate: {len(some)} ({', '.join(some)})")
+        soft_range_moves(replicates, fits)
+    if replicate_runs:
+        decisions_between_replicates(replicate_runs, fits)
     if "before" in table:
         pairs = [(b, a) for b, a in zip(table["before"], table["after"])]
         ratios = [a["wall"] / b["wall"] for b, a in pairs if b["wall"] and a["wall"]]

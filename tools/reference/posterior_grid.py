@@ -8,12 +8,15 @@ at the posterior mean (the report's "Exp parameter quantile") and the 5 % and
 95 % posterior percentiles of the quantile (the report's 90 % limits).
 
 Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--nodes N] [--json FILE]
+                                                          [--no-soft-ranges]
       /usr/bin/python3 tools/reference/posterior_grid.py --check
 MODEL (1 log-normal, 2 log-Pearson III, 3 Gumbel, 4 GEV, 5 generalised
 Pareto) replaces the file's model. --nodes N integrates each rating-error
 group by the N-point Gauss-Legendre rule in place of the 11-point one (41 and
 81 give the accurate integral where 11 nodes do not resolve a group; check
-that the two agree). --check compares the log-posterior with
+that the two agree). --no-soft-ranges leaves the soft ranges' penalties out
+(where the data leave a parameter free, that posterior may have no bound and
+no grid holds it). --check compares the log-posterior with
 tools/reference/get_like.py's direct evaluations (they agree to 1e-12).
 SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
 
@@ -104,6 +107,9 @@ NAMES = {1: ["m", "ln s"], 2: ["m", "ln s", "g"], 3: ["tau", "ln a"], 4: ["tau",
 PERIODS = (10.0, 100.0, 1000.0)
 P0_LOW, P0_HIGH = 1e-6, 0.99999  # the sampler's limits of p0
 FACE_LIMIT = 1e-7
+# --no-soft-ranges clears it: the posterior without the soft ranges'
+# penalties, which the engine predicts by taking them out of its weights.
+SOFT_RANGES = True
 
 
 # ---------------------------------------------------------------- data file
@@ -192,7 +198,9 @@ class Params:
         self.ok = np.ones(th.shape[0], dtype=bool)
 
         def soft(v, lo, hi):
-            self.penalty -= np.where(v < lo, 10 * (v - lo) ** 2, 0) + np.where(v > hi, 10 * (v - hi) ** 2, 0)
+            if SOFT_RANGES:
+                self.penalty -= (np.where(v < lo, 10 * (v - lo) ** 2, 0)
+                                 + np.where(v > hi, 10 * (v - hi) ** 2, 0))
 
         if model == 1:
             self.m, self.s = th[:, 0], np.exp(th[:, 1])
@@ -215,13 +223,13 @@ class Params:
             self.ln_a = th[:, 1]
             self.k = th[:, 2] if model == 4 else np.zeros(th.shape[0])
             if model == 3:
-                self.penalty -= np.where(self.a < 0.01, 10 * (self.a - 0.01) ** 2, 0)
-            self.penalty -= np.where(self.a > 1e10, 10 * (self.a - 1e10) ** 2, 0)
+                soft(self.a, 0.01, np.inf)
+            soft(self.a, -np.inf, 1e10)
         elif model == 5:
             self.ok &= th[:, 0] > 0
             self.a, self.k, self.tau = np.maximum(th[:, 0], TINY), th[:, 1], th[:, 2]
             self.ln_a = np.log(self.a)
-            self.penalty -= np.where(self.a > 1e10, 10 * (self.a - 1e10) ** 2, 0)
+            soft(self.a, -np.inf, 1e10)
         self.stored_a = np.minimum(self.a, 1e6) if model >= 3 else None
 
     def expand(self, ndim):
@@ -1073,7 +1081,11 @@ def main():
                         help="keep the logit of p0 on the grid even where it factorises (a check)")
     parser.add_argument("--nodes", type=int, default=11,
                         help="nodes of the Gauss-Legendre rule of each rating-error group (default 11)")
+    parser.add_argument("--no-soft-ranges", action="store_true",
+                        help="integrate the posterior without the soft ranges' penalties")
     args = parser.parse_args()
+    global SOFT_RANGES
+    SOFT_RANGES = not args.no_soft_ranges
     data = read_nvd(args.data)
     model = args.model or data["model"]
     r = integrate_posterior(data, model, log=lambda s: print(s, file=sys.stderr),

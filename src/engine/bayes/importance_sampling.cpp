@@ -52,6 +52,26 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
            "flood model.";
 }
 
+double POSTERIORMOD::resultError(const SamplingSummary& sample, SampledColumn column) {
+    // The weights' tail shape (too few positive weights for one, kNoTailShape,
+    // says nothing here): above kInfiniteVarianceTail their variance is
+    // infinite and the error estimates run low, so they are taken
+    // kUnsureErrorFactor times over.
+    const double factor =
+        sample.tailShape != kNoTailShape && sample.tailShape > kInfiniteVarianceTail
+            ? kUnsureErrorFactor
+            : 1.0;
+    // Each error the larger of its two estimates: from the weights (the
+    // delta method) and from the results without each group of draws, which
+    // also sees how far a few heavy weights move a result that is no smooth
+    // function of the weighted sums, taken at its lower confidence bound
+    // (kJackknifeNoise).
+    const double delta =
+        column == SampledColumn::MeanQuantile ? sample.meanQuantileError : sample.limitError;
+    return factor *
+           std::max(delta, sample.columnError[static_cast<int>(column)] / kJackknifeNoise);
+}
+
 std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample,
                                             bool countGiven) {
     // The error of a smaller sample than the program's own is measured
@@ -60,24 +80,14 @@ std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int n
         kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
     const double effectiveSize = sample.effectiveSize;
     const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
-    // The weights' tail shape (too few positive weights for one, kNoTailShape,
-    // say nothing here): above kInfiniteVarianceTail their variance is
-    // infinite and the error estimates run low, so they are taken
-    // kUnsureErrorFactor times over; above kUnreliableTail no error can be
-    // given at all, as Pareto smoothed importance sampling reads it.
+    // Above kUnreliableTail the weights' tail shape leaves no error to give,
+    // as Pareto smoothed importance sampling reads it.
     const bool tailKnown = sample.tailShape != kNoTailShape;
     const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
-    const double factor =
-        tailKnown && sample.tailShape > kInfiniteVarianceTail ? kUnsureErrorFactor : 1.0;
-    // Each error the larger of its two estimates: from the weights (the
-    // delta method) and from the results without each group of draws, which
-    // also sees how far a few heavy weights move a result that is no smooth
-    // function of the weighted sums.
     using C = POSTERIORMOD::SampledColumn;
-    const auto column = [&](C c) { return sample.columnError[static_cast<int>(c)]; };
     const double limitError =
-        factor * std::max({sample.limitError, column(C::LowerLimit), column(C::UpperLimit)});
-    const double meanError = factor * std::max(sample.meanQuantileError, column(C::MeanQuantile));
+        std::max(resultError(sample, C::LowerLimit), resultError(sample, C::UpperLimit));
+    const double meanError = resultError(sample, C::MeanQuantile);
     const bool limitsUnsure = limitError > largest;
     const bool meanUnsure = meanError > largest;
     if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
@@ -809,34 +819,6 @@ double meanQuantileError(const SamplingRun& run) {
     return std::sqrt(variance) / std::fabs(atMean);
 }
 
-// ------------------------------------------------ weight beyond soft ranges
-
-// The largest share of the weight beyond one end of one soft range where its
-// penalty is more than negligible (the Gumbel scale's never is), for the
-// run's warning that the ranges, not the data, shape the results.
-void softRangeShare(const SamplingRun& run) {
-    auto& summary = POSTERIORMOD::samplingSummary;
-    constexpr int ends = 2 * 4;  // two ends of each SoftRangeParameter
-    std::array<double, ends> weight{}, end{};
-    for (int i = 0; i < run.nsample; ++i) {
-        const double* c = run.sample(i);
-        if (!(c[0] > 0)) continue;
-        for (const SoftRangeBreach& b : softRangeBreaches(c + 1)) {
-            if (!(b.penalty > kNegligibleSoftRangePenalty)) continue;
-            const bool below = b.value < b.lo;
-            const int at = 2 * static_cast<int>(b.parameter) + (below ? 1 : 0);
-            weight[at] += c[0];
-            end[at] = below ? b.lo : b.hi;
-        }
-    }
-    const int at =
-        static_cast<int>(std::max_element(weight.begin(), weight.end()) - weight.begin());
-    summary.softRangeShare = weight[at] / run.W;
-    summary.softRangeParameter = at / 2;
-    summary.softRangeBelow = at % 2 == 1;
-    summary.softRangeEnd = end[at];
-}
-
 // ------------------------------------- Monte Carlo errors by deleting groups
 
 // The draws fall in kGroups groups, the g-th of as many equal slices of every
@@ -847,12 +829,13 @@ void softRangeShare(const SamplingRun& run) {
 constexpr int kGroups = 10;
 constexpr int kSmallestGroup = 500;
 
-// The group of each draw, or empty when the groups would be too small.
-std::vector<unsigned char> drawGroups(const SamplingRun& run) {
+// The group of each draw, or empty when the groups would be smaller than
+// smallest draws.
+std::vector<unsigned char> drawGroups(const SamplingRun& run, int smallest = kSmallestGroup) {
     std::vector<int> sizes = run.passSizes;
     if (sizes.empty()) sizes.push_back(run.nsample);
     std::vector<unsigned char> group;
-    if (run.nsample / kGroups < kSmallestGroup) return group;
+    if (run.nsample / kGroups < smallest) return group;
     group.reserve(run.ns());
     for (const int size : sizes)
         for (int i = 0; i < size; ++i)
@@ -1012,6 +995,158 @@ void carryFloodMove(const SamplingRun& run, int j, RowWithout& row) {
     carry(C::UpperAep, slope(col.ProbabilityLimits[0]));
 }
 
+// ------------------------------------------- results without the soft ranges
+
+// The weighted 5 % and 95 % points of all the values, as limitsWithout takes
+// them without a group.
+std::array<double, 2> limitsOf(const std::vector<double>& value, const std::vector<double>& weight) {
+    std::vector<int> order(value.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return value[a] < value[b]; });
+    double total = 0;
+    for (double w : weight) total += w;
+    const auto scan = [&](auto first, auto last) {
+        double running = 0;
+        for (auto it = first; it != last; ++it) {
+            running += weight[*it];
+            if (running > 0.05 * total) return value[*it];
+        }
+        return value[*(last - 1)];
+    };
+    return {scan(order.begin(), order.end()), scan(order.rbegin(), order.rend())};
+}
+
+// The soft ranges are penalties on the log-posterior, so the sample already
+// holds the draws they damp: each weight times e^penalty is the draw's
+// weight under the posterior without them, and the results of those weights
+// are the posterior's without the ranges (Back Creek times 1e-7 as
+// log-Pearson III: its 1-in-100 flood at the posterior mean and limits moved
+// -25.4, -16.3 and -38.9 %, and -25.0, -16.8 and -39.9 % integrated on a grid
+// with the ranges and without, tools/reference/posterior_grid.py). Every
+// draw's penalty comes out, each by its own size, so that a penalty too small
+// to matter moves its draw's weight as little. Each move is paired with its
+// error: both weightings are worked out again without each group of draws
+// (of any size: a sample of fewer than ten draws gets no error). The 1-in-100
+// flood at the posterior mean and its limits from the draws' quantiles
+// (perSample, before the probabilities take its place).
+void softRangeMoves(const SamplingRun& run, int j) {
+    using C = POSTERIORMOD::SampledColumn;
+    auto& summary = POSTERIORMOD::samplingSummary;
+    constexpr double tinyWeight = std::numeric_limits<double>::min();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    summary.softRangeMove.fill(0.0);
+    summary.softRangeMoveError.fill(infinity);
+    // The weights without the penalties, relative to the largest of them in
+    // logarithms, as e^penalty passes the range of a double far out.
+    std::vector<double> logFree(run.ns(), -infinity), penalty(run.ns(), 0.0);
+    double largest = -infinity;
+    bool penalised = false;
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        if (!(c[0] > tinyWeight)) continue;
+        for (const SoftRangeBreach& b : softRangeBreaches(c + 1)) penalty[i] += b.penalty;
+        penalised = penalised || penalty[i] > 0;
+        logFree[i] = std::log(c[0]) + penalty[i];
+        largest = std::max(largest, logFree[i]);
+    }
+    if (!penalised || !std::isfinite(largest)) return;
+    std::vector<double> w(run.ns(), 0.0), v(run.ns(), 0.0), q(run.ns(), 0.0);
+    double sum = 0;
+    int counted = 0;
+    for (int i = 0; i < run.nsample; ++i) {
+        const double* c = run.sample(i);
+        if (!(c[0] > tinyWeight)) continue;
+        w[i] = c[0];
+        v[i] = std::exp(logFree[i] - largest);
+        q[i] = run.perSampleOf(i)[j];
+        sum += v[i];
+        ++counted;
+    }
+    // e^penalty grows as e^(10 d^2): a draw far beyond an end can take all of
+    // the weight, and the moves then follow the few such draws a sample
+    // happens to hold. No weight is taken above the mean weight times the
+    // square root of the draws that count (truncated importance sampling,
+    // Ionides 2008, "Truncated importance sampling", J. Comp. Graph. Stat.
+    // 17(2), 295-311, whose error falls with the draws where the weights'
+    // variance is infinite). Over 20 samples of lp3_negative_floods.nvd, whose
+    // flood at the posterior mean moves about -12 %, the move ran from -7 to
+    // -69 % without the cap and warned on 10; with it, -6 to -31 %, and all
+    // 20 warn. Back Creek's moves above are those with the cap.
+    const double cap = sum / counted * std::sqrt(static_cast<double>(counted));
+    for (double& weight : v) weight = std::min(weight, cap);
+    // The end whose penalties took the most weight, for the warning to name.
+    constexpr int ends = 2 * 4;  // two ends of each SoftRangeParameter
+    std::array<double, ends> taken{}, end{};
+    for (int i = 0; i < run.nsample; ++i) {
+        if (!(penalty[i] > 0) || !(w[i] > 0)) continue;
+        for (const SoftRangeBreach& b : softRangeBreaches(run.sample(i) + 1)) {
+            const bool below = b.value < b.lo;
+            const int at = 2 * static_cast<int>(b.parameter) + (below ? 1 : 0);
+            taken[at] += v[i] * -std::expm1(-b.penalty);
+            end[at] = below ? b.lo : b.hi;
+        }
+    }
+    const int at = static_cast<int>(std::max_element(taken.begin(), taken.end()) - taken.begin());
+    summary.softRangeParameter = at / 2;
+    summary.softRangeBelow = at % 2 == 1;
+    summary.softRangeEnd = end[at];
+
+    // The flood at the posterior mean of each weighting, of all the draws
+    // (at kGroups) and without each group.
+    const int n = run.n;
+    const std::vector<unsigned char> group = drawGroups(run, 1);
+    const bool grouped = !group.empty();
+    std::array<std::array<double, kGroups + 1>, 2> mean{};
+    std::vector<double> quantiles(static_cast<std::size_t>(run.nq));
+    for (int f = 0; f < 2; ++f) {
+        const std::vector<double>& weight = f == 0 ? w : v;
+        GroupSums total;
+        std::vector<GroupSums> parameter(static_cast<std::size_t>(n));
+        for (int i = 0; i < run.nsample; ++i) {
+            const int g = grouped ? group[i] : 0;
+            total.add(g, weight[i]);
+            for (int a = 0; a < n; ++a) parameter[a].add(g, weight[i] * run.sample(i)[a + 1]);
+        }
+        for (int g = grouped ? 0 : kGroups; g <= kGroups; ++g) {
+            double theta[ld];
+            for (int a = 0; a < n; ++a)
+                theta[a] = g == kGroups ? parameter[a].whole / total.whole
+                                        : parameter[a].without(g) / total.without(g);
+            GET_QUANTILES(n, theta, run.quantileTable, quantiles.data());
+            mean[f][g] = quantiles[j];
+        }
+    }
+    const std::array<double, 2> withRanges = limitsOf(q, w), without = limitsOf(q, v);
+    const auto move = [](double from, double to) {
+        return from != 0 && std::isfinite(from) && std::isfinite(to) ? (to - from) / std::fabs(from)
+                                                                     : 0.0;
+    };
+    const int mq = static_cast<int>(C::MeanQuantile), lo = static_cast<int>(C::LowerLimit),
+              up = static_cast<int>(C::UpperLimit);
+    summary.softRangeMove[mq] = move(mean[0][kGroups], mean[1][kGroups]);
+    summary.softRangeMove[lo] = move(withRanges[0], without[0]);
+    summary.softRangeMove[up] = move(withRanges[1], without[1]);
+    if (!grouped) return;
+    std::array<std::array<double, kGroups>, 2> lower{}, upper{};
+    limitsWithout(q, w, group, lower[0], upper[0]);
+    limitsWithout(q, v, group, lower[1], upper[1]);
+    const auto pairedError = [&](const auto& from, const auto& to) {
+        std::array<double, kGroups> moved{};
+        double average = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            moved[g] = move(from[g], to[g]);
+            average += moved[g] / kGroups;
+        }
+        double sum = 0;
+        for (double m : moved) sum += (m - average) * (m - average);
+        const double error = std::sqrt((kGroups - 1.0) / kGroups * sum);
+        return std::isfinite(error) ? error : infinity;
+    };
+    summary.softRangeMoveError[mq] = pairedError(mean[0], mean[1]);
+    summary.softRangeMoveError[lo] = pairedError(lower[0], lower[1]);
+    summary.softRangeMoveError[up] = pairedError(upper[0], upper[1]);
+}
+
 // The expected probability and quantile of each period and the quantile's
 // Monte Carlo standard error.
 void expectedColumns(const SamplingRun& run) {
@@ -1087,7 +1222,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     const bool grouped = !groups.empty() && rowColumn >= 0;
     RowWithout without;
     if (grouped) quantilesWithout(run, groups, rowColumn, without);
-    softRangeShare(run);
+    if (rowColumn >= 0) softRangeMoves(run, rowColumn);
     probabilityColumns(run);
     if (grouped) probabilitiesWithout(run, groups, run.periods[rowColumn], without);
     if (run.limitsWanted) summary.limitError = rankLimits(run);

@@ -96,8 +96,8 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
         if (!warnOfSoftRanges(search)) {
-            const std::string beyond = weightBeyondSoftRangeWarning(POSTERIORMOD::samplingSummary);
-            if (!beyond.empty()) engine_run::addRunWarning(beyond);
+            const std::string moved = softRangeMoveWarning(POSTERIORMOD::samplingSummary);
+            if (!moved.empty()) engine_run::addRunWarning(moved);
         }
         const std::string thin = POSTERIORMOD::thinSampleWarning(
             POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);

@@ -9,6 +9,7 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/echo_input.h"
+#include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"
 #include "engine/mle_search.h"
 #include "engine/probability_models.h"
@@ -179,23 +180,60 @@ bool warnOfSoftRanges(const MostProbableSearch& search) {
     return false;
 }
 
-std::string weightBeyondSoftRangeWarning(const POSTERIORMOD::SamplingSummary& sample) {
-    if (!(sample.softRangeShare >= kMaterialShareBeyondSoftRange)) return {};
+bool softRangeSetsResult(double move, double moveError, double resultError) {
+    const double size = std::fabs(move);
+    return size > kSoftRangeMoveErrors * moveError && size > kSoftRangeMoveErrors * resultError &&
+           size > kMaterialSoftRangeMove;
+}
+
+std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample) {
+    using C = POSTERIORMOD::SampledColumn;
+    const auto sets = [&](C c) {
+        const int i = static_cast<int>(c);
+        return softRangeSetsResult(sample.softRangeMove[i], sample.softRangeMoveError[i],
+                                   POSTERIORMOD::resultError(sample, c));
+    };
+    const bool lower = sets(C::LowerLimit), upper = sets(C::UpperLimit),
+               mean = sets(C::MeanQuantile);
+    if (!lower && !upper && !mean) return {};
+    // A move of a hundred times the value or more is said as such, so that
+    // the text keeps its length whatever the sample holds.
+    const auto percent = [&](C c) {
+        const double move = sample.softRangeMove[static_cast<int>(c)];
+        if (move >= 99.995) return std::string(">+9999%");
+        if (move <= -99.995) return std::string("<-9999%");
+        char text[32];
+        std::snprintf(text, sizeof text, "%+.0f%%", 100.0 * move);
+        return std::string(text);
+    };
     const auto parameter = static_cast<SoftRangeParameter>(sample.softRangeParameter);
-    const char* name = softRangeName(parameter);
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "%.1f%% of the posterior lies beyond the soft range of the %s (%s %.4G): the "
-                  "range, not the data, sets the results.&",
-                  100.0 * sample.softRangeShare, name, sample.softRangeBelow ? "below" : "above",
+    char head[120];
+    std::snprintf(head, sizeof head, "Without the soft range of the %s (%s %.4G), ",
+                  softRangeName(parameter), sample.softRangeBelow ? "below" : "above",
                   sample.softRangeEnd);
+    std::string limits;
+    if (lower && upper)
+        limits = "the 1-in-100 limits move " + percent(C::LowerLimit) + " and " +
+                 percent(C::UpperLimit);
+    else if (lower || upper)
+        limits = std::string("the 1-in-100 ") + (lower ? "lower" : "upper") + " limit moves " +
+                 percent(lower ? C::LowerLimit : C::UpperLimit);
+    std::string atMean;
+    if (mean)
+        atMean = limits.empty()
+                     ? "the 1-in-100 flood at the posterior mean moves " + percent(C::MeanQuantile)
+                     : ", the flood at the mean " + percent(C::MeanQuantile);
     // Zero flows leave the mean of ln flow to the flows above the threshold:
     // fewer below it inform it more.
     const bool zeroFlows =
         parameter == SoftRangeParameter::Mean && NIVRACONMOD::searchSetup.zeroFlow;
-    return text + std::string(zeroFlows ? "Try an informative prior on it, or a lower zero-flow "
-                                          "threshold with fewer flows below it."
-                                        : "Try an informative prior on it.");
+    const std::string advice = zeroFlows ? "Try an informative prior on it, or a lower zero-flow "
+                                           "threshold with fewer flows below it."
+                                         : "Try an informative prior on it.";
+    constexpr std::size_t longest = 216;
+    std::string text = head + limits + atMean + ".&" + advice;
+    if (text.size() > longest && !limits.empty()) text = head + limits + ".&" + advice;
+    return text;
 }
 
 bool searchMostProbableParameters(std::string_view dataFileName, std::ostream& report,

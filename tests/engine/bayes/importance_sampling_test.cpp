@@ -923,6 +923,48 @@ TEST(ImportanceSampling, EveryThinSampleWarningFitsTheRunsMessage) {
     }
 }
 
+// Each error the warning takes is the larger of the delta method's estimate
+// and the jackknife's at its 90 % lower confidence bound: the jackknife's
+// variance rests on nine degrees of freedom, so it counts divided by
+// sqrt(chi^2_9(0.90) / 9) = sqrt(14.684 / 9) = 1.2773 (the chi-square 90 %
+// point of 9 degrees of freedom, Abramowitz and Stegun table 26.8). Against
+// the 4 % bound: a jackknife's 5.10 % warns no more, 5.12 % does; either
+// column of the row, each limit apart; the delta method's as it is.
+TEST(ImportanceSampling, TheJackknifesErrorCountsBeyondItsOwnNoise) {
+    using C = POSTERIORMOD::SampledColumn;
+    struct Case {
+        const char* why;
+        double limitError, meanError;  // the delta method's
+        C column;
+        double jackknife;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"the upper limit's just within", 0.03, 0.01, C::UpperLimit, 0.0510, false},
+        {"the upper limit's just beyond", 0.03, 0.01, C::UpperLimit, 0.0512, true},
+        {"the lower limit's just within", 0.03, 0.01, C::LowerLimit, 0.0510, false},
+        {"the lower limit's just beyond", 0.03, 0.01, C::LowerLimit, 0.0512, true},
+        {"the flood at the mean's just within", 0.01, 0.03, C::MeanQuantile, 0.0510, false},
+        {"the flood at the mean's just beyond", 0.01, 0.03, C::MeanQuantile, 0.0512, true},
+        {"the delta method's limits beyond, the jackknife's small", 0.0401, 0.01, C::UpperLimit,
+         0.001, true},
+        {"the delta method's flood beyond, the jackknife's small", 0.01, 0.0401, C::MeanQuantile,
+         0.001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.effectiveSize = 5000.0;
+        sample.limitError = c.limitError;
+        sample.meanQuantileError = c.meanError;
+        sample.columnError[static_cast<int>(c.column)] = c.jackknife;
+        const double expected = std::max(c.column == C::MeanQuantile ? c.meanError : c.limitError,
+                                         c.jackknife / 1.2773);
+        EXPECT_NEAR(POSTERIORMOD::resultError(sample, c.column), expected, 1e-4);
+        EXPECT_EQ(POSTERIORMOD::thinSampleWarning(sample, 20000, true).empty(), !c.warns);
+    }
+}
+
 // Weights whose tail shape is above 0.7 warn whatever their errors, with ten
 // times the samples to fit again with (no error to scale by); between 0.5 and
 // 0.7 (an infinite variance) the errors count twice over. A 1-in-100 flood at

@@ -10,8 +10,12 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "engine/nivra_file_names.h"
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
+#include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/report_checks.h"
 #include "engine/run_paths.h"
@@ -1285,12 +1290,13 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
 // Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
 // the flows above it few and flat (lp3_soft_range.nvd): only they inform the
 // distribution, and the posterior runs along the mean of ln flow into its
-// soft range at -5, about 5 % of the weight beyond it, where the range and
-// not the data decides the results (the mode itself lies inside the range).
-// The fit warns of it, with advice; its results stand. A fit of an ordinary
-// series has no weight beyond any soft range (the examples and fixtures that
-// other tests fit without a warning).
+// soft range at -5, where the range and not the data decides the results
+// (the mode itself lies inside the range): taking the range's penalties out
+// of the weights raises both limits by more than 10 %, one of them at least
+// by more than twice its error. The fit warns of it, with advice; its results
+// stand.
 TEST(RunBayesNivra, APosteriorRunningIntoASoftRangeWarnsOfIt) {
+    using C = POSTERIORMOD::SampledColumn;
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     RunResult r;
@@ -1301,19 +1307,160 @@ TEST(RunBayesNivra, APosteriorRunningIntoASoftRangeWarnsOfIt) {
     EXPECT_EQ(r.status, -1);
     EXPECT_TRUE(engine_run::warnedOfResultsOnly());
     const auto& summary = POSTERIORMOD::samplingSummary;
-    EXPECT_GT(summary.softRangeShare, 0.02);
-    EXPECT_LT(summary.softRangeShare, 0.1);
+    int set = 0;
+    for (C c : {C::LowerLimit, C::UpperLimit}) {
+        const int i = static_cast<int>(c);
+        EXPECT_GT(summary.softRangeMove[i], 0.1) << i;
+        set += summary.softRangeMove[i] > 2.0 * summary.softRangeMoveError[i];
+    }
+    EXPECT_GE(set, 1);
     std::string flat = r.message;  // its lines ("&" between them) run together
     std::replace(flat.begin(), flat.end(), '&', ' ');
-    EXPECT_NE(flat.find("% of the posterior lies beyond the soft range of the mean of ln flow "
-                        "(below -5): the range, not the data, sets the results. Try an "
-                        "informative prior on it, or a lower zero-flow threshold with fewer "
-                        "flows below it."),
+    EXPECT_TRUE(flat.starts_with("Without the soft range of the mean of ln flow (below -5), the "
+                                 "1-in-100 "))
+        << r.message;
+    EXPECT_NE(flat.find("%. Try an informative prior on it, or a lower zero-flow threshold with "
+                        "fewer flows below it."),
               std::string::npos)
         << r.message;
     const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
     EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
     EXPECT_NE(report.find("  AEP 1 in Y    Exp parameter"), std::string::npos);
+}
+
+// The soft ranges are penalties on the log-posterior, so taking them out of
+// the weights predicts the posterior without them. Back Creek times 1e-7 as
+// log-Pearson III, whose mean of ln flow the range at -5 pulls up from where
+// the data put it: the moves of the 1-in-100 flood at the posterior mean and
+// its limits against those of the posterior integrated on a grid with and
+// without the ranges (tools/reference/posterior_grid.py, with and without
+// --no-soft-ranges: 0.00286466 (0.00210395-0.00467834) and 0.00214973
+// (0.00175137-0.00281337)). The moves' own paired errors are about 0.5, 1 and
+// 1.5 %: 2, 3 and 5 percentage points allowed.
+TEST(RunBayesNivra, TakingTheSoftRangesOutPredictsThePosteriorWithoutThem) {
+    using C = POSTERIORMOD::SampledColumn;
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("backcreek_lp3_x1e-7.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(r.samplingDone) << r.message;
+    struct Row {
+        C column;
+        double with, without, tolerance;
+    };
+    const Row rows[] = {
+        {C::MeanQuantile, 0.00286466, 0.00214973, 0.02},
+        {C::LowerLimit, 0.00210395, 0.00175137, 0.03},
+        {C::UpperLimit, 0.00467834, 0.00281337, 0.05},
+    };
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    for (const Row& row : rows) {
+        const int i = static_cast<int>(row.column);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(summary.softRangeMove[i], row.without / row.with - 1.0, row.tolerance);
+        EXPECT_LT(summary.softRangeMoveError[i], row.tolerance / 2);
+    }
+}
+
+// A field of the sample file (15 characters, E15.7; a three-digit exponent
+// loses its "E", as in 0.4901255-135).
+double sampleField(const std::string& field) {
+    std::string text = field;
+    if (text.find('E') == std::string::npos) {
+        const std::size_t sign = text.find_last_of("+-");
+        if (sign != std::string::npos && sign > text.find_first_not_of(' ') + 1)
+            text.insert(sign, "e");
+    }
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// The soft-range warning follows what taking the ranges' penalties out of the
+// weights does to the 1-in-100 row, not how much weight lies beyond an end:
+//  - lp3_negative_floods (log-Pearson III, negative skew, 58 flows, 8 at or
+//    below the zero-flow threshold, three historical floods): the flood at
+//    the posterior mean moves by about -12 % (-6 to -31 % over 20 samples),
+//    the limits hardly; it warns on every sample. Without the cap on the
+//    weights (truncated importance sampling) the move follows the few draws
+//    furthest beyond the end, and these four samples did not warn;
+//  - lp3_zero_ridge (log-Pearson III, 158 flows, 54 at or below the
+//    threshold): moves of -0.3 % (median over 20 samples); this sample had
+//    0.1 % of its weight beyond the end of the mean of ln flow and warned of
+//    it;
+//  - lp3_soft_range (the posterior runs on into the range) in a sample of
+//    2000 draws, whose groups of 200 draws still give the moves an error;
+//  - lp3_zero_flat_tail as log-normal (25 flows, 7 at or below the
+//    threshold): the posterior runs on along the mean of ln flow into its
+//    range at -50, with ln s rising; taking the range out raises the upper
+//    limit by 8 to 15 %, and the posterior integrated on a grid without the
+//    ranges by 29 % (tools/reference/posterior_grid.py with model 1, with
+//    and without --no-soft-ranges: 168.8-6015 and 169.8-7777);
+//  - lp3_soft_range_edge (100 flows of sd 0.05 in ln q, mean of ln flow -5,
+//    the range's end): half the weight beyond the end, hardly any of it
+//    where the penalty is above 0.01, which moves nothing.
+TEST(RunBayesNivra, ASoftRangeWarningFollowsWhatTheRangeDoesToTheResults) {
+    struct Case {
+        const char* fixture;
+        int model;  // 0: the file's, with its search
+        std::vector<std::uint64_t> replicates;
+        const char* warning;  // its start, or empty: no warning
+        std::optional<int> samples;  // none: the program's own count
+    };
+    const Case cases[] = {
+        {"lp3_negative_floods.nvd", 0, {1, 3, 4, 8},
+         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 flood at the "
+         "posterior mean moves -",
+         std::nullopt},
+        {"lp3_zero_ridge.nvd", 0, {10}, "", std::nullopt},
+        {"lp3_soft_range.nvd", 0, {0},
+         "Without the soft range of the mean of ln flow (below -5), ", 2000},
+        {"lp3_zero_flat_tail.nvd", 1, {0},
+         "Without the soft range of the mean of ln flow (below -50), the 1-in-100 upper limit "
+         "moves +",
+         std::nullopt},
+        {"lp3_soft_range_edge.nvd", 0, {0}, "", std::nullopt},
+    };
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    for (const Case& c : cases) {
+        for (const std::uint64_t replicate : c.replicates) {
+            SCOPED_TRACE(std::string(c.fixture) + ", replicate " + std::to_string(replicate));
+            const testing_support::ScopedValue stream(engine_run::replicate, replicate);
+            RunResult r;
+            const std::string data =
+                c.model == 0
+                    ? testing_support::fixturePath(c.fixture)
+                    : withModelAndSearch(folder, testing_support::fixturePath(c.fixture), c.model,
+                                         1);
+            RUNBAYESNIVRA(data, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
+                          folder.file("r.txt"), folder.file("s.txt"), c.samples);
+            ASSERT_TRUE(r.samplingDone) << r.message;
+            std::string flat = r.message;  // its lines ("&" between them) run together
+            std::replace(flat.begin(), flat.end(), '&', ' ');
+            if (*c.warning) {
+                EXPECT_EQ(r.status, -1);
+                EXPECT_TRUE(flat.starts_with(c.warning)) << r.message;
+            } else {
+                EXPECT_EQ(r.status, 0) << r.message;
+            }
+        }
+    }
+    // The edge's sample: the weight beyond -5, and the weight where its
+    // penalty, 10 d^2, is more than negligible.
+    std::istringstream samples(testing_support::readWholeFile(folder.file("s.txt")));
+    std::string line;
+    std::getline(samples, line);
+    double weight = 0, beyond = 0, penalised = 0;
+    while (std::getline(samples, line)) {
+        const double w = sampleField(line.substr(0, 15)), mean = sampleField(line.substr(15, 15));
+        weight += w;
+        if (mean < -5.0) beyond += w;
+        if (10.0 * (-5.0 - mean) * (-5.0 - mean) > kNegligibleSoftRangePenalty && mean < -5.0)
+            penalised += w;
+    }
+    EXPECT_GT(beyond, 0.4 * weight);
+    EXPECT_LT(penalised, 1e-6 * weight);
 }
 
 // Generalised Pareto by the global search, its threshold against the
@@ -1404,8 +1551,8 @@ TEST(RunBayesNivra, ASampleInTheGammaQuantilesFlatTailFits) {
 // search fits: the logit of p0 has the posterior
 // mean psi(4) - psi(2) = 0.8333 and standard deviation
 // sqrt(psi'(4) + psi'(2)) = 0.9637 (closed form; SciPy 1.10), within the
-// Monte Carlo error of its sample. Two flows leave the skew free: a share of
-// the weight lies beyond its soft range, which the fit warns of.
+// Monte Carlo error of its sample. Two flows leave the skew free: its soft
+// range sets the results, which the fit warns of.
 TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThreshold) {
     const auto answer = testing_support::answerWithin(std::chrono::seconds(120), [] {
         ScopedEngineSeam seam;
@@ -1431,9 +1578,8 @@ TEST(RunBayesNivra, ZeroFlowsUnderARatingErrorAreTheFlowsReadAtOrBelowTheThresho
     EXPECT_TRUE(r.samplingDone);
     std::string flat = r.message;  // its lines ("&" between them) run together
     std::replace(flat.begin(), flat.end(), '&', ' ');
-    EXPECT_NE(
-        flat.find("of the posterior lies beyond the soft range of the skew of ln flow (above 5)"),
-        std::string::npos)
+    EXPECT_TRUE(flat.starts_with("Without the soft range of the skew of ln flow (above 5), the "
+                                 "1-in-100 "))
         << r.message;
     const double logitMean = POSTERIORMOD::PosteriorMean[3];
     const double logitSd =

@@ -47,7 +47,7 @@
 //   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 442
 //   fits of 222 series, both searches, 20000 draws), counting the 1-in-100
 //   flood at the posterior mean and both 90 % limits: none is off without a
-//   warning (see the warnings below and the weight beyond a soft range,
+//   warning (see the warnings below and the soft-range warning,
 //   bayes_search.h). The stages and the second refining are what that
 //   takes: chains of one stage with no second refining leave 354 within
 //   10 %, 30 warned, 4 off without a warning (the flood at the posterior
@@ -72,7 +72,14 @@
 //   moves with them); with fewer than 500 draws to a group there is none.
 //   A result no smooth function of the weighted sums, moved by a few heavy
 //   weights, shows in it where the delta method's linear error does not; the
-//   warning takes the larger of the two.
+//   warning takes the larger of the two, the jackknife's at its 90 % lower
+//   confidence bound (resultError below).
+//   Soft ranges: each weight times e^penalty, the penalties of the soft
+//   ranges taken out (capped at the mean weight times the square root of the
+//   draws), gives the 1-in-100 flood at the posterior mean and its limits of
+//   the posterior without the ranges; their moves and the jackknife's errors
+//   of the moves, the two weightings paired in each group, are the summary's
+//   (posterior_state.h) for the soft-range warning.
 //   Failures: status 1 with a message for an uninvertible Sigma, storage that
 //   cannot be had, a sample file that cannot be opened, a sample whose
 //   weights are all 0 or whose weight lies in fewer than 5 effective draws, a
@@ -171,6 +178,22 @@ inline constexpr double kUnsureErrorFactor = 2.0;
 inline constexpr double kProgramSampleCount = 20000.0;
 // A heavy tail is advised this many times the samples.
 inline constexpr double kHeavyTailSampleFactor = 10.0;
+// The Monte Carlo standard error of the 1-in-100 flood at the posterior mean
+// (SampledColumn::MeanQuantile) or of one of its limits, relative to it, as
+// the warning takes it: the larger of the delta method's and the jackknife's
+// estimates, the jackknife's divided by kJackknifeNoise. Its variance rests on
+// the spread of ten results, nine degrees of freedom, where the delta
+// method's rests on every draw: over 60 independent samples of 20000 draws
+// the jackknife's error of a limit varied by a third of itself from sample to
+// sample (the delta method's by a tenth), and the larger of the two passed
+// the 4 % bound on 10 of 60 samples of log-normal fits of
+// lp3_zero_flat_tail.nvd whose limits and flood at the mean spread by 2.6 and
+// 3.0 %. Divided by sqrt(chi^2_9(0.9) / 9) = 1.277, its 90 % lower
+// confidence bound, the jackknife's error passes 4 % only where it lies above
+// 4 % with 90 % confidence (1 of those 60 samples); the delta method's is
+// taken as it is.
+inline constexpr double kJackknifeNoise = 1.277;
+double resultError(const SamplingSummary& sample, SampledColumn column);
 // The warning's text, or empty when the sample needs none; it advises a
 // count of samples, set on the General page where the caller gave nsample
 // (countGiven), in the program's windows where the caller gave none (a batch

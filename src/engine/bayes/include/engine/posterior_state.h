@@ -76,10 +76,17 @@ struct SamplingSummary {
     // value, from the spread of the results with one group of the draws left
     // out at a time (0 where the sample is too small for groups).
     std::array<double, sampledColumnCount> columnError{};
-    // The largest share of the weight that lies beyond one end of one soft
-    // range of the model (softRangeBreaches, probability_models.h), the
-    // range's parameter (a SoftRangeParameter), which end and the end's value.
-    double softRangeShare = 0;
+    // What taking the soft ranges' penalties (softRangeBreaches,
+    // probability_models.h) out of the weights does to the 1-in-100 flood at
+    // the posterior mean and its limits (indexed by SampledColumn
+    // MeanQuantile, LowerLimit, UpperLimit): each result's move relative to
+    // its value, and the delete-a-group jackknife's standard error of that
+    // move, the two weightings paired within each group (infinite where no
+    // error could be had). The end of a range whose penalties took the most
+    // weight: the range's parameter (a SoftRangeParameter), which end and the
+    // end's value.
+    std::array<double, 3> softRangeMove{};
+    std::array<double, 3> softRangeMoveError{};
     int softRangeParameter = 0;
     bool softRangeBelow = false;
     double softRangeEnd = 0;

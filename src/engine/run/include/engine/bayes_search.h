@@ -47,21 +47,34 @@ bool continueSearchFrom(const double* start, MostProbableSearch& search);
 // Whether it warned.
 bool warnOfSoftRanges(const MostProbableSearch& search);
 
-// A sample with this share of its weight or more beyond one end of a soft
-// range, where its penalty is more than negligible, has results that the
-// range shapes: a posterior that runs along a
-// ridge into it (the mean of ln flow of log-Pearson III when only the flows
-// above a zero-flow threshold inform it) is cut there, and moving the range
-// moves them. Widening the range of the mean of ln flow from -5 to -10 moved
-// the 1-in-100 flood at the posterior mean of the fits of
-// tools/refined_sample_fits.py with 0.15 % of their weight beyond it or more
-// by 9 to 75 %; no fit of a series without a zero-flow threshold had any
-// weight beyond a soft range.
-inline constexpr double kMaterialShareBeyondSoftRange = 0.001;
+// Whether the soft ranges, not the data, set a result of the 1-in-100 row
+// (the flood at the posterior mean, a limit): taking their penalties out of
+// the weights moves it (POSTERIORMOD::SamplingSummary::softRangeMove) by more
+// than kSoftRangeMoveErrors times the move's own paired error, by more than
+// as many times the result's Monte Carlo error (resultError,
+// importance_sampling.h), and by more than kMaterialSoftRangeMove of its
+// value. All three numbers relative to the result. Over 20 independent
+// samples of 20000 draws: lp3_soft_range.nvd warned on all 20, each at 1.8
+// times the bounds or more; lp3_zero_ridge.nvd on none, at 0.91 of them at
+// most (where 0.1 % of the weight beyond an end had warned on 1); of the
+// log-Pearson III series of tools/refined_sample_fits.py whose posterior
+// runs into the range, 5 of 8 warned on 18 to 20 samples. Where the flood at
+// the posterior mean moves 2 to 4 % with an error near as large, the
+// decision changes from sample to sample (8 to 13 of 20), and 100000 draws
+// settle it (9 and 10 of 10). Such a move is not drawn for again here: the
+// count of samples is the user's, and where the result's own error hides the
+// move, the thin-sample warning asks for more samples once that error passes
+// its 4 % bound; below the bound a move it hides is under 8 %, within twice
+// the error the program accepts for any result.
+inline constexpr double kSoftRangeMoveErrors = 2.0;
+inline constexpr double kMaterialSoftRangeMove = 0.01;
+bool softRangeSetsResult(double move, double moveError, double resultError);
 
-// The warning's text for such a sample (POSTERIORMOD::samplingSummary), or
-// empty: the share, the parameter and the range's end, and what lets the
-// data decide (an informative prior; a lower zero-flow threshold for the mean
-// of ln flow when zero flows are modelled). At most 216 characters, so that
-// the run's message holds it and the note of more warnings.
-std::string weightBeyondSoftRangeWarning(const POSTERIORMOD::SamplingSummary& sample);
+// The warning's text for a sample (POSTERIORMOD::samplingSummary) with such
+// results, or empty: the range's parameter and end, the results it sets and
+// how far they move without it (the limits first), and what lets the data
+// decide (an informative prior; a lower zero-flow threshold for the mean of
+// ln flow when zero flows are modelled). At most 216 characters, so that the
+// run's message holds it and the note of more warnings: where all three
+// results move far, the flood at the posterior mean is left out.
+std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample);
