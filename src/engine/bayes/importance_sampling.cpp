@@ -184,18 +184,7 @@ void Progress::at(int i) {
 
 int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
                       Progress& progress, int offset) {
-    const int slices = std::min(count, 100);
-    for (int s = 0, begin = 0; s < slices; ++s) {
-        const int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
-        // A slice small beside the threads' chunks is shared in smaller ones.
-        const int share = std::max(1, std::min(chunk, (end - begin) / (4 * takers)));
-        const int stop = shareItems(end - begin, share, takers,
-                                    [&](int k, int taker) { work(begin + k, taker); });
-        if (stop >= 0) return begin + stop;
-        progress.at(offset + end);
-        begin = end;
-    }
-    return -1;
+    return shareItems(count, chunk, takers, work, [&](int done) { progress.at(offset + done); });
 }
 
 std::optional<std::string> formProposal(const double* center, const double* covariance, int n,

@@ -463,7 +463,7 @@ TEST(ImportanceSampling, ARefinedSampleDoesNotDependOnTheThreadCount) {
         EXPECT_EQ(o.status, 0) << o.message;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
         Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {}, NIVRACONMOD::PenaltyFlag};
-        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
     const Run one = run(1);
@@ -790,7 +790,7 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
         const Outcome o = sample(mode, 5000, -fMode);
         EXPECT_EQ(o.status, 0) << o.message;
         Run r{returnPeriodColumns, {}, modelParameters};
-        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
     const Run one = run(1);
