@@ -60,6 +60,16 @@ RunResult run(const std::string& dataFileName) {
     return r;
 }
 
+// A fixture fitted with its samples on two threads, report and sample file in
+// folder: for the tests of the status line, which the helpers never touch.
+RunResult runOnTwoThreads(const char* fixture, int samples, const ScopedTempDir& folder) {
+    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath(fixture), 100000.0, r.status, r.reportDone,
+                  r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"), samples);
+    return r;
+}
+
 TEST(RunBayesNivra, MissingDataFileReturnsAnErrorAndWritesNothing) {
     ScopedEngineSeam seam;
     ScopedTempDir folder(true);
@@ -1249,11 +1259,7 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
-    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
-    RunResult r;
-    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_ridge.nvd"), 100000.0, r.status,
-                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
-                  folder.file("s.txt"), 20000);
+    const RunResult r = runOnTwoThreads("lp3_zero_ridge.nvd", 20000, folder);
     ASSERT_TRUE(r.samplingDone) << r.message;
     const auto& calls = seam.calls();
     std::vector<std::string> phases;
@@ -1293,11 +1299,7 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
 TEST(RunBayesNivra, TheBarMovesToTheEndOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
-    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
-    RunResult r;
-    RUNBAYESNIVRA(testing_support::fixturePath("bayes_lognormal.nvd"), 100000.0, r.status,
-                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
-                  folder.file("s.txt"), 100000);
+    const RunResult r = runOnTwoThreads("bayes_lognormal.nvd", 100000, folder);
     ASSERT_TRUE(r.samplingDone) << r.message;
     const auto& calls = seam.calls();
     const auto callOf = [&](const char* text, int progress) {
