@@ -195,18 +195,7 @@ void Progress::at(int i) {
 
 int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
                       Progress& progress, int offset) {
-    const int slices = std::min(count, 100);
-    for (int s = 0, begin = 0; s < slices; ++s) {
-        const int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
-        // A slice small beside the threads' chunks is shared in smaller ones.
-        const int share = std::max(1, std::min(chunk, (end - begin) / (4 * takers)));
-        const int stop = shareItems(end - begin, share, takers,
-                                    [&](int k, int taker) { work(begin + k, taker); });
-        if (stop >= 0) return begin + stop;
-        progress.at(offset + end);
-        begin = end;
-    }
-    return -1;
+    return shareItems(count, chunk, takers, work, [&](int done) { progress.at(offset + done); });
 }
 
 std::optional<std::string> formProposal(const double* center, const double* covariance, int n,
@@ -296,7 +285,6 @@ using engine::detail::MixtureSum;
 using engine::detail::Progress;
 using engine::detail::SamplingRun;
 using engine::detail::samplingWorkspace;
-using engine::detail::showText;
 using POSTERIORMOD::ld;
 
 // Samples handed to a thread at a time in the shared per-sample phases.
@@ -729,13 +717,15 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
 }
 
 // The 90 % limits: each thread ranks a column at a time with the normalised
-// weights as companions. Returns the Monte Carlo error of the 1-in-100
-// flood's limits, the larger of the two relative to its limit.
+// weights as companions, the bar moving with the columns ranked. Returns the
+// Monte Carlo error of the 1-in-100 flood's limits, the larger of the two
+// relative to its limit.
 double rankLimits(const SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
     const std::size_t ns = run.ns();
-    showText("Ranking to get confidence limits");
+    Progress ranking{"Ranking to get confidence limits", 2 * run.nq};
+    ranking.start();
     if (!run.weightsConsistent) FATALQUIT("Importance weight inconsistency");
     const float w32 = static_cast<float>(std::ldexp(run.W, run.weightExponent));
     ws.weight.resize(ns);
@@ -755,24 +745,30 @@ double rankLimits(const SamplingRun& run) {
     };
     std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
     std::vector<double> error(static_cast<std::size_t>(run.nq), 0.0);
-    engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
-        float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
-        float* companion = companionOf(taker);
-        quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
-        if (quantileRanked[j] &&
-            run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
-            error[j] = std::max(limitError(q, companion, run.nsample, true),
-                                limitError(q, companion, run.nsample, false));
-    });
-    engine::detail::shareItems(run.nq, 1, rankers, [&](int j, int taker) {
-        if (!quantileRanked[j]) return;
-        const int k = run.periods[j];
-        float* p = &run.probabilityStore[static_cast<std::size_t>(k) * ns];
-        float* companion = companionOf(taker);
-        REALSORT(p, companion, 1, run.nsample, 1);
-        scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
-                   col.ProbabilityLimits[0][k]);
-    });
+    engine::detail::shareItemsShowing(
+        run.nq, 1, rankers,
+        [&](int j, int taker) {
+            float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
+            float* companion = companionOf(taker);
+            quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
+            if (quantileRanked[j] &&
+                run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
+                error[j] = std::max(limitError(q, companion, run.nsample, true),
+                                    limitError(q, companion, run.nsample, false));
+        },
+        ranking);
+    engine::detail::shareItemsShowing(
+        run.nq, 1, rankers,
+        [&](int j, int taker) {
+            if (!quantileRanked[j]) return;
+            const int k = run.periods[j];
+            float* p = &run.probabilityStore[static_cast<std::size_t>(k) * ns];
+            float* companion = companionOf(taker);
+            REALSORT(p, companion, 1, run.nsample, 1);
+            scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
+                       col.ProbabilityLimits[0][k]);
+        },
+        ranking, run.nq);
     return *std::max_element(error.begin(), error.end());
 }
 

@@ -10,6 +10,7 @@
 //   refineSample
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -579,27 +580,32 @@ bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double
                           0.0);
     const std::uint64_t perStage = static_cast<std::uint64_t>(chains.stageSteps) * (n + 1);
     const UniformStreamState base = uniformStreamState();
-    // The bar moves with the walks, a 25th of a stage at a time.
+    // The bar moves with the steps all chains have walked, their mean, which
+    // the calling thread reads between its own chain's 25ths of a stage.
     Progress progress{"Exploring the posterior", stages * chains.stageSteps};
     progress.start();
     const int slice = std::max(1, chains.stageSteps / 25);
     for (int stage = 0; stage < stages; ++stage) {
         for (int c = 0; c < kChains; ++c)
             chains.state[c].stream = uniformStreamAhead(base, (stage * kChains + c) * perStage);
-        const int end = chains.steps + chains.stageSteps;
-        for (int begin = chains.steps; begin < end; begin += slice) {
-            const int to = std::min(end, begin + slice);
-            // A chain whose walk met a fatal stop walks the slice again on
-            // this thread, from where the slice began, and stops there.
-            const std::vector<ChainState> before = chains.state;
-            const int stop = shareItems(kChains, 1, run.threads,
-                                        [&](int c, int) { walkChain(run, chains, c, begin, to); });
-            if (stop >= 0) {
-                chains.state[stop] = before[stop];
-                walkChain(run, chains, stop, begin, to);
+        const int begin = chains.steps, end = begin + chains.stageSteps;
+        // A chain whose walk met a fatal stop walks the stage again on this
+        // thread, from where the stage began, and stops there.
+        const std::vector<ChainState> before = chains.state;
+        std::atomic<int> walked{0};
+        const int stop = shareItems(kChains, 1, run.threads, [&](int c, int taker) {
+            for (int from = begin; from < end; from += slice) {
+                const int to = std::min(end, from + slice);
+                walkChain(run, chains, c, from, to);
+                const int all = walked.fetch_add(to - from, std::memory_order_relaxed) + to - from;
+                if (taker == 0) progress.at(begin + all / kChains);
             }
-            progress.at(to);
+        });
+        if (stop >= 0) {
+            chains.state[stop] = before[stop];
+            walkChain(run, chains, stop, begin, end);
         }
+        progress.at(end);
         chains.steps = end;
         setUniformStreamState(uniformStreamAhead(base, (stage + 1) * kChains * perStage));
         if (scaleReduction(chains, n) <= kMixedBelow) break;

@@ -112,10 +112,10 @@ struct Progress {
     void at(int i);
 };
 
-// shareItems in up to a hundred slices of the items, the bar at offset plus
-// the items done after each, so that the status line (this thread's alone)
-// moves while the helpers work. The first item whose work met a fatal stop,
-// or -1; the slices after it are left undone.
+// shareItems with the bar at offset plus the items done so far, moved by
+// this thread alone (the status line is its own) from the count the helpers
+// add to, and at offset plus count once every item is done. The first item
+// whose work met a fatal stop, or -1.
 int shareItemsShowing(int count, int chunk, int takers, const std::function<void(int, int)>& work,
                       Progress& progress, int offset = 0);
 

@@ -4,15 +4,18 @@
 // and every taker, the caller among them, claims chunks of items from one
 // counter. The caller closes the job when it runs out of items (no helper
 // joins after that) and waits until the helpers inside it have left, so the
-// job, which lives on the caller's stack, outlives every use of it. Helpers
-// are started as runs first ask for them and wait for the next job between
-// runs; the pool joins them at exit. A helper takes on the caller's
-// floating-point mode for the job.
+// job, which lives on the caller's stack, outlives every use of it. Where the
+// run shows its progress, every taker adds each finished chunk to a second
+// counter, which the caller reads between its own chunks and, while it waits
+// for the helpers, every kShowEvery. Helpers are started as runs first ask
+// for them and wait for the next job between runs; the pool joins them at
+// exit. A helper takes on the caller's floating-point mode for the job.
 #include "engine/shared_work.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -31,13 +34,19 @@ namespace {
 thread_local int fatalStopsHeld = 0;
 thread_local int sharing = 0;  // inside shared work
 
+// How often the caller, its own items done, reads the count of items done
+// while the helpers finish theirs.
+constexpr std::chrono::milliseconds kShowEvery{50};
+
 struct Job {
     const std::function<void(int, int)>* work = nullptr;
+    const std::function<void(int)>* showDone = nullptr;  // the caller's alone
     int count = 0;
     int chunk = 1;
     int slots = 0;  // helpers wanted
     int joined = 0;
     std::atomic<int> next{0};
+    std::atomic<int> done{0};  // items of finished chunks, where progress is shown
     std::atomic<int> firstHeld{INT_MAX};
     std::exception_ptr error;  // the first other exception, under the pool's mutex
     fenv_t environment;        // the caller's floating-point mode
@@ -71,9 +80,11 @@ class Pool {
         for (auto& t : threads_) t.join();
     }
 
-    int run(int count, int chunk, int takers, const std::function<void(int, int)>& work) {
+    int run(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+            const std::function<void(int)>* showDone) {
         Job job;
         job.work = &work;
+        if (sharing == 0) job.showDone = showDone;
         job.count = count;
         job.chunk = std::max(chunk, 1);
         fegetenv(&job.environment);
@@ -101,11 +112,28 @@ class Pool {
         if (job.slots > 0) {
             std::unique_lock lock(mutex_);
             job_ = nullptr;
-            left_.wait(lock, [this] { return busy_ == 0; });
+            const auto left = [this] { return busy_ == 0; };
+            if (job.showDone == nullptr) left_.wait(lock, left);
+            for (int shown = -1; !left_.wait_for(lock, kShowEvery, left);) {
+                const int done = job.done.load(std::memory_order_relaxed);
+                if (done == shown) continue;
+                shown = done;
+                lock.unlock();
+                try {
+                    (*job.showDone)(done);
+                } catch (...) {
+                    record(job, std::current_exception());
+                }
+                lock.lock();
+            }
         }
         if (job.error) std::rethrow_exception(job.error);
         const int held = job.firstHeld.load();
-        return held == INT_MAX ? -1 : held;
+        if (held != INT_MAX) return held;
+        // Every item done: the last count shown is the whole, whoever did the
+        // last chunk.
+        if (job.showDone != nullptr && job.slots > 0) (*job.showDone)(count);
+        return -1;
     }
 
   private:
@@ -171,6 +199,10 @@ class Pool {
                     return;
                 }
             }
+            if (job.showDone == nullptr) continue;
+            const int done =
+                job.done.fetch_add(end - begin, std::memory_order_relaxed) + end - begin;
+            if (taker == 0) (*job.showDone)(done);
         }
     }
 
@@ -199,7 +231,13 @@ int sharedWorkThreads() {
 
 int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work) {
     if (count <= 0) return -1;
-    return pool().run(count, chunk, takers, work);
+    return pool().run(count, chunk, takers, work, nullptr);
+}
+
+int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+               const std::function<void(int)>& showDone) {
+    if (count <= 0) return -1;
+    return pool().run(count, chunk, takers, work, &showDone);
 }
 
 HoldFatalStops::HoldFatalStops() {

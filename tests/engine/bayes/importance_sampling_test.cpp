@@ -463,7 +463,7 @@ TEST(ImportanceSampling, ARefinedSampleDoesNotDependOnTheThreadCount) {
         EXPECT_EQ(o.status, 0) << o.message;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
         Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {}, NIVRACONMOD::PenaltyFlag};
-        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
     const Run one = run(1);
@@ -586,9 +586,9 @@ TEST(ImportanceSampling, SampleFileRecords) {
 }
 
 // The status line of a sample from an approximation near the posterior, and
-// of one refined: the exploration, each pass, the quantiles and the expected
-// probabilities have their bars, in whole percent up to 100; every call is
-// this thread's.
+// of one refined: the exploration, each pass, the quantiles, the expected
+// probabilities and the ranking of the limits have their bars, in whole
+// percent up to 100; every call is this thread's.
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
     const std::vector<double> mode{4.7574, -0.7374};
@@ -597,7 +597,8 @@ TEST(ImportanceSampling, ProgressLines) {
                                         "Importance sampling from a refined proposal",
                                         "Computing flood quantiles",
                                         "Writing the parameter samples",
-                                        "Expected prob"};
+                                        "Expected prob",
+                                        "Ranking to get confidence limits"};
     const auto isBar = [&](const std::string& text) {
         return std::find(bars.begin(), bars.end(), text) != bars.end();
     };
@@ -790,7 +791,7 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
         const Outcome o = sample(mode, 5000, -fMode);
         EXPECT_EQ(o.status, 0) << o.message;
         Run r{returnPeriodColumns, {}, modelParameters};
-        for (const auto& c : seam.calls()) r.texts.push_back(c.text + std::to_string(c.progress));
+        r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
     const Run one = run(1);

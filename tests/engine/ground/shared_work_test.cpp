@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,6 +44,78 @@ TEST(SharedWork, EveryItemOnceOnTheTakersAskedFor) {
         }
     }
     EXPECT_EQ(shareItems(0, 1, 8, [](int, int) { FAIL(); }), -1);
+}
+
+// A run that shows its progress does every item once as the plain run does;
+// the counts it shows come on the calling thread alone, only grow, and end
+// with the whole; a held fatal stop is named as before, its count never past
+// the whole.
+TEST(SharedWork, ProgressIsShownOnTheCallingThreadAndEndsWhole) {
+    ScopedEngineSeam seam;
+    struct Case {
+        int count, chunk, takers, stopAt;
+    };
+    for (const Case c : {Case{1000, 7, 8, -1}, Case{1000, 250, 3, -1}, Case{5, 1, 2, -1},
+                         Case{40, 3, 1, -1}, Case{1000, 16, 4, 300}, Case{1000, 16, 1, 300}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " items by " + std::to_string(c.takers));
+        std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.count));
+        std::vector<int> shown;
+        const auto caller = std::this_thread::get_id();
+        const int first = shareItems(
+            c.count, c.chunk, c.takers,
+            [&](int i, int) {
+                if (i == c.stopAt) FATALQUIT("f-test/item stops");
+                ++done[i];
+            },
+            [&](int count) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                shown.push_back(count);
+            });
+        EXPECT_EQ(first, c.stopAt);
+        for (int i = 0; i < (c.stopAt < 0 ? c.count : c.stopAt); ++i) EXPECT_EQ(done[i], 1) << i;
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        if (c.stopAt < 0) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), c.count);
+        } else if (!shown.empty()) {
+            EXPECT_LE(shown.back(), c.count);
+        }
+        EXPECT_TRUE(seam.calls().empty());
+    }
+}
+
+// The caller, out of items, shows the count while the helpers still work:
+// each of the three takers holds one item before any finishes, the first
+// helper finishes once the caller has shown its own item done and the second
+// once the caller has shown the first helper's.
+TEST(SharedWork, ProgressMovesWhileTheCallerWaitsForHelpers) {
+    std::atomic<int> started{0};
+    std::atomic<int> lastShown{0};
+    bool waitedTooLong = false;
+    const auto waitFor = [&](const auto& ready) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    std::vector<int> shown;
+    const int first = shareItems(
+        3, 1, 3,
+        [&](int, int taker) {
+            ++started;
+            if (!waitFor([&] { return started.load() == 3; })) waitedTooLong = true;
+            if (taker > 0 && !waitFor([&] { return lastShown.load() == taker; }))
+                waitedTooLong = true;
+        },
+        [&](int count) {
+            shown.push_back(count);
+            lastShown = count;
+        });
+    EXPECT_EQ(first, -1);
+    EXPECT_FALSE(waitedTooLong);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
 }
 
 // A fatal stop met inside shared work, on any thread, reaches neither the
@@ -96,6 +170,16 @@ TEST(SharedWork, WorkInsideWorkAndRunsFromSeveralThreads) {
                          }),
               -1);
     for (const auto& d : done) EXPECT_EQ(d, 1);
+    // The run outside shows its progress; one inside it shows none.
+    int shownOutside = 0;
+    shareItems(
+        8, 1, 8,
+        [&](int, int) {
+            shareItems(
+                16, 1, 8, [](int, int) {}, [](int) { ADD_FAILURE() << "shown from inside"; });
+        },
+        [&](int) { ++shownOutside; });
+    EXPECT_GT(shownOutside, 0);
 
     std::vector<std::atomic<int>> counted(4);
     {

@@ -189,8 +189,7 @@ TEST(WholeRun, LogPearsonIIIDoesNotDependOnTheThreadCount) {
                 run.fit(fixture, 3000);
             }
             Outcome o{run.status, readWholeFile(run.reportPath), readWholeFile(run.samplePath), {}};
-            for (const auto& c : seam.calls())
-                o.statusLine.push_back(c.text + " " + std::to_string(c.progress));
+            o.statusLine = testing_support::statusLineShown(seam.calls());
             return o;
         };
         const Outcome one = runOn(1);

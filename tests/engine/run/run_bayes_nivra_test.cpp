@@ -65,6 +65,16 @@ RunResult run(const std::string& dataFileName) {
     return r;
 }
 
+// A fixture fitted with its samples on two threads, report and sample file in
+// folder: for the tests of the status line, which the helpers never touch.
+RunResult runOnTwoThreads(const char* fixture, int samples, const ScopedTempDir& folder) {
+    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath(fixture), 100000.0, r.status, r.reportDone,
+                  r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"), samples);
+    return r;
+}
+
 TEST(RunBayesNivra, MissingDataFileReturnsAnErrorAndWritesNothing) {
     ScopedEngineSeam seam;
     ScopedTempDir folder(true);
@@ -1254,11 +1264,7 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
-    const testing_support::ScopedValue<int> threads(engine::detail::samplingThreads, 2);
-    RunResult r;
-    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_ridge.nvd"), 100000.0, r.status,
-                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
-                  folder.file("s.txt"), 20000);
+    const RunResult r = runOnTwoThreads("lp3_zero_ridge.nvd", 20000, folder);
     ASSERT_TRUE(r.samplingDone) << r.message;
     const auto& calls = seam.calls();
     std::vector<std::string> phases;
@@ -1285,6 +1291,43 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     EXPECT_GE(std::count(phases.begin(), phases.end(),
                          "Importance sampling from a refined proposal"),
               2);
+}
+
+// The last stretch of a long fit moves the bar too: from the start of the
+// expected probabilities to the report's first line, ranking every column for
+// the limits (at more than 65536 samples the longest part) has its bar, moved
+// as the columns are ranked on both threads. Log-normal, 100000 samples:
+// between the status line's calls no stretch takes a quarter of that
+// stretch's processor time (processor time, so that a machine busy with other
+// work does not stretch one); with the ranking shown as a text alone, the
+// ranking was 85 % of it.
+TEST(RunBayesNivra, TheBarMovesToTheEndOfALongFit) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const RunResult r = runOnTwoThreads("bayes_lognormal.nvd", 100000, folder);
+    ASSERT_TRUE(r.samplingDone) << r.message;
+    const auto& calls = seam.calls();
+    const auto callOf = [&](const char* text, int progress) {
+        return std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.text == text && call.progress == progress;
+        });
+    };
+    const auto first = callOf("Expected prob", 0);
+    const auto last = callOf("Writing to output file", -1);
+    ASSERT_NE(first, calls.end());
+    ASSERT_NE(last, calls.end());
+    ASSERT_LT(first, last);
+    const double stretch = last->cpu - first->cpu;
+    double longest = 0;
+    std::string after;
+    for (auto call = first; call != last; ++call) {
+        if ((call + 1)->cpu - call->cpu <= longest) continue;
+        longest = (call + 1)->cpu - call->cpu;
+        after = call->text + " " + std::to_string(call->progress);
+    }
+    EXPECT_LT(longest, 0.25 * stretch) << "after " << after << " of " << stretch << " s";
+    EXPECT_TRUE(callOf("Ranking to get confidence limits", 0) != calls.end()) << "its bar starts";
+    EXPECT_TRUE(callOf("Ranking to get confidence limits", 100) != calls.end()) << "and ends";
 }
 
 // Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,

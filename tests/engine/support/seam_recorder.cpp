@@ -1,5 +1,7 @@
 #include "engine/support/seam_recorder.h"
 
+#include <gtest/gtest.h>
+
 #include <ctime>
 
 namespace testing_support {
@@ -24,6 +26,33 @@ void throwFatal(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string> statusLineShown(const std::vector<StatusLineCall>& calls) {
+    std::vector<std::string> shown;
+    std::string bar;
+    int percent = -1;
+    const auto close = [&] {
+        if (!bar.empty()) shown.push_back(bar + " 0-" + std::to_string(percent));
+        bar.clear();
+    };
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.thread, std::this_thread::get_id()) << call.text;
+        if (call.progress > 0 && call.text == bar) {
+            EXPECT_GT(call.progress, percent) << call.text;
+            percent = call.progress;
+            continue;
+        }
+        close();
+        if (call.progress == 0) {
+            bar = call.text;
+            percent = 0;
+        } else {
+            shown.push_back(call.text + " " + std::to_string(call.progress));
+        }
+    }
+    close();
+    return shown;
+}
 
 ScopedEngineSeam::ScopedEngineSeam()
     : previousMessage_(engine_seam::currentMessageHandler()),

@@ -27,6 +27,13 @@ struct StatusLineCall {
     double cpu;
 };
 
+// The status line as its texts in order, a bar as its text and the percent
+// it ended at ("Expected prob 0-100"), a text alone as itself and its
+// progress: what every thread count must show alike (the percents a bar
+// passes on the way depend on how the threads share the work). Fails the
+// test where a call is not this thread's or a bar shrinks.
+std::vector<std::string> statusLineShown(const std::vector<StatusLineCall>& calls);
+
 class ScopedEngineSeam {
   public:
     ScopedEngineSeam();

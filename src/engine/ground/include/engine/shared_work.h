@@ -39,6 +39,15 @@ int sharedWorkThreads();
 // scratch). Returns the first item whose work met a fatal stop, or -1.
 int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work);
 
+// shareItems in one run, with showDone(items done so far) called on the
+// calling thread alone: after each chunk of its own, as the helpers finish
+// theirs once it has run out of items, and with count when every item is
+// done. The helpers only add their chunks to a count; nobody waits for the
+// bar. A run asked for from inside shared work shows nothing (the run
+// outside it shows its own).
+int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work,
+               const std::function<void(int)>& showDone);
+
 // What FATALQUIT throws while this thread's fatal stops are held.
 struct HeldFatalStop {
     std::string text;
