@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fits mutants of the data files the tests and examples keep: each file with
 one flow multiplied or divided by a large factor, negated or set to 0, or with
-every flow negated or scaled, fitted as the file asks (its model and methods)
-as a batch fit of the built program. Prints how many fits ended with each exit
+every flow negated or scaled, fitted as the file asks (its model and methods;
+a negated series also as a GEV) as a batch fit of the built program. Prints how many fits ended with each exit
 status and, for every status other than 0 and 1, the mutant and the message
 the program wrote to standard error; writes every outcome to OUT/outcomes.csv.
 
@@ -28,7 +28,7 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-from make_examples import fmt_e
+from make_examples import fmt_e, fmt_i
 from scaled_fits import LARGEST_ZERO_THRESHOLD, run_fits
 
 FOLDERS = ["tests/engine/data", "data/Examples", "tests/fuzz/seeds", "tests/fuzz/corpus/whole_fit"]
@@ -36,9 +36,12 @@ FOLDERS = ["tests/engine/data", "data/Examples", "tests/fuzz/seeds", "tests/fuzz
 ONE_FLOW = [("x1e3", lambda q: q * 1e3), ("x2.29e5", lambda q: q * 2.29e5),
             ("x1e7", lambda q: q * 1e7), ("div1e3", lambda q: q / 1e3),
             ("neg", lambda q: -q), ("zero", lambda q: 0.0)]
-# Every flow: (label, what each becomes, factor on the thresholds).
-ALL_FLOWS = [("all_neg", lambda q: -q, 1.0), ("all_x1e-4", lambda q: q * 1e-4, 1e-4),
-             ("all_x1e4", lambda q: q * 1e4, 1e4)]
+# Every flow: (label, what each becomes, factor on the thresholds, the model
+# fitted or None for the file's own). The GEV takes flows of either sign.
+GEV = 4
+ALL_FLOWS = [("all_neg", lambda q: -q, 1.0, None), ("all_neg_gev", lambda q: -q, 1.0, GEV),
+             ("all_x1e-4", lambda q: q * 1e-4, 1e-4, None),
+             ("all_x1e4", lambda q: q * 1e4, 1e4, None)]
 MUTANTS_PER_FILE = 3 * len(ONE_FLOW) + len(ALL_FLOWS)
 
 
@@ -76,10 +79,12 @@ def with_first_value(line, value, width):
     return fmt_e(value, width, 7) + line[end:]
 
 
-def mutated(lines, bounds, censored, change, threshold_factor=1.0):
+def mutated(lines, bounds, censored, change, threshold_factor=1.0, model=None):
     """The records with each flow record changed by change (a dict of index to
-    function) and the thresholds scaled by threshold_factor."""
+    function), the thresholds scaled by threshold_factor and the model set."""
     out = list(lines)
+    if model is not None:
+        out[3] = fmt_i(model, 5) + lines[3][5:]
     for i, f in change.items():
         out[i] = with_first_value(lines[i], f(first_value(lines[i])), 14)
     if threshold_factor != 1.0:
@@ -119,8 +124,8 @@ def mutants(path):
     for where, k in at.items():
         for label, f in ONE_FLOW:
             out.append((f"{where}_{label}", mutated(lines, bounds, censored, {flows[k]: f})))
-    for label, f, factor in ALL_FLOWS:
-        out.append((label, mutated(lines, bounds, censored, {i: f for i in flows}, factor)))
+    for label, f, factor, model in ALL_FLOWS:
+        out.append((label, mutated(lines, bounds, censored, {i: f for i in flows}, factor, model)))
     return out
 
 
