@@ -530,11 +530,15 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
 
 // The largest potential scale reduction factor over the parameters, of the
 // second halves of the walks so far; infinite where a chain has not moved.
+// The spread of the chains' means is taken about their mean: as a mean of
+// squares less the square of the mean it cancels, for chains that barely move
+// far from 0 (a GEV location in large units), to a value of either sign.
 double scaleReduction(const Chains& chains, int n) {
     const int from = chains.steps - chains.steps / 2, length = chains.steps - from;
     double largest = 0;
     for (int a = 0; a < n; ++a) {
-        double withinSum = 0, meanSum = 0, meanSquares = 0;
+        double withinSum = 0, meanSum = 0;
+        std::array<double, kChains> means;
         for (int c = 0; c < kChains; ++c) {
             double sum = 0, squares = 0;
             for (int t = from; t < chains.steps; ++t) sum += chains.at(c, t, n)[a];
@@ -545,12 +549,13 @@ double scaleReduction(const Chains& chains, int n) {
             }
             withinSum += squares / (length - 1);
             meanSum += mean;
-            meanSquares += mean * mean;
+            means[c] = mean;
         }
         const double within = withinSum / kChains;
         const double chainMean = meanSum / kChains;
-        const double between =
-            length * (meanSquares - kChains * chainMean * chainMean) / (kChains - 1);
+        double spread = 0;
+        for (const double mean : means) spread += (mean - chainMean) * (mean - chainMean);
+        const double between = length * spread / (kChains - 1);
         if (!(within > 0)) return std::numeric_limits<double>::infinity();
         const double pooled = (length - 1.0) / length * within + between / length;
         largest = std::max(largest, std::sqrt(pooled / within));

@@ -887,6 +887,38 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
     return name;
 }
 
+// Samples that drive a spread of the refining to 0 or below end the fit
+// with its results or its message, never with a floating-point stop:
+// - Orestimba's flows times 1000 as a GEV by the global search: the second
+//   refining round's chains barely move about a location near -3.4e7, where
+//   the spread of their means taken as a mean of squares less a squared mean
+//   cancels to -286 (its potential scale reduction the square root of
+//   -1.8e7). The weight then lies in a handful of draws, as it does for
+//   Orestimba's flows as gauged (the first row, the reference).
+TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string collapsed = POSTERIORMOD::weightInTooFewDraws(20000);
+    struct Case {
+        std::string dataFile;
+        int model, search;
+        const std::string* message;  // the run's failure
+    };
+    const Case cases[] = {
+        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed},
+        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, &collapsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataFile);
+        RunResult r;
+        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, c.search), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message, *c.message);
+    }
+}
+
 // The warning of a soft range follows results sampled about the most
 // probable parameters, as one warning for the range with the largest penalty
 // (the run's message holds 256 characters), in the even lines of an alert;
