@@ -167,21 +167,21 @@ struct Pass {
     }
 };
 
-// The first pass, the adapting passes and the last.
-constexpr std::size_t kMostPasses = POSTERIORMOD::kMostAdaptingPasses + 2;
-
 // The log-density at x of the mixture of the passes' proposals, each in
 // proportion to its draws and taken over the share of its draws the model
-// could take: the deterministic-mixture weights' denominator.
+// could take: the deterministic-mixture weights' denominator. Its terms lie in
+// a buffer of each thread's own, as long as the passes pooled: a second round
+// pools the first round's passes with its own.
 double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes, double total,
                         const double* x) {
-    std::array<double, kMostPasses> terms;
+    thread_local std::vector<double> terms;
+    terms.resize(passes.size());
     for (std::size_t s = 0; s < passes.size(); ++s) {
         const Pass& p = passes[s];
         terms[s] =
             std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
     }
-    return logSumExp(std::span(terms).first(passes.size()));
+    return logSumExp(terms);
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the

@@ -893,8 +893,11 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 //   refining round's chains barely move about a location near -3.4e7, where
 //   the spread of their means taken as a mean of squares less a squared mean
 //   cancels to -286 (its potential scale reduction the square root of
-//   -1.8e7). The weight then lies in a handful of draws, as it does for
-//   Orestimba's flows as gauged (the first row, the reference).
+//   -1.8e7). That round's passes are weighted over seven proposals, the
+//   first round's four and three of its own (more than one round has: the
+//   sanitizer preset sees a write past a buffer of one round's). The weight
+//   then lies in a handful of draws, as it does for Orestimba's flows as
+//   gauged (the first row, the reference).
 TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
