@@ -41,7 +41,7 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
-#include "engine/importance_sampling.h"
+#include "engine/model_support.h"
 #include "engine/probability_models.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/statistical_functions.h"

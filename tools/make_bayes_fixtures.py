@@ -145,6 +145,17 @@ def main():
             "Port Pirie annual maximum sea level", "1923-1987, R package evd", 4, 1, 0.0,
             series(PORTPIRIE, first_year=1923)),
     }
+    # Port Pirie as GEV with every level negated, one rating-error group of
+    # CV 0.01: no flood of the fit is above zero, so the quantile table has no
+    # row. Less 4 m: the floods up to about 1 in 2 are not above zero, the
+    # rarer ones are.
+    files["gev_all_negative.nvd"] = data_file(
+        "Port Pirie sea level, every level negated", "One rating-error group of CV 0.01", 4, 1,
+        0.0, series([-q for q in PORTPIRIE], first_year=1923), groups=[(0.01, 0.0)],
+        units="m")
+    files["gev_partly_negative.nvd"] = data_file(
+        "Port Pirie sea level less 4 m", "Frequent floods below zero", 4, 1, 0.0,
+        series([round(q - 4.0, 2) for q in PORTPIRIE], first_year=1923), units="m")
     files["lp3_zero_probability_one.nvd"] = data_file(
         "Six flows, four below the zero threshold", "Rating-error CV 0.05, quasi-Newton search",
         2, 1, 10.0, series(ZERO_PROBABILITY_ONE, first_year=1990), groups=[(0.05, 0.0)])

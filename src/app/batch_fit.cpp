@@ -26,6 +26,9 @@ namespace NIVRAGUIMOD {
 namespace {
 constexpr double kMaxReturnPeriod = 100000.0;
 constexpr std::size_t kMessageLength = 256;
+constexpr std::string_view kNoFloodAboveZero =
+    "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
+    "lists positive floods only, holds no row.";
 }  // namespace
 
 std::string programPath(const std::string& argument0) {
@@ -174,9 +177,12 @@ int BATCHFIT(const std::string& programPathName, const std::string& dataFileName
     std::string message(kMessageLength, ' ');
     RUNBAYESNIVRA(dataFileName, kMaxReturnPeriod, status, reportDone, samplingDone, message,
                   reportFileName);
+    // A report without a flood is no result, whatever else the fit said.
+    const bool noFlood = engine_run::quantileTableEmpty();
+    if (noFlood) sayOnStandardError(kNoFloodAboveZero);
     // A report with a value printed as asterisks has said so on standard
     // error; the script must not take it as a clean result.
-    if (status == 0) return engine_run::overflowedTables().empty() ? 0 : 1;
+    if (status == 0) return engine_run::overflowedTables().empty() && !noFlood ? 0 : 1;
     reportFailure(message);
     // A failed fit must not look like a success to the script that ran it.
     return 1;

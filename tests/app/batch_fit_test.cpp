@@ -164,6 +164,76 @@ TEST_F(BatchFitTest, AsterisksInTheReportFailTheBatchFit) {
     EXPECT_NE(said.find(note + "\n"), std::string::npos) << said;
 }
 
+// The "1 in Y" and the flood of each row of the report's quantile table.
+std::vector<std::pair<double, double>> quantileRows(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("  AEP 1 in Y    Exp parameter")) {
+    }
+    std::getline(in, line);  // the sub-header
+    std::getline(in, line);  // the rule
+    std::vector<std::pair<double, double>> rows;
+    while (std::getline(in, line) && line.find_first_not_of(' ') != std::string::npos) {
+        std::istringstream fields(line);
+        double period = 0, flood = 0;
+        fields >> period >> flood;
+        rows.emplace_back(period, flood);
+    }
+    return rows;
+}
+
+// A report whose quantile table holds no row is no result: Port Pirie's sea
+// levels negated, as a GEV, have no flood above zero, and a row is written
+// only for a positive flood. The batch fit says so on standard error and ends
+// with 1. Rows left out where only the frequent floods are not above zero
+// leave a result: the levels less 4 m have a median of -0.04 m and two
+// thirds of them below +0.06 m (sample quantiles of the series), so the rows
+// run from 1 in 3 to 1 in 100000.
+TEST_F(BatchFitTest, AQuantileTableWithoutARowFailsTheBatchFit) {
+    struct Case {
+        const char* fixture;
+        int status;
+        double firstPeriod;
+    };
+    const Case cases[] = {
+        {"gev_all_negative.nvd", 1, 0.0},
+        {"gev_partly_negative.nvd", 0, 3.0},
+    };
+    const std::string note =
+        "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
+        "lists positive floods only, holds no row.\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        platform::headless::reset();
+        NIVRAFILENAMES::EngineOutputFiles = saved_;  // each run adds the program's folder
+        fs::remove("data.nvd");
+        fs::remove("report.txt");
+        fs::copy_file(std::string(NIVRA_TEST_SOURCE_DIR "/engine/data/") + c.fixture, "data.nvd");
+        ::testing::internal::CaptureStderr();
+        const int status = NIVRAGUIMOD::BATCHFIT(program(), "data.nvd", "report.txt");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(said, c.status == 0 ? "" : note);
+        EXPECT_TRUE(platform::headless::modalTexts().empty());
+        const auto rows = quantileRows("report.txt");
+        if (c.firstPeriod == 0.0) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front().first, c.firstPeriod);
+        EXPECT_EQ(rows.back().first, 100000.0);
+        for (const auto& [period, flood] : rows) EXPECT_GT(flood, 0.0) << "1 in " << period;
+    }
+    // The help gives the text among a batch fit's ends, and the README's list
+    // names this end and not the skew warning, which a batch fit never gives.
+    EXPECT_NE(testing_support::helpWords().find(note.substr(0, note.size() - 1)),
+              std::string::npos);
+    const std::string readme = testing_support::readmeWords();
+    EXPECT_NE(readme.find("a report whose quantile table holds no row"), std::string::npos);
+    EXPECT_EQ(readme.find("a skew beyond 2"), std::string::npos);
+}
+
 // A file no editor has seen is refused for a value that the fit's reader
 // refuses or the report cannot print, with the text after the file and the
 // record, before the fit; nothing is written. The data editor's own ranges

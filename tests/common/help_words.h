@@ -1,5 +1,6 @@
-// The shipped help page as a test reads it: its words with every run of white
-// space one blank, so that a sentence is found whatever its line breaks.
+// The shipped help page and the README as a test reads them: their words with
+// every run of white space one blank, so that a sentence is found whatever its
+// line breaks.
 #pragma once
 
 #include <fstream>
@@ -7,11 +8,19 @@
 
 namespace testing_support {
 
+inline std::string wordsOf(const std::string& path) {
+    std::ifstream in(path);
+    std::string words;
+    for (std::string word; in >> word;) words += word + ' ';
+    return words;
+}
+
 inline std::string helpWords() {
-    std::ifstream in(NIVRA_SOURCE_DIR "/data/Tools/Help/nivraHelp.htm");
-    std::string help;
-    for (std::string word; in >> word;) help += word + ' ';
-    return help;
+    return wordsOf(NIVRA_SOURCE_DIR "/data/Tools/Help/nivraHelp.htm");
+}
+
+inline std::string readmeWords() {
+    return wordsOf(NIVRA_SOURCE_DIR "/README.md");
 }
 
 }  // namespace testing_support

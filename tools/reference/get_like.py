@@ -2,7 +2,8 @@
 """Direct evaluations of the log-posterior for the GET_LIKE test tables.
 
 Run with Debian's python3-scipy:  /usr/bin/python3 tools/reference/get_like.py
-Prints the C++ rows frozen in tests/engine/bayes/log_posterior_test.cpp.
+Prints the C++ rows frozen in tests/engine/bayes/log_posterior_test.cpp and
+rating_quadrature_test.cpp.
 
 Conventions (engine search vector -> SciPy):
   1 log-normal (m, ln s):      ln x ~ norm(m, s), density of x = f(ln x)/x

@@ -14,7 +14,10 @@ posterior is Beta(k, n - k) (k zeros of n flows). Printed: the posterior mean
 and standard deviation of each coordinate, and for the 1-in-100 flood the
 quantile at the posterior mean of the four coordinates (the report's "Exp
 parameter quantile") and the 5 % and 95 % posterior percentiles of the
-sample quantiles (the 90 % limits).
+sample quantiles (the 90 % limits). For the ten flows, also the expected
+probability of floods near the 1-in-1.1 row: E[p0 + (1 - p0) F(x)] = k/n +
+(1 - k/n) E[F(x)], F(x) = 0 where the distribution starts above x (p0 is
+independent of the rest), and the share of the posterior that starts above x.
 Run:  /usr/bin/python3 tools/reference/zero_flow_lp3_posterior.py
 SciPy 1.10.1, NumPy 1.24.2 (Debian 12)."""
 import sys
@@ -29,6 +32,8 @@ from make_bayes_fixtures import LP3_WALL_SERIES  # noqa: E402
 LN_TINY = -354.19820926613204  # LOGE's floor, ln(2^-511)
 MARGIN = 0.1  # the support test's margin in ln-flow units
 SKEW_FLOOR = 1e-5
+# Floods whose expected probability is printed.
+EXPECTED_FLOODS = {"lp3_wall_ten_flows.nvd": [190.0, 195.0, 200.0, 205.0, 210.0]}
 
 
 def log_likelihood(y, zeros, m, log_s, g):
@@ -110,6 +115,18 @@ def summary(name, flows):
         print(f"  posterior logit p0: mean {logit_mean:.5f} sd {logit_sd:.5f}")
     print(f"  1-in-100 flood: at the posterior mean {at_mean:.4g}, 5 % {lower:.4g}, 95 % {upper:.4g}")
     print(f"  largest posterior mass on a face of the grid: {edge:.2e}")
+    if name in EXPECTED_FLOODS:
+        m, log_s, g = cells
+        g = np.where(np.abs(g) < SKEW_FLOOR, SKEW_FLOOR, g)
+        s = np.exp(log_s)
+        bound = m - 2.0 * s / g
+        cw = w.ravel()[keep]
+        print("  flood  expected probability  share starting above it")
+        for x in EXPECTED_FLOODS[name]:
+            f = stats.pearson3.cdf(np.log(x), g, loc=m, scale=s)
+            expected = k / n + (1.0 - k / n) * (cw * f).sum() / cw.sum()
+            above = (cw * ((g > 0) & (bound >= np.log(x)))).sum() / cw.sum()
+            print(f"  {x:5.0f}  {expected:.5f}  {above:.5f}")
 
 
 def main():

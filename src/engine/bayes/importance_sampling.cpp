@@ -25,6 +25,7 @@
 #include "engine/constants.h"
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
+#include "engine/model_support.h"
 #include "engine/pareto_tail.h"
 #include "engine/posterior.h"
 #include "engine/posterior_state.h"
@@ -277,67 +278,6 @@ bool sampleLargeEnough(int count, double effectiveSize, double tailShape) {
 }
 
 }  // namespace engine::detail
-
-namespace {
-
-// A flood this close to a bound of the sample's distribution lies on it.
-constexpr double boundMargin = 1e-8;
-
-}  // namespace
-
-bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
-    switch (model) {
-        case ProbabilityModel::LogPearson3: {
-            const double z = LOGE(flood);
-            if (mp.gammaRate > 0 && z <= mp.gammaLocation + boundMargin) {
-                p = 0;
-                return true;
-            }
-            if (mp.gammaRate < 0 && z >= mp.gammaLocation - boundMargin) {
-                p = 1;
-                return true;
-            }
-            return false;
-        }
-        case ProbabilityModel::Gev: {
-            const double k = mp.shape;
-            if (k > 0 && flood >= mp.location + boundOffset(mp.scale, k) - boundMargin) {
-                p = 1;
-                return true;
-            }
-            if (k < 0 && flood <= mp.location + boundOffset(mp.scale, k) + boundMargin) {
-                p = 0;
-                return true;
-            }
-            return false;
-        }
-        case ProbabilityModel::GeneralisedPareto: {
-            if (flood <= mp.location) {
-                p = 0;
-                return true;
-            }
-            // At a scale tiny beside the flood's distance from the location,
-            // k times that distance in scales passes the range of a double: the
-            // flood is beyond the upper bound (k > 0), or so far up the tail
-            // that F is 1 in double precision (-1 <= k <= 0); a heavier tail's
-            // F is taken through logarithms by cdfUnder.
-            const double excess = flood - mp.location;
-            if (excess / std::numeric_limits<double>::max() >
-                mp.scale / std::max(1.0, std::fabs(mp.shape))) {
-                if (mp.shape < -1.0) return false;
-                p = 1;
-                return true;
-            }
-            if (1.0 - mp.shape * (flood - mp.location) / mp.scale <= boundMargin) {
-                p = 1;
-                return true;
-            }
-            return false;
-        }
-        default:
-            return false;
-    }
-}
 
 namespace {
 

@@ -20,6 +20,8 @@ std::vector<std::string>& warnings() {
     return added;
 }
 
+// The rows of the last report's quantile table; -1 before one is written.
+int quantileRows = -1;
 // Set when closeRunWarnings turns a success into the run's warning.
 bool resultsWarnedOnly = false;
 // Set when the run's message sends the reader to the report for warnings it
@@ -74,6 +76,7 @@ void startReportChecks() {
     warnings().clear();
     resultsWarnedOnly = false;
     warningsLeftToReport = false;
+    quantileRows = -1;
     textio::resetOverflowedFields();
 }
 
@@ -99,6 +102,14 @@ bool closeReportChecks(std::ostream& report) {
 
 const std::vector<std::string>& overflowedTables() {
     return tables();
+}
+
+void noteQuantileRows(int rows) {
+    quantileRows = rows;
+}
+
+bool quantileTableEmpty() {
+    return quantileRows == 0;
 }
 
 namespace {

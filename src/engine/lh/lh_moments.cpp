@@ -12,8 +12,12 @@
 //   Generalised Pareto: Hosking and Wallis (1987), exact.
 //   The three tables hold their printed decimals rounded to single precision.
 //   Euler's constant enters every Gumbel form as 0.5772.
-//   Quantiles: AS 111 for the normal; the gamma quantile by Illinois false
-//   position (FROOT) on the incomplete gamma function, tolerance 1e-10,
+//   A GEV of shape at most kLhGumbelShape (0.001) in size is the Gumbel in
+//   the estimator, the LH-moments, the quantile and the probability.
+//   Quantiles: the models' one body of the quantile formulas in its LhMoments
+//   variant (probability_models.h, which lists its own digits): AS 111 for
+//   the normal; the gamma quantile by Illinois false position on the
+//   incomplete gamma function of the Stirling log-gamma, tolerance 1e-10,
 //   Wilson-Hilferty above shape 100.
 //   Failures: estimators return status 1 (also for lambda2 <= 0 and a GEV
 //   shape whose Gamma(1 + k) passes the range of a double); wrong model codes, the gamma
@@ -26,6 +30,7 @@
 
 #include "engine/constants.h"
 #include "engine/lh_numeric.h"
+#include "engine/probability_models.h"
 #include "engine/ui_seam.h"
 
 using NIVRAMODELMOD::ProbabilityModel;
@@ -64,10 +69,6 @@ constexpr double largestLogGamma = 709.0;
 
 double gammaFunction(double x) {
     return std::exp(LOGGAMMA(x));
-}
-
-double normalQuantile(double p) {
-    return engine::detail::as111Quantile(p);
 }
 
 void gumbelFromMoments(int h, double l1, double l2, double& tau, double& a) {
@@ -135,8 +136,7 @@ void GETP3PAR(const std::array<double, 3>& lmom, LhParameters& params, int& stat
         const double t = 9.424778 * t3 * t3;
         alpha = (1.0 + 0.2906 * t) / (t * (1.0 + t * (0.1882 + 0.0442 * t)));
     }
-    const double sigma =
-        sqrtPi * l2 * std::sqrt(alpha) * std::exp(-logGammaHalfStep(alpha));
+    const double sigma = sqrtPi * l2 * std::sqrt(alpha) * std::exp(-logGammaHalfStep(alpha));
     const double skew = t3 < 0.0 ? -2.0 / std::sqrt(alpha) : 2.0 / std::sqrt(alpha);
     params = {l1, sigma, skew};
 }
@@ -152,7 +152,7 @@ void GETGEVPAR(int h, const LhMoments& lh, double& tau, double& a, double& k, in
     const float* c = shapeTable[h];
     k = static_cast<double>(c[0]) + static_cast<double>(c[1]) * t3 +
         static_cast<double>(c[2]) * t3 * t3 + static_cast<double>(c[3]) * t3 * t3 * t3;
-    if (std::fabs(k) <= 0.001) {
+    if (std::fabs(k) <= engine::detail::kLhGumbelShape) {
         status = 0;
         gumbelFromMoments(h, lh[0], lh[1], tau, a);
         return;
@@ -219,7 +219,7 @@ void GETMODELPAR(int model, int h, const LhMoments& lh, LhParameters& params, in
 
 void GETGEVLH(int h, double tau, double a, double k, LhMoments& lh) {
     const double h2 = h + 2.0, h3 = h + 3.0, h4 = h + 4.0, h5 = h + 5.0, h6 = h + 6.0;
-    if (std::fabs(k) <= 0.001) {
+    if (std::fabs(k) <= engine::detail::kLhGumbelShape) {
         const double L1 = std::log(h + 1.0), L2 = std::log(h2), L3 = std::log(h3),
                      L4 = std::log(h4);
         lh[0] = tau + a * (L1 + euler);
@@ -317,37 +317,13 @@ double GAMDEV(double p, double shape) {
 }
 
 double GETQUANTILE(int model, const LhParameters& params, double p) {
-    switch (model) {
-        case ProbabilityModel::LogNormal:
-            return params[0] + params[1] * normalQuantile(p);
-        case ProbabilityModel::LogPearson3: {
-            const double g = params[2];
-            double alpha, b;
-            if (std::fabs(g) > 1e-6) {
-                alpha = 4.0 / (g * g);
-                b = 2.0 / (params[1] * g);
-            } else {
-                alpha = 4e12;
-                b = 2.0 / (params[1] * 1e-6);
-            }
-            const double c = params[0] - alpha / b;
-            if (b > 0.0) return c + GAMDEV(p, alpha) / b;
-            return c + GAMDEV(1.0 - p, alpha) / b;
-        }
-        case ProbabilityModel::Gumbel:
-            return params[0] - params[1] * std::log(-std::log(p));
-        case ProbabilityModel::Gev:
-            if (std::fabs(params[2]) > 0.001) {
-                return params[0] +
-                       (params[1] / params[2]) * (1.0 - std::pow(-std::log(p), params[2]));
-            }
-            return params[0] - params[1] * std::log(-std::log(p));
-        case ProbabilityModel::GeneralisedPareto:
-            if (std::fabs(params[2]) < 1e-10) return params[0] - params[1] * std::log(1.0 - p);
-            return params[0] + params[1] * (1.0 - std::pow(1.0 - p, params[2])) / params[2];
-        default:
-            FATALQUIT("f-getQuantile/Unexpected model");
-    }
+    using engine::detail::QuantileVariant;
+    double q = 0.0;
+    if (!engine::detail::lhMomentsQuantileAt(
+            engine::detail::quantileParameters(model, params.data(), 1, QuantileVariant::LhMoments),
+            p, q))
+        FATALQUIT("f-getQuantile/Unexpected model");
+    return q;
 }
 
 void GETMODELLMOM(int model, const LhParameters& params, int h, LhMoments& lh) {
@@ -389,7 +365,7 @@ void GETPROB(int model, const LhParameters& params, double x, double& F, int& st
             F = std::exp(-std::exp(-(x - tau) / a));
             return;
         case ProbabilityModel::Gev:
-            if (std::fabs(k) <= 0.001) {
+            if (std::fabs(k) <= engine::detail::kLhGumbelShape) {
                 F = std::exp(-std::exp(-(x - tau) / a));
                 return;
             }

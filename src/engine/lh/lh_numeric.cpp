@@ -9,7 +9,7 @@
 namespace GEVLHMOMENTS {
 
 double LOGGAMMA(double x) {
-    return engine::detail::stirlingLogGamma(x);
+    return engine::detail::logGamma(x, engine::detail::LogGammaVariant::Stirling);
 }
 
 double logGammaHalfStep(double a) {

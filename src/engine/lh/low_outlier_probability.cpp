@@ -20,8 +20,8 @@
 //                 is run out at once (the same result and fault).
 //   BETAIN        AS 63 (Majumder and Bhattacharjee, 1973), accuracy 1e-15.
 //   ALNGAM        AS 245 (Macleod, 1989), rational approximations by range.
-//   LOGGAMMA      Stirling's series after raising x to 8 or more (the Stirling
-//                 log-gamma of statistical_functions.h); the fifth
+//   LOGGAMMA      Stirling's series after raising x to 8 or more (logGamma's
+//                 Stirling variant, statistical_functions.h); the fifth
 //                 coefficient is tuned so that ln Gamma(8) is exact.
 //   The normal distribution function is CDFNORM (AS 66).
 //   Failures: LOGGAMMA(x <= 0) is fatal "f-logGamma/x must be strictly +ve";
@@ -366,7 +366,7 @@ double ALNGAM(double x, int& fault) {
 }
 
 double LOGGAMMA(double x) {
-    return engine::detail::stirlingLogGamma(x);
+    return engine::detail::logGamma(x, engine::detail::LogGammaVariant::Stirling);
 }
 
 }  // namespace MULTIPLEGRUBBSBECKTESTMOD

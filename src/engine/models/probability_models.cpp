@@ -28,13 +28,21 @@ double clampToMillion(double v) {
     return std::min(1e6, std::max(-1e6, v));
 }
 
-// Soft penalty: the further outside [lo, hi], the lower the log-posterior.
-// Past 1e150 outside, where 10 d^2 would overflow, no penalty can rank the
-// point: false, and the caller makes it infeasible so the search goes on.
-bool penalise(double v, double lo, double hi, double& penalty) {
+// The soft penalty of v against [lo, hi]: 10 d^2, d its distance outside
+// (0 inside); the further outside, the lower the log-posterior. Past 1e150
+// outside, where 10 d^2 would overflow, infinite: no penalty can rank the
+// point.
+double softRangePenalty(double v, double lo, double hi) {
     const double d = v < lo ? lo - v : (v > hi ? v - hi : 0.0);
-    if (d > 1e150) return false;
-    penalty -= 10.0 * d * d;
+    return d > 1e150 ? std::numeric_limits<double>::infinity() : 10.0 * d * d;
+}
+
+// Takes the soft penalty off penalty; false past 1e150 outside, and the
+// caller makes the point infeasible so the search goes on.
+bool penalise(double v, double lo, double hi, double& penalty) {
+    const double p = softRangePenalty(v, lo, hi);
+    if (std::isinf(p)) return false;
+    penalty -= p;
     return true;
 }
 
@@ -97,18 +105,17 @@ constexpr double largeGammaShape = 5.0;
 // PGAMMA's switch to Wilson-Hilferty (skews of size below 0.2).
 constexpr double wilsonHilfertyShape = 100.0;
 
-// ln f(x) of log-Pearson III at y = ln x (logFlow), with mean m of the search
-// vector: (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large
-// shape alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a
-// skew of 0.005) and cancel to about -10 a flow, so that the last digits of
-// the log-posterior, and with them the Hessian, move with rounding. With
+// ln f(x) of log-Pearson III at y = ln x, with mean m of the search vector:
+// (alpha - 1) ln z - z - y + ln|beta| - ln Gamma(alpha). For a large shape
+// alpha (a small skew) its terms are each near alpha ln alpha (2e6 at a skew
+// of 0.005) and cancel to about -10 a flow, so that the last digits of the
+// log-posterior, and with them the Hessian, move with rounding. With
 // z = alpha (1 + t), t = (y - m) g / (2 s), and Stirling's remainder R of
 // ln Gamma the same function is
 //   alpha (ln(1 + t) - t) - ln(1 + t) - y + [-ln sqrt(2 pi) - ln s - R(alpha)],
 // whose terms are of the size of the result (the bracket is SETPAR's, once a
 // vector); it tends to the log-normal density as g goes to 0.
-double logPearson3Density(const ModelParameters& mp, double mean) {
-    const double y = mp.logFlow;
+double logPearson3Density(const ModelParameters& mp, double y, double mean) {
     const double alpha = mp.gammaShape;
     if (alpha <= largeGammaShape) {
         const double z = (y - mp.gammaLocation) * mp.gammaRate;
@@ -304,10 +311,11 @@ void setModelParameters(ModelParameters& mp, double* theta, bool& infeasible, do
 std::vector<SoftRangeBreach> softRangeBreaches(const double* theta) {
     std::vector<SoftRangeBreach> breaches;
     const auto check = [&](SoftRangeParameter parameter, double v, Range range) {
-        const double d = v < range.lo ? range.lo - v : (v > range.hi ? v - range.hi : 0.0);
-        if (!(d > 0.0)) return;
-        // penalise()'s 10 d^2, without its overflow.
-        const double penalty = d > 1e150 ? std::numeric_limits<double>::infinity() : 10.0 * d * d;
+        // Every range's ends are 0.01 or more in size, so a value outside lies
+        // at least half a unit in the last place of 0.01 (9e-19) outside,
+        // whose penalty is above 0.
+        const double penalty = softRangePenalty(v, range.lo, range.hi);
+        if (!(penalty > 0.0)) return;
         breaches.push_back({parameter, v, range.lo, range.hi, penalty});
     };
     using P = SoftRangeParameter;
@@ -337,6 +345,10 @@ std::vector<SoftRangeBreach> softRangeBreaches(const double* theta) {
 }
 
 void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf, bool& ok) {
+    logDensityAt(model, x, model == ProbabilityModel::LogPearson3 ? LOGE(x) : x, theta, logf, ok);
+}
+
+void logDensityAt(int model, double x, double v, const double* theta, double& logf, bool& ok) {
     const ModelParameters& mp = modelParameters;
     ok = true;
     switch (model) {
@@ -346,7 +358,7 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
             return;
         }
         case ProbabilityModel::LogPearson3:
-            logf = logPearson3Density(mp, theta[0]);
+            logf = logPearson3Density(mp, v, theta[0]);
             return;
         case ProbabilityModel::Gumbel: {
             if (!standardisable(x - mp.location, mp.scale)) {
@@ -378,9 +390,9 @@ void PDF_Q(int model, double x, const double* theta, int /*npar*/, double& logf,
                 logf = -(x - mp.location) / mp.scale - mp.logScale;
             } else {
                 const double y = (x - mp.location) / mp.scale;
-                logf = (1.0 / k - 1.0) *
-                           logOneMinusProduct(k, k * (x - mp.location) / mp.scale, y) -
-                       mp.logScale;
+                logf =
+                    (1.0 / k - 1.0) * logOneMinusProduct(k, k * (x - mp.location) / mp.scale, y) -
+                    mp.logScale;
             }
             return;
         }
@@ -496,7 +508,10 @@ void cdfUnder(const ModelParameters& mp, int model, double x, const double* thet
 
 namespace {
 
-// What a quantile formula needs of one probability, worked out where it is used.
+double gammaQuantileAt(double p, double a);
+
+// What a quantile formula needs of one probability, worked out where it is
+// used, and the gamma quantile of its log-Pearson III.
 struct OneProbability {
     double p;
     double value() const { return p; }
@@ -504,6 +519,7 @@ struct OneProbability {
     double minusLogP() const { return -LOGE(p); }
     double gumbelY() const { return LOGE(-LOGE(p)); }
     double logUpper() const { return LOGE(1.0 - p); }
+    static double gammaQuantile(double pg, double a) { return gammaQuantileAt(pg, a); }
 };
 
 // The same, read from row i of a table.
@@ -515,6 +531,22 @@ struct TableRow {
     double minusLogP() const { return table.minusLogP[i]; }
     double gumbelY() const { return table.gumbelY[i]; }
     double logUpper() const { return table.logUpper[i]; }
+    static double gammaQuantile(double pg, double a) { return gammaQuantileAt(pg, a); }
+};
+
+// The same on the LH fit's arithmetic: the plain logarithm and the gamma
+// quantile on logGamma's Stirling variant, neither with an end of (0, 1)
+// mended.
+struct LhProbability {
+    double p;
+    double value() const { return p; }
+    double normalZ() const { return engine::detail::as111Quantile(p); }
+    double minusLogP() const { return -std::log(p); }
+    double gumbelY() const { return std::log(-std::log(p)); }
+    double logUpper() const { return std::log(1.0 - p); }
+    static double gammaQuantile(double pg, double a) {
+        return engine::detail::gammaQuantile<engine::detail::LhGammaArithmetic>(pg, a);
+    }
 };
 
 // GAMDEV(p, a) for the log-Pearson III quantile, where p, the probability of
@@ -543,15 +575,18 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
     const double location = qp.location, scale = qp.scale, shape = qp.shape;
     switch (qp.model) {
         case ProbabilityModel::LogNormal:
-            for (int i = 0; i < count; ++i)
-                q[i] = EXPO(location + probability(i).normalZ() * scale);
+            for (int i = 0; i < count; ++i) {
+                const double y = location + probability(i).normalZ() * scale;
+                q[i] = qp.logOfFlood ? y : EXPO(y);
+            }
             return true;
         case ProbabilityModel::LogPearson3:
             // location xi, scale beta and shape alpha of the gamma distribution of ln q.
             for (int i = 0; i < count; ++i) {
-                const double p = probability(i).value();
+                const auto row = probability(i);
+                const double p = row.value();
                 const double y =
-                    location + gammaQuantileAt(scale > 0.0 ? p : 1.0 - p, shape) / scale;
+                    location + row.gammaQuantile(scale > 0.0 ? p : 1.0 - p, shape) / scale;
                 q[i] = qp.logOfFlood ? y : EXPO(y);
             }
             return true;
@@ -561,9 +596,13 @@ bool formulaQuantiles(const engine::detail::QuantileParameters& qp, int count,
         case ProbabilityModel::Gev:
             for (int i = 0; i < count; ++i) {
                 const auto p = probability(i);
-                q[i] = qp.powerForm
-                           ? location + scale * (1.0 - std::pow(p.minusLogP(), shape)) / shape
-                           : location - scale * p.gumbelY();
+                if (!qp.powerForm) {
+                    q[i] = location - scale * p.gumbelY();
+                } else if (qp.scaleOverShape) {
+                    q[i] = location + scale * (1.0 - std::pow(p.minusLogP(), shape));
+                } else {
+                    q[i] = location + scale * (1.0 - std::pow(p.minusLogP(), shape)) / shape;
+                }
             }
             return true;
         case ProbabilityModel::GeneralisedPareto:
@@ -597,6 +636,54 @@ bool quantilesOf(const engine::detail::QuantileParameters& qp, int count, Probab
     return true;
 }
 
+// The LH fit's parameters as they are (at(0..2), its own order), with its
+// own digits: a log-Pearson III skew of size 1e-6 or less as alpha = 4e12,
+// beta = 2/(1e-6 s); the GEV's Gumbel form at |k| <= kLhGumbelShape, its
+// power form's scale divided by k first.
+template <typename At>
+engine::detail::QuantileParameters lhMomentsParameters(int model, At at) {
+    engine::detail::QuantileParameters qp;
+    qp.model = model;
+    switch (model) {
+        case ProbabilityModel::LogNormal:
+            qp.location = at(0);
+            qp.scale = at(1);
+            qp.logOfFlood = true;
+            break;
+        case ProbabilityModel::Gumbel:
+            qp.location = at(0);
+            qp.scale = at(1);
+            break;
+        case ProbabilityModel::LogPearson3: {
+            const double g = at(2);
+            const bool skewed = std::fabs(g) > 1e-6;
+            const double alpha = skewed ? 4.0 / (g * g) : 4e12;
+            const double beta = skewed ? 2.0 / (at(1) * g) : 2.0 / (at(1) * 1e-6);
+            qp.location = at(0) - alpha / beta;
+            qp.scale = beta;
+            qp.shape = alpha;
+            qp.logOfFlood = true;
+            break;
+        }
+        case ProbabilityModel::Gev:
+            qp.location = at(0);
+            qp.shape = at(2);
+            qp.powerForm = std::fabs(qp.shape) > engine::detail::kLhGumbelShape;
+            qp.scaleOverShape = qp.powerForm;
+            qp.scale = qp.powerForm ? at(1) / at(2) : at(1);
+            break;
+        case ProbabilityModel::GeneralisedPareto:
+            qp.location = at(0);
+            qp.scale = at(1);
+            qp.shape = at(2);
+            qp.powerForm = std::fabs(qp.shape) >= 1e-10;
+            break;
+        default:
+            break;
+    }
+    return qp;
+}
+
 inline engine::detail::QuantileParameters parametersOf(int model, const double* theta, int stride,
                                                        engine::detail::QuantileVariant variant) {
     using engine::detail::QuantileVariant;
@@ -604,6 +691,7 @@ inline engine::detail::QuantileParameters parametersOf(int model, const double* 
     auto at = [&](int i) { return theta[i * stride]; };
     engine::detail::QuantileParameters qp;
     qp.model = model;
+    if (variant == QuantileVariant::LhMoments) return lhMomentsParameters(model, at);
     switch (model) {
         case ProbabilityModel::LogNormal:
         case ProbabilityModel::Gumbel:
@@ -656,6 +744,11 @@ bool quantileAt(const QuantileParameters& qp, double p, double& q) {
 bool quantilesAt(const QuantileParameters& qp, int count, const double* p, double* q) {
     const auto each = [p](int i) { return OneProbability{p[i]}; };
     return quantilesOf(qp, count, each, q);
+}
+
+bool lhMomentsQuantileAt(const QuantileParameters& qp, double p, double& q) {
+    const auto one = [p](int) { return LhProbability{p}; };
+    return formulaQuantiles(qp, 1, one, &q);
 }
 
 }  // namespace engine::detail

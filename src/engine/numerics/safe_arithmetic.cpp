@@ -1,6 +1,6 @@
 // EXPO, LOGE and BINTRAN: exp, log and the logit and its inverse, bounded by
 // the engine's tiny and huge (constants.h) so that no result overflows; and
-// logSumExp.
+// logSumExp (StreamingLogSum, its streaming variant, lies in the header).
 #include "engine/safe_arithmetic.h"
 
 #include <algorithm>

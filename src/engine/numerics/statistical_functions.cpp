@@ -78,6 +78,25 @@ double lanczos(double u) {
     return t + LOGE(2.5066282746310005 * s / u);
 }
 
+// Stirling's series for ln Gamma(x).
+double stirlingSeries(double x) {
+    if (x <= 0.0) FATALQUIT("f-logGamma/x must be strictly +ve");
+    // Gamma(x) = Gamma(x + m) / (x (x + 1) ... (x + m - 1)): raise x to 8 or more,
+    // where five terms of the series are enough.
+    double t = 1.0;
+    while (x < 8.0) {
+        t /= x;
+        x += 1.0;
+    }
+    constexpr double c1 = 0.08333333333333333, c2 = 0.003472222222222222,
+                     c3 = -0.0026813271604938273, c4 = -0.00022947209362139917,
+                     c5 = 0.0007836017510173219;
+    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
+    return 0.918938533204673 +
+           std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
+           (x - 0.5) * std::log(x) - x;
+}
+
 }  // namespace
 
 namespace MULTIPLEGRUBBSBECKTESTMOD {
@@ -134,22 +153,19 @@ double as111Quantile(double p) {
     return q < 0.0 ? -tail : tail;
 }
 
-double stirlingLogGamma(double x) {
-    if (x <= 0.0) FATALQUIT("f-logGamma/x must be strictly +ve");
-    // Gamma(x) = Gamma(x + m) / (x (x + 1) ... (x + m - 1)): raise x to 8 or more,
-    // where five terms of the series are enough.
-    double t = 1.0;
-    while (x < 8.0) {
-        t /= x;
-        x += 1.0;
+double logGamma(double x, LogGammaVariant variant) {
+    switch (variant) {
+        case LogGammaVariant::Lanczos:
+            // Below 3 the recurrence Gamma(x + 3) = x (x + 1) (x + 2) Gamma(x)
+            // keeps the Lanczos sum where it is accurate.
+            if (x <= 3.0) return lanczos(x + 3.0) - LOGE(x * (x + 1.0) * (x + 2.0));
+            return lanczos(x);
+        case LogGammaVariant::LanczosUnshifted:
+            return lanczos(x);
+        case LogGammaVariant::Stirling:
+            return stirlingSeries(x);
     }
-    constexpr double c1 = 0.08333333333333333, c2 = 0.003472222222222222,
-                     c3 = -0.0026813271604938273, c4 = -0.00022947209362139917,
-                     c5 = 0.0007836017510173219;
-    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-    return 0.918938533204673 +
-           std::log(t * (c1 / x + 1.0 + c2 / x2 + c3 / x3 + c4 / x4 + c5 / x5)) +
-           (x - 0.5) * std::log(x) - x;
+    return lanczos(x);
 }
 
 double log1pmx(double t) {
@@ -224,7 +240,7 @@ double EngineGammaArithmetic::exp(double x) {
     return EXPO(x);
 }
 double LhGammaArithmetic::logGamma(double x) {
-    return stirlingLogGamma(x);
+    return engine::detail::logGamma(x, LogGammaVariant::Stirling);
 }
 double LhGammaArithmetic::log(double x) {
     return std::log(x);
@@ -389,14 +405,11 @@ double PPND(double p, int& fault) {
 }
 
 double GAMMLN(double x) {
-    // Below 3 the recurrence Gamma(x + 3) = x (x + 1) (x + 2) Gamma(x) keeps the
-    // Lanczos sum where it is accurate.
-    if (x <= 3.0) return lanczos(x + 3.0) - LOGE(x * (x + 1.0) * (x + 2.0));
-    return lanczos(x);
+    return engine::detail::logGamma(x, engine::detail::LogGammaVariant::Lanczos);
 }
 
 double LOGGAMMA(double x) {
-    return lanczos(x);
+    return engine::detail::logGamma(x, engine::detail::LogGammaVariant::LanczosUnshifted);
 }
 
 double BICO(int n, int k) {

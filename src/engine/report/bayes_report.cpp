@@ -292,10 +292,12 @@ void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportT
         line(out, " " + dashes(67));
     }
 
+    int rows = 0;
     for (int i = 0; i < POSTERIORMOD::periodCount; ++i) {
         const auto& row = t.quantileRows[i];
         const double y = row.period, q = row.quantile;
         if (!row.shown) continue;
+        ++rows;
         if (!t.limitsAvailable) {
             line(out, fieldF(y, 11, 3) + fieldF(q, 15, 0) + "        not available");
             continue;
@@ -320,6 +322,7 @@ void writeQuantileTable(std::ostream& out, const ReportRequest& r, const ReportT
         }
     }
     engine_run::checkReportTable("quantile table");
+    engine_run::noteQuantileRows(rows);
     if (!r.samplingDone && t.limitsAvailable) {
         line(out, " " + dashes(67));
         line(out, " Note: Probability limits were computed using first-order theory and");

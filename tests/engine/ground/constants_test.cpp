@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 
 #include "common/fp_mode.h"
 #include "engine/safe_arithmetic.h"
@@ -51,27 +50,6 @@ TEST(Constants, Logit) {
                  "f-bintran/Binomial transformation  on value outside range (0,1)");
     EXPECT_FATAL(BINTRAN(1.0, 0),
                  "f-bintran/Binomial transformation  on value outside range (0,1)");
-}
-
-TEST(Constants, GaussLegendreRules) {
-    GETCONSTANTS();
-    const auto& g = CONSTANTSMOD::gaussLegendre;
-    // Abramowitz and Stegun, table 25.4.
-    const double x5[] = {-0.906179845938664, -0.5384693101056831, 0.0, 0.5384693101056831,
-                         0.906179845938664};
-    const double w5[] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
-                         0.4786286704993665, 0.2369268850561891};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_NEAR(g.x5[i], x5[i], 1e-15);
-        // The Newton iteration stops at a step of 3e-14, which leaves ~1e-14 in the weights.
-        EXPECT_NEAR(g.w5[i], w5[i], 1e-13);
-    }
-    EXPECT_EQ(g.x11[5], 0.0);
-    EXPECT_NEAR(std::accumulate(g.w11.begin(), g.w11.end(), 0.0), 2.0, 1e-13);
-    // An 11-point rule integrates x^20 exactly: 2/21.
-    double s = 0;
-    for (int i = 0; i < 11; ++i) s += g.w11[i] * std::pow(g.x11[i], 20);
-    EXPECT_NEAR(s, 2.0 / 21.0, 1e-13);
 }
 
 TEST(Constants, ModelTableAndReturnPeriods) {

@@ -36,8 +36,7 @@ class ProbabilityModels : public ::testing::Test {
         NIVRAINCMOD::analysisData.zeroCount = zeroCount;
         NIVRAINCMOD::analysisData.zeroFlowThreshold = zeroThreshold;
     }
-    // SETPAR for a copy of theta; the flow's log is where the support check of
-    // the log-likelihood leaves it for the log-Pearson III density.
+    // SETPAR for a copy of theta.
     static void setUp(int model, std::vector<double>& theta) {
         useModel(model);
         bool infeasible = false;
@@ -53,7 +52,6 @@ class ProbabilityModels : public ::testing::Test {
         return F;
     }
     static double logDensity(int model, double x, const std::vector<double>& theta) {
-        if (model == 2) modelParameters.logFlow = std::log(x);
         double logf = 0;
         bool ok = false;
         PDF_Q(model, x, theta.data(), static_cast<int>(theta.size()), logf, ok);

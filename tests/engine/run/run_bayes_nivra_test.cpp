@@ -1053,6 +1053,11 @@ TEST(RunBayesNivra, LogPearson3NearZeroSkewIsTheSameForEveryLayout) {
 // agrees with it, every posterior standard deviation within 20 % and the
 // 1-in-100 flood within 3 % (limits 8 %); the ten flows (one below the
 // threshold) are refined to an effective sample of about 5000 of 20000.
+// The ten flows' 1-in-1.1 flood (about 200) lies above the threshold and
+// below where 14 % of the posterior starts: a sample that starts above a
+// flood gives it p0, so that its expected probability is k/n + (1 - k/n)
+// E[F(x)] (the same script), 0.13658 at 200, and 0.0139 less where such a
+// sample gives 0.
 TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
     struct Case {
         const char* fixture;
@@ -1060,6 +1065,8 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
         std::array<double, 4> sd;  // m, ln s, g, logit p0
         double q100, lower, upper;
         double zeroShare;  // k/n
+        // The expected probability of floods about the 1-in-1.1 row's.
+        std::vector<std::pair<double, double>> expectedNearRow1;
     };
     const Case cases[] = {
         {"lp3_wall_ten_flows.nvd",
@@ -1068,21 +1075,28 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
          1102.0,
          700.5,
          3170.0,
-         1.0 / 10.0},
+         1.0 / 10.0,
+         {{190.0, 0.13041},
+          {195.0, 0.13335},
+          {200.0, 0.13658},
+          {205.0, 0.14012},
+          {210.0, 0.14402}}},
         {"lp3_wall_four_zeros.nvd",
          false,
          {0.12209, 0.15453, 0.35294, 0.56366},
          992.6,
          570.7,
          2296.0,
-         4.0 / 34.0},
+         4.0 / 34.0,
+         {}},
         {"lp3_wall_portpirie_zero.nvd",
          false,
          {0.00759, 0.09361, 0.19235, 1.28867},
          4.642,
          4.505,
          4.82,
-         1.0 / 65.0},
+         1.0 / 65.0,
+         {}},
     };
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1112,6 +1126,20 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
         if (col.QuantileAtPosteriorMean[0] <= 0.0) {
             EXPECT_NEAR(col.ExpectedProbability[0], c.zeroShare, 0.01);
         }
+        if (c.expectedNearRow1.empty()) continue;
+        // Interpolated at the row's flood; within 0.005 (six streams lie
+        // within 0.002 of it).
+        ASSERT_EQ(CONSTANTSMOD::returnPeriods[1], 1.1);
+        const double flood = col.QuantileAtPosteriorMean[1];
+        const auto& table = c.expectedNearRow1;
+        ASSERT_GE(flood, table.front().first);
+        ASSERT_LE(flood, table.back().first);
+        std::size_t i = 1;
+        while (table[i].first < flood) ++i;
+        const auto& [x0, p0] = table[i - 1];
+        const auto& [x1, p1] = table[i];
+        EXPECT_NEAR(col.ExpectedProbability[1], p0 + (p1 - p0) * (flood - x0) / (x1 - x0), 0.005)
+            << "at " << flood;
     }
 }
 

@@ -186,11 +186,6 @@ const std::optional<std::array<double, ld>>& moreProbableDraw();
 
 }  // namespace POSTERIORMOD
 
-// The non-exceedance probability p of a flood fixed by the support of a
-// sample's distribution (mp set up for it): true where the flood lies on or
-// beyond a bound, within 1e-8.
-bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p);
-
 // Draws nsample samples around mode (n search parameters) with proposal scale
 // s and mixture weight w; periodThreshold selects the periods that get
 // results. limitsWanted: in, true for the 90 % limits; cleared only when their

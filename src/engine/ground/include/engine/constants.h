@@ -1,14 +1,11 @@
-// Engine-wide constants, the standard return periods, the Gauss-Legendre
-// rules, the probability-model table and the codes of the model and the
-// methods (constants.cpp). The overflow-safe arithmetic has
-// safe_arithmetic.h, the Shell sorts and the dimension check shell_sorts.h.
+// Engine-wide constants, the standard return periods, the probability-model
+// table and the codes of the model and the methods (constants.cpp). The
+// overflow-safe arithmetic has safe_arithmetic.h, the Shell sorts and the
+// dimension check shell_sorts.h, the Gauss-Legendre rules gauss_legendre.h.
 //
 // Data sheet
 //   tiny = 2^-511, huge = (2 - 2^-52) 2^511: the bounds of EXPO and LOGE, so
 //   that a product of two bounded values never overflows.
-//   GAULEG: Newton iteration on the Legendre recurrence (Press et al.,
-//   Numerical Recipes, sect. 4.5), stopped when a step is below 3e-14; the
-//   start uses the ten-digit 3.141592654, not pi.
 #pragma once
 
 #include <array>
@@ -26,18 +23,12 @@ struct EngineConstants {
     double sqrtTiny = 1.221338669755462e-77;
 };
 
-struct GaussLegendreRules {
-    std::array<double, 5> x5{}, w5{};
-    std::array<double, 11> x11{}, w11{};
-};
-
 inline constexpr int nsx = 1100;  // gauged values
 inline constexpr int nhx = 140;   // censored records
 inline constexpr int npx = 7;     // search parameters
 inline constexpr int ReturnPeriodCount = 24;
 
 extern EngineConstants constants;
-extern GaussLegendreRules gaussLegendre;
 // The 24 standard return periods "1 in Y"; the result columns beside them
 // belong to the sampling and the report.
 extern std::array<double, ReturnPeriodCount> returnPeriods;
@@ -87,4 +78,3 @@ extern std::array<ProbabilityModelEntry, 5> ProbabilityModelTable;
 }  // namespace NIVRAMODELMOD
 
 void GETCONSTANTS();
-void GAULEG(double x1, double x2, double* x, double* w, int n);

@@ -26,6 +26,14 @@ bool closeReportChecks(std::ostream& report);
 // The tables of the last run's report that overflowed, in report order.
 const std::vector<std::string>& overflowedTables();
 
+// After the Bayesian report's quantile table is written: the rows it holds.
+void noteQuantileRows(int rows);
+
+// Whether the last run's report holds a quantile table without a row: no
+// flood of the fit is above zero (a row is written only for a positive flood
+// within the largest return period asked), so the report gives no result.
+bool quantileTableEmpty();
+
 // An alert breaks a line at its first blank after this many characters.
 inline constexpr std::size_t kAlertLineLength = 45;
 

@@ -3,7 +3,7 @@
 // finder and the normal helpers, and Hosking's Pearson III L-moment ratios.
 //
 // Data sheet
-//   LOGGAMMA  the Stirling log-gamma of statistical_functions.h (Stirling's
+//   LOGGAMMA  logGamma's Stirling variant (statistical_functions.h: Stirling's
 //             series after raising the argument to 8 or more, about 2e-11 from
 //             ln Gamma everywhere), not the engine's Lanczos GAMMLN.
 //   logGammaHalfStep  ln Gamma(a + 1/2) - ln Gamma(a) as two LOGGAMMAs up to

@@ -26,7 +26,8 @@
 //   overflows); with |k| > 1 and k (x - tau)/a past the range of a double, 1 for
 //   k > 0 and 1 - (|k| (x - tau)/a)^(1/k), through its logarithm, for k < 0.
 //   Quantiles: one body of the five formulas serves GET_QUANTILE, the table
-//   form GET_QUANTILES and the bootstrap's GENQUANTILE (engine::detail below).
+//   form GET_QUANTILES, the bootstrap's GENQUANTILE and the LH fit's
+//   GETQUANTILE (engine::detail below, each variant named there).
 //   Log-Pearson III at shapes up to 100: where the gamma variable's probability
 //   (p, or 1 - p for a negative skew, after the zero-flow mixture) rounds to 0,
 //   the quantile is the bound of the distribution (the gamma quantile 0); where
@@ -41,7 +42,6 @@
 #include <vector>
 
 struct ModelParameters {
-    double logFlow = 0;               // ln x of the flow whose support was tested last
     double gammaShape = 0;            // alpha = 4/g^2
     double gammaRate = 0;             // beta = 2/(s g), negative for negative skew
     double gammaLocation = 0;         // xi = m - alpha/beta, the bound of ln x
@@ -90,6 +90,10 @@ inline constexpr double kNegligibleSoftRangePenalty = 0.01;
 // (x - tau)/a of models 3 to 5 does not exist: a scale that is not positive, or
 // one so small that the quotient passes the range of a double.
 void PDF_Q(int model, double x, const double* theta, int npar, double& logf, bool& ok);
+// PDF_Q where the caller has the flow in its model's support variable v at
+// hand (engine::supportVariable of model_support.h: LOGE(x) for the
+// log-Pearson III, whose density is of ln x; x for the others).
+void logDensityAt(int model, double x, double v, const double* theta, double& logf, bool& ok);
 // F(x) under modelParameters, clamped into [1e-9, 0.999999999]; ok true. Where
 // the standardised flow does not exist (a scale of 0) F is its limit: 0 below
 // the location, 1 above it, and at it F of a standardised flow of 0.
@@ -130,12 +134,24 @@ double boundOffset(double scale, double shape);
 
 namespace engine::detail {
 
-// The quantile formulas of the search-vector models have one body, shared by
-// GET_QUANTILE, GET_QUANTILES and BOOTSTRAPCOVMOD::GENQUANTILE. The bootstrap's
-// variant differs in two places: its log-Pearson III quantile stays in ln q,
-// and its generalised Pareto takes the exponential limit at |k| = 1e-10 itself,
-// where the flood quantile already takes the power form.
-enum class QuantileVariant { Flood, Bootstrap };
+// The quantile formulas of the five models have one body, shared by
+// GET_QUANTILE, GET_QUANTILES, BOOTSTRAPCOVMOD::GENQUANTILE and
+// GEVLHMOMENTS::GETQUANTILE. The bootstrap's variant differs in two places:
+// its log-Pearson III quantile stays in ln q, and its generalised Pareto
+// takes the exponential limit at |k| = 1e-10 itself, where the flood quantile
+// already takes the power form. The LH fit's variant keeps the digits of that
+// method's own quantile: its parameters as they are, in its order (the log
+// models' of log10 q, whose quantile stays there; GEV and generalised Pareto
+// tau, a, k), a log-Pearson III skew of size 1e-6 or less taken as a gamma
+// shape of 4e12, the GEV's Gumbel form at |k| <= kLhGumbelShape (the flood
+// quantile's at 1e-10) and its power form's scale divided by k before the
+// bracket multiplies it, the plain logarithm and the gamma quantile of the
+// Stirling variant of logGamma (LhGammaArithmetic), and no held traps or clamp
+// (lhMomentsQuantileAt).
+enum class QuantileVariant { Flood, Bootstrap, LhMoments };
+// The LH fit takes a GEV of shape at most this in size as the Gumbel, in its
+// estimator, LH-moments, quantile and probability.
+inline constexpr double kLhGumbelShape = 0.001;
 
 // What a quantile depends on apart from p, worked out once per vector.
 struct QuantileParameters {
@@ -144,7 +160,8 @@ struct QuantileParameters {
     double scale = 0;         // a; s for log-normal; beta for log-Pearson III
     double shape = 0;         // k; alpha for log-Pearson III
     bool powerForm = false;   // GEV, generalised Pareto: not the shape-0 limit
-    bool logOfFlood = false;  // log-Pearson III in ln q
+    bool logOfFlood = false;  // the log models' quantile left in the log of the flood
+    bool scaleOverShape = false;  // GEV power form: scale holds a/k (the LH fit's)
 };
 // theta holds the model's parameters in search order, stride elements apart.
 QuantileParameters quantileParameters(int model, const double* theta, int stride,
@@ -154,5 +171,9 @@ QuantileParameters quantileParameters(int model, const double* theta, int stride
 bool quantileAt(const QuantileParameters& qp, double p, double& q);
 // The same at p[0..count-1] into q (which may be p), bit for bit.
 bool quantilesAt(const QuantileParameters& qp, int count, const double* p, double* q);
+// The LH fit's quantile at p (the LhMoments variant), on its arithmetic and
+// without the held traps and the clamp of quantileAt; false (q untouched)
+// for an unknown model.
+bool lhMomentsQuantileAt(const QuantileParameters& qp, double p, double& q);
 
 }  // namespace engine::detail

@@ -9,15 +9,20 @@
 //             beyond 7 for the lower flag and beyond 18.66 for the upper.
 //   PPND      AS 111, Beasley and Springer (1977), Applied Statistics 26:118.
 //             About 3e-9 in the body, 6e-8 at p = 1e-3, 5e-6 at p = 1e-5.
-//   GAMMLN    Lanczos, gamma 5, six terms (Press et al., Numerical Recipes,
-//             sect. 6.1), shifted by 3 for x <= 3. About 1e-10 absolute.
-//   Stirling  log-gamma of the LH-moment, bootstrap and low-outlier modules:
-//             Stirling's series after raising the argument to 8 or more;
-//             ln sqrt(2 pi) held as 0.918938533204673; c5 = 0.0007836017510173219
-//             (not Stirling's 163879/209018880) makes ln Gamma(1) = ln Gamma(2)
-//             = 0 to about 1e-15. About 2e-11 from ln Gamma everywhere. It
-//             differs from GAMMLN in the last digits, and those modules'
-//             results are its numbers, so both stay.
+//   logGamma  ln Gamma, one routine in the variant whose digits its
+//             callers' results are made of:
+//     Lanczos           (GAMMLN) Lanczos, gamma 5, six terms (Press et al.,
+//                       Numerical Recipes, sect. 6.1), shifted by 3 for
+//                       x <= 3. About 1e-10 absolute. The engine's own.
+//     LanczosUnshifted  (LOGGAMMA) the same sum without the shift.
+//     Stirling          the LH-moment, bootstrap and low-outlier modules':
+//                       Stirling's series after raising the argument to 8 or
+//                       more; ln sqrt(2 pi) held as 0.918938533204673;
+//                       c5 = 0.0007836017510173219 (not Stirling's
+//                       163879/209018880) makes ln Gamma(1) = ln Gamma(2) = 0
+//                       to about 1e-15. About 2e-11 from ln Gamma everywhere.
+//             The two sums differ in the last digits, and each caller's
+//             results are its variant's numbers, so both stay.
 //   GSER/GCF  series below x = a + 1, Legendre's continued fraction from there,
 //             relative tolerance 1e-15, at most 200 terms or steps. GCF gives
 //             Q = 0 without the fraction where its factor e^-x x^a / Gamma(a) is
@@ -46,7 +51,7 @@
 //             a few 1e-16 down to a = 1.
 //   The incomplete gamma family (GSER to GAMDEV) is one template body run on
 //   two arithmetics: the engine's (GAMMLN, LOGE, EXPO) and the LH module's
-//   (the Stirling log-gamma, the plain log and exp), each giving its own
+//   (logGamma's Stirling variant, the plain log and exp), each giving its own
 //   callers' numbers.
 //   FROOT, GETROOT, PROOT: false position with the Illinois modification,
 //             at most 200 steps; they differ only in their failure texts and
@@ -78,8 +83,8 @@ using ResidualFunction = double (*)(double x, const double* data);
 double PNORM(double x);
 // Standard normal quantile; fault 1 and result 0 when p <= 0 or p >= 1.
 double PPND(double p, int& fault);
+// logGamma's Lanczos and LanczosUnshifted variants.
 double GAMMLN(double x);
-// GAMMLN without the shift for small arguments.
 double LOGGAMMA(double x);
 double BICO(int n, int k);
 void GSER(double& gamser, double a, double x, double& gln);
@@ -104,8 +109,10 @@ namespace engine::detail {
 // inside the quantile and inverse routines.
 double as111Quantile(double p);
 
-// ln Gamma(x) by Stirling's series; x <= 0 is fatal "f-logGamma/x must be strictly +ve".
-double stirlingLogGamma(double x);
+// ln Gamma(x) in one of its variants (data sheet). The Stirling variant
+// stops the program for x <= 0 with "f-logGamma/x must be strictly +ve".
+enum class LogGammaVariant { Lanczos, LanczosUnshifted, Stirling };
+double logGamma(double x, LogGammaVariant variant);
 
 // ln(1 + t) - t for t > -1, without the cancellation of the two terms for
 // small t (the log-Pearson III density at small skews); t <= -1 is the
@@ -132,7 +139,7 @@ struct EngineGammaArithmetic {
 };
 // The arithmetic of the LH module's copies.
 struct LhGammaArithmetic {
-    static double logGamma(double x);  // stirlingLogGamma
+    static double logGamma(double x);  // logGamma, Stirling
     static double log(double x);       // std::log
     static double exp(double x);       // std::exp
 };
