@@ -904,7 +904,8 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 //   left out leaves a positive one for the log statistics (0 / 0). The
 //   results are those of the whole sample's columns with no positive
 //   quantile (a mean log10 of 0, an sd of 0) without every group as with
-//   all: the log columns' errors are 0, the others' estimated.
+//   all: the log columns' errors are 0, the others' estimated. The same
+//   levels with a rating-error group of CV 0.01 as a Gumbel end so too.
 TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -918,6 +919,7 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed},
         {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, &collapsed},
         {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr},
+        {testing_support::fixturePath("gev_all_negative.nvd"), 3, 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataFile);
