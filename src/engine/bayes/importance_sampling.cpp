@@ -954,10 +954,15 @@ void quantilesWithout(const SamplingRun& run, const std::vector<unsigned char>& 
         for (int a = 0; a < n; ++a) theta[a] = parameter[a].without(g) / weight.without(g);
         GET_QUANTILES(n, theta, run.quantileTable, quantiles.data());
         row.column[static_cast<int>(C::MeanQuantile)][g] = quantiles[j];
-        const double mean = logSum.without(g) / positive.without(g);
+        // Without a positive quantile the log statistics are those of the
+        // whole sample's column with none: a mean log of 0 and an sd of 0.
+        const bool anyPositive = positive.without(g) > 0;
+        const double mean = anyPositive ? logSum.without(g) / positive.without(g) : 0.0;
         row.column[static_cast<int>(C::MeanLog)][g] = std::pow(10.0, mean);
         row.column[static_cast<int>(C::SdLog)][g] =
-            std::sqrt(std::max(0.0, logSquares.without(g) / positive.without(g) - mean * mean));
+            anyPositive
+                ? std::sqrt(std::max(0.0, logSquares.without(g) / positive.without(g) - mean * mean))
+                : 0.0;
     }
     limitsWithout(q, w, group, row.column[static_cast<int>(C::LowerLimit)],
                   row.column[static_cast<int>(C::UpperLimit)]);

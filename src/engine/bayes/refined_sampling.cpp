@@ -167,21 +167,21 @@ struct Pass {
     }
 };
 
-// The first pass, the adapting passes and the last.
-constexpr std::size_t kMostPasses = POSTERIORMOD::kMostAdaptingPasses + 2;
-
 // The log-density at x of the mixture of the passes' proposals, each in
 // proportion to its draws and taken over the share of its draws the model
-// could take: the deterministic-mixture weights' denominator.
+// could take: the deterministic-mixture weights' denominator. Its terms lie in
+// a buffer of each thread's own, as long as the passes pooled: a second round
+// pools the first round's passes with its own.
 double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes, double total,
                         const double* x) {
-    std::array<double, kMostPasses> terms;
+    thread_local std::vector<double> terms;
+    terms.resize(passes.size());
     for (std::size_t s = 0; s < passes.size(); ++s) {
         const Pass& p = passes[s];
         terms[s] =
             std::log(p.size / total) - p.logFeasible + logProposalDensity(run, p.proposal, x);
     }
-    return logSumExp(std::span(terms).first(passes.size()));
+    return logSumExp(terms);
 }
 
 // Each draw's weight under the pooled mixture of the passes, relative to the
@@ -530,11 +530,15 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
 
 // The largest potential scale reduction factor over the parameters, of the
 // second halves of the walks so far; infinite where a chain has not moved.
+// The spread of the chains' means is taken about their mean: as a mean of
+// squares less the square of the mean it cancels, for chains that barely move
+// far from 0 (a GEV location in large units), to a value of either sign.
 double scaleReduction(const Chains& chains, int n) {
     const int from = chains.steps - chains.steps / 2, length = chains.steps - from;
     double largest = 0;
     for (int a = 0; a < n; ++a) {
-        double withinSum = 0, meanSum = 0, meanSquares = 0;
+        double withinSum = 0, meanSum = 0;
+        std::array<double, kChains> means;
         for (int c = 0; c < kChains; ++c) {
             double sum = 0, squares = 0;
             for (int t = from; t < chains.steps; ++t) sum += chains.at(c, t, n)[a];
@@ -545,12 +549,13 @@ double scaleReduction(const Chains& chains, int n) {
             }
             withinSum += squares / (length - 1);
             meanSum += mean;
-            meanSquares += mean * mean;
+            means[c] = mean;
         }
         const double within = withinSum / kChains;
         const double chainMean = meanSum / kChains;
-        const double between =
-            length * (meanSquares - kChains * chainMean * chainMean) / (kChains - 1);
+        double spread = 0;
+        for (const double mean : means) spread += (mean - chainMean) * (mean - chainMean);
+        const double between = length * spread / (kChains - 1);
         if (!(within > 0)) return std::numeric_limits<double>::infinity();
         const double pooled = (length - 1.0) / length * within + between / length;
         largest = std::max(largest, std::sqrt(pooled / within));

@@ -887,6 +887,61 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
     return name;
 }
 
+// Samples that drive a spread of the refining, or a ratio of the error
+// estimates, to 0 or below end the fit with its results or its message,
+// never with a floating-point stop:
+// - Orestimba's flows times 1000 as a GEV by the global search: the second
+//   refining round's chains barely move about a location near -3.4e7, where
+//   the spread of their means taken as a mean of squares less a squared mean
+//   cancels to -286 (its potential scale reduction the square root of
+//   -1.8e7). That round's passes are weighted over seven proposals, the
+//   first round's four and three of its own (more than one round has: the
+//   sanitizer preset sees a write past a buffer of one round's). The weight
+//   then lies in a handful of draws, as it does for Orestimba's flows as
+//   gauged (the first row, the reference).
+// - Port Pirie with every level negated and one rating-error group of CV 0.2
+//   as a GEV: every sampled 1-in-100 flood is negative, so no group of draws
+//   left out leaves a positive one for the log statistics (0 / 0). The
+//   results are those of the whole sample's columns with no positive
+//   quantile (a mean log10 of 0, an sd of 0) without every group as with
+//   all: the log columns' errors are 0, the others' estimated.
+TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const std::string collapsed = POSTERIORMOD::weightInTooFewDraws(20000);
+    struct Case {
+        std::string dataFile;
+        int model, search;
+        const std::string* message;  // the run's failure, or none
+    };
+    const Case cases[] = {
+        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed},
+        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, &collapsed},
+        {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataFile);
+        RunResult r;
+        RUNBAYESNIVRA(withModelAndSearch(folder, c.dataFile, c.model, c.search), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        if (c.message) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.message, *c.message);
+            continue;
+        }
+        // What a batch fit makes of a quantile table without a row is its own.
+        EXPECT_TRUE(r.samplingDone);
+        using C = POSTERIORMOD::SampledColumn;
+        const auto& error = POSTERIORMOD::samplingSummary.columnError;
+        // Ten equal values, whose mean rounds.
+        EXPECT_NEAR(error[static_cast<int>(C::MeanLog)], 0.0, 1e-15);
+        EXPECT_NEAR(error[static_cast<int>(C::SdLog)], 0.0, 1e-15);
+        EXPECT_GT(error[static_cast<int>(C::MeanQuantile)], 0.0);
+        EXPECT_LT(error[static_cast<int>(C::MeanQuantile)], POSTERIORMOD::kLargestLimitError);
+    }
+}
+
 // The warning of a soft range follows results sampled about the most
 // probable parameters, as one warning for the range with the largest penalty
 // (the run's message holds 256 characters), in the even lines of an alert;
