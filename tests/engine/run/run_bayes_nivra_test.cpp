@@ -896,9 +896,10 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 //   cancels to -286 (its potential scale reduction the square root of
 //   -1.8e7). That round's passes are weighted over seven proposals, the
 //   first round's four and three of its own (more than one round has: the
-//   sanitizer preset sees a write past a buffer of one round's). The weight
-//   then lies in a handful of draws, as it does for Orestimba's flows as
-//   gauged (the first row, the reference).
+//   sanitizer preset sees a write past a buffer of one round's). The first
+//   round's chains walk on and that round is kept: the results carry the
+//   warning of a thin sample. As gauged (the first row) the weight lies in a
+//   handful of draws.
 // - Port Pirie with every level negated and one rating-error group of CV 0.2
 //   as a GEV: every sampled 1-in-100 flood is negative, so no group of draws
 //   left out leaves a positive one for the log statistics (0 / 0). The
@@ -909,15 +910,17 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const std::string collapsed = POSTERIORMOD::weightInTooFewDraws(20000);
+    const std::string thin = "The results rest on an effective sample of";
     struct Case {
         std::string dataFile;
         int model, search;
         const std::string* message;  // the run's failure, or none
+        const std::string* warning;  // the start of the run's warning, or none
     };
     const Case cases[] = {
-        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed},
-        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, &collapsed},
-        {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr},
+        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed, nullptr},
+        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, nullptr, &thin},
+        {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataFile);
@@ -928,6 +931,11 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         if (c.message) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.message, *c.message);
+            continue;
+        }
+        if (c.warning) {
+            EXPECT_EQ(r.status, -1);
+            EXPECT_EQ(r.message.rfind(*c.warning, 0), 0u) << r.message;
             continue;
         }
         // What a batch fit makes of a quantile table without a row is its own.
