@@ -1231,6 +1231,70 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
     }
 }
 
+// Log-Pearson III ridges whose refining chains have not mixed after four
+// stages and walk on (lp3_ridge_two_rounds, lp3_ridge_unsettled:
+// tools/make_bayes_fixtures.py, series of tools/campaign_common.ridge_kinds,
+// global search):
+// - the first round's refined sample has 867 effective draws, too few for its
+//   limits: a second round is drawn and the two pooled, 1250 effective draws
+//   in the passes of both rounds (more than one round draws). Against the grid
+//   integration of tools/refined_sample_fits.py (tools/reference/
+//   posterior_grid.py; its quantiles move 1.5 % between grids, its importance
+//   check gives 181.6 for the flood at the posterior mean) within 5 %. The
+//   posterior has 0.2 % of its mass below the soft range of the mean of ln
+//   flow (-5), which the warning of the soft range says;
+// - at 2000 samples the chains' stages are 200 steps and still move after
+//   twelve: the fit warns that the flood at the posterior mean may be off by
+//   more than its sampling error (it is 10 % above the importance check of the
+//   integration, 120.9, against its own error estimate of 1 %), advising
+//   100000 samples. At 20000 samples the chains mix and no such warning is
+//   given.
+TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    {
+        SCOPED_TRACE("two rounds");
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_two_rounds.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message.rfind("0.3% of the posterior lies beyond the soft", 0), 0u)
+            << r.message;
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1);
+        EXPECT_GT(summary.effectiveSize, 1100.0);
+        EXPECT_FALSE(summary.chainsUnsettled);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 186.12, 0.05 * 186.12);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], 204.44, 0.05 * 204.44);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], 333.53, 0.05 * 333.53);
+    }
+    for (const int samples : {2000, 20000}) {
+        SCOPED_TRACE(samples);
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_unsettled.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"), samples);
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        const bool unsettled = samples == 2000;
+        EXPECT_EQ(POSTERIORMOD::samplingSummary.chainsUnsettled, unsettled);
+        const std::string warning =
+            POSTERIORMOD::unsettledChainsWarning(POSTERIORMOD::samplingSummary, samples, true);
+        EXPECT_EQ(warning.empty(), !unsettled);
+        if (!unsettled) continue;
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(warning,
+                  "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at "
+                  "the posterior mean may be off by more than its sampling error.&Fit again with "
+                  "100000 parameter samples (Edit data, General page).");
+        EXPECT_LE(warning.size(), 216u);
+        EXPECT_NE(report.find("WARNING"), std::string::npos);
+    }
+}
+
 // Each column of the 1-in-100 row carries a Monte Carlo error estimated by
 // leaving out a tenth of the draws at a time. Over eight independent samples
 // of 5000 draws (engine_run::replicate) the spread of each column, relative
