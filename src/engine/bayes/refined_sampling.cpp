@@ -887,7 +887,11 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     round.logTarget = logTarget;
     pooledWeights(run, explored, weight);
     Chains chains;
-    if (!explore(run, explored, weight, stages, stages == kMostStages, chains)) {
+    // A curved ridge needs a shape parameter to trade with the location and
+    // scale: chains of the two-parameter models that have not mixed have met
+    // a broad posterior (a few flows), which walking on does not help.
+    const bool walkOn = stages == kMostStages && POSTERIORMOD::hasShapeParameter(run.model);
+    if (!explore(run, explored, weight, stages, walkOn, chains)) {
         round.stop = RefiningStop::NotPositiveDefinite;
         return round;
     }

@@ -897,9 +897,10 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 //   -1.8e7). That round's passes are weighted over seven proposals, the
 //   first round's four and three of its own (more than one round has: the
 //   sanitizer preset sees a write past a buffer of one round's). The first
-//   round's chains walk on and that round is kept: the results carry the
-//   warning of a thin sample. As gauged (the first row) the weight lies in a
-//   handful of draws.
+//   round's chains walk on, and of its 75 effective draws and the second's
+//   one the first is kept, not the two pooled (5 together): the results carry
+//   the warning of a thin sample. As gauged (the first row) the weight lies
+//   in a handful of draws.
 // - Port Pirie with every level negated and one rating-error group of CV 0.2
 //   as a GEV: every sampled 1-in-100 flood is negative, so no group of draws
 //   left out leaves a positive one for the log statistics (0 / 0). The
@@ -936,6 +937,9 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         if (c.warning) {
             EXPECT_EQ(r.status, -1);
             EXPECT_EQ(r.message.rfind(*c.warning, 0), 0u) << r.message;
+            // The first round's 75 effective draws, not pooled with the
+            // second's one (5 together).
+            EXPECT_GT(POSTERIORMOD::samplingSummary.effectiveSize, 50.0);
             continue;
         }
         // What a batch fit makes of a quantile table without a row is its own.
