@@ -989,28 +989,23 @@ bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
     int kept = 0;
     double* m = first.matrix;
     double* lt = first.logTarget;
-    for (const Pass& p : first.refined) {
-        const int k = p.size / 2;
+    // The first k draws of pass p moved to the kept draws' end, never past
+    // where they lie: std::copy reads ahead of where it writes.
+    const auto take = [&](const Pass& p, int k) {
         Pass q = p;
-        std::copy_n(p.matrix, static_cast<std::size_t>(k) * run.stride(), m + kept * run.stride());
-        std::copy_n(p.logTarget, k, lt + kept);
+        std::copy(p.matrix, p.matrix + static_cast<std::size_t>(k) * run.stride(),
+                  m + kept * run.stride());
+        std::copy(p.logTarget, p.logTarget + k, lt + kept);
         q.matrix = m + kept * run.stride();
         q.logTarget = lt + kept;
         q.size = k;
         passes.push_back(q);
         kept += k;
-    }
+    };
+    for (const Pass& p : first.refined) take(p, p.size / 2);
     for (std::size_t j = 0; j < second.refined.size(); ++j) {
         const Pass& p = second.refined[j];
-        const int k = j + 1 == second.refined.size() ? total - kept : p.size / 2;
-        Pass q = p;
-        std::copy_n(p.matrix, static_cast<std::size_t>(k) * run.stride(), m + kept * run.stride());
-        std::copy_n(p.logTarget, k, lt + kept);
-        q.matrix = m + kept * run.stride();
-        q.logTarget = lt + kept;
-        q.size = k;
-        passes.push_back(q);
-        kept += k;
+        take(p, j + 1 == second.refined.size() ? total - kept : p.size / 2);
     }
     Progress progress{"Importance sampling from a refined proposal", total};
     progress.start();
