@@ -208,6 +208,16 @@ def main():
     files["lp3_soft_range_edge.nvd"] = data_file(
         "Log-Pearson III, 100 flows, mean of ln flow -5", "The soft range's end at the mode", 2, 1,
         0.0, series(edge, first_year=1900))
+    # Log-Pearson III, negative skew, 58 flows, 8 at or below a positive
+    # zero-flow threshold, three historical floods (global search): ridges of
+    # the mean of ln flow whose chains do not mix in four stages and walk on,
+    # one refined in two rounds, one whose chains do not settle at 2000
+    # samples.
+    for name, fixture in [("lp3_negative_floods_4", "lp3_ridge_two_rounds.nvd"),
+                          ("lp3_negative_floods_3", "lp3_ridge_unsettled.nvd")]:
+        title, model, zero, flows, censored, groups, pm, prior = ridge_kinds()[name]
+        files[fixture] = data_file(title, name, model, 2, zero, flows, censored, groups, pm,
+                                   prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -72,6 +72,28 @@ double POSTERIORMOD::resultError(const SamplingSummary& sample, SampledColumn co
            std::max(delta, sample.columnError[static_cast<int>(column)] / kJackknifeNoise);
 }
 
+std::string POSTERIORMOD::unsettledChainsWarning(const SamplingSummary& sample, int nsample,
+                                                 bool countGiven) {
+    if (!sample.chainsUnsettled) return {};
+    const std::string text =
+        "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at the "
+        "posterior mean may be off by more than its sampling error.&";
+    // Longer walks follow a ridge further, and their stages grow with the
+    // count of samples up to 50000 (kMostSteps): five times the count, and at
+    // least 100000.
+    constexpr double kMostSamples = 999999.0;
+    if (nsample >= kMostSamples)
+        return text + "The data editor takes no more parameter samples: take that flood as rough.";
+    double advised = std::clamp(kUnsettledSampleFactor * nsample, 100000.0, kMostSamples);
+    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
+    advised = std::min(kMostSamples, std::ceil(advised / unit) * unit);
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", advised);
+    return text + "Fit again with " + count +
+           (countGiven ? " parameter samples (Edit data, General page)."
+                       : " parameter samples in the program's windows (Edit data).");
+}
+
 std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample,
                                             bool countGiven) {
     // The error of a smaller sample than the program's own is measured
@@ -1192,6 +1214,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         if (refined.failure) return refined.failure;
         summary.passes = 1 + refined.passes;
         summary.refiningStop = refined.stop;
+        summary.chainsUnsettled = refined.passes > 0 && refined.unsettled;
         if (refined.passes > 0) {
             summary.proposal = POSTERIORMOD::ProposalSource::Refined;
             keptSize =

@@ -55,6 +55,12 @@ constexpr double kHeavyShare = 0.25;
 constexpr int kHeavyDegrees = 4;
 constexpr int kFittedParts = 4;
 constexpr int kFittedDraws = 2000;
+// Chains that walked on (below) have seen more of a ridge than the passes'
+// weighted draws show, which shrink back toward the mode: their round fits
+// kRidgeParts parts, and the proposal fitted to the chains' walks keeps
+// kChainShare of every proposal of that round and of the round after it.
+constexpr int kRidgeParts = 8;
+constexpr double kChainShare = 0.5;
 // Expectation-maximisation: its steps, the share of the pooled covariance
 // every part keeps (so that none shrinks onto a few draws), and the share of
 // the draws below which a part is dropped.
@@ -92,7 +98,9 @@ double logPartDensity(const SamplingRun& run, const Part& part, const double* x)
     return part.logConstant - 0.5 * (part.dof + run.n) * std::log1p(-2.0 * halfSquare / part.dof);
 }
 
-constexpr std::size_t kMostParts = kFittedParts + 1;
+// A refined proposal's parts: a refitted proposal's and those of the chains'
+// (below).
+constexpr std::size_t kMostParts = 2 * (kRidgeParts + 1);
 
 double logProposalDensity(const SamplingRun& run, const MixtureProposal& q, const double* x) {
     std::array<double, kMostParts> terms;
@@ -299,11 +307,11 @@ struct Component {
 // nearest centre so far is largest; every component starts with the draws'
 // covariance and equal shares.
 std::vector<Component> fitComponents(const WeightedDraws& d, int n, const Vector& mean,
-                                     const Matrix& covariance) {
+                                     const Matrix& covariance, int most) {
     Normal metric;
     if (!metric.set(Vector{}, covariance, n)) return {};
     std::vector<Component> parts{{1.0, mean, covariance}};
-    for (int c = 1; c < kFittedParts; ++c) {
+    for (int c = 1; c < most; ++c) {
         double best = 0;
         std::size_t chosen = 0;
         for (std::size_t i = 0; i < d.x.size(); ++i) {
@@ -377,9 +385,9 @@ std::vector<Component> fitComponents(const WeightedDraws& d, int n, const Vector
 // The proposal about centre with the covariance given, its fitted parts
 // fitted to the draws d. False when the covariance is none.
 bool fitProposal(const SamplingRun& run, const Vector& centre, const Matrix& covariance,
-                 const WeightedDraws& d, MixtureProposal& q) {
+                 const WeightedDraws& d, MixtureProposal& q, int most = kFittedParts) {
     q.clear();
-    for (const ProposalShape& shape : refittedProposal(run.n, centre, covariance, d.x, d.w))
+    for (const ProposalShape& shape : refittedProposal(run.n, centre, covariance, d.x, d.w, most))
         if (!addPart(run, shape, q)) return false;
     return !q.empty();
 }
@@ -430,6 +438,14 @@ WeightedDraws resampled(ForEach forEach, std::size_t count) {
 // stage's walk is the same however many stages follow it.
 constexpr int kMostStages = 4;
 constexpr double kMixedBelow = 1.02;
+// A first round's chains still apart after kMostStages walk on, up to
+// kLongestWalk stages in all, by population steps (below) that follow the
+// shape of the whole walk so far rather than one covariance: a random-walk
+// step cannot follow a long curved ridge. The walk has settled where its last
+// stage moved the pooled means of the walks' second halves by less than
+// kSettledMove of their standard deviations.
+constexpr int kLongestWalk = 12;
+constexpr double kSettledMove = 0.1;
 // The scale of a random-walk step, 2.38 / sqrt(n) times the target's standard
 // deviations, that mixes fastest on a normal target of n dimensions (Gelman,
 // Roberts and Gilks 1996, "Efficient Metropolis jumping rules", Bayesian
@@ -456,14 +472,17 @@ struct ChainState {
 
 struct Chains {
     int stageSteps = 0, steps = 0;  // steps a stage, steps walked
+    int randomWalkStages = 0;       // the stages before population steps
+    bool mixed = false, walkedOn = false, settled = false;
     Matrix covariance{};            // of the draws the chains start from
+    Normal spread;                  // of that covariance
     std::vector<ChainState> state;  // kChains
-    std::vector<double> history;    // kChains x kMostStages stageSteps x n
+    std::vector<double> history;    // steps x kChains x n
     double* at(int c, int t, int n) {
-        return &history[(static_cast<std::size_t>(c) * kMostStages * stageSteps + t) * n];
+        return &history[(static_cast<std::size_t>(t) * kChains + c) * n];
     }
     const double* at(int c, int t, int n) const {
-        return &history[(static_cast<std::size_t>(c) * kMostStages * stageSteps + t) * n];
+        return &history[(static_cast<std::size_t>(t) * kChains + c) * n];
     }
 };
 
@@ -486,9 +505,94 @@ void startChain(const SamplingRun& run, const Chains& chains, const double* star
     chain.step.set(Vector{}, first, n);
 }
 
+// Population steps, from the chains' walks so far (ter Braak and Vrugt 2008,
+// "Differential evolution Markov chain with snooker updater and fewer chains",
+// Statistics and Computing 18, 435-446): a step of gamma times the difference
+// of two past points z1 - z2 with kDeNoise of the first sample's spread added,
+// gamma 2.38 / sqrt(2 n), or 1 in kLongJumpShare of them to jump between
+// modes; in kSnookerShare of them a snooker step along the line from a third
+// past point z through the chain's point, of gamma in [1.2, 2.2] times the
+// projection of z1 - z2 on it, accepted with the factor |1 + s|^(n - 1) that
+// keeps the posterior. Each takes kPopulationUniforms + n + 1 uniforms.
+constexpr double kSnookerShare = 0.1;
+constexpr double kLongJumpShare = 0.1;
+constexpr double kDeNoise = 0.01;
+constexpr int kPopulationUniforms = 5;
+
+// A population step of chain c from the walks' rows [0, archiveEnd), which
+// every chain had walked before the slice began.
+void populationStep(const SamplingRun& run, Chains& chains, int c, int archiveEnd) {
+    const int n = run.n;
+    ChainState& chain = chains.state[c];
+    UniformStreamState& stream = chain.stream;
+    const double count = static_cast<double>(archiveEnd) * kChains;
+    const auto pick = [&](double u) {
+        const std::size_t k =
+            std::min(static_cast<std::size_t>(u * count), static_cast<std::size_t>(count) - 1);
+        return chains.at(static_cast<int>(k % kChains), static_cast<int>(k / kChains), n);
+    };
+    double u[kPopulationUniforms];
+    for (double& v : u) v = nextUniform(stream);
+    double e[ld];
+    for (int a = 0; a < n; ++a) e[a] = normalDeviate(nextUniform(stream));
+    const double accept = nextUniform(stream);
+    const double* z1 = pick(u[1]);
+    const double* z2 = pick(u[2]);
+    Vector y{};
+    double logJacobian = 0;
+    if (u[0] < kSnookerShare) {
+        const double* z = pick(u[3]);
+        Vector d{}, diff{};
+        for (int a = 0; a < n; ++a) {
+            d[a] = chain.x[a] - z[a];
+            diff[a] = z1[a] - z2[a];
+        }
+        // Inner products in the metric of the first sample's spread: L w = v.
+        const auto whiten = [&](const Vector& v) {
+            Vector w{};
+            for (int i = 0; i < n; ++i) {
+                double t = v[i];
+                for (int k = 0; k < i; ++k) t -= chains.spread.factor[i + k * ld] * w[k];
+                w[i] = t / chains.spread.factor[i + i * ld];
+            }
+            return w;
+        };
+        const Vector wd = whiten(d), wdiff = whiten(diff);
+        double dd = 0, dz = 0;
+        for (int a = 0; a < n; ++a) {
+            dd += wd[a] * wd[a];
+            dz += wd[a] * wdiff[a];
+        }
+        if (!(dd > 0)) return;
+        const double gamma = 1.2 + u[4];
+        const double s = gamma * dz / dd;
+        for (int a = 0; a < n; ++a) y[a] = chain.x[a] + s * d[a];
+        logJacobian = (n - 1) * std::log(std::fabs(1.0 + s));
+    } else {
+        const double gamma = u[3] < kLongJumpShare ? 1.0 : kStepScale / std::sqrt(2.0 * n);
+        for (int a = 0; a < n; ++a) {
+            double noise = 0;
+            for (int b = 0; b <= a; ++b) noise += chains.spread.factor[a + b * ld] * e[b];
+            y[a] = chain.x[a] + gamma * (z1[a] - z2[a]) + kDeNoise * noise;
+        }
+    }
+    const double proposed = temperedLogTarget(run, y.data());
+    if (proposed > kNoLogDensity && std::log(accept) < proposed - chain.logTarget + logJacobian) {
+        chain.x = y;
+        chain.logTarget = proposed;
+    }
+}
+
 // Steps from..to-1 of chain c, from its state.
 void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) {
     const int n = run.n;
+    if (from >= chains.randomWalkStages * chains.stageSteps) {
+        for (int t = from; t < to; ++t) {
+            populationStep(run, chains, c, from);
+            std::copy_n(chains.state[c].x.begin(), n, chains.at(c, t, n));
+        }
+        return;
+    }
     const double stepScale = kStepScale * kStepScale / n;
     ChainState& chain = chains.state[c];
     Vector& x = chain.x;
@@ -564,56 +668,135 @@ double scaleReduction(const Chains& chains, int n) {
     return largest;
 }
 
+// The mean and standard deviation of each parameter over the second halves
+// of the chains' walks so far, pooled.
+void pooledChainMoments(const Chains& chains, int n, Vector& mean, Vector& sd) {
+    const int from = chains.steps - chains.steps / 2;
+    const double count = static_cast<double>(kChains) * (chains.steps - from);
+    mean = Vector{};
+    Vector squares{};
+    for (int t = from; t < chains.steps; ++t)
+        for (int c = 0; c < kChains; ++c)
+            for (int a = 0; a < n; ++a) mean[a] += chains.at(c, t, n)[a] / count;
+    for (int t = from; t < chains.steps; ++t)
+        for (int c = 0; c < kChains; ++c)
+            for (int a = 0; a < n; ++a) {
+                const double d = chains.at(c, t, n)[a] - mean[a];
+                squares[a] += d * d / count;
+            }
+    for (int a = 0; a < n; ++a) sd[a] = std::sqrt(squares[a]);
+}
+
 // The chains' walks, started from draws of the passes taken in proportion to
 // their weights (relative to the largest), in stages while they have not
-// mixed, up to stages. False when the passes' covariance is none.
+// mixed, up to stages; with walkOn, chains still apart after them walk on by
+// population steps up to kLongestWalk stages, noting whether the last stage
+// moved their pooled means by less than kSettledMove of their spread. False
+// when the passes' covariance is none.
 bool explore(const SamplingRun& run, const std::vector<Pass>& from, const double* weight,
-             int stages, Chains& chains) {
+             int stages, bool walkOn, Chains& chains) {
     const int n = run.n;
     chains.stageSteps = std::clamp(run.nsample / 20, kFewestSteps, kMostSteps);
     chains.steps = 0;
     const auto draws = pooledDraws(run, from, weight);
     Vector mean;
     moments(draws, n, mean, chains.covariance);
-    Normal check;
-    if (!check.set(Vector{}, chains.covariance, n)) return false;
+    if (!chains.spread.set(Vector{}, chains.covariance, n)) return false;
     const WeightedDraws start = resampled(draws, kChains);
     chains.state.assign(kChains, ChainState{});
     for (std::size_t c = 0; c < start.x.size(); ++c)
         startChain(run, chains, start.x[c], chains.state[c]);
-    chains.history.assign(static_cast<std::size_t>(kChains) * kMostStages * chains.stageSteps * n,
-                          0.0);
+    chains.randomWalkStages = stages;
+    chains.history.clear();
+    chains.mixed = chains.walkedOn = chains.settled = false;
+    // Stage k's stretch of chain c: after every earlier stage's, a random-walk
+    // stage taking n + 1 uniforms a step and a population stage
+    // kPopulationUniforms more.
     const std::uint64_t perStage = static_cast<std::uint64_t>(chains.stageSteps) * (n + 1);
+    const std::uint64_t perPopulationStage =
+        static_cast<std::uint64_t>(chains.stageSteps) * (n + 1 + kPopulationUniforms);
     const UniformStreamState base = uniformStreamState();
+    const auto stretch = [&](int stage, int c) {
+        if (stage < stages)
+            return uniformStreamAhead(base,
+                                      (static_cast<std::uint64_t>(stage) * kChains + c) * perStage);
+        return uniformStreamAhead(
+            base,
+            stages * kChains * perStage +
+                (static_cast<std::uint64_t>(stage - stages) * kChains + c) * perPopulationStage);
+    };
     // The bar moves with the steps all chains have walked, their mean, which
-    // the calling thread reads between its own chain's 25ths of a stage.
+    // the calling thread reads between its own chain's 25ths of a stage;
+    // chains that walk on move a bar of their own.
     Progress progress{"Exploring the posterior", stages * chains.stageSteps};
     progress.start();
+    int barFrom = 0;
     const int slice = std::max(1, chains.stageSteps / 25);
-    for (int stage = 0; stage < stages; ++stage) {
-        for (int c = 0; c < kChains; ++c)
-            chains.state[c].stream = uniformStreamAhead(base, (stage * kChains + c) * perStage);
+    Vector before{}, sd{};
+    for (int stage = 0; stage < (walkOn ? kLongestWalk : stages); ++stage) {
+        if (stage == stages) {
+            chains.walkedOn = true;
+            pooledChainMoments(chains, n, before, sd);
+            barFrom = chains.steps;
+            progress =
+                Progress{"Exploring the posterior", (kLongestWalk - stages) * chains.stageSteps};
+            progress.start();
+        }
+        chains.history.resize(static_cast<std::size_t>(chains.steps + chains.stageSteps) * kChains *
+                              n);
+        for (int c = 0; c < kChains; ++c) chains.state[c].stream = stretch(stage, c);
         const int begin = chains.steps, end = begin + chains.stageSteps;
-        // A chain whose walk met a fatal stop walks the stage again on this
-        // thread, from where the stage began, and stops there.
-        const std::vector<ChainState> before = chains.state;
-        std::atomic<int> walked{0};
-        const int stop = shareItems(kChains, 1, run.threads, [&](int c, int taker) {
+        if (stage < stages) {
+            // A chain whose walk met a fatal stop walks the stage again on
+            // this thread, from where the stage began, and stops there.
+            const std::vector<ChainState> started = chains.state;
+            std::atomic<int> walked{0};
+            const int stop = shareItems(kChains, 1, run.threads, [&](int c, int taker) {
+                for (int from = begin; from < end; from += slice) {
+                    const int to = std::min(end, from + slice);
+                    walkChain(run, chains, c, from, to);
+                    const int all =
+                        walked.fetch_add(to - from, std::memory_order_relaxed) + to - from;
+                    if (taker == 0) progress.at(begin - barFrom + all / kChains);
+                }
+            });
+            if (stop >= 0) {
+                chains.state[stop] = started[stop];
+                walkChain(run, chains, stop, begin, end);
+            }
+        } else {
+            // Population steps draw on every chain's walk before their slice:
+            // the chains walk a slice at a time, all of them, and a chain
+            // whose walk met a fatal stop walks the slice again on this
+            // thread, from where the slice began, and stops there.
             for (int from = begin; from < end; from += slice) {
                 const int to = std::min(end, from + slice);
-                walkChain(run, chains, c, from, to);
-                const int all = walked.fetch_add(to - from, std::memory_order_relaxed) + to - from;
-                if (taker == 0) progress.at(begin + all / kChains);
+                const std::vector<ChainState> started = chains.state;
+                const int stop = shareItems(kChains, 1, run.threads,
+                                            [&](int c, int) { walkChain(run, chains, c, from, to); });
+                if (stop >= 0) {
+                    chains.state[stop] = started[stop];
+                    walkChain(run, chains, stop, from, to);
+                }
+                progress.at(to - barFrom);
             }
-        });
-        if (stop >= 0) {
-            chains.state[stop] = before[stop];
-            walkChain(run, chains, stop, begin, end);
         }
-        progress.at(end);
+        progress.at(end - barFrom);
         chains.steps = end;
-        setUniformStreamState(uniformStreamAhead(base, (stage + 1) * kChains * perStage));
-        if (scaleReduction(chains, n) <= kMixedBelow) break;
+        setUniformStreamState(stretch(stage + 1, 0));
+        if (scaleReduction(chains, n) <= kMixedBelow) {
+            chains.mixed = true;
+            break;
+        }
+        if (chains.walkedOn) {
+            Vector after;
+            pooledChainMoments(chains, n, after, sd);
+            chains.settled = true;
+            for (int a = 0; a < n; ++a)
+                if (!(std::fabs(after[a] - before[a]) < kSettledMove * sd[a]))
+                    chains.settled = false;
+            before = after;
+        }
     }
     progress.at(progress.total);
     return true;
@@ -713,10 +896,15 @@ struct Round {
     std::optional<std::string> failure;
     std::optional<std::array<double, ld>> moreProbable;
     double effectiveSize = 0;
+    // The proposal fitted to chains that walked on, kept in every proposal.
+    MixtureProposal fromChains;
+    // Its chains walked on to kLongestWalk stages without mixing or settling.
+    bool unsettled = false;
 };
 
 Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
-                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight) {
+                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight,
+                  const MixtureProposal& inherited = {}) {
     using POSTERIORMOD::RefiningStop;
     const int total = run.nsample;
     Round round;
@@ -724,20 +912,28 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     round.logTarget = logTarget;
     pooledWeights(run, explored, weight);
     Chains chains;
-    if (!explore(run, explored, weight, stages, chains)) {
+    // A curved ridge needs a shape parameter to trade with the location and
+    // scale: chains of the two-parameter models that have not mixed have met
+    // a broad posterior (a few flows), which walking on does not help.
+    const bool walkOn = stages == kMostStages && POSTERIORMOD::hasShapeParameter(run.model);
+    if (!explore(run, explored, weight, stages, walkOn, chains)) {
         round.stop = RefiningStop::NotPositiveDefinite;
         return round;
     }
-    MixtureProposal proposal;
+    round.unsettled = chains.walkedOn && !chains.mixed && !chains.settled;
+    MixtureProposal proposal, fromChains = inherited;
     {
         const WeightedDraws d = chainDraws(chains, run.n);
         Vector centre;
         Matrix covariance;
         moments(listed(d), run.n, centre, covariance);
-        if (!fitProposal(run, centre, covariance, d, proposal)) {
+        if (!fitProposal(run, centre, covariance, d, proposal,
+                         chains.walkedOn ? kRidgeParts : kFittedParts)) {
             round.stop = RefiningStop::NotPositiveDefinite;
             return round;
         }
+        if (chains.walkedOn) fromChains = proposal;
+        round.fromChains = fromChains;
     }
     const int adapting =
         std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
@@ -761,7 +957,15 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
             moments(all, run.n, centre, covariance);
             MixtureProposal refitted;
             // The last proposal that could be had draws the rest.
-            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted)) {
+            if (fitProposal(run, centre, covariance, resampled(all, kFittedDraws), refitted,
+                            fromChains.empty() ? kFittedParts : kRidgeParts)) {
+                if (!fromChains.empty()) {
+                    for (Part& p : refitted) p.logShare += std::log(1.0 - kChainShare);
+                    for (Part p : fromChains) {
+                        p.logShare += std::log(kChainShare);
+                        refitted.push_back(p);
+                    }
+                }
                 proposal = std::move(refitted);
             } else {
                 last = true;
@@ -797,11 +1001,50 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     return round;
 }
 
+// The two rounds pooled into the first's storage: the first half of each
+// pass of each (the whole of the second's last, to make up the count),
+// weighted over the mixture of all their proposals. Chains that walked on
+// reach along a ridge in the first round that the second's short ones do not,
+// and the second sees what the first's proposals missed: neither's effective
+// size tells which saw more. False when a weight is above 1e30; the second
+// round is left as it was.
+bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
+    const int total = run.nsample;
+    std::vector<Pass> passes;
+    int kept = 0;
+    double* m = first.matrix;
+    double* lt = first.logTarget;
+    // The first k draws of pass p moved to the kept draws' end, never past
+    // where they lie: std::copy reads ahead of where it writes.
+    const auto take = [&](const Pass& p, int k) {
+        Pass q = p;
+        std::copy(p.matrix, p.matrix + static_cast<std::size_t>(k) * run.stride(),
+                  m + kept * run.stride());
+        std::copy(p.logTarget, p.logTarget + k, lt + kept);
+        q.matrix = m + kept * run.stride();
+        q.logTarget = lt + kept;
+        q.size = k;
+        passes.push_back(q);
+        kept += k;
+    };
+    for (const Pass& p : first.refined) take(p, p.size / 2);
+    for (std::size_t j = 0; j < second.refined.size(); ++j) {
+        const Pass& p = second.refined[j];
+        take(p, j + 1 == second.refined.size() ? total - kept : p.size / 2);
+    }
+    Progress progress{"Importance sampling from a refined proposal", total};
+    progress.start();
+    if (weighRefinedSample(run, passes, m, lt, progress, 0)) return false;
+    first.refined = std::move(passes);
+    first.effectiveSize = effectiveSampleSize(m, total, run.stride());
+    return true;
+}
+
 }  // namespace
 
 std::vector<ProposalShape> refittedProposal(int n, const Vector& centre, const Matrix& covariance,
                                             const std::vector<const double*>& x,
-                                            const std::vector<double>& w) {
+                                            const std::vector<double>& w, int most) {
     const auto spread = [n](ProposalShape& shape) {
         for (double& c : shape.covariance) c *= POSTERIORMOD::kRefinedSpread;
         return POSTERIORMOD::isPositiveDefinite(shape.covariance.data(), n, ld);
@@ -810,7 +1053,7 @@ std::vector<ProposalShape> refittedProposal(int n, const Vector& centre, const M
     if (!spread(heavy)) return {};
     std::vector<ProposalShape> parts{heavy};
     double kept = 0;
-    for (const Component& c : fitComponents(WeightedDraws{x, w}, n, centre, covariance)) {
+    for (const Component& c : fitComponents(WeightedDraws{x, w}, n, centre, covariance, most)) {
         ProposalShape part{c.share, 0, c.mean, c.covariance};
         if (!spread(part)) continue;
         kept += c.share;
@@ -825,6 +1068,8 @@ std::vector<ProposalShape> refittedProposal(int n, const Vector& centre, const M
 }
 
 // ------------------------------------------------------------ refineSample
+
+constexpr double kPooledWithin = 2.0;
 
 RefiningOutcome refineSample(SamplingRun& run) {
     using POSTERIORMOD::RefiningStop;
@@ -851,16 +1096,26 @@ RefiningOutcome refineSample(SamplingRun& run) {
     // the posterior has no bound along an edge (a GEV's heavy-tailed one) the
     // longer chains walk out along it and the short ones keep nearer the mode.
     // It is drawn where the first sample was (which its chains no longer
-    // need), and the larger of the two rounds kept; a second round that fails
-    // leaves the first as it ended.
+    // need). Where the first round's chains walked on and neither round's
+    // effective size is more than kPooledWithin times the other's, the two
+    // are pooled; otherwise the larger of the two is kept (a round far
+    // smaller than the other has met a proposal far from the posterior, and
+    // pooled it would weigh the other down). A second round that fails leaves
+    // the first as it ended.
+    const bool unsettled = kept.unsettled;
     const bool drawnWhole = kept.stop == RefiningStop::None &&
                             (!kept.failure || *kept.failure == POSTERIORMOD::kWeightAbove1e30);
     if (drawnWhole && (kept.failure || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
-        Round again =
-            refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget, weight);
-        if (!again.failure && again.stop == RefiningStop::None &&
-            (kept.failure || again.effectiveSize > kept.effectiveSize))
+        Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
+                                  weight, kept.fromChains);
+        const bool drawn = !again.failure && again.stop == RefiningStop::None;
+        const bool alike = again.effectiveSize * kPooledWithin >= kept.effectiveSize &&
+                           kept.effectiveSize * kPooledWithin >= again.effectiveSize;
+        if (drawn && !kept.failure && !kept.fromChains.empty() && alike) {
+            if (!poolRounds(run, kept, again)) kept = std::move(again);
+        } else if (drawn && (kept.failure || again.effectiveSize > kept.effectiveSize)) {
             kept = std::move(again);
+        }
     }
     if (kept.failure) return {0, RefiningStop::None, kept.failure, kept.moreProbable};
     if (kept.stop != RefiningStop::None) return {0, kept.stop, std::nullopt, std::nullopt};
@@ -882,7 +1137,8 @@ RefiningOutcome refineSample(SamplingRun& run) {
     double f = 0;
     bool ok = true;
     OBJFUNC(run.n, last, f, ok);
-    return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt};
+    return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt,
+            unsettled};
 }
 
 }  // namespace engine::detail

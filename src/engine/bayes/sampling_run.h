@@ -156,6 +156,8 @@ struct RefiningOutcome {
     // With a weight above 1e30: the refined draw of the largest posterior,
     // where it is more probable than the mode the sampling was given.
     std::optional<std::array<double, ld>> moreProbable;
+    // The first round's chains walked on along a ridge and did not settle.
+    bool unsettled = false;
 };
 
 // Draws the refined passes (refined_sampling.cpp); on success the run's

@@ -102,6 +102,9 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         const std::string thin = POSTERIORMOD::thinSampleWarning(
             POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
         if (!thin.empty()) engine_run::addRunWarning(thin);
+        const std::string unsettled = POSTERIORMOD::unsettledChainsWarning(
+            POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
+        if (!unsettled.empty()) engine_run::addRunWarning(unsettled);
     } else {
         samplingDone = false;
         inversionStatus = errorStatus;

@@ -1015,10 +1015,45 @@ TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
               "a few carry most of the weight (tail shape 0.90, above 0.7), and the results may "
               "be far off.&The data editor takes no more parameter samples: take the results as "
               "rough.");
+    // Chains that walked on along a ridge and did not settle: more samples
+    // advised, five times and at least 100000, in two digits; none past
+    // 999999. Every text within the alert's 216 characters.
+    struct Unsettled {
+        int nsample;
+        bool countGiven;
+        const char* advice;
+    };
+    const std::string unsettledLead =
+        "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at the "
+        "posterior mean may be off by more than its sampling error.&";
+    const Unsettled unsettled[] = {
+        {2000, true, "Fit again with 100000 parameter samples (Edit data, General page)."},
+        {20000, false,
+         "Fit again with 100000 parameter samples in the program's windows (Edit data)."},
+        {123456, true, "Fit again with 620000 parameter samples (Edit data, General page)."},
+        {250000, true, "Fit again with 999999 parameter samples (Edit data, General page)."},
+        {999999, true,
+         "The data editor takes no more parameter samples: take that flood as rough."},
+    };
+    POSTERIORMOD::SamplingSummary settled;
+    EXPECT_EQ(POSTERIORMOD::unsettledChainsWarning(settled, 20000, true), "");
+    for (const Unsettled& c : unsettled) {
+        SCOPED_TRACE(c.nsample);
+        POSTERIORMOD::SamplingSummary walked;
+        walked.chainsUnsettled = true;
+        const std::string text =
+            POSTERIORMOD::unsettledChainsWarning(walked, c.nsample, c.countGiven);
+        EXPECT_EQ(text, unsettledLead + c.advice);
+        EXPECT_LE(text.size(), 216u);
+    }
     // The help quotes it and says that more samples help.
     const std::string help = testing_support::helpWords();
     EXPECT_NE(help.find("\"a few carry most of the weight (tail shape K, above 0.7), and the "
                         "results may be far off\": no Monte Carlo error can be given, and M is ten "
                         "times the samples used. More samples help here too,"),
+              std::string::npos);
+    EXPECT_NE(help.find("\"The sampling did not settle on the posterior's ridge: the 1-in-100 "
+                        "flood at the posterior mean may be off by more than its sampling "
+                        "error.\""),
               std::string::npos);
 }

@@ -911,9 +911,11 @@ std::string withModelAndSearch(const ScopedTempDir& folder, const std::string& d
 //   cancels to -286 (its potential scale reduction the square root of
 //   -1.8e7). That round's passes are weighted over seven proposals, the
 //   first round's four and three of its own (more than one round has: the
-//   sanitizer preset sees a write past a buffer of one round's). The weight
-//   then lies in a handful of draws, as it does for Orestimba's flows as
-//   gauged (the first row, the reference).
+//   sanitizer preset sees a write past a buffer of one round's). The first
+//   round's chains walk on, and of its 75 effective draws and the second's
+//   one the first is kept, not the two pooled (5 together): the results carry
+//   the warning of a thin sample. As gauged (the first row) the weight lies
+//   in a handful of draws.
 // - Port Pirie with every level negated and one rating-error group of CV 0.2
 //   as a GEV: every sampled 1-in-100 flood is negative, so no group of draws
 //   left out leaves a positive one for the log statistics (0 / 0). The
@@ -925,16 +927,18 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const std::string collapsed = POSTERIORMOD::weightInTooFewDraws(20000);
+    const std::string thin = "The results rest on an effective sample of";
     struct Case {
         std::string dataFile;
         int model, search;
         const std::string* message;  // the run's failure, or none
+        const std::string* warning;  // the start of the run's warning, or none
     };
     const Case cases[] = {
-        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed},
-        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, &collapsed},
-        {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr},
-        {testing_support::fixturePath("gev_all_negative.nvd"), 3, 1, nullptr},
+        {std::string(NIVRA_SOURCE_DIR) + "/data/Examples/orestimba.nvd", 4, 2, &collapsed, nullptr},
+        {testing_support::fixturePath("orestimba_gev_x1000.nvd"), 4, 2, nullptr, &thin},
+        {testing_support::fixturePath("gev_rating_negative_flows.nvd"), 4, 1, nullptr, nullptr},
+        {testing_support::fixturePath("gev_all_negative.nvd"), 3, 1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataFile);
@@ -945,6 +949,14 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         if (c.message) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.message, *c.message);
+            continue;
+        }
+        if (c.warning) {
+            EXPECT_EQ(r.status, -1);
+            EXPECT_EQ(r.message.rfind(*c.warning, 0), 0u) << r.message;
+            // The first round's 75 effective draws, not pooled with the
+            // second's one (5 together).
+            EXPECT_GT(POSTERIORMOD::samplingSummary.effectiveSize, 50.0);
             continue;
         }
         // What a batch fit makes of a quantile table without a row is its own.
@@ -1237,6 +1249,74 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.meanTolerance * c.q100);
         EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.05 * c.lower);
         EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.10 * c.upper);
+    }
+}
+
+// Log-Pearson III ridges whose refining chains have not mixed after four
+// stages and walk on (lp3_ridge_two_rounds, lp3_ridge_unsettled:
+// tools/make_bayes_fixtures.py, series of tools/campaign_common.ridge_kinds,
+// global search):
+// - the first round's refined sample has 867 effective draws, too few for its
+//   limits: a second round is drawn and the two pooled, 1250 effective draws
+//   in the passes of both rounds (more than one round draws). Against the grid
+//   integration of tools/refined_sample_fits.py (tools/reference/
+//   posterior_grid.py; its quantiles move 1.5 % between grids, its importance
+//   check gives 181.6 for the flood at the posterior mean) within 5 %. The
+//   posterior has 0.2 % of its mass below the soft range of the mean of ln
+//   flow (-5): taking the range's penalties out of the weights lowers the
+//   flood at the posterior mean, which the warning of the soft range says;
+// - at 2000 samples the chains' stages are 200 steps and still move after
+//   twelve: the fit warns that the flood at the posterior mean may be off by
+//   more than its sampling error (it is 10 % above the importance check of the
+//   integration, 120.9, against its own error estimate of 1 %), advising
+//   100000 samples. At 20000 samples the chains mix and no such warning is
+//   given.
+TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const int k100 = 11;  // 1 in 100
+    {
+        SCOPED_TRACE("two rounds");
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_two_rounds.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message.rfind("Without the soft range of the mean of&ln flow (below -5), the "
+                                  "1-in-100 flood&at the posterior mean moves -",
+                                  0),
+                  0u)
+            << r.message;
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1);
+        EXPECT_GT(summary.effectiveSize, 1100.0);
+        EXPECT_FALSE(summary.chainsUnsettled);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 186.12, 0.05 * 186.12);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], 204.44, 0.05 * 204.44);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], 333.53, 0.05 * 333.53);
+    }
+    for (const int samples : {2000, 20000}) {
+        SCOPED_TRACE(samples);
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_unsettled.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"), samples);
+        const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
+        const bool unsettled = samples == 2000;
+        EXPECT_EQ(POSTERIORMOD::samplingSummary.chainsUnsettled, unsettled);
+        const std::string warning =
+            POSTERIORMOD::unsettledChainsWarning(POSTERIORMOD::samplingSummary, samples, true);
+        EXPECT_EQ(warning.empty(), !unsettled);
+        if (!unsettled) continue;
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(warning,
+                  "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at "
+                  "the posterior mean may be off by more than its sampling error.&Fit again with "
+                  "100000 parameter samples (Edit data, General page).");
+        EXPECT_LE(warning.size(), 216u);
+        EXPECT_NE(report.find("WARNING"), std::string::npos);
     }
 }
 

@@ -199,6 +199,13 @@ double resultError(const SamplingSummary& sample, SampledColumn column);
 // (countGiven), in the program's windows where the caller gave none (a batch
 // fit takes the program's own).
 std::string thinSampleWarning(const SamplingSummary& sample, int nsample, bool countGiven);
+// A refined sample whose chains walked on along a ridge of the posterior and
+// were still moving when they stopped (SamplingSummary::chainsUnsettled) may
+// have missed part of the ridge, which no error estimate of the sample sees:
+// the warning's text, advising kUnsettledSampleFactor times the samples (at
+// least 100000), or empty. At most 216 characters.
+inline constexpr double kUnsettledSampleFactor = 5.0;
+std::string unsettledChainsWarning(const SamplingSummary& sample, int nsample, bool countGiven);
 // Whether the last GETEXPLIKE failed with that message.
 bool sampleCollapsed();
 // After a GETEXPLIKE that failed with kWeightAbove1e30 in a refined pass:

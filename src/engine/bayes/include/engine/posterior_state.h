@@ -93,6 +93,9 @@ struct SamplingSummary {
     // The sample is about a mode the search moved to after a refined draw
     // turned out far more probable than the mode it had found.
     bool modeMoved = false;
+    // The refining's chains walked on along a ridge of the posterior and
+    // were still moving when they stopped (unsettledChainsWarning).
+    bool chainsUnsettled = false;
 };
 
 extern SamplingSummary& samplingSummary;

@@ -22,12 +22,13 @@ struct ProposalShape {
 
 // The parts of the proposal refitted to the draws x[i] (n parameters each)
 // of weight w[i]: a Student t about centre with the covariance given (the
-// draws' own), and parts fitted to the draws by expectation-maximisation,
-// every covariance kRefinedSpread times over (importance_sampling.h). Parts
-// whose covariance is no covariance are left out; empty when the first is.
+// draws' own), and up to most parts fitted to the draws by
+// expectation-maximisation (4 unless the chains walked on), every covariance
+// kRefinedSpread times over (importance_sampling.h). Parts whose covariance
+// is no covariance are left out; empty when the first is.
 std::vector<ProposalShape> refittedProposal(
     int n, const std::array<double, CONSTANTSMOD::npx>& centre,
     const std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& covariance,
-    const std::vector<const double*>& x, const std::vector<double>& w);
+    const std::vector<const double*>& x, const std::vector<double>& w, int most = 4);
 
 }  // namespace engine::detail
