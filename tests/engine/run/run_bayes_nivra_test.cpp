@@ -1565,9 +1565,13 @@ double sampleField(const std::string& field) {
 //    weights (truncated importance sampling) the move follows the few draws
 //    furthest beyond the end, and these four samples did not warn;
 //  - lp3_zero_ridge (log-Pearson III, 158 flows, 54 at or below the
-//    threshold): moves of -0.3 % (median over 20 samples); this sample had
-//    0.1 % of its weight beyond the end of the mean of ln flow and warned of
-//    it;
+//    threshold), whose chains walk on along the ridge: integrated on a grid
+//    (tools/reference/posterior_grid.py, 110^3 points, with and without
+//    --no-soft-ranges) the range of the mean of ln flow sets the flood at the
+//    posterior mean (1670.9 with it, 2.6e9 without) but hardly the limits
+//    (1521.7-2837.3 with, 1533.1-2907.9 without). The sample sees the first
+//    (-0.7 to -8.9 % over 12 samples) and on some, as on this one, warns of
+//    it, never of the limits (their moves under 1 %);
 //  - lp3_soft_range (the posterior runs on into the range) in a sample of
 //    2000 draws, whose groups of 200 draws still give the moves an error;
 //  - lp3_zero_flat_tail as log-normal (25 flows, 7 at or below the
@@ -1592,7 +1596,10 @@ TEST(RunBayesNivra, ASoftRangeWarningFollowsWhatTheRangeDoesToTheResults) {
          "Without the soft range of the mean of ln flow (below -5), the 1-in-100 flood at the "
          "posterior mean moves -",
          std::nullopt},
-        {"lp3_zero_ridge.nvd", 0, {10}, "", std::nullopt},
+        {"lp3_zero_ridge.nvd", 0, {10},
+         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 flood at the "
+         "posterior mean moves -",
+         std::nullopt},
         {"lp3_soft_range.nvd", 0, {0},
          "Without the soft range of the mean of ln flow (below -5), ", 2000},
         {"lp3_zero_flat_tail.nvd", 1, {0},
