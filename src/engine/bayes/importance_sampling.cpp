@@ -32,6 +32,7 @@
 #include "engine/probability_models.h"
 #include "engine/random_numbers.h"
 #include "engine/real_sort.h"
+#include "engine/report_checks.h"
 #include "engine/result_file.h"
 #include "engine/safe_arithmetic.h"
 #include "engine/search_setup.h"
@@ -293,6 +294,17 @@ double weightTailShape(const double* weight, int count, std::size_t stride) {
     return POSTERIORMOD::paretoTailShape(weight, count, stride);
 }
 
+std::string failureText(RefiningFailure failure) {
+    switch (failure) {
+        case RefiningFailure::NoSampleStorage:
+            engine_run::noteShortOfMemory();
+            return POSTERIORMOD::kNoSampleStorage;
+        case RefiningFailure::WeightAbove1e30:
+            return POSTERIORMOD::kWeightAbove1e30;
+    }
+    return {};
+}
+
 bool sampleLargeEnough(int count, double effectiveSize, double tailShape) {
     return effectiveSize >= POSTERIORMOD::refineBelow(count) &&
            tailShape <= POSTERIORMOD::kRefineTailAbove;
@@ -354,6 +366,7 @@ std::optional<std::string> reserveStorage(SamplingRun& run) {
             ws.weightStore.resize(ns);
         } catch (const std::bad_alloc&) {
             run.limitsWanted = false;
+            engine_run::noteShortOfMemory();
             return POSTERIORMOD::kNoLimitStorage;
         }
     }
@@ -363,6 +376,7 @@ std::optional<std::string> reserveStorage(SamplingRun& run) {
         ws.probabilityStore.resize(ns * run.periodCount);
         ws.perSample.resize(ns * run.nq);
     } catch (const std::bad_alloc&) {
+        engine_run::noteShortOfMemory();
         return POSTERIORMOD::kNoSampleStorage;
     }
     run.sampleMatrix = ws.sampleMatrix.data();
@@ -1211,7 +1225,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     if (!engine::detail::sampleLargeEnough(run.nsample, firstSize, firstTail)) {
         const engine::detail::RefiningOutcome refined = engine::detail::refineSample(run);
         moreProbableDraw = refined.moreProbable;
-        if (refined.failure) return refined.failure;
+        if (refined.failure) return engine::detail::failureText(*refined.failure);
         summary.passes = 1 + refined.passes;
         summary.refiningStop = refined.stop;
         summary.chainsUnsettled = refined.passes > 0 && refined.unsettled;
@@ -1306,6 +1320,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     try {
         failure = sampleAndSummarise(run, sampling, sampleFile);
     } catch (const std::bad_alloc&) {
+        engine_run::noteShortOfMemory();
         failure = POSTERIORMOD::kNoSampleStorage;
     }
     if (failure) {
