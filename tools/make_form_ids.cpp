@@ -200,20 +200,18 @@ void addNamed(std::vector<Named>& into, std::string name, int number, std::strin
     into.push_back({unique, number, std::move(at)});
 }
 
-PageIds name(const Page& page, const std::map<std::string, std::string>& pageNames,
-             std::map<std::string, bool>& used) {
-    PageIds ids;
-    ids.number = page.number;
-    const auto& markers = page.scan.markers;
+// A 3-D box, with its heading (a field right after its corner).
+struct Box {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::string heading;
+};
 
-    // The 3-D boxes, each with its heading (a field right after its corner).
-    struct Box {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        std::string heading;
-    };
+// The page's 3-D boxes, and the text of each field that heads one, by its
+// marker's index.
+std::vector<Box> boxesOf(const Page& page, std::map<std::size_t, std::string>& headings) {
+    const auto& markers = page.scan.markers;
     std::vector<Box> boxes;
-    std::map<std::size_t, std::string> headings;  // marker index -> heading text
-    for (std::size_t i = 0; i < markers.size(); ++i) {
+for (std::size_t i = 0; i < markers.size(); ++i) {
         const PageMarker& m = markers[i];
         if (m.kind != MarkerKind::Corner3D) continue;
         if (!m.second) {
@@ -236,6 +234,17 @@ PageIds name(const Page& page, const std::map<std::string, std::string>& pageNam
                 }
         }
     }
+    return boxes;
+}
+
+PageIds name(const Page& page, const std::map<std::string, std::string>& pageNames,
+             std::map<std::string, bool>& used) {
+    PageIds ids;
+    ids.number = page.number;
+    const auto& markers = page.scan.markers;
+
+    std::map<std::size_t, std::string> headings;  // marker index -> heading text
+    const std::vector<Box> boxes = boxesOf(page, headings);
     ids.boxes3D = static_cast<int>(boxes.size());
     auto boxAround = [&](int line, int column) -> const Box* {
         const Box* inner = nullptr;

@@ -139,7 +139,7 @@ void sayOnStandardError(std::string_view text) {
 // memory (and the fit's own is not yet given back).
 void reportFailure(std::string_view message) {
     message = textio::trimRight(message);
-    if (engine_run::shortOfMemory(message)) {
+    if (engine_run::stoppedShortOfMemory()) {
         sayOnStandardError(message);
         return;
     }

@@ -863,9 +863,9 @@ bool passLargeEnough(const SamplingRun& run, const Pass& pass, double* scratch) 
 }
 
 // The refined sample's weights, each draw's posterior over the mixture of the
-// refined passes' proposals, into the matrix's first row; the failure of a
-// weight above 1e30.
-std::optional<std::string> weighRefinedSample(const SamplingRun& run,
+// refined passes' proposals, into the matrix's first row; false when a
+// weight is above kLargestWeight.
+bool weighRefinedSample(const SamplingRun& run,
                                               const std::vector<Pass>& refined, double* matrix,
                                               const double* logTarget, Progress& progress,
                                               int offset) {
@@ -879,9 +879,8 @@ std::optional<std::string> weighRefinedSample(const SamplingRun& run,
         },
         progress, offset);
     for (int i = 0; i < run.nsample; ++i)
-        if (matrix[i * run.stride()] > POSTERIORMOD::kLargestWeight)
-            return POSTERIORMOD::kWeightAbove1e30;
-    return std::nullopt;
+        if (matrix[i * run.stride()] > POSTERIORMOD::kLargestWeight) return false;
+    return true;
 }
 
 // One round of refining: chains of up to stages stages from the draws of the
@@ -893,7 +892,8 @@ struct Round {
     double* matrix = nullptr;
     double* logTarget = nullptr;
     POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
-    std::optional<std::string> failure;
+    // The round's weights hold one above kLargestWeight.
+    bool weightTooLarge = false;
     std::optional<std::array<double, ld>> moreProbable;
     double effectiveSize = 0;
     // The proposal fitted to chains that walked on, kept in every proposal.
@@ -986,11 +986,11 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
         drawn += size;
         if (!last) adapted = passLargeEnough(run, drawnPass, weight);
     }
-    round.failure = weighRefinedSample(run, round.refined, matrix, logTarget, *progress,
-                                       progress->total - total);
-    if (round.failure) {
+    round.weightTooLarge = !weighRefinedSample(run, round.refined, matrix, logTarget, *progress,
+                                               progress->total - total);
+    if (round.weightTooLarge) {
         const double* best = std::max_element(logTarget, logTarget + total);
-        if (*round.failure == POSTERIORMOD::kWeightAbove1e30 && *best > 0) {
+        if (*best > 0) {
             round.moreProbable.emplace();
             std::copy_n(matrix + (best - logTarget) * run.stride() + 1, run.n,
                         round.moreProbable->begin());
@@ -1034,7 +1034,7 @@ bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
     }
     Progress progress{"Importance sampling from a refined proposal", total};
     progress.start();
-    if (weighRefinedSample(run, passes, m, lt, progress, 0)) return false;
+    if (!weighRefinedSample(run, passes, m, lt, progress, 0)) return false;
     first.refined = std::move(passes);
     first.effectiveSize = effectiveSampleSize(m, total, run.stride());
     return true;
@@ -1080,7 +1080,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
         ws.refinedLogTarget.resize(run.ns());
         ws.poolWeight.resize(2 * run.ns());
     } catch (const std::bad_alloc&) {
-        return {0, RefiningStop::None, POSTERIORMOD::kNoSampleStorage, std::nullopt};
+        return {0, RefiningStop::None, RefiningFailure::NoSampleStorage, std::nullopt};
     }
     double* const weight = ws.poolWeight.data();
     const Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
@@ -1103,21 +1103,22 @@ RefiningOutcome refineSample(SamplingRun& run) {
     // pooled it would weigh the other down). A second round that fails leaves
     // the first as it ended.
     const bool unsettled = kept.unsettled;
-    const bool drawnWhole = kept.stop == RefiningStop::None &&
-                            (!kept.failure || *kept.failure == POSTERIORMOD::kWeightAbove1e30);
-    if (drawnWhole && (kept.failure || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
+    const bool drawnWhole = kept.stop == RefiningStop::None;
+    if (drawnWhole &&
+        (kept.weightTooLarge || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
         Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
                                   weight, kept.fromChains);
-        const bool drawn = !again.failure && again.stop == RefiningStop::None;
+        const bool drawn = !again.weightTooLarge && again.stop == RefiningStop::None;
         const bool alike = again.effectiveSize * kPooledWithin >= kept.effectiveSize &&
                            kept.effectiveSize * kPooledWithin >= again.effectiveSize;
-        if (drawn && !kept.failure && !kept.fromChains.empty() && alike) {
+        if (drawn && !kept.weightTooLarge && !kept.fromChains.empty() && alike) {
             if (!poolRounds(run, kept, again)) kept = std::move(again);
-        } else if (drawn && (kept.failure || again.effectiveSize > kept.effectiveSize)) {
+        } else if (drawn && (kept.weightTooLarge || again.effectiveSize > kept.effectiveSize)) {
             kept = std::move(again);
         }
     }
-    if (kept.failure) return {0, RefiningStop::None, kept.failure, kept.moreProbable};
+    if (kept.weightTooLarge)
+        return {0, RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable};
     if (kept.stop != RefiningStop::None) return {0, kept.stop, std::nullopt, std::nullopt};
     run.sampleMatrix = kept.matrix;
     run.logTarget = kept.logTarget;

@@ -145,14 +145,20 @@ double weightTailShape(const double* weight, int count, std::size_t stride);
 // report: enough effective draws, and a tail of weights that does not run out.
 bool sampleLargeEnough(int count, double effectiveSize, double tailShape);
 
+// The failures that end the sampling from within its refining.
+enum class RefiningFailure { NoSampleStorage, WeightAbove1e30 };
+
+// The run's message of such a failure.
+std::string failureText(RefiningFailure failure);
+
 // How refining a first sample too small for its limits ended.
 struct RefiningOutcome {
     // Refined passes drawn and kept (0: the first sample stands).
     int passes = 0;
     // Why refining stopped before a refined sample was kept.
     POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
-    // A failure that ends the sampling (storage, a weight above 1e30).
-    std::optional<std::string> failure;
+    // A failure that ends the sampling.
+    std::optional<RefiningFailure> failure;
     // With a weight above 1e30: the refined draw of the largest posterior,
     // where it is more probable than the mode the sampling was given.
     std::optional<std::array<double, ld>> moreProbable;

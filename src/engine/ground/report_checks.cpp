@@ -27,6 +27,8 @@ bool resultsWarnedOnly = false;
 // Set when the run's message sends the reader to the report for warnings it
 // could not hold.
 bool warningsLeftToReport = false;
+// Set where the run stops short of memory.
+bool shortOfMemory = false;
 
 // The words of one line broken into lines of at most width characters, each
 // taking as many words as fit.
@@ -76,6 +78,7 @@ void startReportChecks() {
     warnings().clear();
     resultsWarnedOnly = false;
     warningsLeftToReport = false;
+    shortOfMemory = false;
     quantileRows = -1;
     textio::resetOverflowedFields();
 }
@@ -110,6 +113,14 @@ void noteQuantileRows(int rows) {
 
 bool quantileTableEmpty() {
     return quantileRows == 0;
+}
+
+void noteShortOfMemory() {
+    shortOfMemory = true;
+}
+
+bool stoppedShortOfMemory() {
+    return shortOfMemory;
 }
 
 namespace {

@@ -392,6 +392,7 @@ void LMOMENTFIT(int n, std::span<const double> flows, int model, int shift, int 
         state.haveReplicates = false;
         status = 1;
         message = kNoReplicateStorage;
+        engine_run::noteShortOfMemory();
         stopHere();
         return;
     }

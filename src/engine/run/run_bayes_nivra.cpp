@@ -7,8 +7,6 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
-#include "engine/importance_sampling.h"
-#include "engine/lh_moments.h"
 #include "engine/nivra_file_names.h"
 #include "engine/probability_models.h"
 #include "engine/read_nivra_data.h"
@@ -73,12 +71,6 @@ std::string unwritableOutput(const engine_run::RunRequest& request) {
 }  // namespace
 
 namespace engine_run {
-
-bool shortOfMemory(std::string_view message) {
-    message = textio::trimRight(message);
-    return message == POSTERIORMOD::kNoSampleStorage || message == POSTERIORMOD::kNoLimitStorage ||
-           message == GEVLHMOMENTS::kNoReplicateStorage;
-}
 
 RunRequest makeRunRequest(int inferenceMethod, const std::string& dataFileName,
                           double maxReturnPeriod, const std::optional<std::string>& reportFileName,

@@ -388,20 +388,26 @@ TEST(RunBayesNivra, AFitShortOfMemoryEndsWithItsMessageAndReport) {
             RunResult r;
             RUNBAYESNIVRA(c.dataFile, 100000.0, r.status, r.reportDone, r.samplingDone, r.message,
                           folder.file("r.txt"), folder.file("s.txt"), c.count);
-            return std::to_string(r.status) + "\n" + r.message;
+            return std::to_string(r.status) + (engine_run::stoppedShortOfMemory() ? "m" : "-") +
+                   "\n" + r.message;
         });
         ASSERT_TRUE(answer.has_value()) << "the child stopped, crashed or ran past 120 s";
         const std::string message = answer->substr(answer->find('\n') + 1);
-        EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
+        EXPECT_EQ(answer->substr(0, 3), "1m\n") << *answer << " (m: stopped short of memory)";
         EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), message), c.messages.end())
             << message;
-        EXPECT_TRUE(engine_run::shortOfMemory(message));
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
         EXPECT_TRUE(report.ends_with("\n Run stopped before its results: " + message + "\n"))
             << report;
         EXPECT_FALSE(std::filesystem::exists(folder.file("s.txt"))) << "no sample file";
     }
-    EXPECT_FALSE(engine_run::shortOfMemory("Failed to open NIVRA file: x.nvd"));
+    // The next run, stopped for another reason, is not.
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    engine_run::noteShortOfMemory();
+    const RunResult r = run(folder.file("none.nvd"));
+    EXPECT_NE(r.status, 0) << r.message;
+    EXPECT_FALSE(engine_run::stoppedShortOfMemory());
 }
 
 // A sample file takes its name only just before its report, once both are

@@ -104,6 +104,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,12 +125,15 @@ inline constexpr const char* kAllWeightsZero =
 // or a sample far more probable than that mode shows it is none.
 inline constexpr int kMostRedraws = 50;
 inline constexpr double kLargestWeight = 1e30;
-inline constexpr const char* kResamplingFailed =
-    "Importance resampling failed 50 times: around the most probable parameters found, "
-    "50 draws in a row gave parameters the model cannot take.&"
+inline const std::string kResamplingFailed =
+    "Importance resampling failed " + std::to_string(kMostRedraws) +
+    " times: around the most probable parameters found, " + std::to_string(kMostRedraws) +
+    " draws in a row gave parameters the model cannot take.&"
     "Try a different search method or change initial search parameters.";
-inline constexpr const char* kWeightAbove1e30 =
-    "Importance weight exceeds 1e30: a sample is far more probable than the most probable "
+// kLargestWeight is a power of ten, written as one.
+inline const std::string kWeightAbove1e30 =
+    "Importance weight exceeds 1e" + std::to_string(std::lround(std::log10(kLargestWeight))) +
+    ": a sample is far more probable than the most probable "
     "parameters found, which are therefore not the most probable.&"
     "Try a different search method or change initial search parameters.";
 

@@ -34,6 +34,14 @@ void noteQuantileRows(int rows);
 // within the largest return period asked), so the report gives no result.
 bool quantileTableEmpty();
 
+// Where a run stops because it could not have the memory it needed (the
+// storage of the sample, of its limits or of the bootstrap's replicates),
+// the stop is noted, so that a caller tells it by its kind, not its message.
+void noteShortOfMemory();
+
+// Whether the last run stopped short of memory.
+bool stoppedShortOfMemory();
+
 // An alert breaks a line at its first blank after this many characters.
 inline constexpr std::size_t kAlertLineLength = 45;
 

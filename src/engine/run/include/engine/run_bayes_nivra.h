@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 // errorStatus 0 success (message "OK" or a warning no caller shows), positive
 // an error, -1 a warning; message is cut to 256 characters, "&" marking a line
@@ -16,11 +15,3 @@ void RUNBAYESNIVRA(const std::string& dataFileName, double maxReturnPeriod, int&
                    const std::optional<std::string>& reportFileName = std::nullopt,
                    const std::optional<std::string>& sampleFileName = std::nullopt,
                    const std::optional<int>& sampleCount = std::nullopt);
-
-namespace engine_run {
-
-// Whether a run's message says that it could not have the memory it needed:
-// the storage of the sample, of its limits or of the bootstrap's replicates.
-bool shortOfMemory(std::string_view message);
-
-}  // namespace engine_run
