@@ -3,6 +3,7 @@
 #include "engine/analysis_data.h"
 #include "engine/bayes_report.h"
 #include "engine/bayes_search.h"
+#include "engine/sampling_warnings.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"

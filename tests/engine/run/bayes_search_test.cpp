@@ -2,6 +2,7 @@
 // maximum-likelihood point, the statuses of the search, and RUNBAYESNIVRA up
 // to the most probable parameters.
 #include "engine/bayes_search.h"
+#include "engine/sampling_warnings.h"
 
 #include <gtest/gtest.h>
 

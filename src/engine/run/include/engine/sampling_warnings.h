@@ -1,0 +1,47 @@
+// The run's warnings of the soft ranges, the mode's and the sample's, in one
+// place (sampling_warnings.cpp).
+#pragma once
+
+#include <string>
+
+#include "engine/bayes_search.h"
+#include "engine/posterior_state.h"
+
+// After sampling about the most probable parameters: a run warning when they
+// lie outside a soft range of the model by more than a negligible penalty, or
+// when the starting values (the flows' own moments) do and the mode, which the
+// pull may have driven far from the flows, does not. It names the parameter,
+// the range and the unit that brings the flows inside, or says none does.
+// Whether it warned.
+bool warnOfSoftRanges(const MostProbableSearch& search);
+
+// Whether the soft ranges, not the data, set a result of the 1-in-100 row
+// (the flood at the posterior mean, a limit): taking their penalties out of
+// the weights moves it (POSTERIORMOD::SamplingSummary::softRangeMove) by more
+// than kSoftRangeMoveErrors times the move's own paired error, by more than
+// as many times the result's Monte Carlo error (resultError,
+// importance_sampling.h), and by more than kMaterialSoftRangeMove of its
+// value. All three numbers relative to the result. Over 20 independent
+// samples of 20000 draws: lp3_soft_range.nvd warned on all 20, each at 1.8
+// times the bounds or more; of the
+// log-Pearson III series of tools/refined_sample_fits.py whose posterior
+// runs into the range, 5 of 8 warned on 18 to 20 samples. Where the flood at
+// the posterior mean moves 2 to 4 % with an error near as large, the
+// decision changes from sample to sample (8 to 13 of 20), and 100000 draws
+// settle it (9 and 10 of 10). Such a move is not drawn for again here: the
+// count of samples is the user's, and where the result's own error hides the
+// move, the thin-sample warning asks for more samples once that error passes
+// its 4 % bound; below the bound a move it hides is under 8 %, within twice
+// the error the program accepts for any result.
+inline constexpr double kSoftRangeMoveErrors = 2.0;
+inline constexpr double kMaterialSoftRangeMove = 0.01;
+bool softRangeSetsResult(double move, double moveError, double resultError);
+
+// The warning's text for a sample (POSTERIORMOD::samplingSummary) with such
+// results, or empty: the range's parameter and end, the results it sets and
+// how far they move without it (the limits first), and what lets the data
+// decide (an informative prior; a lower zero-flow threshold for the mean of
+// ln flow when zero flows are modelled). At most 216 characters, so that the
+// run's message holds it and the note of more warnings: where all three
+// results move far, the flood at the posterior mean is left out.
+std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample);
