@@ -1400,7 +1400,7 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 // work is done, not after it. Log-Pearson III with 54 of 158 flows at or
 // below the threshold, refined, 20000 samples on two threads: no stretch
 // between the bar's updates (or its start and the next phase) takes half of
-// the processor time of a phase of 50 ms or more (processor time, so that a
+// the processor time of a phase of 50 ms or more, nor 50 ms itself (processor time, so that a
 // machine busy with other work does not stretch one). Expected
 // probabilities worked out on the helpers before their sums move the bar
 // would show nothing for nine tenths of their phase.
@@ -1426,7 +1426,10 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
         double longest = 0;
         for (std::size_t t = 1; t < times.size(); ++t)
             longest = std::max(longest, times[t] - times[t - 1]);
-        EXPECT_LT(longest, 0.5 * duration) << calls[i].text << ": " << duration << " s";
+        // A stretch under 50 ms is not seen to stand still, whatever its
+        // share of a short phase (a loaded machine stretches those).
+        EXPECT_LT(longest, std::max(0.5 * duration, 0.05))
+            << calls[i].text << ": " << duration << " s";
     }
     for (const char* phase : {"Exploring the posterior", "Computing flood quantiles",
                               "Writing the parameter samples", "Expected prob"})
