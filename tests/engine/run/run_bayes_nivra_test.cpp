@@ -1264,8 +1264,11 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 // tools/campaign_common.ridge_kinds, global search but the last):
 // - the first round's refined sample has 867 effective draws, too few for its
 //   limits: a second round is drawn and the two pooled, 1250 effective draws
-//   in the passes of both rounds (more than one round draws). Against the grid
-//   integration of tools/refined_sample_fits.py (tools/reference/
+//   in the passes of both rounds (more than one round draws). Its proposals'
+//   eight parts give that: four, as where the chains mix, give 441 (and 0.74
+//   times the effective size, the median over the 83 fits of
+//   tools/refined_sample_fits.py's ridge series whose chains walk on).
+//   Against the grid integration of tools/refined_sample_fits.py (tools/reference/
 //   posterior_grid.py; its quantiles move 1.5 % between grids, its importance
 //   check gives 181.6 for the flood at the posterior mean) within 5 %. The
 //   posterior has 0.2 % of its mass below the soft range of the mean of ln
