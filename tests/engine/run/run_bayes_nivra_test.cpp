@@ -1287,8 +1287,9 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 //   tools/refined_sample_fits.py (tools/reference/posterior_grid.py, 44^4
 //   points, its quantiles moving 0.1 % from 36^4) within 2 %. It gives no
 //   warning: chains that have not mixed say nothing on their own of a fit's
-//   error (of 125 refined ridge fits of the campaign's ridge kinds at 20000
-//   samples, 6 ended so, all within 3.3 %).
+//   error (of the 125 refined fits of tools/refined_sample_fits.py's
+//   log-Pearson III ridge series at 20000 samples, 6 ended so, the 5 of them
+//   whose integrations are sure within 3.3 %).
 TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1367,9 +1368,12 @@ TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
 // importance check 620.8) within 5 %, and within three times its own error
 // estimate (1.9 %). Proposals fitted to the weighted draws alone put the flood
 // at the posterior mean 11.8 % high with an error estimate of 1.1 % and a
-// larger effective size (3455 against 2056); over four such series and four
-// streams each they left 3 of 16 fits more than 5 % off (the worst 11.8 %),
-// the chains' part none (the worst 4.9 %).
+// larger effective size (3455 against 2056). On the four ridge series of
+// tools/refined_sample_fits.py that the refining fits worst, over four streams
+// each, they left 3 of 16 fits more than 5 % off (the worst 11.8 %), the
+// chains' part none (the worst 4.9 %); over the 78 of its ridge fits whose
+// chains walk on and whose integrations are sure (one stream each) the two do
+// alike (a mean error of 1.2 %).
 TEST(RunBayesNivra, ARidgesReachSeenByTheChainsIsKeptInTheProposals) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
