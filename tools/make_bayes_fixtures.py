@@ -184,6 +184,12 @@ def main():
         series_table()["lp3_zero_158_0"]
     files["lp3_zero_ridge.nvd"] = data_file(title, "lp3_zero_158_0", model, 1, zero, flows,
                                             censored, groups, pm, prior)
+    # Another series of that kind whose refining chains walk on along the
+    # ridge, which the proposals reach through the chains' part.
+    title, model, zero, flows, censored, groups, pm, prior = \
+        series_table()["lp3_zero_158_11"]
+    files["lp3_zero_ridge_reach.nvd"] = data_file(title, "lp3_zero_158_11", model, 1, zero,
+                                                  flows, censored, groups, pm, prior)
     # Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,
     # the flows above it few and flat: the posterior runs on into the soft
     # range of the mean of ln flow (quasi-Newton search).
@@ -218,6 +224,12 @@ def main():
         title, model, zero, flows, censored, groups, pm, prior = ridge_kinds()[name]
         files[fixture] = data_file(title, name, model, 2, zero, flows, censored, groups, pm,
                                    prior)
+    # The same kind by quasi-Newton: chains that walk on to the twelfth stage
+    # without mixing but whose pooled means no longer move.
+    title, model, zero, flows, censored, groups, pm, prior = \
+        ridge_kinds()["lp3_negative_floods_1"]
+    files["lp3_ridge_settled.nvd"] = data_file(title, "lp3_negative_floods_1", model, 1, zero,
+                                               flows, censored, groups, pm, prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -1259,13 +1259,16 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 }
 
 // Log-Pearson III ridges whose refining chains have not mixed after four
-// stages and walk on (lp3_ridge_two_rounds, lp3_ridge_unsettled:
-// tools/make_bayes_fixtures.py, series of tools/campaign_common.ridge_kinds,
-// global search):
+// stages and walk on (lp3_ridge_two_rounds, lp3_ridge_unsettled,
+// lp3_ridge_settled: tools/make_bayes_fixtures.py, series of
+// tools/campaign_common.ridge_kinds, global search but the last):
 // - the first round's refined sample has 867 effective draws, too few for its
 //   limits: a second round is drawn and the two pooled, 1250 effective draws
-//   in the passes of both rounds (more than one round draws). Against the grid
-//   integration of tools/refined_sample_fits.py (tools/reference/
+//   in the passes of both rounds (more than one round draws). Its proposals'
+//   eight parts give that: four, as where the chains mix, give 441 (and 0.74
+//   times the effective size, the median over the 83 fits of
+//   tools/refined_sample_fits.py's ridge series whose chains walk on).
+//   Against the grid integration of tools/refined_sample_fits.py (tools/reference/
 //   posterior_grid.py; its quantiles move 1.5 % between grids, its importance
 //   check gives 181.6 for the flood at the posterior mean) within 5 %. The
 //   posterior has 0.2 % of its mass below the soft range of the mean of ln
@@ -1276,7 +1279,17 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 //   more than its sampling error (it is 10 % above the importance check of the
 //   integration, 120.9, against its own error estimate of 1 %), advising
 //   100000 samples. At 20000 samples the chains mix and no such warning is
-//   given.
+//   given;
+// - lp3_ridge_settled (the same kind by quasi-Newton): the chains are still
+//   apart after twelve stages (a potential scale reduction factor of 1.04)
+//   but their last stage moved their pooled means by less than a tenth of
+//   their spread, and the fit is right: against the grid integration of
+//   tools/refined_sample_fits.py (tools/reference/posterior_grid.py, 44^4
+//   points, its quantiles moving 0.1 % from 36^4) within 2 %. It gives no
+//   warning: chains that have not mixed say nothing on their own of a fit's
+//   error (of the 125 refined fits of tools/refined_sample_fits.py's
+//   log-Pearson III ridge series at 20000 samples, 6 ended so, the 5 of them
+//   whose integrations are sure within 3.3 %).
 TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1324,6 +1337,63 @@ TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
         EXPECT_LE(warning.size(), 216u);
         EXPECT_NE(report.find("WARNING"), std::string::npos);
     }
+    {
+        SCOPED_TRACE("settled");
+        RunResult r;
+        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_settled.nvd"), 100000.0, r.status,
+                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                      folder.file("s.txt"));
+        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(testing_support::readWholeFile(folder.file("r.txt")).find("WARNING"),
+                  std::string::npos);
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        EXPECT_FALSE(summary.chainsUnsettled);
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 205.72, 0.02 * 205.72);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], 189.87, 0.02 * 189.87);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], 235.33, 0.02 * 235.33);
+    }
+}
+
+// Chains that walked on along a ridge have seen more of it than the passes'
+// weighted draws show, which shrink back toward the mode: the proposal fitted
+// to the chains is kept as half of every proposal after them. Log-Pearson III
+// with 54 of 158 flows at or below a positive zero-flow threshold
+// (lp3_zero_ridge_reach: tools/make_bayes_fixtures.py, series lp3_zero_158_11
+// of tools/campaign_common.series_table, quasi-Newton), whose chains walk on
+// and mix in nine stages, on the stream of replicate 3: against the grid
+// integration of tools/refined_sample_fits.py (tools/reference/
+// posterior_grid.py, 110^3 points, its quantiles moving 0.5 % from 80^3; its
+// importance check 620.8) within 5 %, and within three times its own error
+// estimate (1.9 %). Proposals fitted to the weighted draws alone put the flood
+// at the posterior mean 11.8 % high with an error estimate of 1.1 % and a
+// larger effective size (3455 against 2056). On the four ridge series of
+// tools/refined_sample_fits.py that the refining fits worst, over four streams
+// each, they left 3 of 16 fits more than 5 % off (the worst 11.8 %), the
+// chains' part none (the worst 4.9 %); over the 78 of its ridge fits whose
+// chains walk on and whose integrations are sure (one stream each) the two do
+// alike (a mean error of 1.2 %).
+TEST(RunBayesNivra, ARidgesReachSeenByTheChainsIsKeptInTheProposals) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const testing_support::ScopedValue stream(engine_run::replicate, std::uint64_t{3});
+    RunResult r;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_zero_ridge_reach.nvd"), 100000.0, r.status,
+                  r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(r.samplingDone) << r.message;
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+    const int k100 = 11;  // 1 in 100
+    const double mean = POSTERIORMOD::returnPeriodColumns.QuantileAtPosteriorMean[k100];
+    const double grid = 616.01;
+    EXPECT_NEAR(mean, grid, 0.05 * grid);
+    EXPECT_LE(std::fabs(mean / grid - 1.0), 3.0 * summary.meanQuantileError + 0.005)
+        << "own error estimate " << summary.meanQuantileError;
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    EXPECT_NEAR(col.LowerQuantileLimit[k100], 698.30, 0.05 * 698.30);
+    EXPECT_NEAR(col.UpperQuantileLimit[k100], 1136.65, 0.05 * 1136.65);
 }
 
 // Each column of the 1-in-100 row carries a Monte Carlo error estimated by
