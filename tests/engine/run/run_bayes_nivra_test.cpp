@@ -1470,8 +1470,9 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 // work is done, not after it. Log-Pearson III with 54 of 158 flows at or
 // below the threshold, refined, 20000 samples on two threads: no stretch
 // between the bar's updates (or its start and the next phase) takes half of
-// the processor time of a phase of 50 ms or more, nor 0.1 s itself (processor time, so that a
-// machine busy with other work does not stretch one). Expected
+// the processor time of a phase of 50 ms or more and 0.1 s itself
+// (processor time, so that a machine busy with other work does not stretch
+// one). Expected
 // probabilities worked out on the helpers before their sums move the bar
 // would show nothing for nine tenths of their phase.
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
