@@ -94,7 +94,7 @@ struct SamplingSummary {
     // turned out far more probable than the mode it had found.
     bool modeMoved = false;
     // The refining's chains walked on along a ridge of the posterior and
-    // were still moving when they stopped (unsettledChainsWarning).
+    // were still moving when they stopped (the run's unsettled-chains warning).
     bool chainsUnsettled = false;
 };
 
