@@ -299,7 +299,7 @@ bool drawFeasible(SamplingRun& run, double* x, double& f) {
         GENNORMAL(run.proposal.center.data(), run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (engine::detail::CHKPARFEAS(x, run.n, run.model, run.zeroFlows))
-            OBJFUNC(run.n, x, f, ok);
+            run.evaluate(x, f, ok);
         if (ok) return true;
         ++run.rejections;
         if (++rejections > POSTERIORMOD::kMostRedraws) return false;
@@ -742,9 +742,9 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
 
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
-                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message,
-                std::optional<engine_run::ResultFile>& sampleFile) {
+                double logPosteriorAtMode, std::string_view sampleFileName,
+                NIVRACONMOD::WindowedSums sums, bool& limitsWanted, int& status,
+                std::string& message, std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
     collapsed = false;
     moreProbableDraw.reset();
@@ -765,6 +765,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     run.returnPeriod = returnPeriod;
     run.periodCount = periodCount;
     run.limitsWanted = limitsWanted;
+    run.sums = sums;
     planPeriods(run, periodThreshold);
     clearMomentColumns();
 

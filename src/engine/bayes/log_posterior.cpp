@@ -234,6 +234,11 @@ double priorQuadratic(const double* theta) {
 }  // namespace
 
 void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
+    evaluateObjective(npar, theta, f, ok, NIVRACONMOD::WindowedSums::Smooth);
+}
+
+void evaluateObjective(int npar, double* theta, double& f, bool& ok,
+                       NIVRACONMOD::WindowedSums sums) {
     ok = true;
     NIVRACONMOD::PenaltyFlag = false;
     f = 0.0;
@@ -247,7 +252,7 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
     if (infeasible) return giveUp();
 
     double logLik = 0.0;
-    switch (engine::detail::logLikelihood(npar, theta, logLik)) {
+    switch (engine::detail::logLikelihood(npar, theta, logLik, sums)) {
         case engine::detail::Terms::Infeasible:
             return giveUp();
         case engine::detail::Terms::Failed:

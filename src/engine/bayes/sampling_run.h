@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
 #include "engine/shared_work.h"
@@ -68,6 +69,8 @@ struct SamplingRun {
     int nq = 0;
     QuantileTable quantileTable;
     int threads = 1;
+    // How the sample's evaluations take the windowed rating-error sums.
+    NIVRACONMOD::WindowedSums sums = NIVRACONMOD::WindowedSums::Smooth;
 
     // The kept sample: w and x(1..n) of each sample, and its log-posterior
     // less the mode's; perSample nq values of each; the 32-bit stores are
@@ -99,6 +102,9 @@ struct SamplingRun {
     std::size_t stride() const { return static_cast<std::size_t>(n + 1); }
     double* sample(int i) const { return &sampleMatrix[static_cast<std::size_t>(i) * stride()]; }
     double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
+    // f := minus the log-posterior of x, as every evaluation of the run
+    // takes it; SETPAR may change x.
+    void evaluate(double* x, double& f, bool& ok) const { evaluateObjective(n, x, f, ok, sums); }
 };
 
 // The status line: a text alone, or a text with a bar in whole percent,

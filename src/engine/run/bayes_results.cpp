@@ -46,12 +46,11 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
             samplingDone = true;
             // The sampling needs no smooth objective: a finer rating-error
             // rule may be summed by a coarser rule where the integrand is wide.
-            NIVRACONMOD::errorRules.sampling = true;
             GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                        kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                        CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
-                       request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
-            NIVRACONMOD::errorRules.sampling = false;
+                       request.sampleFileName, NIVRACONMOD::WindowedSums::CoarserWhereWide,
+                       samplingDone, errorStatus, message, sampleFile);
         };
         sample();
         // The Hessian's approximation of a shape model whose sample collapsed

@@ -289,7 +289,7 @@ Outcome sample(const std::vector<double>& mode, int nsample, double logPosterior
     std::optional<engine_run::ResultFile> file;
     GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75,
                CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, logPosteriorAtMode, sampleFile,
-               o.limitsWanted, o.status, o.message, file);
+               NIVRACONMOD::WindowedSums::Smooth, o.limitsWanted, o.status, o.message, file);
     // A run commits the sample file with its report; here it stands alone.
     if (file && o.status == 0) {
         EXPECT_TRUE(file->commit()) << file->failureReason();
@@ -699,7 +699,7 @@ TEST(ImportanceSampling, RejectionsAndZeroWeights) {
     std::optional<engine_run::ResultFile> file;
     const double mode[3] = {100.0, std::log(50.0), 2.0};
     GETEXPLIKE(50, mode, 3, 2.5, 0.75, CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, 0.0, path,
-               o.limitsWanted, o.status, o.message, file);
+               NIVRACONMOD::WindowedSums::Smooth, o.limitsWanted, o.status, o.message, file);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kAllWeightsZero);
     EXPECT_FALSE(file.has_value());

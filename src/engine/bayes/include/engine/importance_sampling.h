@@ -112,6 +112,7 @@
 
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
+#include "engine/rating_quadrature.h"  // WindowedSums
 #include "engine/result_file.h"
 #include "engine/shared_work.h"  // samplingThreads
 
@@ -199,12 +200,14 @@ const std::optional<std::array<double, ld>>& moreProbableDraw();
 
 // Draws nsample samples around mode (n search parameters) with proposal scale
 // s and mixture weight w; periodThreshold selects the periods that get
-// results. limitsWanted: in, true for the 90 % limits; cleared only when their
-// storage cannot be had. status 0 success, 1 failure with message.
-// The sample file is opened in sampleFile and only written whole to the disk
-// as sampling ends, the caller committing it with its report.
+// results; every draw is evaluated with its windowed rating-error sums taken
+// as sums says (log_posterior.h). limitsWanted: in, true for the 90 % limits;
+// cleared only when their storage cannot be had. status 0 success, 1 failure
+// with message. The sample file is opened in sampleFile and only written
+// whole to the disk as sampling ends, the caller committing it with its
+// report.
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
-                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message,
-                std::optional<engine_run::ResultFile>& sampleFile);
+                double logPosteriorAtMode, std::string_view sampleFileName,
+                NIVRACONMOD::WindowedSums sums, bool& limitsWanted, int& status,
+                std::string& message, std::optional<engine_run::ResultFile>& sampleFile);
