@@ -285,9 +285,10 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 }
 
 // One parameter vector from the mixture, redrawn while the models cannot use
-// it; f is minus its log-posterior. False when kMostRedraws redraws in a row
-// could not be used either.
-bool drawFeasible(SamplingRun& run, double* x, double& f) {
+// it; f is minus its log-posterior, penalised whether it is infeasible (f =
+// 1e10, kept with weight 0). False when kMostRedraws redraws in a row could
+// not be used either.
+bool drawFeasible(SamplingRun& run, double* x, double& f, bool& penalised) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
     for (int rejections = 0;;) {
@@ -299,7 +300,7 @@ bool drawFeasible(SamplingRun& run, double* x, double& f) {
         GENNORMAL(run.proposal.center.data(), run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (engine::detail::CHKPARFEAS(x, run.n, run.model, run.zeroFlows))
-            run.evaluate(x, f, ok);
+            penalised = run.evaluate(x, f, ok);
         if (ok) return true;
         ++run.rejections;
         if (++rejections > POSTERIORMOD::kMostRedraws) return false;
@@ -324,7 +325,7 @@ std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
             run.drawn = i;
             progress.at(i + 1);
             double f = 0;
-            if (!drawFeasible(run, x, f)) {
+            if (!drawFeasible(run, x, f, run.lastDrawPenalised)) {
                 run.failure = POSTERIORMOD::kResamplingFailed;
                 return std::nullopt;
             }
@@ -705,6 +706,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         return POSTERIORMOD::weightInTooFewDraws(run.nsample);
     }
     summary.effectiveSize = keptSize;
+    summary.lastDrawPenalised = run.lastDrawPenalised;
     summary.tailShape =
         summary.proposal == POSTERIORMOD::ProposalSource::Refined
             ? engine::detail::weightTailShape(run.sampleMatrix, run.nsample, run.stride())

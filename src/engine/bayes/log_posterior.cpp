@@ -237,7 +237,7 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
     evaluateObjective(npar, theta, f, ok, NIVRACONMOD::WindowedSums::Smooth);
 }
 
-void evaluateObjective(int npar, double* theta, double& f, bool& ok,
+bool evaluateObjective(int npar, double* theta, double& f, bool& ok,
                        NIVRACONMOD::WindowedSums sums) {
     ok = true;
     NIVRACONMOD::PenaltyFlag = false;
@@ -248,6 +248,7 @@ void evaluateObjective(int npar, double* theta, double& f, bool& ok,
     auto giveUp = [&]() {
         f = NIVRACONMOD::infeasibleObjective;
         NIVRACONMOD::PenaltyFlag = true;
+        return true;
     };
     if (infeasible) return giveUp();
 
@@ -258,13 +259,14 @@ void evaluateObjective(int npar, double* theta, double& f, bool& ok,
         case engine::detail::Terms::Failed:
             f = 0.0;
             ok = false;
-            return;
+            return false;
         case engine::detail::Terms::Summed:
             break;
     }
     f = logLik + penalty;
     if (NIVRAINCMOD::analysisData.usePrior) f = f - 0.5 * priorQuadratic(theta);
     f = -f;
+    return false;
 }
 
 void OBJFUNC(int npar, double* theta, double& f, bool& ok) {

@@ -33,6 +33,9 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
 
     const std::string messageBefore = message;
     COVARIANCE(search.mostProbable.data(), npar, parameterCounts, errorStatus, message);
+    // The report's penalties line tells of the last evaluation before it:
+    // the approximation's, or after sampling the sample's last draw.
+    bool penalties = NIVRACONMOD::PenaltyFlag;
     POSTERIORMOD::returnPeriodColumns.designFlood.fill(-1.0);
 
     int samplingLevel = 0;
@@ -92,6 +95,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         }
         if (errorStatus != 0) return false;
         POSTERIORMOD::samplingSummary.modeMoved = modeMoved;
+        penalties = POSTERIORMOD::samplingSummary.lastDrawPenalised;
         samplingLevel = 2;
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
@@ -119,7 +123,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
            search.iterations, search.minObjective, search.terminationCode, hessianFlag,
            inversionStatus, POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight,
            false, samplingLevel, request.sampleCount, false, samplingDone, request.maxReturnPeriod,
-           errorStatus, message);
+           errorStatus, message, penalties, POSTERIORMOD::samplingSummary);
     if (samplingLevel == 0) {
         // The results stand at the first starting vector as the search left
         // it, not at the most probable parameters: the report says so, with

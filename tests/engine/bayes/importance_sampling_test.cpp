@@ -461,7 +461,8 @@ TEST(ImportanceSampling, ARefinedSampleDoesNotDependOnTheThreadCount) {
         const Outcome o = sample(logNormal50Mode, 5000, logPosteriorAt(logNormal50Mode));
         EXPECT_EQ(o.status, 0) << o.message;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
-        Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {}, NIVRACONMOD::PenaltyFlag};
+        Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {},
+              POSTERIORMOD::samplingSummary.lastDrawPenalised};
         r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
@@ -582,6 +583,55 @@ TEST(ImportanceSampling, SampleFileRecords) {
     std::string line;
     std::getline(raw, line);
     while (std::getline(raw, line)) ASSERT_EQ(line.size(), 60u) << line;
+}
+
+// The sample tells the report whether its last draw is infeasible (f = 1e10,
+// weight 0), as GET_LIKE's PenaltyFlag does for the vector it evaluates:
+// Port Pirie as a GEV, whose wide component proposes shapes whose upper bound
+// lies below the largest sea level. The last draw of each sample read back
+// from its file, in counts that leave the first sample (2000 to 2009 draws)
+// and in counts that refine it (140 to 159), each of which has last draws
+// of both kinds.
+TEST(ImportanceSampling, TheSampleSaysWhetherItsLastDrawIsInfeasible) {
+    ASSERT_TRUE(loadBayesFixture("bayes_portpirie.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{3.87475133, std::log(0.19804888), 0.05011658};
+    const std::string path = ::testing::TempDir() + "last_draw_samples.txt";
+    struct Counts {
+        int first, last;
+        POSTERIORMOD::ProposalSource proposal;
+    };
+    for (const Counts& c : {Counts{2000, 2009, POSTERIORMOD::ProposalSource::Hessian},
+                            Counts{140, 159, POSTERIORMOD::ProposalSource::Refined}}) {
+        int seen[2] = {0, 0};
+        for (int nsample = c.first; nsample <= c.last; ++nsample) {
+            SCOPED_TRACE(nsample);
+            // The sampling leaves its own covariance in the approximation.
+            int status = 0;
+            std::string message = "OK";
+            COVARIANCE(mode.data(), 3, parameterCounts, status, message);
+            ASSERT_EQ(status, 0);
+            const Outcome o = sample(mode, nsample, logPosteriorAt(mode), path);
+            ASSERT_EQ(o.status, 0) << o.message;
+            ASSERT_EQ(POSTERIORMOD::samplingSummary.proposal, c.proposal);
+            std::ifstream in(path);
+            textio::FreeFormatReader reader(in);
+            int npar = 0, count = 0;
+            ASSERT_EQ(reader.read({&npar, &count}), textio::FreeFormatReader::Status::Ok);
+            double w = -1, x[3] = {};
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(reader.read({&w, &x[0], &x[1], &x[2]}),
+                          textio::FreeFormatReader::Status::Ok);
+            double f = 0;
+            bool ok = true;
+            GET_LIKE(3, x, f, ok);
+            const bool infeasible = ok && f == NIVRACONMOD::infeasibleObjective;
+            EXPECT_EQ(POSTERIORMOD::samplingSummary.lastDrawPenalised, infeasible);
+            ++seen[infeasible];
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+    }
 }
 
 // The status line of a sample from an approximation near the posterior, and

@@ -76,8 +76,9 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok);
 void OBJFUNC(int npar, double* theta, double& f, bool& ok);
 // GET_LIKE with its windowed rating-error sums taken as sums says
 // (rating_quadrature.h): GET_LIKE and OBJFUNC take them Smooth, importance
-// sampling as its caller asks.
-void evaluateObjective(int npar, double* theta, double& f, bool& ok,
+// sampling as its caller asks. Returns the PenaltyFlag it sets: theta is
+// infeasible (f = 1e10 with ok true).
+bool evaluateObjective(int npar, double* theta, double& f, bool& ok,
                        NIVRACONMOD::WindowedSums sums);
 
 // Log-likelihood term of one gauged flow at its true value x under the current
