@@ -547,20 +547,36 @@ void probabilityColumns(SamplingRun& run) {
 
 // The 32-bit weighted percentile scans: the first value at which the running
 // sum of normalised weights passes the cut, from the largest and from the
-// smallest; a limit whose sum never passes it stays as it was.
-void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest,
-                double& fromSmallest) {
+// smallest; none where the sum never passes it (the limit then stays as it
+// was).
+struct ScannedLimits {
+    std::optional<double> fromLargest, fromSmallest;
+};
+
+ScannedLimits scanLimits(const float* sorted, const float* weight, int count) {
     using engine::detail::passingCut;
-    if (const int at = passingCut(weight, count, true); at >= 0) fromLargest = sorted[at];
-    if (const int at = passingCut(weight, count, false); at >= 0) fromSmallest = sorted[at];
+    ScannedLimits found;
+    if (const int at = passingCut(weight, count, true); at >= 0) found.fromLargest = sorted[at];
+    if (const int at = passingCut(weight, count, false); at >= 0) found.fromSmallest = sorted[at];
+    return found;
 }
 
-// Period k's quantile column, ranked with the normalised weights: the
-// weighted mean and standard deviation of log10 q and the 90 % limits. False
-// when no sample has a positive quantile; the period then has no probability
-// limits either.
-bool rankQuantileColumn(float* q, float* companion, int count, int k) {
-    auto& col = POSTERIORMOD::returnPeriodColumns;
+void keepFound(const std::optional<double>& found, double& limit) {
+    if (found) limit = *found;
+}
+
+// A quantile column ranked with the normalised weights: the weighted mean and
+// standard deviation of log10 q and the 90 % limits. Not ranked when no
+// sample has a positive quantile: its limits are then the marks of none
+// (limitOfNoPositiveQuantile), and the period has no probability limits
+// either.
+struct RankedColumn {
+    bool ranked = false;
+    double meanLog = 0, sdLog = 0;
+    ScannedLimits limits;
+};
+
+RankedColumn rankQuantileColumn(float* q, float* companion, int count) {
     const std::size_t ns = static_cast<std::size_t>(count);
     REALSORT(q, companion, 1, count, 1);
     float s = 0;
@@ -571,30 +587,30 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
             sumLog += companion[i] * std::log10(q[i]);
         }
     }
+    RankedColumn column;
     if (s == 0) {
-        col.LowerQuantileLimit[k] = -POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.UpperQuantileLimit[k] = POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.MeanLog10Quantile[k] = 0;
-        return false;
+        column.limits = {POSTERIORMOD::limitOfNoPositiveQuantile,
+                         -POSTERIORMOD::limitOfNoPositiveQuantile};
+        return column;
     }
-    const double meanLog = sumLog / s;
-    col.MeanLog10Quantile[k] = meanLog;
+    column.ranked = true;
+    column.meanLog = sumLog / s;
     double sumSq = 0;
     for (std::size_t i = 0; i < ns; ++i) {
         if (q[i] > 0) {
-            const double d = std::log10(q[i]) - meanLog;
+            const double d = std::log10(q[i]) - column.meanLog;
             sumSq += companion[i] * d * d;
         }
     }
-    col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
-    scanLimits(q, companion, count, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
-    return true;
+    column.sdLog = std::sqrt(sumSq / s);
+    column.limits = scanLimits(q, companion, count);
+    return column;
 }
 
 // The 90 % limits: each thread ranks a column at a time with the normalised
-// weights as companions, the bar moving with the columns ranked. Returns the
-// Monte Carlo error of the 1-in-100 flood's limits, the larger of the two
-// relative to its limit.
+// weights as companions, the bar moving with the columns ranked, and the
+// calling thread stores what they found. Returns the Monte Carlo error of the
+// 1-in-100 flood's limits, the larger of the two relative to its limit.
 double rankLimits(const SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
@@ -618,32 +634,44 @@ double rankLimits(const SamplingRun& run) {
         std::copy(weight, weight + ns, companion);
         return companion;
     };
-    std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
+    std::vector<RankedColumn> quantiles(static_cast<std::size_t>(run.nq));
     std::vector<double> error(static_cast<std::size_t>(run.nq), 0.0);
     engine::detail::shareItemsShowing(
         run.nq, 1, rankers,
         [&](int j, int taker) {
             float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
             float* companion = companionOf(taker);
-            quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
-            if (quantileRanked[j] &&
+            quantiles[j] = rankQuantileColumn(q, companion, run.nsample);
+            if (quantiles[j].ranked &&
                 run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
                 error[j] = std::max(engine::detail::limitError(q, companion, run.nsample, true),
                                     engine::detail::limitError(q, companion, run.nsample, false));
         },
         ranking);
+    for (int j = 0; j < run.nq; ++j) {
+        const RankedColumn& ranked = quantiles[j];
+        const int k = run.periods[j];
+        col.MeanLog10Quantile[k] = ranked.meanLog;
+        if (ranked.ranked) col.SdLog10Quantile[k] = ranked.sdLog;
+        keepFound(ranked.limits.fromLargest, col.UpperQuantileLimit[k]);
+        keepFound(ranked.limits.fromSmallest, col.LowerQuantileLimit[k]);
+    }
+    std::vector<ScannedLimits> probabilities(static_cast<std::size_t>(run.nq));
     engine::detail::shareItemsShowing(
         run.nq, 1, rankers,
         [&](int j, int taker) {
-            if (!quantileRanked[j]) return;
-            const int k = run.periods[j];
-            float* p = &run.probabilityStore[static_cast<std::size_t>(k) * ns];
+            if (!quantiles[j].ranked) return;
+            float* p = &run.probabilityStore[static_cast<std::size_t>(run.periods[j]) * ns];
             float* companion = companionOf(taker);
             REALSORT(p, companion, 1, run.nsample, 1);
-            scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
-                       col.ProbabilityLimits[0][k]);
+            probabilities[j] = scanLimits(p, companion, run.nsample);
         },
         ranking, run.nq);
+    for (int j = 0; j < run.nq; ++j) {
+        const int k = run.periods[j];
+        keepFound(probabilities[j].fromLargest, col.ProbabilityLimits[1][k]);
+        keepFound(probabilities[j].fromSmallest, col.ProbabilityLimits[0][k]);
+    }
     return *std::max_element(error.begin(), error.end());
 }
 
@@ -724,7 +752,14 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     const bool grouped = !groups.empty() && rowColumn >= 0;
     RowWithout without;
     if (grouped) engine::detail::quantilesWithout(run, groups, rowColumn, without);
-    if (rowColumn >= 0) engine::detail::softRangeMoves(run, rowColumn);
+    if (rowColumn >= 0) {
+        const engine::detail::SoftRangeMoves moves = engine::detail::softRangeMoves(run, rowColumn);
+        summary.softRangeMove = moves.move;
+        summary.softRangeMoveError = moves.moveError;
+        summary.softRangeParameter = moves.parameter;
+        summary.softRangeBelow = moves.below;
+        summary.softRangeEnd = moves.end;
+    }
     probabilityColumns(run);
     if (grouped) engine::detail::probabilitiesWithout(run, groups, run.periods[rowColumn], without);
     if (run.limitsWanted) summary.limitError = rankLimits(run);
