@@ -285,9 +285,9 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 }
 
 // One parameter vector from the mixture, redrawn while the models cannot use
-// it; f is minus its log-posterior, penalised whether it is infeasible (f =
-// 1e10, kept with weight 0). False when kMostRedraws redraws in a row could
-// not be used either.
+// it; f is minus its log-posterior, and penalised says whether it is
+// infeasible (f = 1e10, kept with weight 0). False when kMostRedraws redraws
+// in a row could not be used either.
 bool drawFeasible(SamplingRun& run, double* x, double& f, bool& penalised) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
