@@ -59,7 +59,6 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
 // integrated over their multipliers, through the node tree of the standard
 // rules or node path by node path with a finer rule (rating_quadrature.cpp),
 // its windowed sums taken as sums says.
-Terms logLikelihood(int npar, const double* theta, double& value,
-                    NIVRACONMOD::WindowedSums sums);
+Terms logLikelihood(int npar, const double* theta, double& value, NIVRACONMOD::WindowedSums sums);
 
 }  // namespace engine::detail

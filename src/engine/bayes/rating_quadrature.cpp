@@ -948,8 +948,8 @@ Terms integrandAt(Tables& t, int g, double e, const NodePath& path, int npar, co
     double later = 0.0;
     if (g + 1 < data.groupCount) {
         // Measured as the searches evaluate.
-        status = foldPaths(t, g + 1, through, npar, theta, NIVRACONMOD::WindowedSums::Smooth,
-                           later);
+        status =
+            foldPaths(t, g + 1, through, npar, theta, NIVRACONMOD::WindowedSums::Smooth, later);
         if (status != Terms::Summed) return status;
     }
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
@@ -1170,8 +1170,7 @@ namespace engine::detail {
 
 // Through the node tree of the standard rules, or node path by node path
 // with a finer rule.
-Terms logLikelihood(int npar, const double* theta, double& value,
-                    NIVRACONMOD::WindowedSums sums) {
+Terms logLikelihood(int npar, const double* theta, double& value, NIVRACONMOD::WindowedSums sums) {
     Tables& t = tables;
     if (NIVRACONMOD::errorRules.finer) {
         t.reading.errorPaths = true;

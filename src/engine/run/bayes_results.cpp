@@ -103,8 +103,8 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
             const std::string moved = softRangeMoveWarning(POSTERIORMOD::samplingSummary);
             if (!moved.empty()) engine_run::addRunWarning(moved);
         }
-        const std::string thin = thinSampleWarning(
-            POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
+        const std::string thin = thinSampleWarning(POSTERIORMOD::samplingSummary,
+                                                   request.sampleCount, request.sampleCountGiven);
         if (!thin.empty()) engine_run::addRunWarning(thin);
         const std::string unsettled = unsettledChainsWarning(
             POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);

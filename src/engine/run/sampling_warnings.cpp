@@ -215,9 +215,8 @@ std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int n
     const bool tailKnown = sample.tailShape != POSTERIORMOD::kNoTailShape;
     const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
     using C = POSTERIORMOD::SampledColumn;
-    const double limitError =
-        std::max(POSTERIORMOD::resultError(sample, C::LowerLimit),
-                 POSTERIORMOD::resultError(sample, C::UpperLimit));
+    const double limitError = std::max(POSTERIORMOD::resultError(sample, C::LowerLimit),
+                                       POSTERIORMOD::resultError(sample, C::UpperLimit));
     const double meanError = POSTERIORMOD::resultError(sample, C::MeanQuantile);
     const bool limitsUnsure = limitError > largest;
     const bool meanUnsure = meanError > largest;
