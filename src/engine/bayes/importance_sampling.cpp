@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <new>
 #include <optional>
@@ -53,105 +52,6 @@ std::string POSTERIORMOD::weightInTooFewDraws(int nsample) {
            " samples lies in fewer than 5 of them: too few for quantiles and limits.&"
            "Try a different search method, change initial search parameters or choose another "
            "flood model.";
-}
-
-std::string POSTERIORMOD::unsettledChainsWarning(const SamplingSummary& sample, int nsample,
-                                                 bool countGiven) {
-    if (!sample.chainsUnsettled) return {};
-    const std::string text =
-        "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at the "
-        "posterior mean may be off by more than its sampling error.&";
-    // Longer walks follow a ridge further, and their stages grow with the
-    // count of samples up to 50000 (kMostSteps): five times the count, and at
-    // least 100000.
-    constexpr double kMostSamples = 999999.0;
-    if (nsample >= kMostSamples)
-        return text + "The data editor takes no more parameter samples: take that flood as rough.";
-    double advised = std::clamp(kUnsettledSampleFactor * nsample, 100000.0, kMostSamples);
-    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
-    advised = std::min(kMostSamples, std::ceil(advised / unit) * unit);
-    char count[32];
-    std::snprintf(count, sizeof count, "%.0f", advised);
-    return text + "Fit again with " + count +
-           (countGiven ? " parameter samples (Edit data, General page)."
-                       : " parameter samples in the program's windows (Edit data).");
-}
-
-std::string POSTERIORMOD::thinSampleWarning(const SamplingSummary& sample, int nsample,
-                                            bool countGiven) {
-    // The error of a smaller sample than the program's own is measured
-    // against the error it would have at 20000 draws.
-    const double largest =
-        kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
-    const double effectiveSize = sample.effectiveSize;
-    const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
-    // Above kUnreliableTail the weights' tail shape leaves no error to give,
-    // as Pareto smoothed importance sampling reads it.
-    const bool tailKnown = sample.tailShape != kNoTailShape;
-    const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
-    using C = POSTERIORMOD::SampledColumn;
-    const double limitError =
-        std::max(resultError(sample, C::LowerLimit), resultError(sample, C::UpperLimit));
-    const double meanError = resultError(sample, C::MeanQuantile);
-    const bool limitsUnsure = limitError > largest;
-    const bool meanUnsure = meanError > largest;
-    if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
-    char size[32];
-    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
-    std::string text = std::string("The results rest on an effective sample of ") + size +
-                       " of the " + std::to_string(nsample) + " importance samples: ";
-    const auto percent = [](double error) {
-        char text[32];
-        std::snprintf(text, sizeof text, "about %.0f%%", std::ceil(100.0 * error));
-        return error > 1.0 ? std::string("more than 100%") : std::string(text);
-    };
-    if (fewDraws) {
-        text += "too few for the 90% limits, which may be far off.";
-    } else if (heavyTail) {
-        char shape[32], bound[32];
-        std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
-        std::snprintf(bound, sizeof bound, "%g", kUnreliableTail);
-        text += std::string("a few carry most of the weight (tail shape ") + shape + ", above " +
-                bound + "), and the results may be far off.";
-    } else if (limitsUnsure) {
-        text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
-                percent(limitError) + ".";
-    } else {
-        text +=
-            "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
-            "of " +
-            percent(meanError) + ".";
-    }
-    // What the screens can change: the count of samples, whose error falls as
-    // one over the square root of the count. Refitted proposals and a noisy
-    // error make the fall uneven: twice the count that the square root asks
-    // for, and at least four times as many, removed the warning from the
-    // thin samples of tools/thin_sample_fits.py wherever the General page's
-    // six digits reach.
-    // A heavy tail has no error to scale by, but more samples help it too:
-    // the refining's walks run longer and its proposals fit more draws. A GEV
-    // of ten tied largest flows by the global search had a tail shape of 1.06
-    // at 20000 samples, 0.73 at 80000 and no warning at 200000.
-    constexpr double kMostSamples = 999999.0;
-    if (nsample >= kMostSamples)
-        return text + "&The data editor takes no more parameter samples: take the " +
-               (heavyTail ? "results" : "limits") + " as rough.";
-    const double error = std::max(limitsUnsure ? limitError : 0.0, meanUnsure ? meanError : 0.0);
-    double times =
-        heavyTail ? kHeavyTailSampleFactor : std::max(4.0, 2.0 * std::pow(error / largest, 2));
-    if (fewDraws)
-        times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
-                                    std::max(effectiveSize, 1.0));
-    // Two digits, rounded up, in the General page's range.
-    double advised = std::min(kMostSamples, times * nsample);
-    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
-    advised = std::clamp(std::ceil(advised / unit) * unit, kProgramSampleCount, kMostSamples);
-    char count[32];
-    std::snprintf(count, sizeof count, "%.0f", advised);
-    // A batch fit takes the program's own count: only the windows take another.
-    return text + "&Fit again with " + count +
-           (countGiven ? " parameter samples (Edit data, General page)."
-                       : " parameter samples in the program's windows (Edit data).");
 }
 
 namespace {
@@ -385,9 +285,10 @@ std::optional<std::string> openSampleFile(const SamplingRun& run, std::string_vi
 }
 
 // One parameter vector from the mixture, redrawn while the models cannot use
-// it; f is minus its log-posterior. False when kMostRedraws redraws in a row
-// could not be used either.
-bool drawFeasible(SamplingRun& run, double* x, double& f) {
+// it; f is minus its log-posterior, and penalised says whether it is
+// infeasible (f = 1e10, kept with weight 0). False when kMostRedraws redraws
+// in a row could not be used either.
+bool drawFeasible(SamplingRun& run, double* x, double& f, bool& penalised) {
     const double mixtureCut = static_cast<double>(static_cast<float>(run.mixtureWeight));
     double z[ld];
     for (int rejections = 0;;) {
@@ -399,7 +300,7 @@ bool drawFeasible(SamplingRun& run, double* x, double& f) {
         GENNORMAL(run.proposal.center.data(), run.n, run.proposal.cholesky.data(), s, x, z, ld);
         bool ok = false;
         if (engine::detail::CHKPARFEAS(x, run.n, run.model, run.zeroFlows))
-            OBJFUNC(run.n, x, f, ok);
+            penalised = run.evaluate(x, f, ok);
         if (ok) return true;
         ++run.rejections;
         if (++rejections > POSTERIORMOD::kMostRedraws) return false;
@@ -424,7 +325,7 @@ std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
             run.drawn = i;
             progress.at(i + 1);
             double f = 0;
-            if (!drawFeasible(run, x, f)) {
+            if (!drawFeasible(run, x, f, run.lastDrawPenalised)) {
                 run.failure = POSTERIORMOD::kResamplingFailed;
                 return std::nullopt;
             }
@@ -646,20 +547,36 @@ void probabilityColumns(SamplingRun& run) {
 
 // The 32-bit weighted percentile scans: the first value at which the running
 // sum of normalised weights passes the cut, from the largest and from the
-// smallest; a limit whose sum never passes it stays as it was.
-void scanLimits(const float* sorted, const float* weight, int count, double& fromLargest,
-                double& fromSmallest) {
+// smallest; none where the sum never passes it (the limit then stays as it
+// was).
+struct ScannedLimits {
+    std::optional<double> fromLargest, fromSmallest;
+};
+
+ScannedLimits scanLimits(const float* sorted, const float* weight, int count) {
     using engine::detail::passingCut;
-    if (const int at = passingCut(weight, count, true); at >= 0) fromLargest = sorted[at];
-    if (const int at = passingCut(weight, count, false); at >= 0) fromSmallest = sorted[at];
+    ScannedLimits found;
+    if (const int at = passingCut(weight, count, true); at >= 0) found.fromLargest = sorted[at];
+    if (const int at = passingCut(weight, count, false); at >= 0) found.fromSmallest = sorted[at];
+    return found;
 }
 
-// Period k's quantile column, ranked with the normalised weights: the
-// weighted mean and standard deviation of log10 q and the 90 % limits. False
-// when no sample has a positive quantile; the period then has no probability
-// limits either.
-bool rankQuantileColumn(float* q, float* companion, int count, int k) {
-    auto& col = POSTERIORMOD::returnPeriodColumns;
+void keepFound(const std::optional<double>& found, double& limit) {
+    if (found) limit = *found;
+}
+
+// A quantile column ranked with the normalised weights: the weighted mean and
+// standard deviation of log10 q and the 90 % limits. Not ranked when no
+// sample has a positive quantile: its limits are then the marks of none
+// (limitOfNoPositiveQuantile), and the period has no probability limits
+// either.
+struct RankedColumn {
+    bool ranked = false;
+    double meanLog = 0, sdLog = 0;
+    ScannedLimits limits;
+};
+
+RankedColumn rankQuantileColumn(float* q, float* companion, int count) {
     const std::size_t ns = static_cast<std::size_t>(count);
     REALSORT(q, companion, 1, count, 1);
     float s = 0;
@@ -670,30 +587,30 @@ bool rankQuantileColumn(float* q, float* companion, int count, int k) {
             sumLog += companion[i] * std::log10(q[i]);
         }
     }
+    RankedColumn column;
     if (s == 0) {
-        col.LowerQuantileLimit[k] = -POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.UpperQuantileLimit[k] = POSTERIORMOD::limitOfNoPositiveQuantile;
-        col.MeanLog10Quantile[k] = 0;
-        return false;
+        column.limits = {POSTERIORMOD::limitOfNoPositiveQuantile,
+                         -POSTERIORMOD::limitOfNoPositiveQuantile};
+        return column;
     }
-    const double meanLog = sumLog / s;
-    col.MeanLog10Quantile[k] = meanLog;
+    column.ranked = true;
+    column.meanLog = sumLog / s;
     double sumSq = 0;
     for (std::size_t i = 0; i < ns; ++i) {
         if (q[i] > 0) {
-            const double d = std::log10(q[i]) - meanLog;
+            const double d = std::log10(q[i]) - column.meanLog;
             sumSq += companion[i] * d * d;
         }
     }
-    col.SdLog10Quantile[k] = std::sqrt(sumSq / s);
-    scanLimits(q, companion, count, col.UpperQuantileLimit[k], col.LowerQuantileLimit[k]);
-    return true;
+    column.sdLog = std::sqrt(sumSq / s);
+    column.limits = scanLimits(q, companion, count);
+    return column;
 }
 
 // The 90 % limits: each thread ranks a column at a time with the normalised
-// weights as companions, the bar moving with the columns ranked. Returns the
-// Monte Carlo error of the 1-in-100 flood's limits, the larger of the two
-// relative to its limit.
+// weights as companions, the bar moving with the columns ranked, and the
+// calling thread stores what they found. Returns the Monte Carlo error of the
+// 1-in-100 flood's limits, the larger of the two relative to its limit.
 double rankLimits(const SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
@@ -717,32 +634,44 @@ double rankLimits(const SamplingRun& run) {
         std::copy(weight, weight + ns, companion);
         return companion;
     };
-    std::vector<char> quantileRanked(static_cast<std::size_t>(run.nq), 0);
+    std::vector<RankedColumn> quantiles(static_cast<std::size_t>(run.nq));
     std::vector<double> error(static_cast<std::size_t>(run.nq), 0.0);
     engine::detail::shareItemsShowing(
         run.nq, 1, rankers,
         [&](int j, int taker) {
             float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
             float* companion = companionOf(taker);
-            quantileRanked[j] = rankQuantileColumn(q, companion, run.nsample, run.periods[j]);
-            if (quantileRanked[j] &&
+            quantiles[j] = rankQuantileColumn(q, companion, run.nsample);
+            if (quantiles[j].ranked &&
                 run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
                 error[j] = std::max(engine::detail::limitError(q, companion, run.nsample, true),
                                     engine::detail::limitError(q, companion, run.nsample, false));
         },
         ranking);
+    for (int j = 0; j < run.nq; ++j) {
+        const RankedColumn& ranked = quantiles[j];
+        const int k = run.periods[j];
+        col.MeanLog10Quantile[k] = ranked.meanLog;
+        if (ranked.ranked) col.SdLog10Quantile[k] = ranked.sdLog;
+        keepFound(ranked.limits.fromLargest, col.UpperQuantileLimit[k]);
+        keepFound(ranked.limits.fromSmallest, col.LowerQuantileLimit[k]);
+    }
+    std::vector<ScannedLimits> probabilities(static_cast<std::size_t>(run.nq));
     engine::detail::shareItemsShowing(
         run.nq, 1, rankers,
         [&](int j, int taker) {
-            if (!quantileRanked[j]) return;
-            const int k = run.periods[j];
-            float* p = &run.probabilityStore[static_cast<std::size_t>(k) * ns];
+            if (!quantiles[j].ranked) return;
+            float* p = &run.probabilityStore[static_cast<std::size_t>(run.periods[j]) * ns];
             float* companion = companionOf(taker);
             REALSORT(p, companion, 1, run.nsample, 1);
-            scanLimits(p, companion, run.nsample, col.ProbabilityLimits[1][k],
-                       col.ProbabilityLimits[0][k]);
+            probabilities[j] = scanLimits(p, companion, run.nsample);
         },
         ranking, run.nq);
+    for (int j = 0; j < run.nq; ++j) {
+        const int k = run.periods[j];
+        keepFound(probabilities[j].fromLargest, col.ProbabilityLimits[1][k]);
+        keepFound(probabilities[j].fromSmallest, col.ProbabilityLimits[0][k]);
+    }
     return *std::max_element(error.begin(), error.end());
 }
 
@@ -805,6 +734,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         return POSTERIORMOD::weightInTooFewDraws(run.nsample);
     }
     summary.effectiveSize = keptSize;
+    summary.lastDrawPenalised = run.lastDrawPenalised;
     summary.tailShape =
         summary.proposal == POSTERIORMOD::ProposalSource::Refined
             ? engine::detail::weightTailShape(run.sampleMatrix, run.nsample, run.stride())
@@ -822,7 +752,14 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     const bool grouped = !groups.empty() && rowColumn >= 0;
     RowWithout without;
     if (grouped) engine::detail::quantilesWithout(run, groups, rowColumn, without);
-    if (rowColumn >= 0) engine::detail::softRangeMoves(run, rowColumn);
+    if (rowColumn >= 0) {
+        const engine::detail::SoftRangeMoves moves = engine::detail::softRangeMoves(run, rowColumn);
+        summary.softRangeMove = moves.move;
+        summary.softRangeMoveError = moves.moveError;
+        summary.softRangeParameter = moves.parameter;
+        summary.softRangeBelow = moves.below;
+        summary.softRangeEnd = moves.end;
+    }
     probabilityColumns(run);
     if (grouped) engine::detail::probabilitiesWithout(run, groups, run.periods[rowColumn], without);
     if (run.limitsWanted) summary.limitError = rankLimits(run);
@@ -842,9 +779,9 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
 
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
-                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message,
-                std::optional<engine_run::ResultFile>& sampleFile) {
+                double logPosteriorAtMode, std::string_view sampleFileName,
+                NIVRACONMOD::WindowedSums sums, bool& limitsWanted, int& status,
+                std::string& message, std::optional<engine_run::ResultFile>& sampleFile) {
     status = 0;
     collapsed = false;
     moreProbableDraw.reset();
@@ -865,6 +802,7 @@ void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mix
     run.returnPeriod = returnPeriod;
     run.periodCount = periodCount;
     run.limitsWanted = limitsWanted;
+    run.sums = sums;
     planPeriods(run, periodThreshold);
     clearMomentColumns();
 

@@ -234,6 +234,11 @@ double priorQuadratic(const double* theta) {
 }  // namespace
 
 void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
+    evaluateObjective(npar, theta, f, ok, NIVRACONMOD::WindowedSums::Smooth);
+}
+
+bool evaluateObjective(int npar, double* theta, double& f, bool& ok,
+                       NIVRACONMOD::WindowedSums sums) {
     ok = true;
     NIVRACONMOD::PenaltyFlag = false;
     f = 0.0;
@@ -243,23 +248,25 @@ void GET_LIKE(int npar, double* theta, double& f, bool& ok) {
     auto giveUp = [&]() {
         f = NIVRACONMOD::infeasibleObjective;
         NIVRACONMOD::PenaltyFlag = true;
+        return true;
     };
     if (infeasible) return giveUp();
 
     double logLik = 0.0;
-    switch (engine::detail::logLikelihood(npar, theta, logLik)) {
+    switch (engine::detail::logLikelihood(npar, theta, logLik, sums)) {
         case engine::detail::Terms::Infeasible:
             return giveUp();
         case engine::detail::Terms::Failed:
             f = 0.0;
             ok = false;
-            return;
+            return false;
         case engine::detail::Terms::Summed:
             break;
     }
     f = logLik + penalty;
     if (NIVRAINCMOD::analysisData.usePrior) f = f - 0.5 * priorQuadratic(theta);
     f = -f;
+    return false;
 }
 
 void OBJFUNC(int npar, double* theta, double& f, bool& ok) {

@@ -332,13 +332,13 @@ void carryFloodMove(const SamplingRun& run, int j, RowWithout& row) {
 // (of any size: a sample of fewer than ten draws gets no error). The 1-in-100
 // flood at the posterior mean and its limits from the draws' quantiles
 // (perSample, before the probabilities take its place).
-void softRangeMoves(const SamplingRun& run, int j) {
+SoftRangeMoves softRangeMoves(const SamplingRun& run, int j) {
     using C = POSTERIORMOD::SampledColumn;
-    auto& summary = POSTERIORMOD::samplingSummary;
     constexpr double tinyWeight = std::numeric_limits<double>::min();
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    summary.softRangeMove.fill(0.0);
-    summary.softRangeMoveError.fill(infinity);
+    SoftRangeMoves found;
+    found.move.fill(0.0);
+    found.moveError.fill(infinity);
     // The weights without the penalties, relative to the largest of them in
     // logarithms, as e^penalty passes the range of a double far out.
     std::vector<double> logFree(run.ns(), -infinity), penalty(run.ns(), 0.0);
@@ -352,7 +352,7 @@ void softRangeMoves(const SamplingRun& run, int j) {
         logFree[i] = std::log(c[0]) + penalty[i];
         largest = std::max(largest, logFree[i]);
     }
-    if (!penalised || !std::isfinite(largest)) return;
+    if (!penalised || !std::isfinite(largest)) return found;
     std::vector<double> w(run.ns(), 0.0), v(run.ns(), 0.0), q(run.ns(), 0.0);
     double sum = 0;
     int counted = 0;
@@ -390,9 +390,9 @@ void softRangeMoves(const SamplingRun& run, int j) {
         }
     }
     const int at = static_cast<int>(std::max_element(taken.begin(), taken.end()) - taken.begin());
-    summary.softRangeParameter = at / 2;
-    summary.softRangeBelow = at % 2 == 1;
-    summary.softRangeEnd = end[at];
+    found.parameter = at / 2;
+    found.below = at % 2 == 1;
+    found.end = end[at];
 
     // The flood at the posterior mean of each weighting, of all the draws
     // (at kGroups) and without each group.
@@ -426,10 +426,10 @@ void softRangeMoves(const SamplingRun& run, int j) {
     };
     const int mq = static_cast<int>(C::MeanQuantile), lo = static_cast<int>(C::LowerLimit),
               up = static_cast<int>(C::UpperLimit);
-    summary.softRangeMove[mq] = move(mean[0][kGroups], mean[1][kGroups]);
-    summary.softRangeMove[lo] = move(withRanges[0], without[0]);
-    summary.softRangeMove[up] = move(withRanges[1], without[1]);
-    if (!grouped) return;
+    found.move[mq] = move(mean[0][kGroups], mean[1][kGroups]);
+    found.move[lo] = move(withRanges[0], without[0]);
+    found.move[up] = move(withRanges[1], without[1]);
+    if (!grouped) return found;
     std::array<std::array<double, kGroups>, 2> lower{}, upper{};
     limitsWithout(q, w, group, lower[0], upper[0]);
     limitsWithout(q, v, group, lower[1], upper[1]);
@@ -445,9 +445,10 @@ void softRangeMoves(const SamplingRun& run, int j) {
         const double error = std::sqrt((kGroups - 1.0) / kGroups * sum);
         return std::isfinite(error) ? error : infinity;
     };
-    summary.softRangeMoveError[mq] = pairedError(mean[0], mean[1]);
-    summary.softRangeMoveError[lo] = pairedError(lower[0], lower[1]);
-    summary.softRangeMoveError[up] = pairedError(upper[0], upper[1]);
+    found.moveError[mq] = pairedError(mean[0], mean[1]);
+    found.moveError[lo] = pairedError(lower[0], lower[1]);
+    found.moveError[up] = pairedError(upper[0], upper[1]);
+    return found;
 }
 
 }  // namespace engine::detail

@@ -56,8 +56,19 @@ double limitError(const float* sorted, const float* weight, int count, bool from
 // mean, relative to it.
 double meanQuantileError(const SamplingRun& run);
 
-// The 1-in-100 row (column j) without the soft ranges' penalties, and the
-// moves' paired errors, into POSTERIORMOD::samplingSummary.
-void softRangeMoves(const SamplingRun& run, int j);
+// What taking the soft ranges' penalties out of the weights does to the
+// 1-in-100 row (column j), as SamplingSummary keeps it: each result's move
+// and the move's paired error (indexed by SampledColumn MeanQuantile,
+// LowerLimit, UpperLimit; no move and an infinite error where it could not
+// be had), and the end of the range whose penalties took the most weight
+// (where no draw is penalised, none: parameter 0, above, at 0).
+struct SoftRangeMoves {
+    std::array<double, 3> move{};
+    std::array<double, 3> moveError{};
+    int parameter = 0;
+    bool below = false;
+    double end = 0;
+};
+SoftRangeMoves softRangeMoves(const SamplingRun& run, int j);
 
 }  // namespace engine::detail

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "engine/rating_quadrature.h"  // WindowedSums
+
 namespace engine::detail {
 
 // The rating-error groups a fit may have.
@@ -55,7 +57,8 @@ Terms groupTerms(const ZeroThresholdReading& reading, int g, const NodePath& pat
 
 // The log-likelihood of theta, SETPAR done: the groups' data terms
 // integrated over their multipliers, through the node tree of the standard
-// rules or node path by node path with a finer rule (rating_quadrature.cpp).
-Terms logLikelihood(int npar, const double* theta, double& value);
+// rules or node path by node path with a finer rule (rating_quadrature.cpp),
+// its windowed sums taken as sums says.
+Terms logLikelihood(int npar, const double* theta, double& value, NIVRACONMOD::WindowedSums sums);
 
 }  // namespace engine::detail

@@ -519,7 +519,7 @@ StreamingLogSum flooredLogSum() {
 }
 
 Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
-                double& value);
+                NIVRACONMOD::WindowedSums sums, double& value);
 
 ErrorInterval intervalOf(const NIVRACONMOD::ErrorRule& rule) {
     return {rule.mean, rule.sd, rule.lower, rule.upper};
@@ -587,7 +587,7 @@ class PlacedRule {
 // and the node's log weight. Infeasible: a flow or threshold of the path lies
 // outside the support at the node, or no later node path is left.
 Terms nodeTerm(Tables& t, const PlacedRule& rule, int g, int i, const NodePath& path, int npar,
-               const double* theta, double& v) {
+               const double* theta, NIVRACONMOD::WindowedSums sums, double& v) {
     const auto& data = NIVRAINCMOD::analysisData;
     const NodePath through = pathThrough(path, g, rule.node(i));
     double sum = 0.0;
@@ -595,7 +595,7 @@ Terms nodeTerm(Tables& t, const PlacedRule& rule, int g, int i, const NodePath& 
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        status = foldPaths(t, g + 1, through, npar, theta, later);
+        status = foldPaths(t, g + 1, through, npar, theta, sums, later);
         if (status != Terms::Summed) return status;
     }
     v = sum + later + rule.logWeight(i);
@@ -621,12 +621,13 @@ Terms nodeTerm(Tables& t, const PlacedRule& rule, int g, int i, const NodePath& 
 class WindowedSum {
   public:
     WindowedSum(Tables& t, int g, const NodePath& path, const Placement& placement, int npar,
-                const double* theta)
+                const double* theta, NIVRACONMOD::WindowedSums sums)
         : t_(t),
           g_(g),
           path_(path),
           npar_(npar),
           theta_(theta),
+          sums_(sums),
           placement_(placement),
           rule_(NIVRACONMOD::errorRules.group[g], placement),
           probes_(t.probes[g]),
@@ -742,7 +743,7 @@ class WindowedSum {
     // The term of node i (excludedNode outside the support); false when it
     // cannot be evaluated (status_ says why).
     bool term(int i, double& v) {
-        status_ = nodeTerm(t_, rule_, g_, i, path_, npar_, theta_, v);
+        status_ = nodeTerm(t_, rule_, g_, i, path_, npar_, theta_, sums_, v);
         if (status_ == Terms::Infeasible) {
             status_ = Terms::Summed;
             v = excludedNode;
@@ -804,6 +805,7 @@ class WindowedSum {
     const NodePath path_;
     const int npar_;
     const double* theta_;
+    const NIVRACONMOD::WindowedSums sums_;
     const Placement placement_;
     PlacedRule rule_;
     std::array<Probe, maxProbes>& probes_;
@@ -816,7 +818,7 @@ class WindowedSum {
 // The log of the integrated likelihood of groups g and after on the path to
 // group g; Infeasible where no node path is left.
 Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* theta,
-                double& value) {
+                NIVRACONMOD::WindowedSums sums, double& value) {
     const auto& rule = NIVRACONMOD::errorRules.group[g];
     Placement placement;
     if (rule.count > 1) {
@@ -824,9 +826,10 @@ Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* 
         if (placement.empty) return Terms::Infeasible;
     }
     if (rule.windowed) {
-        WindowedSum window(t, g, path, placement, npar, theta);
+        WindowedSum window(t, g, path, placement, npar, theta, sums);
         Terms status = window.locate();
-        if (status == Terms::Summed && NIVRACONMOD::errorRules.sampling) status = window.coarser();
+        if (status == Terms::Summed && sums == NIVRACONMOD::WindowedSums::CoarserWhereWide)
+            status = window.coarser();
         return status == Terms::Summed ? window.sum(value) : status;
     }
     const PlacedRule placed(rule, placement);
@@ -834,7 +837,7 @@ Terms foldPaths(Tables& t, int g, const NodePath& path, int npar, const double* 
     bool left = false;
     for (int i = 0; i < rule.count; ++i) {
         double v = 0.0;
-        const Terms status = nodeTerm(t, placed, g, i, path, npar, theta, v);
+        const Terms status = nodeTerm(t, placed, g, i, path, npar, theta, sums, v);
         if (status == Terms::Failed) return status;
         if (status == Terms::Infeasible) continue;
         sum.add(v);
@@ -944,7 +947,9 @@ Terms integrandAt(Tables& t, int g, double e, const NodePath& path, int npar, co
     if (status != Terms::Summed) return status;
     double later = 0.0;
     if (g + 1 < data.groupCount) {
-        status = foldPaths(t, g + 1, through, npar, theta, later);
+        // Measured as the searches evaluate.
+        status =
+            foldPaths(t, g + 1, through, npar, theta, NIVRACONMOD::WindowedSums::Smooth, later);
         if (status != Terms::Summed) return status;
     }
     const ErrorInterval interval = errorInterval(data.groupCV[g], data.logNormalErrorModel);
@@ -1165,12 +1170,12 @@ namespace engine::detail {
 
 // Through the node tree of the standard rules, or node path by node path
 // with a finer rule.
-Terms logLikelihood(int npar, const double* theta, double& value) {
+Terms logLikelihood(int npar, const double* theta, double& value, NIVRACONMOD::WindowedSums sums) {
     Tables& t = tables;
     if (NIVRACONMOD::errorRules.finer) {
         t.reading.errorPaths = true;
         prepareTables(t);
-        return foldPaths(t, 0, NodePath{}, npar, theta, value);
+        return foldPaths(t, 0, NodePath{}, npar, theta, sums, value);
     }
     combineNodes(t);
     prepareTables(t);

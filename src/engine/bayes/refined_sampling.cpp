@@ -490,7 +490,7 @@ double temperedLogTarget(const SamplingRun& run, double* x) {
     if (!CHKPARFEAS(x, run.n, run.model, run.zeroFlows)) return kNoLogDensity;
     double f = 0;
     bool ok = true;
-    OBJFUNC(run.n, x, f, ok);
+    run.evaluate(x, f, ok);
     if (!ok || f >= NIVRACONMOD::infeasibleObjective) return kNoLogDensity;
     return -f * kChainTemper;
 }
@@ -821,7 +821,7 @@ WeightedDraws chainDraws(const Chains& chains, int n) {
 void evaluateDraw(const SamplingRun& run, double* column, double* logTarget) {
     double f = 0;
     bool ok = true;
-    OBJFUNC(run.n, column + 1, f, ok);
+    run.evaluate(column + 1, f, ok);
     if (!ok) f = NIVRACONMOD::infeasibleObjective;
     *logTarget = -f - run.logPosteriorAtMode;
 }
@@ -1131,13 +1131,13 @@ RefiningOutcome refineSample(SamplingRun& run) {
         run.W += c[0];
         for (int m = 0; m < run.n; ++m) run.weightedSum[m] += c[0] * c[m + 1];
     }
-    // This thread's last evaluation, as the run's report reads it, is that of
-    // the last draw, whichever thread evaluated it first.
+    // Whether the last draw is infeasible, which the draws' evaluations,
+    // shared among the threads and pooled, do not keep.
     double last[ld];
     std::copy_n(run.sample(total - 1) + 1, run.n, last);
     double f = 0;
     bool ok = true;
-    OBJFUNC(run.n, last, f, ok);
+    run.lastDrawPenalised = run.evaluate(last, f, ok);
     return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt,
             unsettled};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_posterior.h"
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
 #include "engine/shared_work.h"
@@ -68,6 +69,8 @@ struct SamplingRun {
     int nq = 0;
     QuantileTable quantileTable;
     int threads = 1;
+    // How the sample's evaluations take the windowed rating-error sums.
+    NIVRACONMOD::WindowedSums sums = NIVRACONMOD::WindowedSums::Smooth;
 
     // The kept sample: w and x(1..n) of each sample, and its log-posterior
     // less the mode's; perSample nq values of each; the 32-bit stores are
@@ -94,11 +97,19 @@ struct SamplingRun {
     std::array<double, POSTERIORMOD::periodCount> sumQ{}, sumQ2{}, sumP{};
     std::array<double, ld> weightedSum{};  // of each parameter
     bool weightsConsistent = true;
+    // The kept sample's last draw is infeasible (its weight 0): the report's
+    // penalties line.
+    bool lastDrawPenalised = false;
 
     std::size_t ns() const { return static_cast<std::size_t>(nsample); }
     std::size_t stride() const { return static_cast<std::size_t>(n + 1); }
     double* sample(int i) const { return &sampleMatrix[static_cast<std::size_t>(i) * stride()]; }
     double* perSampleOf(int i) const { return perSample + static_cast<std::size_t>(i) * nq; }
+    // f := minus the log-posterior of x, as every evaluation of the run
+    // takes it; SETPAR may change x. Whether x is infeasible (PenaltyFlag).
+    bool evaluate(double* x, double& f, bool& ok) const {
+        return evaluateObjective(n, x, f, ok, sums);
+    }
 };
 
 // The status line: a text alone, or a text with a bar in whole percent,

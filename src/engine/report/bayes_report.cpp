@@ -125,7 +125,7 @@ void writeSearch(std::ostream& out, const ReportRequest& r, const ReportTables& 
         line(out);
         line(out, " >>> Fitting algorithm: Quasi-Newton gradient search");
     }
-    if (run.penalties) line(out, " >>> PENALTIES were added to log-posterior density <<<");
+    if (r.penalties) line(out, " >>> PENALTIES were added to log-posterior density <<<");
     line(out);
     line(out, std::string(" Incremental error model: ") +
                   (run.logNormalErrorModel ? "Log-normal" : "Normal"));
@@ -209,8 +209,8 @@ void writeZeroFlows(std::ostream& out, const ReportRequest& r, const ReportRun& 
 
 // How many equally weighted draws the importance sample is worth, where its
 // proposal came from, and why refining stopped when it was tried in vain.
-void writeSamplingSummary(std::ostream& out, int sampleCount) {
-    const auto& summary = POSTERIORMOD::samplingSummary;
+void writeSamplingSummary(std::ostream& out, const POSTERIORMOD::SamplingSummary& summary,
+                          int sampleCount) {
     std::string source;
     switch (summary.proposal) {
         case POSTERIORMOD::ProposalSource::Hessian:
@@ -262,7 +262,7 @@ void writePosteriorMoments(std::ostream& out, const ReportRequest& r, const Repo
             line(out, row);
         }
         line(out, dashes(78));
-        writeSamplingSummary(out, r.sampleCount);
+        writeSamplingSummary(out, r.sample, r.sampleCount);
         engine_run::checkReportTable("Summary of Posterior Moments from Importance Sampling");
         line(out,
              " Note: Posterior expected parameters are the most accurate in the mean-squared-error "
@@ -413,7 +413,8 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             bool& hessianFlag, int inversionStatus, const double* posteriorMean,
             double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
             int sampleCount, bool expectedQuantileSwitch, bool samplingDone, double maxReturnPeriod,
-            int& errorStatus, std::string& message) {
+            int& errorStatus, std::string& message, bool penalties,
+            const POSTERIORMOD::SamplingSummary& sample) {
     int textOnly = engine_seam::progressTextOnly;
     MESSAGE1("Writing to output file", textOnly);
     const ReportRequest request{searchSuccess,
@@ -433,7 +434,9 @@ void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
                                 expectedQuantileSwitch,
                                 samplingDone,
                                 maxReturnPeriod,
-                                BAYESREPORTMOD::reportDataFileName};
+                                BAYESREPORTMOD::reportDataFileName,
+                                penalties,
+                                sample};
     const ReportTables tables =
         BAYESREPORTMOD::detail::computeReportTables(request, hessianFlag, errorStatus, message);
     writeResults(out, request, tables);

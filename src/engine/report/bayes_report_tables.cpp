@@ -21,7 +21,6 @@
 
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
-#include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
 #include "engine/posterior.h"
 #include "engine/probability_models.h"
@@ -88,7 +87,6 @@ ReportRun takeRun() {
     run.model = data.model;
     run.modelName = NIVRAMODELMOD::ProbabilityModelTable[data.model - 1].name;
     run.searchMethod = data.searchMethod;
-    run.penalties = NIVRACONMOD::PenaltyFlag;
     run.logNormalErrorModel = data.logNormalErrorModel;
     run.lowerBound = box.lowerBound;
     run.upperBound = box.upperBound;

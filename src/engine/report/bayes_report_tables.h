@@ -32,6 +32,10 @@ struct ReportRequest {
     bool samplingDone = false;
     double maxReturnPeriod = 0;
     std::string dataFileName;  // the first 60 characters, for the verbose header
+    // The last log-posterior evaluation before the report was infeasible.
+    bool penalties = false;
+    // How the importance sample came about, where samplingDone.
+    POSTERIORMOD::SamplingSummary sample;
 };
 
 // What the run's records hold that the report shows, taken once.
@@ -41,7 +45,6 @@ struct ReportRun {
     int model = 0;
     std::string modelName;  // 30 characters, from the model table
     int searchMethod = 0;
-    bool penalties = false;  // PenaltyFlag
     bool logNormalErrorModel = true;
     // The search box of the global search.
     std::array<double, CONSTANTSMOD::npx> lowerBound{}, upperBound{};

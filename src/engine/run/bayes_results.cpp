@@ -33,6 +33,9 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
 
     const std::string messageBefore = message;
     COVARIANCE(search.mostProbable.data(), npar, parameterCounts, errorStatus, message);
+    // The report's penalties line tells of the last evaluation before it:
+    // the approximation's, or after sampling the sample's last draw.
+    bool penalties = NIVRACONMOD::PenaltyFlag;
     POSTERIORMOD::returnPeriodColumns.designFlood.fill(-1.0);
 
     int samplingLevel = 0;
@@ -46,12 +49,11 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
             samplingDone = true;
             // The sampling needs no smooth objective: a finer rating-error
             // rule may be summed by a coarser rule where the integrand is wide.
-            NIVRACONMOD::errorRules.sampling = true;
             GETEXPLIKE(request.sampleCount, search.mostProbable.data(), npar, kProposalScale,
                        kMixtureWeight, CONSTANTSMOD::returnPeriods.data(),
                        CONSTANTSMOD::ReturnPeriodCount, kPeriodThreshold, -search.minObjective,
-                       request.sampleFileName, samplingDone, errorStatus, message, sampleFile);
-            NIVRACONMOD::errorRules.sampling = false;
+                       request.sampleFileName, NIVRACONMOD::WindowedSums::CoarserWhereWide,
+                       samplingDone, errorStatus, message, sampleFile);
         };
         sample();
         // The Hessian's approximation of a shape model whose sample collapsed
@@ -93,6 +95,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
         }
         if (errorStatus != 0) return false;
         POSTERIORMOD::samplingSummary.modeMoved = modeMoved;
+        penalties = POSTERIORMOD::samplingSummary.lastDrawPenalised;
         samplingLevel = 2;
         // Results sampled about a mode a soft range pulled say so; results
         // at the starting values, after a failed approximation, are not.
@@ -100,10 +103,10 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
             const std::string moved = softRangeMoveWarning(POSTERIORMOD::samplingSummary);
             if (!moved.empty()) engine_run::addRunWarning(moved);
         }
-        const std::string thin = POSTERIORMOD::thinSampleWarning(
-            POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
+        const std::string thin = thinSampleWarning(POSTERIORMOD::samplingSummary,
+                                                   request.sampleCount, request.sampleCountGiven);
         if (!thin.empty()) engine_run::addRunWarning(thin);
-        const std::string unsettled = POSTERIORMOD::unsettledChainsWarning(
+        const std::string unsettled = unsettledChainsWarning(
             POSTERIORMOD::samplingSummary, request.sampleCount, request.sampleCountGiven);
         if (!unsettled.empty()) engine_run::addRunWarning(unsettled);
     } else {
@@ -120,7 +123,7 @@ bool finishBayesianPath(const engine_run::RunRequest& request, std::ostream& rep
            search.iterations, search.minObjective, search.terminationCode, hessianFlag,
            inversionStatus, POSTERIORMOD::PosteriorMean.data(), kProposalScale, kMixtureWeight,
            false, samplingLevel, request.sampleCount, false, samplingDone, request.maxReturnPeriod,
-           errorStatus, message);
+           errorStatus, message, penalties, POSTERIORMOD::samplingSummary);
     if (samplingLevel == 0) {
         // The results stand at the first starting vector as the search left
         // it, not at the most probable parameters: the report says so, with

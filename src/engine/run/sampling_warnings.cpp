@@ -1,7 +1,11 @@
-// The run's warnings of the soft ranges: the mode's (a range that pulls the
-// most probable parameters) and the sample's (a range that sets results of
-// the 1-in-100 row). The thin-sample and unsettled-chains warnings, which
-// read the sample alone, are POSTERIORMOD's (importance_sampling.h).
+// The run's warnings after sampling: the soft ranges' (the mode's, a range
+// that pulls the most probable parameters, and the sample's, a range that
+// sets results of the 1-in-100 row) and the sample's own (thin, unsettled
+// chains), which read the sampling summary alone.
+//
+// Sections
+//   Soft ranges
+//   The sample's own
 #include "engine/sampling_warnings.h"
 
 #include <algorithm>
@@ -13,10 +17,13 @@
 #include "engine/analysis_data.h"
 #include "engine/constants.h"
 #include "engine/importance_sampling.h"
+#include "engine/pareto_tail.h"
 #include "engine/probability_models.h"
 #include "engine/report_checks.h"
 #include "engine/search_setup.h"
 #include "engine/tiny_flows.h"
+
+// ------------------------------------------------------------------ soft ranges
 
 namespace {
 
@@ -184,4 +191,110 @@ std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample) {
     std::string text = head + limits + atMean + ".&" + advice;
     if (text.size() > longest && !limits.empty()) text = head + limits + ".&" + advice;
     return text;
+}
+
+// ------------------------------------------------------------- the sample's own
+
+namespace {
+
+// The most parameter samples the data editor takes.
+constexpr double kMostSamples = 999999.0;
+
+}  // namespace
+
+std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
+                              bool countGiven) {
+    // The error of a smaller sample than the program's own is measured
+    // against the error it would have at 20000 draws.
+    const double largest =
+        kLargestLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample));
+    const double effectiveSize = sample.effectiveSize;
+    const bool fewDraws = effectiveSize < std::min(kWarnBelow, kWarnBelowShare * nsample);
+    // Above kUnreliableTail the weights' tail shape leaves no error to give,
+    // as Pareto smoothed importance sampling reads it.
+    const bool tailKnown = sample.tailShape != POSTERIORMOD::kNoTailShape;
+    const bool heavyTail = tailKnown && sample.tailShape > kUnreliableTail;
+    using C = POSTERIORMOD::SampledColumn;
+    const double limitError = std::max(POSTERIORMOD::resultError(sample, C::LowerLimit),
+                                       POSTERIORMOD::resultError(sample, C::UpperLimit));
+    const double meanError = POSTERIORMOD::resultError(sample, C::MeanQuantile);
+    const bool limitsUnsure = limitError > largest;
+    const bool meanUnsure = meanError > largest;
+    if (!fewDraws && !heavyTail && !limitsUnsure && !meanUnsure) return {};
+    char size[32];
+    std::snprintf(size, sizeof size, "%.0f", std::floor(effectiveSize));
+    std::string text = std::string("The results rest on an effective sample of ") + size +
+                       " of the " + std::to_string(nsample) + " importance samples: ";
+    const auto percent = [](double error) {
+        char text[32];
+        std::snprintf(text, sizeof text, "about %.0f%%", std::ceil(100.0 * error));
+        return error > 1.0 ? std::string("more than 100%") : std::string(text);
+    };
+    if (fewDraws) {
+        text += "too few for the 90% limits, which may be far off.";
+    } else if (heavyTail) {
+        char shape[32], bound[32];
+        std::snprintf(shape, sizeof shape, "%.2f", sample.tailShape);
+        std::snprintf(bound, sizeof bound, "%g", kUnreliableTail);
+        text += std::string("a few carry most of the weight (tail shape ") + shape + ", above " +
+                bound + "), and the results may be far off.";
+    } else if (limitsUnsure) {
+        text += "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of " +
+                percent(limitError) + ".";
+    } else {
+        text +=
+            "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error "
+            "of " +
+            percent(meanError) + ".";
+    }
+    // What the screens can change: the count of samples, whose error falls as
+    // one over the square root of the count. Refitted proposals and a noisy
+    // error make the fall uneven: twice the count that the square root asks
+    // for, and at least four times as many, removed the warning from the
+    // thin samples of tools/thin_sample_fits.py wherever the General page's
+    // six digits reach.
+    // A heavy tail has no error to scale by, but more samples help it too:
+    // the refining's walks run longer and its proposals fit more draws. A GEV
+    // of ten tied largest flows by the global search had a tail shape of 1.06
+    // at 20000 samples, 0.73 at 80000 and no warning at 200000.
+    if (nsample >= kMostSamples)
+        return text + "&The data editor takes no more parameter samples: take the " +
+               (heavyTail ? "results" : "limits") + " as rough.";
+    const double error = std::max(limitsUnsure ? limitError : 0.0, meanUnsure ? meanError : 0.0);
+    double times =
+        heavyTail ? kHeavyTailSampleFactor : std::max(4.0, 2.0 * std::pow(error / largest, 2));
+    if (fewDraws)
+        times = std::max(times, 2.0 * std::min(kWarnBelow, kWarnBelowShare * nsample) /
+                                    std::max(effectiveSize, 1.0));
+    // Two digits, rounded up, in the General page's range.
+    double advised = std::min(kMostSamples, times * nsample);
+    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
+    advised = std::clamp(std::ceil(advised / unit) * unit, kProgramSampleCount, kMostSamples);
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", advised);
+    // A batch fit takes the program's own count: only the windows take another.
+    return text + "&Fit again with " + count +
+           (countGiven ? " parameter samples (Edit data, General page)."
+                       : " parameter samples in the program's windows (Edit data).");
+}
+
+std::string unsettledChainsWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
+                                   bool countGiven) {
+    if (!sample.chainsUnsettled) return {};
+    const std::string text =
+        "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at the "
+        "posterior mean may be off by more than its sampling error.&";
+    // Longer walks follow a ridge further, and their stages grow with the
+    // count of samples up to 50000 (kMostSteps): five times the count, and at
+    // least 100000.
+    if (nsample >= kMostSamples)
+        return text + "The data editor takes no more parameter samples: take that flood as rough.";
+    double advised = std::clamp(kUnsettledSampleFactor * nsample, 100000.0, kMostSamples);
+    const double unit = std::pow(10.0, std::floor(std::log10(advised)) - 1.0);
+    advised = std::min(kMostSamples, std::ceil(advised / unit) * unit);
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", advised);
+    return text + "Fit again with " + count +
+           (countGiven ? " parameter samples (Edit data, General page)."
+                       : " parameter samples in the program's windows (Edit data).");
 }

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/help_words.h"
 #include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
@@ -290,7 +289,7 @@ Outcome sample(const std::vector<double>& mode, int nsample, double logPosterior
     std::optional<engine_run::ResultFile> file;
     GETEXPLIKE(nsample, mode.data(), static_cast<int>(mode.size()), 2.5, 0.75,
                CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, logPosteriorAtMode, sampleFile,
-               o.limitsWanted, o.status, o.message, file);
+               NIVRACONMOD::WindowedSums::Smooth, o.limitsWanted, o.status, o.message, file);
     // A run commits the sample file with its report; here it stands alone.
     if (file && o.status == 0) {
         EXPECT_TRUE(file->commit()) << file->failureReason();
@@ -462,7 +461,8 @@ TEST(ImportanceSampling, ARefinedSampleDoesNotDependOnTheThreadCount) {
         const Outcome o = sample(logNormal50Mode, 5000, logPosteriorAt(logNormal50Mode));
         EXPECT_EQ(o.status, 0) << o.message;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
-        Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {}, NIVRACONMOD::PenaltyFlag};
+        Run r{returnPeriodColumns, POSTERIORMOD::PosteriorMean, {},
+              POSTERIORMOD::samplingSummary.lastDrawPenalised};
         r.texts = testing_support::statusLineShown(seam.calls());
         return r;
     };
@@ -585,6 +585,55 @@ TEST(ImportanceSampling, SampleFileRecords) {
     while (std::getline(raw, line)) ASSERT_EQ(line.size(), 60u) << line;
 }
 
+// The sample tells the report whether its last draw is infeasible (f = 1e10,
+// weight 0), as GET_LIKE's PenaltyFlag does for the vector it evaluates:
+// Port Pirie as a GEV, whose wide component proposes shapes whose upper bound
+// lies below the largest sea level. The last draw of each sample read back
+// from its file, in counts that leave the first sample (2000 to 2009 draws)
+// and in counts that refine it (140 to 159), each of which has last draws
+// of both kinds.
+TEST(ImportanceSampling, TheSampleSaysWhetherItsLastDrawIsInfeasible) {
+    ASSERT_TRUE(loadBayesFixture("bayes_portpirie.nvd"));
+    ScopedEngineSeam seam;
+    const std::vector<double> mode{3.87475133, std::log(0.19804888), 0.05011658};
+    const std::string path = ::testing::TempDir() + "last_draw_samples.txt";
+    struct Counts {
+        int first, last;
+        POSTERIORMOD::ProposalSource proposal;
+    };
+    for (const Counts& c : {Counts{2000, 2009, POSTERIORMOD::ProposalSource::Hessian},
+                            Counts{140, 159, POSTERIORMOD::ProposalSource::Refined}}) {
+        int seen[2] = {0, 0};
+        for (int nsample = c.first; nsample <= c.last; ++nsample) {
+            SCOPED_TRACE(nsample);
+            // The sampling leaves its own covariance in the approximation.
+            int status = 0;
+            std::string message = "OK";
+            COVARIANCE(mode.data(), 3, parameterCounts, status, message);
+            ASSERT_EQ(status, 0);
+            const Outcome o = sample(mode, nsample, logPosteriorAt(mode), path);
+            ASSERT_EQ(o.status, 0) << o.message;
+            ASSERT_EQ(POSTERIORMOD::samplingSummary.proposal, c.proposal);
+            std::ifstream in(path);
+            textio::FreeFormatReader reader(in);
+            int npar = 0, count = 0;
+            ASSERT_EQ(reader.read({&npar, &count}), textio::FreeFormatReader::Status::Ok);
+            double w = -1, x[3] = {};
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(reader.read({&w, &x[0], &x[1], &x[2]}),
+                          textio::FreeFormatReader::Status::Ok);
+            double f = 0;
+            bool ok = true;
+            GET_LIKE(3, x, f, ok);
+            const bool infeasible = ok && f == NIVRACONMOD::infeasibleObjective;
+            EXPECT_EQ(POSTERIORMOD::samplingSummary.lastDrawPenalised, infeasible);
+            ++seen[infeasible];
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+    }
+}
+
 // The status line of a sample from an approximation near the posterior, and
 // of one refined: the exploration, each pass, the quantiles, the expected
 // probabilities and the ranking of the limits have their bars, in whole
@@ -700,7 +749,7 @@ TEST(ImportanceSampling, RejectionsAndZeroWeights) {
     std::optional<engine_run::ResultFile> file;
     const double mode[3] = {100.0, std::log(50.0), 2.0};
     GETEXPLIKE(50, mode, 3, 2.5, 0.75, CONSTANTSMOD::returnPeriods.data(), 24, 1.00001, 0.0, path,
-               o.limitsWanted, o.status, o.message, file);
+               NIVRACONMOD::WindowedSums::Smooth, o.limitsWanted, o.status, o.message, file);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.message, POSTERIORMOD::kAllWeightsZero);
     EXPECT_FALSE(file.has_value());
@@ -813,247 +862,4 @@ TEST(ImportanceSampling, ResultsDoNotDependOnTheThreadCount) {
         EXPECT_EQ(other.last.scale, one.last.scale);
         EXPECT_EQ(other.last.shape, one.last.shape);
     }
-}
-
-// The warning of a thin sample: what it rests on, and the count of samples
-// to fit again with: at least four times as many, and twice what the fall of
-// the error as one over the square root of the count asks for to bring it to
-// 4 % (its error at 20000 draws for fewer), in two digits rounded up, within
-// the General page's 20000 to 999999, which a caller that gave no count (a
-// batch fit) is told the program's windows take. The rule is the code's; the
-// counts are worked by hand.
-TEST(ImportanceSampling, AThinSampleWarnsWithTheCountThatHelps) {
-    const std::string lead = "The results rest on an effective sample of ";
-    const std::string error =
-        "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of ";
-    const std::string fewDraws = "too few for the 90% limits, which may be far off.";
-    const auto fitAgain = [](const char* count) {
-        return std::string("&Fit again with ") + count +
-               " parameter samples (Edit data, General page).";
-    };
-    const auto inTheWindows = [](const char* count) {
-        return std::string("&Fit again with ") + count +
-               " parameter samples in the program's windows (Edit data).";
-    };
-    struct Case {
-        const char* name;
-        double effectiveSize;
-        int nsample;
-        double limitError;
-        std::string text;
-        bool countGiven = true;
-    };
-    const Case cases[] = {
-        {"a sound sample", 5000.0, 20000, 0.04, ""},
-        // bayes_gp by the global search at 20000 draws: 2 (0.04658/0.04)^2 =
-        // 2.7 times, less than four.
-        {"4.7 %", 3346.8, 20000, 0.04658,
-         lead + "3346 of the 20000 importance samples: " + error + "about 5%." + fitAgain("80000")},
-        // 2 (0.10781/0.04)^2 20000 = 290576.
-        {"10.8 %", 9018.5, 20000, 0.10781,
-         lead + "9018 of the 20000 importance samples: " + error + "about 11%." +
-             fitAgain("300000")},
-        // 2 (0.088/0.04)^2 80000 = 774400.
-        {"8.8 % of 80000 draws", 20000.0, 80000, 0.088,
-         lead + "20000 of the 80000 importance samples: " + error + "about 9%." +
-             fitAgain("780000")},
-        // 2 (0.3/0.04)^2 20000 = 2250000: the most the page takes.
-        {"30 %", 3000.0, 20000, 0.3,
-         lead + "3000 of the 20000 importance samples: " + error + "about 30%." +
-             fitAgain("999999")},
-        // 2 * 100 / 20 = 10 times.
-        {"20 effective draws", 20.0, 20000, 0.05,
-         lead + "20 of the 20000 importance samples: " + fewDraws + fitAgain("200000")},
-        // Against 0.04 sqrt(20000/300) = 0.3266: 2 (0.5/0.3266)^2 300 = 1406,
-        // below the page's least.
-        {"300 draws", 200.0, 300, 0.5,
-         lead + "200 of the 300 importance samples: " + error + "about 50%." + fitAgain("20000")},
-        {"more than 100 %", 3000.0, 20000, 1.5,
-         lead + "3000 of the 20000 importance samples: " + error + "more than 100%." +
-             fitAgain("999999")},
-        {"999999 draws", 30000.0, 999999, 0.05,
-         lead + "30000 of the 999999 importance samples: " + error + "about 5%." +
-             "&The data editor takes no more parameter samples: take the limits as rough."},
-        {"10.8 % in a batch fit", 9018.5, 20000, 0.10781,
-         lead + "9018 of the 20000 importance samples: " + error + "about 11%." +
-             inTheWindows("300000"),
-         false},
-        {"more than 100 % in a batch fit", 3000.0, 20000, 1.5,
-         lead + "3000 of the 20000 importance samples: " + error + "more than 100%." +
-             inTheWindows("999999"),
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        POSTERIORMOD::SamplingSummary sample;
-        sample.effectiveSize = c.effectiveSize;
-        sample.limitError = c.limitError;
-        const std::string text = POSTERIORMOD::thinSampleWarning(sample, c.nsample, c.countGiven);
-        EXPECT_EQ(text, c.text);
-    }
-}
-
-// The run's message holds 256 characters: the longest warning of each kind,
-// with the widest numbers, fits whole, the count given or not.
-TEST(ImportanceSampling, EveryThinSampleWarningFitsTheRunsMessage) {
-    struct Case {
-        const char* name;
-        double effectiveSize, tailShape, limitError, meanError;
-        const char* count;  // advised
-    };
-    const Case cases[] = {
-        {"too few", 99.9, 0.0, 0.5, 0.5, "999999"},
-        // Ten times the samples, whatever the errors, which no longer hold.
-        {"a heavy tail", 19999.0, 12.34, 0.5, 0.5, "200000"},
-        {"limits", 19999.0, 0.0, 1.5, 0.0, "999999"},
-        {"the flood at the posterior mean", 19999.0, 0.0, 0.0, 1.5, "999999"},
-    };
-    for (const Case& c : cases) {
-        for (const bool countGiven : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (countGiven ? "" : ", no count given"));
-            POSTERIORMOD::SamplingSummary sample;
-            sample.effectiveSize = c.effectiveSize;
-            sample.tailShape = c.tailShape;
-            sample.limitError = c.limitError;
-            sample.meanQuantileError = c.meanError;
-            const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000, countGiven);
-            EXPECT_NE(text.find(std::string("&Fit again with ") + c.count), std::string::npos)
-                << text;
-            EXPECT_LE(text.size(), engine_run::kRunMessageLength) << text;
-        }
-    }
-}
-
-// Each error the warning takes is the larger of the delta method's estimate
-// and the jackknife's at its 90 % lower confidence bound: the jackknife's
-// variance rests on nine degrees of freedom, so it counts divided by
-// sqrt(chi^2_9(0.90) / 9) = sqrt(14.684 / 9) = 1.2773 (the chi-square 90 %
-// point of 9 degrees of freedom, Abramowitz and Stegun table 26.8). Against
-// the 4 % bound: a jackknife's 5.10 % warns no more, 5.12 % does; either
-// column of the row, each limit apart; the delta method's as it is.
-TEST(ImportanceSampling, TheJackknifesErrorCountsBeyondItsOwnNoise) {
-    using C = POSTERIORMOD::SampledColumn;
-    struct Case {
-        const char* why;
-        double limitError, meanError;  // the delta method's
-        C column;
-        double jackknife;
-        bool warns;
-    };
-    const Case cases[] = {
-        {"the upper limit's just within", 0.03, 0.01, C::UpperLimit, 0.0510, false},
-        {"the upper limit's just beyond", 0.03, 0.01, C::UpperLimit, 0.0512, true},
-        {"the lower limit's just within", 0.03, 0.01, C::LowerLimit, 0.0510, false},
-        {"the lower limit's just beyond", 0.03, 0.01, C::LowerLimit, 0.0512, true},
-        {"the flood at the mean's just within", 0.01, 0.03, C::MeanQuantile, 0.0510, false},
-        {"the flood at the mean's just beyond", 0.01, 0.03, C::MeanQuantile, 0.0512, true},
-        {"the delta method's limits beyond, the jackknife's small", 0.0401, 0.01, C::UpperLimit,
-         0.001, true},
-        {"the delta method's flood beyond, the jackknife's small", 0.01, 0.0401, C::MeanQuantile,
-         0.001, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        POSTERIORMOD::SamplingSummary sample;
-        sample.effectiveSize = 5000.0;
-        sample.limitError = c.limitError;
-        sample.meanQuantileError = c.meanError;
-        sample.columnError[static_cast<int>(c.column)] = c.jackknife;
-        const double expected = std::max(c.column == C::MeanQuantile ? c.meanError : c.limitError,
-                                         c.jackknife / 1.2773);
-        EXPECT_NEAR(POSTERIORMOD::resultError(sample, c.column), expected, 1e-4);
-        EXPECT_EQ(POSTERIORMOD::thinSampleWarning(sample, 20000, true).empty(), !c.warns);
-    }
-}
-
-// Weights whose tail shape is above 0.7 warn whatever their errors, with ten
-// times the samples to fit again with (no error to scale by); between 0.5 and
-// 0.7 (an infinite variance) the errors count twice over. A 1-in-100 flood at
-// the posterior mean less sure than its limits warns as the limits do.
-TEST(ImportanceSampling, AHeavyTailOrAnUnsureMeanWarns) {
-    const std::string lead = "The results rest on an effective sample of 2500 of the 20000 "
-                             "importance samples: ";
-    struct Case {
-        double tailShape, limitError, meanError;
-        std::string text;
-    };
-    const Case cases[] = {
-        {0.5, 0.04, 0.04, ""},
-        {0.7, 0.02, 0.02, ""},
-        {0.71, 0.01, 0.01,
-         lead + "a few carry most of the weight (tail shape 0.71, above 0.7), and the results may "
-                "be far off.&Fit again with 200000 parameter samples (Edit data, General page)."},
-        // 2 x 2.5 % = 5 %: 2 (0.05/0.04)^2 20000 = 62500, less than four times.
-        {0.6, 0.025, 0.01,
-         lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of about 5%."
-                "&Fit again with 80000 parameter samples (Edit data, General page)."},
-        // 2 (0.075/0.04)^2 20000 = 140625.
-        {0.3, 0.01, 0.075,
-         lead + "the 1-in-100 flood at the posterior mean carries a Monte Carlo standard error of "
-                "about 8%.&Fit again with 150000 parameter samples (Edit data, General page)."},
-        // The limits' error named, the larger one counted.
-        {0.3, 0.05, 0.075,
-         lead + "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of about 5%."
-                "&Fit again with 150000 parameter samples (Edit data, General page)."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tailShape);
-        POSTERIORMOD::SamplingSummary sample;
-        sample.effectiveSize = 2500.0;
-        sample.tailShape = c.tailShape;
-        sample.limitError = c.limitError;
-        sample.meanQuantileError = c.meanError;
-        const std::string text = POSTERIORMOD::thinSampleWarning(sample, 20000, true);
-        EXPECT_EQ(text, c.text);
-    }
-    // At the most the data editor takes.
-    POSTERIORMOD::SamplingSummary sample;
-    sample.effectiveSize = 2500.0;
-    sample.tailShape = 0.9;
-    EXPECT_EQ(POSTERIORMOD::thinSampleWarning(sample, 999999, true),
-              "The results rest on an effective sample of 2500 of the 999999 importance samples: "
-              "a few carry most of the weight (tail shape 0.90, above 0.7), and the results may "
-              "be far off.&The data editor takes no more parameter samples: take the results as "
-              "rough.");
-    // Chains that walked on along a ridge and did not settle: more samples
-    // advised, five times and at least 100000, in two digits; none past
-    // 999999. Every text within the alert's 216 characters.
-    struct Unsettled {
-        int nsample;
-        bool countGiven;
-        const char* advice;
-    };
-    const std::string unsettledLead =
-        "The sampling did not settle on the posterior's ridge: the 1-in-100 flood at the "
-        "posterior mean may be off by more than its sampling error.&";
-    const Unsettled unsettled[] = {
-        {2000, true, "Fit again with 100000 parameter samples (Edit data, General page)."},
-        {20000, false,
-         "Fit again with 100000 parameter samples in the program's windows (Edit data)."},
-        {123456, true, "Fit again with 620000 parameter samples (Edit data, General page)."},
-        {250000, true, "Fit again with 999999 parameter samples (Edit data, General page)."},
-        {999999, true,
-         "The data editor takes no more parameter samples: take that flood as rough."},
-    };
-    POSTERIORMOD::SamplingSummary settled;
-    EXPECT_EQ(POSTERIORMOD::unsettledChainsWarning(settled, 20000, true), "");
-    for (const Unsettled& c : unsettled) {
-        SCOPED_TRACE(c.nsample);
-        POSTERIORMOD::SamplingSummary walked;
-        walked.chainsUnsettled = true;
-        const std::string text =
-            POSTERIORMOD::unsettledChainsWarning(walked, c.nsample, c.countGiven);
-        EXPECT_EQ(text, unsettledLead + c.advice);
-        EXPECT_LE(text.size(), 216u);
-    }
-    // The help quotes it and says that more samples help.
-    const std::string help = testing_support::helpWords();
-    EXPECT_NE(help.find("\"a few carry most of the weight (tail shape K, above 0.7), and the "
-                        "results may be far off\": no Monte Carlo error can be given, and M is ten "
-                        "times the samples used. More samples help here too,"),
-              std::string::npos);
-    EXPECT_NE(help.find("\"The sampling did not settle on the posterior's ridge: the 1-in-100 "
-                        "flood at the posterior mean may be off by more than its sampling "
-                        "error.\""),
-              std::string::npos);
 }

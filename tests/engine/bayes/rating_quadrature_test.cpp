@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,18 +445,31 @@ TEST(RatingQuadrature, AFinerRulesObjectiveIsSmoothAlongASearch) {
     const double meanLog = narrowMeanLog();
     setData(1, kNarrow, {}, {0.3});
     useFinerErrorRule(0, 641);
-    const auto largestThirdDifference = [&]() {
+    using NIVRACONMOD::WindowedSums;
+    // Evaluated as sums says, or by GET_LIKE where sums is none.
+    const auto largestThirdDifference = [&](std::optional<WindowedSums> sums) {
         std::vector<double> f;
-        for (int i = 0; i <= 200; ++i) f.push_back(objective({meanLog - 0.1, -2.1 + 1e-5 * i}));
+        for (int i = 0; i <= 200; ++i) {
+            double theta[2] = {meanLog - 0.1, -2.1 + 1e-5 * i};
+            double value = 0;
+            bool ok = false;
+            if (sums)
+                evaluateObjective(2, theta, value, ok, *sums);
+            else
+                GET_LIKE(2, theta, value, ok);
+            f.push_back(value);
+        }
         double largest = 0.0;
         for (std::size_t i = 3; i < f.size(); ++i)
             largest =
                 std::max(largest, std::fabs(f[i] - 3.0 * f[i - 1] + 3.0 * f[i - 2] - f[i - 3]));
         return largest;
     };
-    EXPECT_LT(largestThirdDifference(), 1e-11);
-    NIVRACONMOD::errorRules.sampling = true;
-    EXPECT_GT(largestThirdDifference(), 1e-9);
+    EXPECT_LT(largestThirdDifference(WindowedSums::Smooth), 1e-11);
+    EXPECT_GT(largestThirdDifference(WindowedSums::CoarserWhereWide), 1e-9);
+    // GET_LIKE, the searches' objective, is the smooth one, whatever the
+    // sampling evaluated before it.
+    EXPECT_LT(largestThirdDifference(std::nullopt), 1e-11);
     NIVRACONMOD::errorRules = NIVRACONMOD::ErrorRules{};
 }
 

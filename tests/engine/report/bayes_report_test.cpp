@@ -391,7 +391,7 @@ class ReportOnly : public ::testing::Test {
         if (samplingLevel < 0) samplingLevel = samplingDone ? 2 : 0;
         REPORT(out, true, 4, mode, initial, 12, 101.25, 1, hessianFlag_, inversionStatus, mode, 2.5,
                0.75, false, samplingLevel, sampleCount, false, samplingDone, 100000.0, status_,
-               message_);
+               message_, false, POSTERIORMOD::SamplingSummary{});
     }
     std::string path_;
     bool savedVerbose_ = false, hessianFlag_ = true;

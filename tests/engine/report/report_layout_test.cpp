@@ -714,7 +714,8 @@ class ReportBranches : public ::testing::Test {
             std::ofstream out(path_);
             REPORT(out, success, 4, mode, initial, iterations, 101.25, terminationCode, hessianFlag,
                    0, mode, 2.5, 0.75, false, samplingDone ? 2 : 0, 300, expectedQuantiles,
-                   samplingDone, 100000.0, status, message);
+                   samplingDone, 100000.0, status, message, penalties_,
+                   POSTERIORMOD::SamplingSummary{});
         }
         EXPECT_EQ(status, 0);
         std::vector<std::string> lines;
@@ -740,6 +741,7 @@ class ReportBranches : public ::testing::Test {
     testing_support::ScopedEngineSeam seam_;
     std::string path_;
     bool savedVerbose_ = false;
+    bool penalties_ = false;
 };
 
 TEST_F(ReportBranches, InfeasibleStartOfTheGlobalSearch) {
@@ -764,7 +766,7 @@ TEST_F(ReportBranches, InfeasibleStartOfTheGlobalSearch) {
 TEST_F(ReportBranches, SearchNotConvergedAndFirstOrderLimitsPast1e8) {
     for (const auto& [success, code] : {std::pair{false, 1}, std::pair{true, 3}}) {
         SCOPED_TRACE(code);
-        NIVRACONMOD::PenaltyFlag = true;
+        penalties_ = true;
         const auto lines = write(1, success, 7, code, true, false, false);
         expectBlock(
             lines,

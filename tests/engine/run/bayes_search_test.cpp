@@ -2,22 +2,18 @@
 // maximum-likelihood point, the statuses of the search, and RUNBAYESNIVRA up
 // to the most probable parameters.
 #include "engine/bayes_search.h"
-#include "engine/sampling_warnings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/answer_within.h"
 #include "common/golden.h"
-#include "common/scoped_value.h"
 #include "engine/analysis_data.h"
 #include "engine/log_posterior.h"
 #include "engine/mle_search.h"
@@ -393,111 +389,3 @@ TEST(BayesSearch, RunThroughTheSearch) {
 }
 
 }  // namespace
-
-// A soft range sets a result of the 1-in-100 row where taking its penalties
-// out of the weights moves the result by more than twice the move's paired
-// error, by more than twice the result's own Monte Carlo error and by more
-// than 1 % of its value (all relative to the result): each row on one side of
-// one bound, the others well clear of theirs; the sign of the move does not
-// matter, and a move without an error is no move.
-TEST(BayesSearch, ASoftRangeSetsAResultItMovesBeyondItsErrors) {
-    constexpr double none = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* why;
-        double move, moveError, resultError;
-        bool sets;
-    };
-    const Case cases[] = {
-        {"every bound passed", 0.05, 0.01, 0.01, true},
-        {"just beyond twice its paired error", 0.05, 0.0249, 0.01, true},
-        {"just within twice its paired error", 0.05, 0.0251, 0.01, false},
-        {"just beyond twice the result's error", 0.05, 0.01, 0.0249, true},
-        {"just within twice the result's error", 0.05, 0.01, 0.0251, false},
-        {"just above 1 %", 0.0101, 0.001, 0.001, true},
-        {"just below 1 %", 0.0099, 0.001, 0.001, false},
-        {"a fall beyond every bound", -0.05, 0.01, 0.01, true},
-        {"a fall within twice its paired error", -0.05, 0.0251, 0.01, false},
-        {"a fall just below 1 %", -0.0099, 0.001, 0.001, false},
-        {"no paired error", 0.5, none, 0.01, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(softRangeSetsResult(c.move, c.moveError, c.resultError), c.sets);
-    }
-}
-
-// The warning of results a soft range sets names the range's parameter and
-// end and how far the results it sets move without it, the limits first and
-// the flood at the posterior mean last, then the advice: a lower zero-flow
-// threshold among it only for the mean of ln flow with zero flows modelled.
-// Short enough for the run's message to hold it and the note of more
-// warnings (216 of its 256 characters): where every result moves far, the
-// flood at the posterior mean is left out, and a move of a hundred times the
-// value or more is said as ">+9999%". A result's error is the larger of its
-// two estimates, twice over for weights of tail shape above 0.5.
-TEST(BayesSearch, ASoftRangeThatSetsResultsWarnsOfThem) {
-    using P = SoftRangeParameter;
-    struct Case {
-        const char* why;
-        P parameter;
-        bool below, zeroFlows;
-        double end;
-        std::array<double, 3> move;  // the flood at the mean, lower and upper limit
-        std::array<double, 3> moveError;
-        double meanError, limitError, tailShape;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"all three", P::Mean, true, true, -5.0, {-0.16, -0.25, -0.41}, {0.005, 0.01, 0.02},
-         0.003, 0.013, 0.1,
-         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 limits move -25% "
-         "and -41%, the flood at the mean -16%.&Try an informative prior on it, or a lower "
-         "zero-flow threshold with fewer flows below it."},
-        {"all three far", P::Mean, true, true, -5.0, {12.7, 1.2, 11.7}, {3.0, 0.2, 2.0}, 0.03,
-         0.05, 0.1,
-         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 limits move "
-         "+120% and +1170%.&Try an informative prior on it, or a lower zero-flow threshold with "
-         "fewer flows below it."},
-        {"the upper limit; the lower within its paired error", P::Skew, false, true, 5.0,
-         {0.0, 0.05, 0.62}, {0.0, 0.03, 0.1}, 0.01, 0.02, 0.1,
-         "Without the soft range of the skew of ln flow (above 5), the 1-in-100 upper limit moves "
-         "+62%.&Try an informative prior on it."},
-        {"the lower limit; the upper within its own error", P::Scale, false, false, 1e10,
-         {0.0, -0.034, 0.024}, {0.0, 0.005, 0.005}, 0.001, 0.0126, 0.1,
-         "Without the soft range of the scale a (above 1E+10), the 1-in-100 lower limit moves "
-         "-3%.&Try an informative prior on it."},
-        {"the flood at the mean alone", P::LogSd, false, true, 5.0, {-0.076, 0.009, 0.02},
-         {0.014, 0.001, 0.02}, 0.01, 0.01, 0.1,
-         "Without the soft range of the ln of the standard deviation of ln flow (above 5), the "
-         "1-in-100 flood at the posterior mean moves -8%.&Try an informative prior on it."},
-        {"the mean of ln flow without zero flows", P::Mean, true, false, -5.0,
-         {-0.02, -0.03, 0.0}, {0.001, 0.001, 0.0}, 0.001, 0.001, 0.1,
-         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 lower limit "
-         "moves -3%, the flood at the mean -2%.&Try an informative prior on it."},
-        {"a hundred times the value and more", P::LogSd, false, false, 5.0, {150.0, 0.0, 0.0},
-         {20.0, 0.0, 0.0}, 0.01, 0.01, 0.1,
-         "Without the soft range of the ln of the standard deviation of ln flow (above 5), the "
-         "1-in-100 flood at the posterior mean moves >+9999%.&Try an informative prior on it."},
-        {"within its errors, or immaterial", P::Mean, true, true, -5.0, {0.05, 0.009, 0.05},
-         {0.03, 0.001, 0.001}, 0.01, 0.03, 0.1, ""},
-        {"within its errors taken twice over for a heavy tail", P::Mean, true, true, -5.0,
-         {0.0, 0.05, 0.0}, {0.0, 0.001, 0.0}, 0.001, 0.02, 0.6, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        POSTERIORMOD::SamplingSummary sample;
-        sample.softRangeParameter = static_cast<int>(c.parameter);
-        sample.softRangeBelow = c.below;
-        sample.softRangeEnd = c.end;
-        sample.softRangeMove = c.move;
-        sample.softRangeMoveError = c.moveError;
-        sample.meanQuantileError = c.meanError;
-        sample.limitError = c.limitError;
-        sample.tailShape = c.tailShape;
-        const testing_support::ScopedValue<bool> zeroFlow(NIVRACONMOD::searchSetup.zeroFlow,
-                                                          c.zeroFlows);
-        const std::string text = softRangeMoveWarning(sample);
-        EXPECT_EQ(text, c.text);
-        EXPECT_LE(text.size(), 216u);
-    }
-}

@@ -39,6 +39,7 @@
 #include "engine/report_checks.h"
 #include "engine/run_paths.h"
 #include "engine/safe_arithmetic.h"
+#include "engine/sampling_warnings.h"
 #include "engine/shared_work.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
@@ -973,7 +974,7 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         EXPECT_NEAR(error[static_cast<int>(C::MeanLog)], 0.0, 1e-15);
         EXPECT_NEAR(error[static_cast<int>(C::SdLog)], 0.0, 1e-15);
         EXPECT_GT(error[static_cast<int>(C::MeanQuantile)], 0.0);
-        EXPECT_LT(error[static_cast<int>(C::MeanQuantile)], POSTERIORMOD::kLargestLimitError);
+        EXPECT_LT(error[static_cast<int>(C::MeanQuantile)], kLargestLimitError);
     }
 }
 
@@ -1242,7 +1243,7 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
             EXPECT_NE(flat.find(c.warning), std::string::npos) << r.message;
             EXPECT_NE(report.find("\n WARNING: "), std::string::npos);
             if (c.q100 == 0) {
-                EXPECT_GT(summary.limitError, POSTERIORMOD::kLargestLimitError);
+                EXPECT_GT(summary.limitError, kLargestLimitError);
                 continue;
             }
         } else {
@@ -1326,7 +1327,7 @@ TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
         const bool unsettled = samples == 2000;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.chainsUnsettled, unsettled);
         const std::string warning =
-            POSTERIORMOD::unsettledChainsWarning(POSTERIORMOD::samplingSummary, samples, true);
+            unsettledChainsWarning(POSTERIORMOD::samplingSummary, samples, true);
         EXPECT_EQ(warning.empty(), !unsettled);
         if (!unsettled) continue;
         EXPECT_EQ(r.status, -1);

@@ -47,19 +47,20 @@
 //   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 442
 //   fits of 222 series, both searches, 20000 draws), counting the 1-in-100
 //   flood at the posterior mean and both 90 % limits: none is off without a
-//   warning (see the warnings below and the soft-range warning,
-//   bayes_search.h). The stages and the second refining are what that
+//   warning (see the warnings below and the soft-range warnings,
+//   sampling_warnings.h). The stages and the second refining are what that
 //   takes: chains of one stage with no second refining leave 354 within
 //   10 %, 30 warned, 4 off without a warning (the flood at the posterior
 //   mean of ridges, 10.7 to 16.2 % high) and 54 failed.
-//   Warning: the fit ends with a warning naming the sample's effective size
-//   when it stays below 100 effective draws (a two-hundredth of its draws),
-//   when its weights' tail shape is above 0.7 (no error estimate holds, as
-//   Pareto smoothed importance sampling reads it: Vehtari, Simpson, Gelman,
-//   Yao and Gabry 2024, JMLR 25(72), section 3), or when the Monte Carlo
-//   standard error of the 1-in-100 flood's 90 % limits, or of that flood at
-//   the posterior mean, exceeds 4 % (that of 20000 draws, for smaller
-//   samples), the errors counted twice where the tail shape is above 0.5.
+//   Warning (the run's, sampling_warnings.h): the fit ends with a warning
+//   naming the sample's effective size when it stays below 100 effective
+//   draws (a two-hundredth of its draws), when its weights' tail shape is
+//   above 0.7 (no error estimate holds, as Pareto smoothed importance
+//   sampling reads it: Vehtari, Simpson, Gelman, Yao and Gabry 2024, JMLR
+//   25(72), section 3), or when the Monte Carlo standard error of the
+//   1-in-100 flood's 90 % limits, or of that flood at the posterior mean,
+//   exceeds 4 % (that of 20000 draws, for smaller samples), the errors
+//   counted twice where the tail shape is above 0.5.
 //   A limit is the point where the normalised weight beyond it passes
 //   0.05, whose variance is about sum w_i^2 (1{beyond} - 0.05)^2, mapped to
 //   the limit through the ranked sample; the posterior mean's is
@@ -111,6 +112,7 @@
 
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
+#include "engine/rating_quadrature.h"  // WindowedSums
 #include "engine/result_file.h"
 #include "engine/shared_work.h"  // samplingThreads
 
@@ -162,26 +164,14 @@ inline constexpr const char* kNoLimitStorage =
     "Unable to allocate memory to evaluate confidence limits";
 // The message of such a sample.
 std::string weightInTooFewDraws(int nsample);
-// A sample that stays below kWarnBelow effective draws (or below
-// kWarnBelowShare of its draws, for small samples) after its refining, whose
-// weights' tail shape is above kUnreliableTail (no error estimate holds, as
-// Pareto smoothed importance sampling reads it), or whose 1-in-100 limits or
-// 1-in-100 flood at the posterior mean carry a Monte Carlo error above
-// kLargestLimitError of their value, gives results that may be far off: the
-// fit warns, naming its size. Weights whose tail shape is above
-// kInfiniteVarianceTail have an infinite variance, and the error estimates
-// then run low (0.37 to 0.65 of the errors found in a replicate study): they
-// are taken kUnsureErrorFactor times over.
-inline constexpr double kWarnBelow = 100.0;
-inline constexpr double kWarnBelowShare = 0.005;
+// The Monte Carlo errors of the 1-in-100 row (kLimitErrorPeriod), as the
+// run's warnings take them (sampling_warnings.h). Weights whose tail shape is
+// above kInfiniteVarianceTail have an infinite variance, and the error
+// estimates then run low (0.37 to 0.65 of the errors found in a replicate
+// study): they are taken kUnsureErrorFactor times over.
 inline constexpr double kLimitErrorPeriod = 100.0;
-inline constexpr double kLargestLimitError = 0.04;
 inline constexpr double kInfiniteVarianceTail = 0.5;
-inline constexpr double kUnreliableTail = 0.7;
 inline constexpr double kUnsureErrorFactor = 2.0;
-inline constexpr double kProgramSampleCount = 20000.0;
-// A heavy tail is advised this many times the samples.
-inline constexpr double kHeavyTailSampleFactor = 10.0;
 // The Monte Carlo standard error of the 1-in-100 flood at the posterior mean
 // (SampledColumn::MeanQuantile) or of one of its limits, relative to it, as
 // the warning takes it: the larger of the delta method's and the jackknife's
@@ -198,19 +188,7 @@ inline constexpr double kHeavyTailSampleFactor = 10.0;
 // taken as it is.
 inline constexpr double kJackknifeNoise = 1.277;
 double resultError(const SamplingSummary& sample, SampledColumn column);
-// The warning's text, or empty when the sample needs none; it advises a
-// count of samples, set on the General page where the caller gave nsample
-// (countGiven), in the program's windows where the caller gave none (a batch
-// fit takes the program's own).
-std::string thinSampleWarning(const SamplingSummary& sample, int nsample, bool countGiven);
-// A refined sample whose chains walked on along a ridge of the posterior and
-// were still moving when they stopped (SamplingSummary::chainsUnsettled) may
-// have missed part of the ridge, which no error estimate of the sample sees:
-// the warning's text, advising kUnsettledSampleFactor times the samples (at
-// least 100000), or empty. At most 216 characters.
-inline constexpr double kUnsettledSampleFactor = 5.0;
-std::string unsettledChainsWarning(const SamplingSummary& sample, int nsample, bool countGiven);
-// Whether the last GETEXPLIKE failed with that message.
+// Whether the last GETEXPLIKE failed with weightInTooFewDraws's message.
 bool sampleCollapsed();
 // After a GETEXPLIKE that failed with kWeightAbove1e30 in a refined pass:
 // the refined draw of the largest posterior, where it is more probable than
@@ -222,12 +200,14 @@ const std::optional<std::array<double, ld>>& moreProbableDraw();
 
 // Draws nsample samples around mode (n search parameters) with proposal scale
 // s and mixture weight w; periodThreshold selects the periods that get
-// results. limitsWanted: in, true for the 90 % limits; cleared only when their
-// storage cannot be had. status 0 success, 1 failure with message.
-// The sample file is opened in sampleFile and only written whole to the disk
-// as sampling ends, the caller committing it with its report.
+// results; every draw is evaluated with its windowed rating-error sums taken
+// as sums says (log_posterior.h). limitsWanted: in, true for the 90 % limits;
+// cleared only when their storage cannot be had. status 0 success, 1 failure
+// with message. The sample file is opened in sampleFile and only written
+// whole to the disk as sampling ends, the caller committing it with its
+// report.
 void GETEXPLIKE(int nsample, const double* mode, int n, double scale, double mixtureWeight,
                 const double* returnPeriod, int periodCount, double periodThreshold,
-                double logPosteriorAtMode, std::string_view sampleFileName, bool& limitsWanted,
-                int& status, std::string& message,
-                std::optional<engine_run::ResultFile>& sampleFile);
+                double logPosteriorAtMode, std::string_view sampleFileName,
+                NIVRACONMOD::WindowedSums sums, bool& limitsWanted, int& status,
+                std::string& message, std::optional<engine_run::ResultFile>& sampleFile);

@@ -74,6 +74,12 @@ extern std::array<double, CONSTANTSMOD::npx * CONSTANTSMOD::npx>& inversePriorCo
 void GET_LIKE(int npar, double* theta, double& f, bool& ok);
 // The same objective under the name importance sampling calls.
 void OBJFUNC(int npar, double* theta, double& f, bool& ok);
+// GET_LIKE with its windowed rating-error sums taken as sums says
+// (rating_quadrature.h): GET_LIKE and OBJFUNC take them Smooth, importance
+// sampling as its caller asks. Returns the PenaltyFlag it sets: theta is
+// infeasible (f = 1e10 with ok true).
+bool evaluateObjective(int npar, double* theta, double& f, bool& ok,
+                       NIVRACONMOD::WindowedSums sums);
 
 // Log-likelihood term of one gauged flow at its true value x under the current
 // ModelParameters: ln f(x); with the zero-flow model ln p0 at or below the

@@ -94,8 +94,12 @@ struct SamplingSummary {
     // turned out far more probable than the mode it had found.
     bool modeMoved = false;
     // The refining's chains walked on along a ridge of the posterior and
-    // were still moving when they stopped (unsettledChainsWarning).
+    // were still moving when they stopped (the run's unsettled-chains warning).
     bool chainsUnsettled = false;
+    // The sample's last draw is infeasible (GET_LIKE's PenaltyFlag; its
+    // weight is 0): the report's penalties line, which tells of the last
+    // evaluation before the report.
+    bool lastDrawPenalised = false;
 };
 
 extern SamplingSummary& samplingSummary;

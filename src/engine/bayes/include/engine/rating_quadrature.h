@@ -54,8 +54,9 @@
 //   the quasi-Newton search). The sampling, which needs no smooth objective,
 //   takes on a path where the integrand is wide the coarsest of the rule's
 //   coarser Gauss-Legendre rules (each of about half the nodes of the one
-//   before, down to 21) whose spacing there is at most that width (ErrorRules
-//   sampling), which moves the sum by less than 1e-8 of itself. An evaluation
+//   before, down to 21) whose spacing there is at most that width
+//   (WindowedSums::CoarserWhereWide, which GETEXPLIKE is handed), which
+//   moves the sum by less than 1e-8 of itself. An evaluation
 //   then costs 18 to 31 node terms per group on average over a fit (measured
 //   on the fixtures of a comb, a drought series, Orestimba and a generalised
 //   Pareto; 30 to 55 without the coarser rules), whatever N is. With
@@ -117,12 +118,14 @@ struct ErrorRules {
     // Per group: the integrand's standard deviation in ln e over the 11
     // nodes' spacing there, as measured (0: not measured).
     std::array<double, 2> spacingRatio{};
-    // Importance sampling evaluates: a windowed sum may take a coarser rule
-    // where the integrand is wide (the searches and the Hessian, which need
-    // a smooth objective, never do).
-    bool sampling = false;
 };
 extern ErrorRules& errorRules;
+
+// How an evaluation takes the windowed sum of a finer rule: the searches and
+// the Hessian need a smooth objective and take every node the window reaches
+// (Smooth); importance sampling's weights need none, and a sum may take a
+// coarser rule where the integrand is wide (CoarserWhereWide).
+enum class WindowedSums { Smooth, CoarserWhereWide };
 
 }  // namespace NIVRACONMOD
 

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/posterior_state.h"
+
 namespace BAYESREPORTMOD {
 
 // The first 60 characters of the data file's name, for the verbose header;
@@ -28,13 +30,18 @@ inline constexpr const char* kExpectedProbabilityHeader =
 }  // namespace BAYESREPORTMOD
 
 // Inputs in the order of the run sequence; see the report's layout in the
-// source. hessianFlag and errorStatus/message are in and out.
+// source. hessianFlag and errorStatus/message are in and out. After them what
+// the run found that the report prints: penalties, whether the last
+// log-posterior evaluation before the report was infeasible (GET_LIKE's
+// PenaltyFlag; after sampling, the sample's last draw), and sample, how the
+// importance sample came about (read where samplingDone).
 void REPORT(std::ostream& out, bool searchSuccess, int npar, const double* mode,
             const double* initial, int iterations, double minimumObjective, int terminationCode,
             bool& hessianFlag, int inversionStatus, const double* posteriorMean,
             double proposalScale, double mixtureWeight, bool skip, int samplingLevel,
             int sampleCount, bool expectedQuantileSwitch, bool samplingDone, double maxReturnPeriod,
-            int& errorStatus, std::string& message);
+            int& errorStatus, std::string& message, bool penalties,
+            const POSTERIORMOD::SamplingSummary& sample);
 
 // The bound line of the fitted distribution at the parameters theta.
 void REPORTBOUNDS(std::ostream& out, int npar, const double* theta);

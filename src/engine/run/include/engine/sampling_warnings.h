@@ -1,5 +1,7 @@
-// The run's warnings of the soft ranges, the mode's and the sample's, in one
-// place (sampling_warnings.cpp).
+// The run's warnings after sampling, in one place (sampling_warnings.cpp):
+// the soft ranges' (a range that pulls the most probable parameters, a range
+// that sets results of the 1-in-100 row) and the sample's own (a sample too
+// thin for its results, chains that did not settle on a ridge).
 #pragma once
 
 #include <string>
@@ -45,3 +47,35 @@ bool softRangeSetsResult(double move, double moveError, double resultError);
 // run's message holds it and the note of more warnings: where all three
 // results move far, the flood at the posterior mean is left out.
 std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample);
+
+// A sample that stays below kWarnBelow effective draws (or below
+// kWarnBelowShare of its draws, for small samples) after its refining, whose
+// weights' tail shape is above kUnreliableTail (no error estimate holds, as
+// Pareto smoothed importance sampling reads it), or whose 1-in-100 limits or
+// 1-in-100 flood at the posterior mean carry a Monte Carlo error
+// (POSTERIORMOD::resultError) above kLargestLimitError of their value, gives
+// results that may be far off: the fit warns, naming its size. The error of a
+// smaller sample than the program's own (kProgramSampleCount) is measured
+// against the error it would have at that count.
+inline constexpr double kWarnBelow = 100.0;
+inline constexpr double kWarnBelowShare = 0.005;
+inline constexpr double kLargestLimitError = 0.04;
+inline constexpr double kUnreliableTail = 0.7;
+inline constexpr double kProgramSampleCount = 20000.0;
+// A heavy tail is advised this many times the samples.
+inline constexpr double kHeavyTailSampleFactor = 10.0;
+// The warning's text, or empty when the sample needs none; it advises a
+// count of samples, set on the General page where the caller gave nsample
+// (countGiven), in the program's windows where the caller gave none (a batch
+// fit takes the program's own).
+std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
+                              bool countGiven);
+
+// A refined sample whose chains walked on along a ridge of the posterior and
+// were still moving when they stopped (SamplingSummary::chainsUnsettled) may
+// have missed part of the ridge, which no error estimate of the sample sees:
+// the warning's text, advising kUnsettledSampleFactor times the samples (at
+// least 100000), or empty. At most 216 characters.
+inline constexpr double kUnsettledSampleFactor = 5.0;
+std::string unsettledChainsWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
+                                   bool countGiven);
