@@ -462,11 +462,13 @@ void posteriorMoments(SamplingRun& run) {
 
 // The probability of not exceeding a flood under sample xi, whose model
 // record mp is set up.
-double probabilityAt(const SamplingRun& run, const ModelParameters& mp, const double* xi,
-                     double flood) {
+// support: supportOf(mp, run.model, SupportMargin::Probability), the same for
+// every flood of the sample.
+double probabilityAt(const SamplingRun& run, const ModelParameters& mp,
+                     const engine::Support& support, const double* xi, double flood) {
     double p = 0;
     if (!run.zeroFlows) {
-        if (CHKFLOWFEAS(mp, run.model, flood, p)) return p;
+        if (CHKFLOWFEAS(support, mp, run.model, flood, p)) return p;
         cdfUnder(mp, run.model, flood, xi, p);
         return p;
     }
@@ -474,7 +476,7 @@ double probabilityAt(const SamplingRun& run, const ModelParameters& mp, const do
     if (flood <= run.zeroThreshold) return p0;
     // Below a lower bound that lies above the threshold the distribution
     // above it has not started: p0 (F of the flood and of the threshold 0).
-    if (CHKFLOWFEAS(mp, run.model, flood, p)) return p > 0 ? p : p0;
+    if (CHKFLOWFEAS(support, mp, run.model, flood, p)) return p > 0 ? p : p0;
     double fq = 0, fz = 0;
     cdfUnder(mp, run.model, flood, xi, fq);
     cdfUnder(mp, run.model, run.zeroThreshold, xi, fz);
@@ -514,9 +516,11 @@ void probabilityColumns(SamplingRun& run) {
                 infeasibleSeen = true;
                 return;
             }
+            const engine::Support support =
+                engine::supportOf(mp, run.model, engine::SupportMargin::Probability);
             for (int j = 0; j < run.nq; ++j)
-                run.perSampleOf(i)[j] =
-                    probabilityAt(run, mp, xi, col.QuantileAtPosteriorMean[run.periods[j]]);
+                run.perSampleOf(i)[j] = probabilityAt(run, mp, support, xi,
+                                                      col.QuantileAtPosteriorMean[run.periods[j]]);
         },
         expected);
     if (probabilityStop < 0 && !infeasibleSeen) {
@@ -536,9 +540,11 @@ void probabilityColumns(SamplingRun& run) {
         bool infeasible = false;
         double penalty = 0;
         SETPAR(n, c + 1, infeasible, penalty);
+        const engine::Support support =
+            engine::supportOf(modelParameters, run.model, engine::SupportMargin::Probability);
         for (int j = 0; j < run.nq; ++j)
             addProbability(run, i, j, c[0],
-                           probabilityAt(run, modelParameters, c + 1,
+                           probabilityAt(run, modelParameters, support, c + 1,
                                          col.QuantileAtPosteriorMean[run.periods[j]]));
     }
 }

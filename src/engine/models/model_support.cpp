@@ -92,8 +92,12 @@ FlowBounds flowBoundsOf(const Support& support) {
 }  // namespace engine
 
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p) {
-    const engine::Support support =
-        engine::supportOf(mp, model, engine::SupportMargin::Probability);
+    return CHKFLOWFEAS(engine::supportOf(mp, model, engine::SupportMargin::Probability), mp, model,
+                       flood, p);
+}
+
+bool CHKFLOWFEAS(const engine::Support& support, const ModelParameters& mp, int model,
+                 double flood, double& p) {
     const double v = engine::supportVariable(support, flood);
     if (engine::belowSupport(support, v)) {
         p = 0;

@@ -94,3 +94,7 @@ FlowBounds flowBoundsOf(const Support& support);
 // so far up a generalised Pareto tail of shape -1 to 0 that F is 1 in double
 // precision.
 bool CHKFLOWFEAS(const ModelParameters& mp, int model, double flood, double& p);
+// The same with the support given: supportOf(mp, model,
+// SupportMargin::Probability), taken once for the floods of one sample.
+bool CHKFLOWFEAS(const engine::Support& support, const ModelParameters& mp, int model,
+                 double flood, double& p);
