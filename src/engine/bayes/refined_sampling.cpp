@@ -7,12 +7,9 @@
 //   Drawing a pass
 //   refineSample
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
-#include <string>
 #include <array>
 #include <cmath>
 #include <new>
@@ -232,79 +229,16 @@ struct Round {
     bool unsettled = false;
 };
 
-Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
-                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight,
-                  const MixtureProposal& inherited = {}) {
+// The passes of a round from its first proposal: each proposal after the
+// first refitted to the draws of the passes pooled and of the round so far,
+// weighted, with fromChains kept as kChainShare of it; the refined sample
+// weighed over the round's passes.
+Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
+                const MixtureProposal& fromChains, std::vector<Pass> passes, double* weight) {
     using POSTERIORMOD::RefiningStop;
     const int total = run.nsample;
-    Round round;
-    round.matrix = matrix;
-    round.logTarget = logTarget;
-    pooledWeights(run, explored, weight);
-    Chains chains;
-    const bool firstRound = stages == kMostStages;
-    // A log-Pearson III ridge is traced before the chains walk; where they
-    // leave part of it unreached, the parts laid along it take the place of
-    // a walk on.
-    std::optional<Ridge> ridge;
-    if (firstRound && run.model == NIVRAMODELMOD::LogPearson3) ridge = traceRidge(run);
-    bool alongRidge = false;
-    // A curved ridge needs a shape parameter to trade with the location and
-    // scale: chains of the two-parameter models that have not mixed have met
-    // a broad posterior (a few flows), which walking on does not help.
-    const bool mayWalkOn = firstRound && POSTERIORMOD::hasShapeParameter(run.model);
-    const char* mode = std::getenv("NIVRA_RIDGE_MODE");
-    const bool always = mode && std::string(mode) == "always";
-    const auto walkOn = [&](const Chains& walked) {
-        if (ridge && (always || unreachedShare(*ridge, chainDraws(walked, run.n)) > kUnreachedRidge)) {
-            alongRidge = true;
-            return false;
-        }
-        return mayWalkOn;
-    };
-    WeightedDraws starts;
-    pooledDraws(run, explored, weight)([&](const double* x, double w) {
-        starts.x.push_back(x);
-        starts.w.push_back(w);
-    });
-    if (!explore(run, starts, stages, walkOn, chains)) {
-        round.stop = RefiningStop::NotPositiveDefinite;
-        return round;
-    }
-    if (ridge && chains.mixed && (always || unreachedShare(*ridge, chainDraws(chains, run.n)) > kUnreachedRidge))
-        alongRidge = true;
-    round.unsettled = chains.walkedOn && !chains.mixed && !chains.settled;
-    if (std::getenv("NIVRA_DEBUG_RIDGE")) {
-        std::fprintf(stderr, "round stages %d ridge %d parts %zu", stages, ridge ? 1 : 0,
-                     ridge ? ridge->parts.size() : 0);
-        if (ridge)
-            std::fprintf(stderr, " along %.3f..%.3f unreached %.4f", ridge->along.front(),
-                         ridge->along.back(), unreachedShare(*ridge, chainDraws(chains, run.n)));
-        std::fprintf(stderr, " mixed %d walked %d steps %d along %d\n", chains.mixed,
-                     chains.walkedOn, chains.steps, alongRidge);
-    }
-    MixtureProposal proposal, fromChains = inherited;
-    {
-        const WeightedDraws d = chainDraws(chains, run.n);
-        Vector centre;
-        Matrix covariance;
-        moments(listed(d), run.n, centre, covariance);
-        const bool wide = chains.walkedOn || alongRidge;
-        if (!fitProposal(run, centre, covariance, d, proposal, wide ? kRidgeParts : kFittedParts)) {
-            round.stop = RefiningStop::NotPositiveDefinite;
-            return round;
-        }
-        if (chains.walkedOn) fromChains = proposal;
-        if (alongRidge) {
-            fromChains = ridge->parts;
-            for (Part& p : proposal) p.logShare += std::log(1.0 - kChainShare);
-            for (Part p : fromChains) {
-                p.logShare += std::log(kChainShare);
-                proposal.push_back(p);
-            }
-        }
-        round.fromChains = fromChains;
-    }
+    double* const matrix = round.matrix;
+    double* const logTarget = round.logTarget;
     const int adapting =
         std::max(1, static_cast<int>(std::lround(POSTERIORMOD::kAdaptingShare * total)));
     bool adapted = false;
@@ -372,9 +306,74 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
         return round;
     }
     round.effectiveSize = effectiveSampleSize(matrix, total, run.stride());
-    if (std::getenv("NIVRA_DEBUG_RIDGE"))
-        std::fprintf(stderr, "round ess %.1f passes %zu\n", round.effectiveSize, round.refined.size());
     return round;
+}
+
+// Chains of up to stages stages from the draws of the passes explored, then
+// the round's passes from a proposal fitted to their walks.
+Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
+                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight,
+                  const MixtureProposal& inherited = {}) {
+    using POSTERIORMOD::RefiningStop;
+    Round round;
+    round.matrix = matrix;
+    round.logTarget = logTarget;
+    pooledWeights(run, explored, weight);
+    Chains chains;
+    const bool firstRound = stages == kMostStages;
+    // A log-Pearson III ridge is traced before the chains walk; where they
+    // leave part of it unreached, the parts laid along it take the place of
+    // a walk on.
+    std::optional<Ridge> ridge;
+    if (firstRound && run.model == NIVRAMODELMOD::LogPearson3) ridge = traceRidge(run);
+    bool alongRidge = false;
+    // A curved ridge needs a shape parameter to trade with the location and
+    // scale: chains of the two-parameter models that have not mixed have met
+    // a broad posterior (a few flows), which walking on does not help.
+    const bool mayWalkOn = firstRound && POSTERIORMOD::hasShapeParameter(run.model);
+    const auto walkOn = [&](const Chains& walked) {
+        if (ridge && unreachedShare(*ridge, chainDraws(walked, run.n)) > kUnreachedRidge) {
+            alongRidge = true;
+            return false;
+        }
+        return mayWalkOn;
+    };
+    WeightedDraws starts;
+    pooledDraws(run, explored, weight)([&](const double* x, double w) {
+        starts.x.push_back(x);
+        starts.w.push_back(w);
+    });
+    if (!explore(run, starts, stages, walkOn, chains)) {
+        round.stop = RefiningStop::NotPositiveDefinite;
+        return round;
+    }
+    if (ridge && chains.mixed && unreachedShare(*ridge, chainDraws(chains, run.n)) > kUnreachedRidge)
+        alongRidge = true;
+    round.unsettled = chains.walkedOn && !chains.mixed && !chains.settled;
+    MixtureProposal proposal, fromChains = inherited;
+    {
+        const WeightedDraws d = chainDraws(chains, run.n);
+        Vector centre;
+        Matrix covariance;
+        moments(listed(d), run.n, centre, covariance);
+        const bool wide = chains.walkedOn || alongRidge;
+        if (!fitProposal(run, centre, covariance, d, proposal, wide ? kRidgeParts : kFittedParts)) {
+            round.stop = RefiningStop::NotPositiveDefinite;
+            return round;
+        }
+        if (chains.walkedOn) fromChains = proposal;
+        if (alongRidge) {
+            fromChains = ridge->parts;
+            for (Part& p : proposal) p.logShare += std::log(1.0 - kChainShare);
+            for (Part p : fromChains) {
+                p.logShare += std::log(kChainShare);
+                proposal.push_back(p);
+            }
+        }
+        round.fromChains = fromChains;
+    }
+    return drawRound(run, std::move(round), std::move(proposal), fromChains, std::move(passes),
+                     weight);
 }
 
 // The two rounds pooled into the first's storage: the first half of each
