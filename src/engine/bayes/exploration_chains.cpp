@@ -11,10 +11,13 @@
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
 #include "engine/random_numbers.h"
+#include "engine/refined_rounds.h"
 #include "engine/shared_work.h"
 #include "exploration_chains.h"
 
 namespace engine::detail {
+
+std::function<void(int, int, const double*, int)> chainStepProbe;
 
 namespace {
 
@@ -51,9 +54,9 @@ constexpr double kLongJumpShare = 0.1;
 constexpr double kDeNoise = 0.01;
 constexpr int kPopulationUniforms = 5;
 
-// A population step of chain c from the walks' rows [0, archiveEnd), which
-// every chain had walked before the slice began.
-void populationStep(const SamplingRun& run, Chains& chains, int c, int archiveEnd) {
+// Step step of chain c, a population step from the walks' rows
+// [0, archiveEnd), which every chain had walked before the slice began.
+void populationStep(const SamplingRun& run, Chains& chains, int c, int step, int archiveEnd) {
     const int n = run.n;
     ChainState& chain = chains.state[c];
     UniformStreamState& stream = chain.stream;
@@ -108,6 +111,7 @@ void populationStep(const SamplingRun& run, Chains& chains, int c, int archiveEn
             y[a] = chain.x[a] + gamma * (z1[a] - z2[a]) + kDeNoise * noise;
         }
     }
+    if (chainStepProbe) chainStepProbe(c, step, y.data(), n);
     const double proposed = temperedLogTarget(run, y.data());
     if (proposed > kNoLogDensity && std::log(accept) < proposed - chain.logTarget + logJacobian) {
         chain.x = y;
@@ -120,7 +124,7 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
     const int n = run.n;
     if (from >= chains.randomWalkStages * chains.stageSteps) {
         for (int t = from; t < to; ++t) {
-            populationStep(run, chains, c, from);
+            populationStep(run, chains, c, t, from);
             std::copy_n(chains.state[c].x.begin(), n, chains.at(c, t, n));
         }
         return;
@@ -139,6 +143,7 @@ void walkChain(const SamplingRun& run, Chains& chains, int c, int from, int to) 
             y[a] = v;
         }
         const double u = nextUniform(stream);
+        if (chainStepProbe) chainStepProbe(c, t, y.data(), n);
         const double proposed = temperedLogTarget(run, y.data());
         if (proposed > kNoLogDensity && std::log(u) < proposed - chain.logTarget) {
             x = y;

@@ -12,14 +12,19 @@
 #include <memory>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
 #include "engine/safe_arithmetic.h"
+#include "engine/refined_rounds.h"
+#include "engine/ui_seam.h"
 #include "engine/shared_work.h"
 #include "exploration_chains.h"
 #include "refined_mixture.h"
@@ -34,6 +39,13 @@ namespace {
 // and when their weights are.
 constexpr int drawsPerTask = 25;
 constexpr int weightsPerTask = 250;
+
+// Every buffer of the refining holds the sample's draws, or twice as many
+// weights (the first sample's and a round's): a write past one stops the
+// program, naming it, rather than corrupt what lies beyond.
+void requireRoom(std::size_t needed, std::size_t room, const char* what) {
+    if (needed > room) FATALQUIT(std::string("f-refineSample/") + what + " past its storage");
+}
 
 // The share of a traced ridge's mass beyond the chains' reach above which
 // the parts laid along it join the proposals.
@@ -102,10 +114,12 @@ double logPooledDensity(const SamplingRun& run, const std::vector<Pass>& passes,
 // Each draw's weight under the pooled mixture of the passes, relative to the
 // largest, into weight in pass order; the bar, where one is given, moves with
 // the draws weighed.
-void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes, double* weight,
-                   Progress* progress = nullptr) {
+void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes,
+                   std::span<double> weights, Progress* progress = nullptr) {
     double total = 0;
     for (const Pass& p : passes) total += p.size;
+    requireRoom(static_cast<std::size_t>(total), weights.size(), "pooled weights");
+    double* const weight = weights.data();
     double* out = weight;
     int done = 0;
     for (const Pass& p : passes) {
@@ -170,7 +184,9 @@ bool drawPass(const SamplingRun& run, const MixtureProposal& q, double* matrix, 
 
 // Whether an adapting pass, weighted by its own proposal, is large enough
 // for its size: its proposal then draws the rest.
-bool passLargeEnough(const SamplingRun& run, const Pass& pass, double* scratch) {
+bool passLargeEnough(const SamplingRun& run, const Pass& pass, std::span<double> weights) {
+    requireRoom(pass.size, weights.size(), "a pass's own weights");
+    double* const scratch = weights.data();
     double largest = kNoLogDensity;
     for (int i = 0; i < pass.size; ++i) {
         scratch[i] = pass.logTarget[i] - logProposalDensity(run, pass.proposal, pass.draw(run, i));
@@ -185,7 +201,9 @@ bool passLargeEnough(const SamplingRun& run, const Pass& pass, double* scratch) 
 // refined passes' proposals, into the matrix's first row; false when a
 // weight is above kLargestWeight.
 bool weighRefinedSample(const SamplingRun& run, const std::vector<Pass>& refined, double* matrix,
-                        const double* logTarget, Progress& progress, int offset) {
+                        const double* logTarget, std::size_t room, Progress& progress,
+                        int offset) {
+    requireRoom(run.ns(), room, "the refined sample's weights");
     double total = 0;
     std::vector<int> first;
     std::vector<std::vector<double*>> columns;
@@ -218,6 +236,7 @@ struct Round {
     std::vector<Pass> refined;
     double* matrix = nullptr;
     double* logTarget = nullptr;
+    std::size_t room = 0;  // draws matrix and logTarget hold
     POSTERIORMOD::RefiningStop stop = POSTERIORMOD::RefiningStop::None;
     // The round's weights hold one above kLargestWeight.
     bool weightTooLarge = false;
@@ -234,7 +253,8 @@ struct Round {
 // weighted, with fromChains kept as kChainShare of it; the refined sample
 // weighed over the round's passes.
 Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
-                const MixtureProposal& fromChains, std::vector<Pass> passes, double* weight) {
+                const MixtureProposal& fromChains, std::vector<Pass> passes,
+                std::span<double> weight) {
     using POSTERIORMOD::RefiningStop;
     const int total = run.nsample;
     double* const matrix = round.matrix;
@@ -255,7 +275,7 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
         progress->start();
         if (pass > 1) {
             pooledWeights(run, passes, weight, &*progress);
-            const auto all = pooledDraws(run, passes, weight);
+            const auto all = pooledDraws(run, passes, weight.data());
             Vector centre;
             Matrix covariance;
             moments(all, run.n, centre, covariance);
@@ -277,6 +297,7 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
             }
         }
         const int size = last ? total - drawn : adapting;
+        requireRoom(static_cast<std::size_t>(drawn) + size, round.room, "a refined pass");
         long long rejections = 0;
         if (!drawPass(run, proposal, matrix + drawn * run.stride(), logTarget + drawn, size,
                       rejections, *progress, weighed)) {
@@ -294,7 +315,8 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
         drawn += size;
         if (!last) adapted = passLargeEnough(run, drawnPass, weight);
     }
-    round.weightTooLarge = !weighRefinedSample(run, round.refined, matrix, logTarget, *progress,
+    round.weightTooLarge = !weighRefinedSample(run, round.refined, matrix, logTarget, round.room,
+                                               *progress,
                                                progress->total - total);
     if (round.weightTooLarge) {
         const double* best = std::max_element(logTarget, logTarget + total);
@@ -312,12 +334,14 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
 // Chains of up to stages stages from the draws of the passes explored, then
 // the round's passes from a proposal fitted to their walks.
 Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
-                  std::vector<Pass> passes, double* matrix, double* logTarget, double* weight,
+                  std::vector<Pass> passes, double* matrix, double* logTarget,
+                  std::size_t room, std::span<double> weight,
                   const MixtureProposal& inherited = {}) {
     using POSTERIORMOD::RefiningStop;
     Round round;
     round.matrix = matrix;
     round.logTarget = logTarget;
+    round.room = room;
     pooledWeights(run, explored, weight);
     Chains chains;
     const bool firstRound = stages == kMostStages;
@@ -339,7 +363,7 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
         return mayWalkOn;
     };
     WeightedDraws starts;
-    pooledDraws(run, explored, weight)([&](const double* x, double w) {
+    pooledDraws(run, explored, weight.data())([&](const double* x, double w) {
         starts.x.push_back(x);
         starts.w.push_back(w);
     });
@@ -392,6 +416,7 @@ bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
     // The first k draws of pass p moved to the kept draws' end, never past
     // where they lie: std::copy reads ahead of where it writes.
     const auto take = [&](const Pass& p, int k) {
+        requireRoom(static_cast<std::size_t>(kept) + k, first.room, "the pooled sample");
         Pass q = p;
         std::copy(p.matrix, p.matrix + static_cast<std::size_t>(k) * run.stride(),
                   m + kept * run.stride());
@@ -409,7 +434,7 @@ bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
     }
     Progress progress{"Importance sampling from a refined proposal", total};
     progress.start();
-    if (!weighRefinedSample(run, passes, m, lt, progress, 0)) return false;
+    if (!weighRefinedSample(run, passes, m, lt, first.room, progress, 0)) return false;
     first.refined = std::move(passes);
     first.effectiveSize = effectiveSampleSize(m, total, run.stride());
     return true;
@@ -419,7 +444,17 @@ bool poolRounds(const SamplingRun& run, Round& first, const Round& second) {
 
 // ------------------------------------------------------------ refineSample
 
-constexpr double kPooledWithin = 2.0;
+KeptRound keptRound(const RoundOutcome& first, const RoundOutcome& second,
+                    const std::function<bool()>& pool) {
+    const bool drawn = second.drawn && !second.weightTooLarge;
+    const bool alike = second.effectiveSize * kPooledWithin >= first.effectiveSize &&
+                       first.effectiveSize * kPooledWithin >= second.effectiveSize;
+    if (drawn && !first.weightTooLarge && first.farReach && alike)
+        return pool() ? KeptRound::Pooled : KeptRound::Second;
+    if (drawn && (first.weightTooLarge || second.effectiveSize > first.effectiveSize))
+        return KeptRound::Second;
+    return KeptRound::First;
+}
 
 RefiningOutcome refineSample(SamplingRun& run) {
     using POSTERIORMOD::RefiningStop;
@@ -432,15 +467,20 @@ RefiningOutcome refineSample(SamplingRun& run) {
     } catch (const std::bad_alloc&) {
         return {0, RefiningStop::None, RefiningFailure::NoSampleStorage, std::nullopt};
     }
-    double* const weight = ws.poolWeight.data();
+    const std::span<double> weight(ws.poolWeight.data(), ws.poolWeight.size());
     const Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
                      run.sampleMatrix,
                      run.logTarget,
                      total,
                      std::log(total / (total + static_cast<double>(run.rejections))),
                      nextProposalNumber()};
+    // The draws a matrix and its log-posteriors both hold.
+    const auto room = [&](const auto& matrix, const auto& logTarget) {
+        return std::min(matrix.size() / run.stride(), logTarget.size());
+    };
     Round kept = refineRound(run, {first}, kMostStages, {first}, ws.refinedMatrix.data(),
-                             ws.refinedLogTarget.data(), weight);
+                             ws.refinedLogTarget.data(),
+                             room(ws.refinedMatrix, ws.refinedLogTarget), weight);
     // A refined sample still too small for its limits, or ended by a weight
     // above 1e30, is refined again with chains of one stage from the first
     // sample, each proposal refitted to the first round's draws as well: where
@@ -457,16 +497,16 @@ RefiningOutcome refineSample(SamplingRun& run) {
     const bool drawnWhole = kept.stop == RefiningStop::None;
     if (drawnWhole &&
         (kept.weightTooLarge || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
-        Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
-                                  weight, kept.fromChains);
-        const bool drawn = !again.weightTooLarge && again.stop == RefiningStop::None;
-        const bool alike = again.effectiveSize * kPooledWithin >= kept.effectiveSize &&
-                           kept.effectiveSize * kPooledWithin >= again.effectiveSize;
-        if (drawn && !kept.weightTooLarge && !kept.fromChains.empty() && alike) {
-            if (!poolRounds(run, kept, again)) kept = std::move(again);
-        } else if (drawn && (kept.weightTooLarge || again.effectiveSize > kept.effectiveSize)) {
-            kept = std::move(again);
-        }
+        Round again =
+            refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
+                        room(ws.sampleMatrix, ws.logTarget), weight, kept.fromChains);
+        const auto outcome = [](const Round& r) {
+            return RoundOutcome{r.stop == RefiningStop::None, r.weightTooLarge,
+                                !r.fromChains.empty(), r.effectiveSize};
+        };
+        const KeptRound choice =
+            keptRound(outcome(kept), outcome(again), [&] { return poolRounds(run, kept, again); });
+        if (choice == KeptRound::Second) kept = std::move(again);
     }
     if (kept.weightTooLarge)
         return {0, RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable};
