@@ -1,0 +1,136 @@
+// Refined samples of whole fits: their independence of the thread count and
+// where a fatal stop inside an exploration chain ends them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/scoped_value.h"
+#include "engine/importance_sampling.h"
+#include "engine/posterior_state.h"
+#include "engine/refined_rounds.h"
+#include "engine/run_bayes_nivra.h"
+#include "engine/shared_work.h"
+#include "engine/support/bayes_fixture.h"
+#include "engine/support/scoped_temp_dir.h"
+#include "engine/support/seam_recorder.h"
+#include "engine/ui_seam.h"
+
+namespace {
+
+using testing_support::ScopedEngineSeam;
+using testing_support::ScopedTempDir;
+
+struct Fit {
+    int status = -7;
+    bool reportDone = false, samplingDone = false;
+    std::string message;
+    POSTERIORMOD::ReturnPeriodColumns columns;
+    std::array<double, POSTERIORMOD::ld> mean{};
+    std::vector<std::string> texts;
+};
+
+Fit fitOn(const char* fixture, int threads) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const testing_support::ScopedValue<int> count(engine::detail::samplingThreads, threads);
+    Fit f;
+    RUNBAYESNIVRA(testing_support::fixturePath(fixture), 100000.0, f.status, f.reportDone,
+                  f.samplingDone, f.message, folder.file("r.txt"), folder.file("s.txt"));
+    f.columns = POSTERIORMOD::returnPeriodColumns;
+    f.mean = POSTERIORMOD::PosteriorMean;
+    f.texts = testing_support::statusLineShown(seam.calls());
+    return f;
+}
+
+// Fits whose refining walks its chains on by population steps and pools two
+// rounds (lp3_ridge_two_rounds), and whose proposals take in a traced ridge
+// (lp3_ridge_traced): the chains' steps draw on stretches of the stream of
+// their own, the ridge is traced on the calling thread, and every result and
+// the status line are those of one thread.
+TEST(Refining, WalkedOnAndTracedFitsDoNotDependOnTheThreadCount) {
+    for (const char* fixture : {"lp3_ridge_two_rounds.nvd", "lp3_ridge_traced.nvd"}) {
+        SCOPED_TRACE(fixture);
+        const Fit one = fitOn(fixture, 1);
+        ASSERT_TRUE(one.samplingDone) << one.message;
+        EXPECT_EQ(POSTERIORMOD::samplingSummary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        for (int threads : {3, 8}) {
+            const Fit other = fitOn(fixture, threads);
+            const auto& a = one.columns;
+            const auto& b = other.columns;
+            EXPECT_EQ(other.status, one.status) << threads;
+            EXPECT_EQ(other.message, one.message) << threads;
+            EXPECT_EQ(other.mean, one.mean) << threads;
+            EXPECT_EQ(a.QuantileAtPosteriorMean, b.QuantileAtPosteriorMean) << threads;
+            EXPECT_EQ(a.LowerQuantileLimit, b.LowerQuantileLimit) << threads;
+            EXPECT_EQ(a.UpperQuantileLimit, b.UpperQuantileLimit) << threads;
+            EXPECT_EQ(a.ExpectedProbability, b.ExpectedProbability) << threads;
+            EXPECT_EQ(other.texts, one.texts) << "the status line stays with the caller";
+        }
+    }
+}
+
+// A fatal stop met inside a chain's step, on whichever thread walks it, ends
+// the fit where one thread would: the chain walks its stage, or its slice of
+// population steps, again on the calling thread from the state it began it
+// with, and meets the stop at the same point. lp3_ridge_two_rounds's chains
+// walk four stages of 1000 steps, then on by population steps; the probe
+// stops the program at one step of one chain, naming the point proposed
+// there, and the stop must name the point the chain first proposed at that
+// step (a walk again from where the chain was stopped proposes another).
+TEST(Refining, AFatalStopInAChainsStepEndsTheFitWhereOneThreadWould) {
+    struct Case {
+        const char* what;
+        int chain, step;
+    };
+    const Case cases[] = {{"a random-walk step", 5, 1234}, {"a population step", 6, 4321}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, std::string> stops;
+        std::map<int, std::vector<std::string>> texts;
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(threads);
+            std::optional<std::string> first;
+            const testing_support::ScopedValue<std::function<void(int, int, const double*, int)>>
+                probe(engine::detail::chainStepProbe,
+                      [&](int chain, int step, const double* x, int) {
+                          if (chain != c.chain || step != c.step) return;
+                          char text[80];
+                          std::snprintf(text, sizeof text, "f-test/step at %.17g %.17g", x[0],
+                                        x[1]);
+                          if (!first) first = text;
+                          FATALQUIT(text);
+                      });
+            ScopedEngineSeam seam;
+            ScopedTempDir folder;
+            const testing_support::ScopedValue<int> count(engine::detail::samplingThreads,
+                                                          threads);
+            Fit f;
+            try {
+                RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_two_rounds.nvd"), 100000.0,
+                              f.status, f.reportDone, f.samplingDone, f.message,
+                              folder.file("r.txt"), folder.file("s.txt"));
+                ADD_FAILURE() << "the fit did not stop";
+            } catch (const testing_support::FatalStop& stop) {
+                ASSERT_TRUE(first.has_value());
+                EXPECT_EQ(std::string(stop.what()), *first);
+                stops[threads] = stop.what();
+            }
+            texts[threads] = testing_support::statusLineShown(seam.calls());
+        }
+        EXPECT_EQ(stops[8], stops[1]);
+        // The bar of the stage stopped in shows how far the chains had got,
+        // which depends on how the threads shared them.
+        ASSERT_FALSE(texts[1].empty());
+        ASSERT_EQ(texts[8].size(), texts[1].size());
+        texts[1].pop_back();
+        texts[8].pop_back();
+        EXPECT_EQ(texts[8], texts[1]);
+    }
+}
+
+}  // namespace
