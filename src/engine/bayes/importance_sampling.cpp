@@ -726,6 +726,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         summary.passes = 1 + refined.passes;
         summary.refiningStop = refined.stop;
         summary.chainsUnsettled = refined.passes > 0 && refined.unsettled;
+        summary.ridgeCutBy = refined.ridgeCutBy;
         if (refined.passes > 0) {
             summary.proposal = POSTERIORMOD::ProposalSource::Refined;
             keptSize =

@@ -246,6 +246,8 @@ struct Round {
     MixtureProposal fromChains;
     // Its chains walked on to kLongestWalk stages without mixing or settling.
     bool unsettled = false;
+    // The soft ranges' ends that cut its traced ridge short.
+    std::vector<POSTERIORMOD::SoftRangeEnd> ridgeCutBy;
 };
 
 // The passes of a round from its first proposal: each proposal after the
@@ -350,6 +352,7 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     // a walk on.
     std::optional<Ridge> ridge;
     if (firstRound && run.model == NIVRAMODELMOD::LogPearson3) ridge = traceRidge(run);
+    if (ridge) round.ridgeCutBy = ridge->cutBy;
     bool alongRidge = false;
     // A curved ridge needs a shape parameter to trade with the location and
     // scale: chains of the two-parameter models that have not mixed have met
@@ -465,7 +468,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
         ws.refinedLogTarget.resize(run.ns());
         ws.poolWeight.resize(2 * run.ns());
     } catch (const std::bad_alloc&) {
-        return {0, RefiningStop::None, RefiningFailure::NoSampleStorage, std::nullopt};
+        return {0, RefiningStop::None, RefiningFailure::NoSampleStorage, std::nullopt, false, {}};
     }
     const std::span<double> weight(ws.poolWeight.data(), ws.poolWeight.size());
     const Pass first{{Part{run.proposal, 0.0, 0, 0.0}},
@@ -494,6 +497,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
     // pooled it would weigh the other down). A second round that fails leaves
     // the first as it ended.
     const bool unsettled = kept.unsettled;
+    const std::vector<POSTERIORMOD::SoftRangeEnd> ridgeCutBy = kept.ridgeCutBy;
     const bool drawnWhole = kept.stop == RefiningStop::None;
     if (drawnWhole &&
         (kept.weightTooLarge || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
@@ -509,8 +513,10 @@ RefiningOutcome refineSample(SamplingRun& run) {
         if (choice == KeptRound::Second) kept = std::move(again);
     }
     if (kept.weightTooLarge)
-        return {0, RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable};
-    if (kept.stop != RefiningStop::None) return {0, kept.stop, std::nullopt, std::nullopt};
+        return {0, RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable, false,
+                ridgeCutBy};
+    if (kept.stop != RefiningStop::None)
+        return {0, kept.stop, std::nullopt, std::nullopt, false, ridgeCutBy};
     run.sampleMatrix = kept.matrix;
     run.logTarget = kept.logTarget;
     run.passSizes.clear();
@@ -530,7 +536,7 @@ RefiningOutcome refineSample(SamplingRun& run) {
     bool ok = true;
     run.lastDrawPenalised = run.evaluate(last, f, ok);
     return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt,
-            unsettled};
+            unsettled, ridgeCutBy};
 }
 
 }  // namespace engine::detail

@@ -15,6 +15,8 @@
 #include "engine/log_posterior.h"
 #include "engine/matrix_routines.h"
 #include "engine/posterior.h"
+#include "engine/posterior_state.h"
+#include "engine/probability_models.h"
 
 namespace engine::detail {
 
@@ -242,6 +244,20 @@ void traceSide(const SamplingRun& run, const Point& centre, double top, int sign
     }
 }
 
+// The end of a soft range that cut a side of the trace short at its last
+// point end: the range whose penalty there is the largest, where it takes at
+// least half of the posterior's fall from the mode's.
+std::optional<POSTERIORMOD::SoftRangeEnd> softRangeCut(const Point& end, double top) {
+    const double fall = top - end.logTarget;
+    if (!(fall > 0)) return std::nullopt;
+    const std::vector<SoftRangeBreach> breaches = softRangeBreaches(end.x.data());
+    const auto worst = std::max_element(
+        breaches.begin(), breaches.end(),
+        [](const SoftRangeBreach& a, const SoftRangeBreach& b) { return a.penalty < b.penalty; });
+    if (worst == breaches.end() || worst->penalty < 0.5 * fall) return std::nullopt;
+    return POSTERIORMOD::SoftRangeEnd{static_cast<int>(worst->parameter), worst->value < worst->lo};
+}
+
 }  // namespace
 
 // ---------------------------------------------- the parts laid along it
@@ -262,10 +278,14 @@ std::optional<Ridge> traceRidge(const SamplingRun& run) {
     progress.start();
     std::vector<Point> points{centre};
     traceSide(run, centre, centre.logTarget, -1, step, tangent, sd, points, progress);
+    const Point lowEnd = points.back();
     std::reverse(points.begin(), points.end());
     traceSide(run, centre, centre.logTarget, 1, step, tangent, sd, points, progress);
     progress.at(progress.total);
     if (points.size() < 2) return std::nullopt;
+    Ridge ridge;
+    for (const Point& end : {lowEnd, points.back()})
+        if (auto cut = softRangeCut(end, centre.logTarget)) ridge.cutBy.push_back(*cut);
     // Each point's slice: its tangent and spacing from its neighbours, its
     // mass exp(log-posterior) sqrt(det covariance across) times the spacing.
     double top = kNoLogDensity;
@@ -305,7 +325,6 @@ std::optional<Ridge> traceRidge(const SamplingRun& run) {
     const double largest = *std::max_element(logMass.begin(), logMass.end());
     double total = 0;
     for (double& m : logMass) total += (m = std::exp(m - largest));
-    Ridge ridge;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         shapes[i].share = logMass[i] / total;
         if (!(shapes[i].share > 0)) continue;

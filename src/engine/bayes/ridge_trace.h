@@ -32,6 +32,12 @@ struct Ridge {
     MixtureProposal parts;
     // The first parameter at each part's centre, in the parts' order.
     std::vector<double> along;
+    // The ends of soft ranges that cut the ridge short: where a side of the
+    // trace stopped at a range whose penalty took at least half the fall
+    // (the posterior without it still within kRidgeDepth / 2 of the mode),
+    // the range's parameter (a SoftRangeParameter) and whether its lower
+    // end.
+    std::vector<POSTERIORMOD::SoftRangeEnd> cutBy;
 };
 std::optional<Ridge> traceRidge(const SamplingRun& run);
 

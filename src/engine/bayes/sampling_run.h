@@ -175,6 +175,8 @@ struct RefiningOutcome {
     std::optional<std::array<double, ld>> moreProbable;
     // The first round's chains walked on along a ridge and did not settle.
     bool unsettled = false;
+    // The soft ranges' ends that cut a traced ridge short.
+    std::vector<POSTERIORMOD::SoftRangeEnd> ridgeCutBy;
 };
 
 // Draws the refined passes (refined_sampling.cpp); on success the run's

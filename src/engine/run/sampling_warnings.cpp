@@ -137,18 +137,21 @@ bool warnOfSoftRanges(const MostProbableSearch& search) {
     return false;
 }
 
-bool softRangeSetsResult(double move, double moveError, double resultError) {
+bool softRangeSetsResult(double move, double moveError, double resultError, bool cutsRidge) {
     const double size = std::fabs(move);
-    return size > kSoftRangeMoveErrors * moveError && size > kSoftRangeMoveErrors * resultError &&
-           size > kMaterialSoftRangeMove;
+    return (cutsRidge || size > kSoftRangeMoveErrors * moveError) &&
+           size > kSoftRangeMoveErrors * resultError && size > kMaterialSoftRangeMove;
 }
 
 std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample) {
     using C = POSTERIORMOD::SampledColumn;
+    const POSTERIORMOD::SoftRangeEnd end{sample.softRangeParameter, sample.softRangeBelow};
+    const bool cutsRidge = std::find(sample.ridgeCutBy.begin(), sample.ridgeCutBy.end(), end) !=
+                           sample.ridgeCutBy.end();
     const auto sets = [&](C c) {
         const int i = static_cast<int>(c);
         return softRangeSetsResult(sample.softRangeMove[i], sample.softRangeMoveError[i],
-                                   POSTERIORMOD::resultError(sample, c));
+                                   POSTERIORMOD::resultError(sample, c), cutsRidge);
     };
     const bool lower = sets(C::LowerLimit), upper = sets(C::UpperLimit),
                mean = sets(C::MeanQuantile);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/constants.h"
 
@@ -58,6 +59,14 @@ inline constexpr int sampledColumnCount = 8;
 
 // How the importance sample that gave the results came about, for the report
 // and the run's warnings.
+// An end of a soft range: its parameter (a SoftRangeParameter) and whether
+// the lower end.
+struct SoftRangeEnd {
+    int parameter = 0;
+    bool below = false;
+    bool operator==(const SoftRangeEnd&) const = default;
+};
+
 struct SamplingSummary {
     // (sum w)^2 / sum w^2 of the sample kept.
     double effectiveSize = 0;
@@ -90,6 +99,10 @@ struct SamplingSummary {
     int softRangeParameter = 0;
     bool softRangeBelow = false;
     double softRangeEnd = 0;
+    // The soft ranges' ends that cut a traced log-Pearson III ridge short
+    // (refined_sampling.cpp's ridge): the posterior runs on to them, as
+    // the sample alone may not show.
+    std::vector<SoftRangeEnd> ridgeCutBy;
     // The sample is about a mode the search moved to after a refined draw
     // turned out far more probable than the mode it had found.
     bool modeMoved = false;
