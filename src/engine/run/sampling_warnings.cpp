@@ -151,7 +151,8 @@ std::string softRangeMoveWarning(const POSTERIORMOD::SamplingSummary& sample) {
     const auto sets = [&](C c) {
         const int i = static_cast<int>(c);
         return softRangeSetsResult(sample.softRangeMove[i], sample.softRangeMoveError[i],
-                                   POSTERIORMOD::resultError(sample, c), cutsRidge);
+                                   POSTERIORMOD::resultError(sample, c),
+                                   cutsRidge && c == C::MeanQuantile);
     };
     const bool lower = sets(C::LowerLimit), upper = sets(C::UpperLimit),
                mean = sets(C::MeanQuantile);

@@ -1191,11 +1191,12 @@ TEST(RunBayesNivra, LogPearson3WithZeroFlowsAgreesWithTheIntegration) {
 //   nothing to the integral);
 // - log-Pearson III with 54 of 158 flows at or below a positive zero-flow
 //   threshold: the mean of ln flow runs along a ridge (a posterior standard
-//   deviation of 1.9), and a sample that missed the ridge put the 1-in-100
-//   flood at the posterior mean too high.
+//   deviation of 1.9) down to its soft range at -5, and a sample that missed
+//   the ridge put the 1-in-100 flood at the posterior mean too high. The
+//   traced ridge reaches the range: the fit warns that the range sets the
+//   flood at the posterior mean (without it the posterior has no bound).
 // Each agrees with the integration within the Monte Carlo error of its
-// limits, a few per cent (the flood at the posterior mean within 10 % where
-// the ridge makes it uncertain). A fit whose 1-in-100 limits carry a Monte
+// limits, a few per cent. A fit whose 1-in-100 limits carry a Monte
 // Carlo error above 4 % (gev_thin_limits: 15 flows, a shape near -0.4, a first
 // sample large enough) ends with the warning naming its effective size, after
 // its printed results.
@@ -1220,7 +1221,9 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
         {"a collapsed first sample", testing_support::fixturePath("gev_rating_prior_collapsed.nvd"),
          4, 2, 3668.9, 1963.7, 7643.7, 0.03, ""},
         {"a ridge", testing_support::fixturePath("lp3_zero_ridge.nvd"), 2, 1, 1670.9, 1521.7,
-         2837.3, 0.10, ""},
+         2837.3, 0.03,
+         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 flood at the "
+         "posterior mean moves -"},
         {"limits with a large error", testing_support::fixturePath("gev_thin_limits.nvd"), 4, 1, 0,
          0, 0, 0, "The results rest on an effective sample of "},
     };

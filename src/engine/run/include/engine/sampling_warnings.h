@@ -39,11 +39,13 @@ inline constexpr double kSoftRangeMoveErrors = 2.0;
 inline constexpr double kMaterialSoftRangeMove = 0.01;
 // Where the range cut the posterior's traced ridge short (cutsRidge:
 // POSTERIORMOD::SamplingSummary::ridgeCutBy), the posterior runs on to it
-// whatever the sample shows, and the move's own error no longer decides:
-// what lies past a range is drawn thinly, and its move's error is as large
-// as the move itself on some samples and not on others (a log-Pearson III
-// ridge of 158 flows, 34 at or below the zero threshold: moves of -5 to
-// -18 % with errors of 2 to 7 %, warned on 4 of 8 samples).
+// whatever the sample shows, and the move of the flood at the posterior
+// mean, which the ridge's reach sets, is not held to its own error: what
+// lies past a range is drawn thinly, and that error is as large as the move
+// on some samples and not on others (a log-Pearson III ridge of 158 flows,
+// 34 at or below the zero threshold: moves of -5 to -18 % with errors of 2
+// to 7 %, warned on 4 of 8 samples). The limits, percentiles that the
+// ridge's far reach hardly moves, still are.
 bool softRangeSetsResult(double move, double moveError, double resultError,
                          bool cutsRidge = false);
 
