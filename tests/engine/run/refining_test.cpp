@@ -2,7 +2,10 @@
 // where a fatal stop inside an exploration chain ends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -12,8 +15,10 @@
 #include "common/scoped_value.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior_state.h"
+#include "engine/random_numbers.h"
 #include "engine/refined_rounds.h"
 #include "engine/run_bayes_nivra.h"
+#include "engine/run_paths.h"
 #include "engine/shared_work.h"
 #include "engine/support/bayes_fixture.h"
 #include "engine/support/scoped_temp_dir.h"
@@ -131,6 +136,47 @@ TEST(Refining, AFatalStopInAChainsStepEndsTheFitWhereOneThreadWould) {
         texts[8].pop_back();
         EXPECT_EQ(texts[8], texts[1]);
     }
+}
+
+// A log-Pearson III ridge whose far end the exploration chains do not reach
+// (lp3_ridge_traced: tools/ridge_streams.py's ridge_a_7016, 126 flows, 22 at
+// or below a positive zero-flow threshold, two historical floods, global
+// search): the mean of ln flow runs flat from the mode, about 6.4, down to
+// its soft range at -5, and the flood at the posterior mean lies below the
+// 1-in-100 flood's 5 % limit. The reference is the grid integration of
+// tools/ridge_streams.py (140^3 points, p0 integrated out at each; the
+// program itself at 200000 samples gives 5796, 5786 and 5748 on three
+// streams). On the stream of replicate 8 the chains reach only the upper
+// part of the ridge: the proposals without the traced ridge put the flood
+// at the posterior mean 7.0 % high with an error estimate of 1.5 %, and
+// without a warning; with it, within 3 % of the reference and within three
+// times its own error, and the soft range is said to set it.
+TEST(Refining, ALogPearsonRidgeIsSampledToItsEnd) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    const testing_support::ScopedValue stream(engine_run::replicate, std::uint64_t{8});
+    Fit f;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_traced.nvd"), 100000.0, f.status,
+                  f.reportDone, f.samplingDone, f.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(f.samplingDone) << f.message;
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const int k100 = 11;  // 1 in 100
+    const double mean = col.QuantileAtPosteriorMean[k100];
+    const double grid = 5808.6;
+    EXPECT_NEAR(mean, grid, 0.03 * grid);
+    EXPECT_LE(std::fabs(mean / grid - 1.0), 3.0 * POSTERIORMOD::resultError(
+                                                       summary, POSTERIORMOD::SampledColumn::MeanQuantile))
+        << "own error estimate";
+    EXPECT_NEAR(col.LowerQuantileLimit[k100], 6487.9, 0.02 * 6487.9);
+    EXPECT_NEAR(col.UpperQuantileLimit[k100], 8300.6, 0.02 * 8300.6);
+    std::string flat = f.message;  // its lines ("&" between them) run together
+    std::replace(flat.begin(), flat.end(), '&', ' ');
+    EXPECT_TRUE(flat.starts_with("Without the soft range of the mean of ln flow (below -5), the "
+                                 "1-in-100 flood at the posterior mean moves -"))
+        << f.message;
 }
 
 }  // namespace
