@@ -227,11 +227,11 @@ void pooledChainMoments(const Chains& chains, int n, Vector& mean, Vector& sd) {
 }  // namespace
 
 // The chains' walks, started from the draws from taken in proportion to
-// their weights, in stages while they have not
-// mixed, up to stages; with walkOn, chains still apart after them walk on by
+// their weights, in stages while they have not mixed, up to stages; where
+// walkOn, asked of chains still apart after them, says so, they walk on by
 // population steps up to kLongestWalk stages, noting whether the last stage
 // moved their pooled means by less than kSettledMove of their spread. False
-// when the passes' covariance is none.
+// when the draws' covariance is none.
 bool explore(const SamplingRun& run, const WeightedDraws& from, int stages,
              const std::function<bool(const Chains&)>& walkOn, Chains& chains) {
     const int n = run.n;

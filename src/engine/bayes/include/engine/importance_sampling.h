@@ -43,6 +43,18 @@
 //   sample's draws inform the proposals only. Refining stops, and the first
 //   sample stands, when a refitted covariance is none or a refitted
 //   proposal gives 50 draws in a row that the model cannot take.
+//   A log-Pearson III posterior's ridge along the mean of ln flow (many
+//   flows at or below a positive zero-flow threshold leave the mean,
+//   standard deviation and skew free to trade, often as far as the mean's
+//   soft range) is traced before the chains walk (ridge_trace.h): the mean
+//   stepped from the mode, the other parameters searched to their most
+//   probable values at each step, until the posterior has fallen by 9; a
+//   normal part at each step carries the mass a Laplace approximation gives
+//   its slice. Where a tenth or more of that mass lies beyond the chains'
+//   5 % or 95 % points of the mean (chains about the mode that mixed but
+//   never reached the ridge's far end, or chains still apart), the parts
+//   take half of every proposal of the round in place of a walk on, and of
+//   the second round's.
 //   Measured against grid integrations of the posterior
 //   (tools/reference/posterior_grid.py, tools/refined_sample_fits.py: 442
 //   fits of 222 series, both searches, 20000 draws), counting the 1-in-100
