@@ -137,7 +137,9 @@ def write_references(names, jobs):
 def copy_bin(source, to):
     to.mkdir(parents=True, exist_ok=True)
     for name in ("VombraNivra", "libpellix.so", "fit_outputs"):
-        shutil.copy2(Path(source) / name, to / name)
+        # a new file renamed over the old one: a fit may still run the old
+        shutil.copy2(Path(source) / name, to / f"{name}.new")
+        os.replace(to / f"{name}.new", to / name)
     return to / "fit_outputs"
 
 
