@@ -103,20 +103,32 @@ def write_files():
 
 
 def reference(name):
-    """The grid integration at 140 (and 200) points per axis and its check
-    by importance sampling, kept in NAME.ref.json."""
+    """The grid integration at 140 (and 200) points per axis and its checks
+    by importance sampling (a t proposal; and draws from a 60^3 grid on the
+    same frame, free of the grid's discretisation), kept in NAME.ref.json.
+    A reference kept without the second check gets it alone (its frame
+    from a coarser integration)."""
     path = FOLDER / f"{name}.nvd"
+    kept = FOLDER / f"{name}.ref.json"
     data = posterior_grid.read_nvd(path)
-    log = []
-    result = None
-    for cells in (140, 200):
-        result = posterior_grid.integrate_posterior(data, 2, log=log.append, cells=cells,
-                                                    mix_p0=True)
-        if result["change_quantiles"] <= 0.01:
-            break
-    result["mc"] = posterior_grid.monte_carlo(data, 2, result, 2_000_000)
-    result["log"] = log
-    (FOLDER / f"{name}.ref.json").write_text(json.dumps(result, indent=1))
+    if kept.exists():
+        result = json.loads(kept.read_text())
+        if "grid_sampling" in result:
+            return name, result
+        frame = posterior_grid.integrate_posterior(data, 2, log=lambda _: None, tolerance=0.05,
+                                                   mix_p0=True)
+    else:
+        log = []
+        for cells in (140, 200):
+            result = posterior_grid.integrate_posterior(data, 2, log=log.append, cells=cells,
+                                                        mix_p0=True)
+            if result["change_quantiles"] <= 0.01:
+                break
+        result["mc"] = posterior_grid.monte_carlo(data, 2, result, 2_000_000)
+        result["log"] = log
+        frame = result
+    result["grid_sampling"] = posterior_grid.grid_sampling(data, 2, frame, 1_000_000, mix_p0=True)
+    kept.write_text(json.dumps(result, indent=1))
     return name, result
 
 
@@ -129,7 +141,9 @@ def write_references(names, jobs):
                   f"1 in 100 at the mean {r['q100'][0]:.5g} ({r['q100'][1]:.5g}, "
                   f"{r['q100'][2]:.5g}); importance sampling (effective size "
                   f"{r['mc']['ess']:.0f}) " + ", ".join(
-                      f"{100 * (a / b - 1):+.2f} %" for a, b in zip(mc, r["q100"])), flush=True)
+                      f"{100 * (a / b - 1):+.2f} %" for a, b in zip(mc, r["q100"]))
+                  + "; from the grid (effective size {:.0f}): at the mean {:.5g} +- {:.2g}".format(
+                      r["grid_sampling"]["ess"], *r["grid_sampling"]["q100"]), flush=True)
 
 
 # ------------------------------------------------------------------- fits
@@ -228,9 +242,11 @@ def summarise(name, label, runs, reference):
     own_mean = [r["own_mean"] for r in runs if r["own_mean"] is not None]
     if len(values) > 1:
         spread = float(np.std(values, ddof=1) / np.mean(values))
+        def median(values):
+            return f"{100 * statistics.median(values):.1f} %" if values else "-"
+
         print(f"  spread of the flood at the mean over streams: sd {100 * spread:.1f} %; median own "
-              f"error: result errors {100 * statistics.median(own_result) if own_result else float('nan'):.1f} %, "
-              f"sampling errors mean {100 * statistics.median(own_mean) if own_mean else float('nan'):.1f} %")
+              f"error: result errors {median(own_result)}, sampling errors mean {median(own_mean)}")
         row["spread"] = spread
     row["silent_off"] = sum(1 for r, e in zip(runs, errs) if not warned(r) and (
         abs(e[0]) > OFF_MEAN or abs(e[1]) > OFF_LIMIT or abs(e[2]) > OFF_LIMIT))
