@@ -37,6 +37,7 @@ tools/ridge_standins/README.md.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import re
 import shutil
 import statistics
@@ -103,32 +104,19 @@ def write_files():
 
 
 def reference(name):
-    """The grid integration at 140 (and 200) points per axis and its checks
-    by importance sampling (a t proposal; and draws from a 60^3 grid on the
-    same frame, free of the grid's discretisation), kept in NAME.ref.json.
-    A reference kept without the second check gets it alone (its frame
-    from a coarser integration)."""
+    """The grid integration at 140 (and 200) points per axis and its check
+    by importance sampling, kept in NAME.ref.json."""
     path = FOLDER / f"{name}.nvd"
-    kept = FOLDER / f"{name}.ref.json"
     data = posterior_grid.read_nvd(path)
-    if kept.exists():
-        result = json.loads(kept.read_text())
-        if "grid_sampling" in result:
-            return name, result
-        frame = posterior_grid.integrate_posterior(data, 2, log=lambda _: None, tolerance=0.05,
-                                                   mix_p0=True)
-    else:
-        log = []
-        for cells in (140, 200):
-            result = posterior_grid.integrate_posterior(data, 2, log=log.append, cells=cells,
-                                                        mix_p0=True)
-            if result["change_quantiles"] <= 0.01:
-                break
-        result["mc"] = posterior_grid.monte_carlo(data, 2, result, 2_000_000)
-        result["log"] = log
-        frame = result
-    result["grid_sampling"] = posterior_grid.grid_sampling(data, 2, frame, 1_000_000, mix_p0=True)
-    kept.write_text(json.dumps(result, indent=1))
+    log = []
+    for cells in (140, 200):
+        result = posterior_grid.integrate_posterior(data, 2, log=log.append, cells=cells,
+                                                    mix_p0=True)
+        if result["change_quantiles"] <= 0.01:
+            break
+    result["mc"] = posterior_grid.monte_carlo(data, 2, result, 2_000_000)
+    result["log"] = log
+    (FOLDER / f"{name}.ref.json").write_text(json.dumps(result, indent=1))
     return name, result
 
 
@@ -141,9 +129,7 @@ def write_references(names, jobs):
                   f"1 in 100 at the mean {r['q100'][0]:.5g} ({r['q100'][1]:.5g}, "
                   f"{r['q100'][2]:.5g}); importance sampling (effective size "
                   f"{r['mc']['ess']:.0f}) " + ", ".join(
-                      f"{100 * (a / b - 1):+.2f} %" for a, b in zip(mc, r["q100"]))
-                  + "; from the grid (effective size {:.0f}): at the mean {:.5g} +- {:.2g}".format(
-                      r["grid_sampling"]["ess"], *r["grid_sampling"]["q100"]), flush=True)
+                      f"{100 * (a / b - 1):+.2f} %" for a, b in zip(mc, r["q100"])), flush=True)
 
 
 # ------------------------------------------------------------------- fits
@@ -284,7 +270,8 @@ def main():
     builds = [("this build", args.bin)] + ([("before", args.before)] if args.before else [])
     tables = {}
     for label, source in builds:
-        tag = "before" if label == "before" else "bin"
+        # each build's fits in a folder of its own, named by its library's contents
+        tag = "build-" + hashlib.sha1((Path(source) / "libpellix.so").read_bytes()).hexdigest()[:10]
         program = copy_bin(source, out / f"{tag}-copy")
         tables[label] = run_build(program, out / tag, files, args.samples, args.streams,
                                   args.jobs)

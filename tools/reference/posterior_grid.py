@@ -1070,7 +1070,6 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, 
         result.update(grid_mean=list(gmean), grid_cov=gcov.tolist())
         if mixed:  # the logit of p0 beside them, for monte_carlo's proposal
             result.update(grid_mean=result.pop("full_mean"), grid_cov=result.pop("full_cov"))
-        result.update(centre=list(centre), frame=frame.tolist(), box=[list(b) for b in grid.box])
         result.update(n=n, points=int(n ** d), face=float(faces), largest_cell=float(grid.weights.max()),
                       mode=list(post.to_search(mode)), log_post_mode=top,
                       factorised=post.factorised, names=post.names(), dim=d)
@@ -1139,58 +1138,6 @@ def monte_carlo(data, model, result, draws=2_000_000, seed=1, nodes=11):
         p = 1 - 1 / Y
         q = post.quantile(th, p, p0=p0)
         out[f"q{Y:g}"] = [float(post.quantile(mean_th, p))] + weighted_percentiles(q, w, (0.05, 0.95))
-    return out
-
-
-def grid_sampling(data, model, result, draws=1_000_000, n=60, seed=2, nodes=11, mix_p0=False,
-                  batches=20):
-    """A check of the grid's flood at the posterior mean free of its
-    discretisation: importance sampling from the grid itself (result's
-    frame and box, n per axis), a cell drawn by its weight (floored at 1e-12
-    of the largest) and a point uniform in it, weighed by the posterior over
-    that piecewise-constant density. Returns the quantile at the posterior
-    mean per return period, its standard error from batches of the draws,
-    and the effective sample size."""
-    post = Posterior(data, model, nodes)
-    if mix_p0:
-        post.marginalise_p0()
-    centre, frame = np.array(result["centre"]), np.array(result["frame"])
-    box = [tuple(b) for b in result["box"]]
-    grid = Grid(post, centre, frame, box, n)
-    d = len(centre)
-    rng = np.random.default_rng(seed)
-    p_cell = np.maximum(grid.weights, 1e-12 * grid.weights.max())
-    p_cell /= p_cell.sum()
-    width = np.array([(hi - lo) / n for lo, hi in box])
-    lows = np.array([lo for lo, _ in box])
-    cells = rng.choice(len(p_cell), size=draws, p=p_cell)
-    index = np.array(np.unravel_index(cells, grid.shape)).T
-    v = lows + (index + rng.uniform(size=(draws, d))) * width
-    u = centre + stretched(v) @ frame.T
-    log_q = (np.log(p_cell[cells]) - np.log(width).sum() - math.log(abs(np.linalg.det(frame)))
-             - np.log(np.cosh(v / STRETCH)).sum(axis=1))
-    lw = post.log_target(u) - log_q
-    w = np.exp(lw - lw[np.isfinite(lw)].max())
-    w = np.where(np.isfinite(w), w, 0.0)
-    th = post.to_search(u)
-    if post.zero_on and post.mixed:
-        share = np.concatenate([post.mixture(th[i:i + 50_000])[1] for i in range(0, draws, 50_000)])
-        logit = share @ (special.digamma(post.mix_a) - special.digamma(post.mix_b))
-    elif post.zero_on and post.factorised:
-        logit = np.full(draws, BetaP0(post.K, post.M, post.beta_range).logit_moments()[0])
-    else:
-        logit = None
-    full = th if logit is None else np.column_stack([th, logit])
-
-    def at_mean(sel, p):
-        return float(post.quantile(w[sel] @ full[sel] / w[sel].sum(), p))
-
-    out = {"ess": float(w.sum() ** 2 / (w * w).sum()), "draws": draws}
-    parts = np.array_split(np.arange(draws), batches)
-    for Y in PERIODS:
-        p = 1 - 1 / Y
-        each = [at_mean(b, p) for b in parts]
-        out[f"q{Y:g}"] = [at_mean(slice(None), p), float(np.std(each, ddof=1) / math.sqrt(batches))]
     return out
 
 
@@ -1294,9 +1241,6 @@ def main():
                         help="integrate the posterior without the soft ranges' penalties")
     parser.add_argument("--cells", type=int,
                         help="go on refining the grid up to this many points per axis")
-    parser.add_argument("--grid-sampling", type=int, metavar="DRAWS",
-                        help="also check the flood at the posterior mean by importance sampling "
-                        "from the grid with this many draws")
     parser.add_argument("--mix-p0", action="store_true",
                         help="where p0 does not factorise, integrate it out exactly at each grid "
                         "point (a mixture of Betas) in place of a grid coordinate")
@@ -1318,14 +1262,6 @@ def main():
         for Y in PERIODS:
             k = f"q{Y:g}"
             print(f"  {Y:6g}  " + "  ".join(f"{v:12.6g} ({v / g - 1:+.2%})" for v, g in zip(mc[k], r[k])))
-    if args.grid_sampling:
-        gs = grid_sampling(data, model, r, args.grid_sampling, mix_p0=args.mix_p0, nodes=args.nodes)
-        r["grid_sampling"] = gs
-        print(f"importance sampling from the grid, {args.grid_sampling} draws, effective size "
-              f"{gs['ess']:.0f}: the quantile at the posterior mean +- its standard error")
-        for Y in PERIODS:
-            v, e = gs[f"q{Y:g}"]
-            print(f"  {Y:6g}  {v:12.6g} +- {e:.3g} ({v / r[f'q{Y:g}'][0] - 1:+.2%} from the grid)")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(r, f, indent=1)
