@@ -248,6 +248,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin")
     parser.add_argument("--before")
+    parser.add_argument("--name", default="this build", help="what to call BIN's build")
     parser.add_argument("--out", default=str(TOOLS.parent / "build" / "ridge-streams"))
     parser.add_argument("--samples", type=int, default=20000)
     parser.add_argument("--streams", type=int, default=24)
@@ -267,7 +268,7 @@ def main():
     if not args.bin:
         parser.error("--bin is needed")
     out = Path(args.out).resolve()
-    builds = [("this build", args.bin)] + ([("before", args.before)] if args.before else [])
+    builds = [(args.name, args.bin)] + ([("before", args.before)] if args.before else [])
     tables = {}
     for label, source in builds:
         # each build's fits in a folder of its own, named by its library's contents
@@ -275,7 +276,7 @@ def main():
         program = copy_bin(source, out / f"{tag}-copy")
         tables[label] = run_build(program, out / tag, files, args.samples, args.streams,
                                   args.jobs)
-    print(f"{len(files)} files, {args.streams} streams, {args.samples} samples; this build "
+    print(f"{len(files)} files, {args.streams} streams, {args.samples} samples; {args.name} "
           f"{args.bin}" + (f", before {args.before}" if args.before else ""))
     rows = []
     for name in files:
@@ -283,11 +284,11 @@ def main():
         for label in tables:
             rows.append(summarise(name, label, tables[label][name], ref))
         if args.before:
-            ratios = [a["cpu"] / b["cpu"] for a, b in zip(tables["this build"][name],
+            ratios = [a["cpu"] / b["cpu"] for a, b in zip(tables[args.name][name],
                                                           tables["before"][name])
                       if a["cpu"] and b["cpu"]]
             if ratios:
-                print(f"  CPU this build / before, paired per stream: median "
+                print(f"  CPU {args.name} / before, paired per stream: median "
                       f"{statistics.median(ratios):.2f}, largest {max(ratios):.2f}")
     print("\n| file | build | unwarned | mean abs error | mean signed error | sd over streams "
           "| silent off | warned | median CPU s |")
