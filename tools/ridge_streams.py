@@ -38,15 +38,14 @@ tools/ridge_standins/README.md.
 import argparse
 import concurrent.futures
 import hashlib
+import json
+import os
 import re
 import shutil
 import statistics
 import subprocess
 import sys
 from pathlib import Path
-
-import json
-import os
 
 import numpy as np
 
@@ -61,14 +60,21 @@ OFF_MEAN, OFF_LIMIT = 0.10, 0.05
 
 # name: (seed, flows in all, m, s, g of ln flow, gauged flows at or below the
 # threshold, return periods of the historical floods, search method),
-# reference of the 1-in-100 row (flood at the posterior mean, 5 %, 95 %).
+# reference of the 1-in-100 row (flood at the posterior mean, 5 %, 95 %) from
+# NAME.ref.json (None: read from there); its checks in the README.
 STANDINS = {
-    "ridge_a_7016": ((7016, 126, 7.96, 0.379, 0.16, 22, [120, 300], 2), None),
-    "ridge_b_6021": ((6021, 158, 7.49, 0.401, 0.29, 34, [], 1), None),
-    "ridge_b_6017": ((6017, 158, 6.03, 0.504, 0.36, 34, [], 1), None),
-    "ridge_floods3_7014": ((7014, 150, 7.35, 0.396, 0.39, 25, [60, 150, 400], 1), None),
-    "ridge_a_7044": ((7044, 126, 8.61, 0.463, 0.37, 22, [120, 300], 2), None),
-    "ridge_c_7030": ((7030, 133, 5.93, 0.356, 0.2, 35, [150], 2), None),
+    "ridge_a_7016": ((7016, 126, 7.96, 0.379, 0.16, 22, [120, 300], 2),
+                    (5808.6, 6487.9, 8300.6)),
+    "ridge_b_6021": ((6021, 158, 7.49, 0.401, 0.29, 34, [], 1),
+                    (3740.7, 4202.5, 5626.1)),
+    "ridge_b_6017": ((6017, 158, 6.03, 0.504, 0.36, 34, [], 1),
+                    (899.08, 1170.6, 1557.6)),
+    "ridge_floods3_7014": ((7014, 150, 7.35, 0.396, 0.39, 25, [60, 150, 400], 1),
+                    (3683.6, 3886.6, 5085.6)),
+    "ridge_a_7044": ((7044, 126, 8.61, 0.463, 0.37, 22, [120, 300], 2),
+                    (14950, 16966, 26115)),
+    "ridge_c_7030": ((7030, 133, 5.93, 0.356, 0.2, 35, [150], 2),
+                    (703.57, 774.51, 1001.5)),
 }
 
 
