@@ -8,7 +8,7 @@ at the posterior mean (the report's "Exp parameter quantile") and the 5 % and
 95 % posterior percentiles of the quantile (the report's 90 % limits).
 
 Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--nodes N] [--json FILE]
-                                                          [--no-soft-ranges]
+                                                          [--no-soft-ranges] [--cells N] [--mix-p0]
       /usr/bin/python3 tools/reference/posterior_grid.py --check
 MODEL (1 log-normal, 2 log-Pearson III, 3 Gumbel, 4 GEV, 5 generalised
 Pareto) replaces the file's model. --nodes N integrates each rating-error
@@ -16,7 +16,12 @@ group by the N-point Gauss-Legendre rule in place of the 11-point one (41 and
 81 give the accurate integral where 11 nodes do not resolve a group; check
 that the two agree). --no-soft-ranges leaves the soft ranges' penalties out
 (where the data leave a parameter free, that posterior may have no bound and
-no grid holds it). --check compares the log-posterior with
+no grid holds it). --cells N goes on refining the fine grids to N points
+per axis whatever the change (the last two grids then N/1.4 and N). --mix-p0
+integrates a zero-flow probability that does not factorise out exactly at
+each grid point (a mixture of Beta distributions, below) in place of a fourth
+grid coordinate, which makes 100 and more points per axis affordable.
+--check compares the log-posterior with
 tools/reference/get_like.py's direct evaluations (they agree to 1e-12).
 SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
 
@@ -78,7 +83,11 @@ p0^K (1 - p0)^M times a function of the model's parameters, so p0 is
 independent of them with a Beta(K, M) posterior (flat prior on its logit),
 truncated to the sampler's limits; the grid then covers the model's own
 parameters and the quantile's distribution function averages over that Beta
-exactly. Otherwise the logit of p0 is one more grid coordinate.
+exactly. Otherwise the logit of p0 is one more grid coordinate, or with
+--mix-p0 (no rating errors) it is integrated out at each grid point: each
+censored record above z with B years below it adds (p0 + (1 - p0) r)^B,
+r = (F(t) - F(z))/(1 - F(z)), and expanded in powers of p0 and 1 - p0 the
+integral over p0 is a mixture of Beta(K + J, M + Btot - J), J = 0..Btot.
 
 The grid: the mode from Nelder-Mead searches from moment starts, a scale per
 coordinate from where the log-posterior falls by 2 along it, then coarse
@@ -884,7 +893,8 @@ class MixtureP0:
     (Posterior.marginalise_p0): at point i a mixture of truncated Beta
     components with shares share[i]. P(p0 >= c) of each component is
     tabulated on a fine even grid of c and interpolated linearly (the
-    components' densities are smooth: the table's error is below 1e-7)."""
+    components' densities are smooth: the table's error is a few 1e-6 at
+    most, for counts of a few tens)."""
 
     TABLE = 20001
 
