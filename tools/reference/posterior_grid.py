@@ -8,7 +8,7 @@ at the posterior mean (the report's "Exp parameter quantile") and the 5 % and
 95 % posterior percentiles of the quantile (the report's 90 % limits).
 
 Run:  /usr/bin/python3 tools/reference/posterior_grid.py DATA.nvd [MODEL] [--nodes N] [--json FILE]
-                                                          [--no-soft-ranges]
+                                                          [--no-soft-ranges] [--cells N] [--mix-p0]
       /usr/bin/python3 tools/reference/posterior_grid.py --check
 MODEL (1 log-normal, 2 log-Pearson III, 3 Gumbel, 4 GEV, 5 generalised
 Pareto) replaces the file's model. --nodes N integrates each rating-error
@@ -16,7 +16,12 @@ group by the N-point Gauss-Legendre rule in place of the 11-point one (41 and
 81 give the accurate integral where 11 nodes do not resolve a group; check
 that the two agree). --no-soft-ranges leaves the soft ranges' penalties out
 (where the data leave a parameter free, that posterior may have no bound and
-no grid holds it). --check compares the log-posterior with
+no grid holds it). --cells N goes on refining the fine grids to N points
+per axis whatever the change (the last two grids then N/1.4 and N). --mix-p0
+integrates a zero-flow probability that does not factorise out exactly at
+each grid point (a mixture of Beta distributions, below) in place of a fourth
+grid coordinate, which makes 100 and more points per axis affordable.
+--check compares the log-posterior with
 tools/reference/get_like.py's direct evaluations (they agree to 1e-12).
 SciPy 1.10.1, NumPy 1.24.2 (Debian 12).
 
@@ -78,7 +83,11 @@ p0^K (1 - p0)^M times a function of the model's parameters, so p0 is
 independent of them with a Beta(K, M) posterior (flat prior on its logit),
 truncated to the sampler's limits; the grid then covers the model's own
 parameters and the quantile's distribution function averages over that Beta
-exactly. Otherwise the logit of p0 is one more grid coordinate.
+exactly. Otherwise the logit of p0 is one more grid coordinate, or with
+--mix-p0 (no rating errors) it is integrated out at each grid point: each
+censored record above z with B years below it adds (p0 + (1 - p0) r)^B,
+r = (F(t) - F(z))/(1 - F(z)), and expanded in powers of p0 and 1 - p0 the
+integral over p0 is a mixture of Beta(K + J, M + Btot - J), J = 0..Btot.
 
 The grid: the mode from Nelder-Mead searches from moment starts, a scale per
 coordinate from where the log-posterior falls by 2 along it, then coarse
@@ -456,11 +465,15 @@ class Posterior:
         """Whether p0 factorises out, and its Beta counts (K, M) when it does.
         The threshold being a reading, the counts are those of the readings."""
         self.factorised = False
+        self.mixed = False
+        self.mixture_records = []
         if not self.zero_on:
             return
         K = M = 0
         ok = True
         for h in range(len(self.groups)):
+            self.mixture_records += [(r[0], r[2]) for r in self.records[h]
+                                     if r[0] > self.z and r[2] > 0]
             below = int((self.flows[h] <= self.z).sum())
             A = np.array([r[1] for r in self.records[h]], dtype=float)
             B = np.array([r[2] for r in self.records[h]], dtype=float)
@@ -469,11 +482,59 @@ class Posterior:
                 ok = False
             K += below + float((tb * B).sum())
             M += len(self.flows[h]) - below + float(A.sum())
+        self.K, self.M = float(K), float(M)
         if ok and K >= 1 and M >= 1:
             self.factorised = True
-            self.K, self.M = float(K), float(M)
             lo, hi = stats.beta.cdf([P0_LOW, P0_HIGH], K, M)
             self.beta_range = (lo, hi)
+
+    def marginalise_p0(self):
+        """Integrate p0 out at each point of the model's parameters where it
+        does not factorise, in place of a grid coordinate (one group, no
+        rating error). A censored record above the threshold z (threshold t, B
+        years below) gives (p0 + (1 - p0) r)^B, r = (F(t) - F(z))/(1 - F(z));
+        expanded in powers of p0 and 1 - p0 and times the flat prior on the
+        logit, p0^(K-1) (1-p0)^(M-1), its integral over p0 is a mixture of
+        Beta(K + J, M + Btot - J), J = 0..Btot, with weights C_J(r) B(K + J,
+        M + Btot - J) (truncated to the sampler's limits): exact, all terms
+        positive."""
+        if not self.zero_on or self.factorised:
+            return False
+        if len(self.groups) > 1 or self.nodes[0] is not None or self.K < 1:
+            raise ValueError("p0 is integrated out only without rating errors")
+        self.factorised = self.mixed = True
+        self.Btot = int(sum(b for _, b in self.mixture_records))
+        J = np.arange(self.Btot + 1)
+        self.mix_a, self.mix_b = self.K + J, self.M + self.Btot - J
+        lo = special.betainc(self.mix_a, self.mix_b, P0_LOW)
+        hi = special.betainc(self.mix_a, self.mix_b, P0_HIGH)
+        self.mix_mass = (lo, hi)
+        self.mix_log = special.betaln(self.mix_a, self.mix_b) + np.log(hi - lo)
+        return True
+
+    def mixture(self, th):
+        """The log of the integral over p0 of its factors at each of the
+        search vectors th (the model's parameters), and each Beta
+        component's share (N x (Btot + 1))."""
+        par = Params(self.model, np.atleast_2d(th)[:, :self.npm])
+        with np.errstate(divide="ignore", invalid="ignore"):
+            fz = cdf(par, np.array(self.z))
+            lc = np.zeros((len(fz), 1))
+            for t, b in self.mixture_records:
+                r = np.clip((cdf(par, np.array(t)) - fz) / (1 - fz), 0.0, 1.0)
+                j = np.arange(b + 1)
+                term = (special.gammaln(b + 1) - special.gammaln(j + 1) - special.gammaln(b - j + 1)
+                        + np.where(j < b, (b - j) * np.log(r)[:, None], 0.0))
+                # the product of the records' polynomials: a convolution in J
+                out = np.full((len(fz), lc.shape[1] + b), -np.inf)
+                for k in range(b + 1):
+                    out[:, k:k + lc.shape[1]] = np.logaddexp(out[:, k:k + lc.shape[1]],
+                                                             lc + term[:, k:k + 1])
+                lc = out
+            lc = lc + self.mix_log
+            total = special.logsumexp(lc, axis=1)
+            share = np.exp(lc - total[:, None])
+        return total, np.nan_to_num(share)
 
     def _record_terms(self, h, p3, xt, fz, p0, waiting=False):
         """The terms of group h's censored records at their true thresholds xt
@@ -576,6 +637,8 @@ class Posterior:
                 else:
                     child = special.logsumexp(T + self.nodes[h][1][None, None, :], axis=2)
         out = child[:, 0] + par.penalty
+        if self.mixed:
+            out = out + self.mixture(th)[0]
         if self.prior is not None:
             d = th[:, :self.npm] - self.prior[0]
             out -= 0.5 * np.einsum("ni,ij,nj->n", d, self.prior[1], d)
@@ -825,6 +888,52 @@ class BetaP0:
         return m1, math.sqrt(m2)
 
 
+class MixtureP0:
+    """The posterior of p0 where it is integrated out at each grid point
+    (Posterior.marginalise_p0): at point i a mixture of truncated Beta
+    components with shares share[i]. P(p0 >= c) of each component is
+    tabulated on a fine even grid of c and interpolated linearly (the
+    components' densities are smooth: the table's error is a few 1e-6 at
+    most, for counts of a few tens)."""
+
+    TABLE = 20001
+
+    def __init__(self, post, pts):
+        share = np.concatenate([post.mixture(pts[i:i + 50_000])[1]
+                                for i in range(0, len(pts), 50_000)])
+        used = np.nonzero(share.max(axis=0) > 1e-13)[0]
+        J = slice(used[0], used[-1] + 1)
+        self.share = share[:, J]
+        self.a, self.b = post.mix_a[J], post.mix_b[J]
+        lo, hi = post.mix_mass[0][J], post.mix_mass[1][J]
+        self.c = np.linspace(0.0, 1.0, self.TABLE)
+        F = special.betainc(self.a[:, None], self.b[:, None],
+                            np.clip(self.c, P0_LOW, P0_HIGH)[None, :])
+        self.table = np.clip((hi[:, None] - F) / (hi - lo)[:, None], 0.0, 1.0)
+
+    def sf(self, c):
+        """P(p0 >= c[i]) at each point i."""
+        x = np.clip(c, 0.0, 1.0) * (self.TABLE - 1)
+        k = np.minimum(x.astype(int), self.TABLE - 2)
+        f = x - k
+        return ((self.table[:, k].T * (1 - f)[:, None] + self.table[:, k + 1].T * f[:, None])
+                * self.share).sum(axis=1)
+
+    def logit_moments(self, w, pts, mean):
+        """The posterior mean and sd of the logit of p0 (of each Beta:
+        psi(a) - psi(b) and psi'(a) + psi'(b), their truncation negligible
+        where the counts are not tiny) and its covariance with the model's
+        parameters."""
+        m_j = special.digamma(self.a) - special.digamma(self.b)
+        v_j = special.polygamma(1, self.a) + special.polygamma(1, self.b)
+        m_i = self.share @ m_j
+        s_i = self.share @ (v_j + m_j * m_j)
+        lm = float(w @ m_i)
+        ls = math.sqrt(max(float(w @ s_i) - lm * lm, 0.0))
+        cross = (w * (m_i - lm)) @ (pts - mean)
+        return lm, ls, cross
+
+
 def weighted_percentiles(q, w, levels):
     order = np.argsort(q)
     q, w = q[order], w[order]
@@ -841,9 +950,17 @@ def results_of(grid, post, hint=None):
     keep = grid.weights > 1e-14
     pts, w = grid.points[keep], grid.weights[keep]
     out = {"mean": list(mean), "sd": list(sd)}
-    if post.zero_on and post.factorised:
+    if post.zero_on and post.mixed:
+        beta = MixtureP0(post, pts)
+        lm, ls, cross = beta.logit_moments(w, pts, mean)
+        full_cov = np.zeros((len(mean) + 1,) * 2)
+        full_cov[:-1, :-1], full_cov[-1, :-1], full_cov[:-1, -1] = cov, cross, cross
+        full_cov[-1, -1] = ls * ls
+        out.update(full_mean=list(mean) + [lm], full_cov=full_cov.tolist())
+    elif post.zero_on and post.factorised:
         beta = BetaP0(post.K, post.M, post.beta_range)
         lm, ls = beta.logit_moments()
+    if post.zero_on and post.factorised:
         out["mean"].append(lm)
         out["sd"].append(ls)
         full_mean = np.append(mean, lm)
@@ -896,13 +1013,32 @@ def changes(a, b):
     return rq, rm
 
 
-def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, nodes=11):
+def fine_sizes(d, cells=None):
+    """The fine passes' points per axis: the default ladder, or with cells
+    the ladder's sizes below cells / 1.4, then steps of 1.4 up to cells (so
+    that the last two grids both have many points per axis)."""
+    sizes = {2: [80, 160, 320, 640], 3: [24, 36, 54, 80, 110], 4: [14, 20, 28, 36, 44]}[d]
+    if not cells:
+        return sizes
+    top = [int(round(cells / 1.4)), int(cells)]
+    return [n for n in sizes if n < 0.9 * top[0]] + top
+
+
+def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, nodes=11,
+                        cells=None, mix_p0=False):
+    """With cells the fine passes go on to that many points per axis whatever
+    the change (fine_sizes); with mix_p0 a p0 that does not factorise is
+    integrated out at each grid point (Posterior.marginalise_p0) in place of
+    being a grid coordinate."""
     post = Posterior(data, model, nodes)
     if not factorise:
         post.factorised = False
+    mixed = mix_p0 and post.marginalise_p0()
     mode, top = find_mode(post, data)
     log(f"mode {np.array2string(post.to_search(mode), precision=6)}  log-posterior {top:.6f}"
-        + ("  (p0 factorises: Beta(%g, %g))" % (post.K, post.M) if post.factorised else ""))
+        + ("  (p0 integrated out at each point: a mixture of %d Betas)" % (post.Btot + 1)
+           if mixed else "  (p0 factorises: Beta(%g, %g))" % (post.K, post.M)
+           if post.factorised else ""))
     d = post.dim
     coarse = {2: 41, 3: 21, 4: 13}[d]
     centre, frame = mode, np.diag(axis_scales(post, mode, top))
@@ -928,7 +1064,7 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, 
         if settled:
             break
     # Fine passes on the settled frame.
-    sizes = {2: [80, 160, 320, 640], 3: [24, 36, 54, 80, 110], 4: [14, 20, 28, 36, 44]}[d]
+    sizes = fine_sizes(d, cells)
     previous = None
     result = None
     for n in sizes:
@@ -942,6 +1078,8 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, 
         faces = max(max(a, b) for a, b, _ in grid.face_masses())
         gmean, gcov = grid.moments(search=False)
         result.update(grid_mean=list(gmean), grid_cov=gcov.tolist())
+        if mixed:  # the logit of p0 beside them, for monte_carlo's proposal
+            result.update(grid_mean=result.pop("full_mean"), grid_cov=result.pop("full_cov"))
         result.update(n=n, points=int(n ** d), face=float(faces), largest_cell=float(grid.weights.max()),
                       mode=list(post.to_search(mode)), log_post_mode=top,
                       factorised=post.factorised, names=post.names(), dim=d)
@@ -950,7 +1088,7 @@ def integrate_posterior(data, model, log=print, tolerance=1e-3, factorise=True, 
             result.update(change_quantiles=rq, change_moments=rm)
             log(f"  {n}^{d} points: largest change of a quantile {rq:.2e}, of a mean or sd "
                 f"{rm:.2e} sd; face mass {faces:.1e}")
-            if rq < tolerance and rm < 0.01:
+            if rq < tolerance and rm < 0.01 and not (cells and n < sizes[-1]):
                 break
         else:
             log(f"  {n}^{d} points: face mass {faces:.1e}")
@@ -1065,7 +1203,35 @@ def check_against_get_like():
         worst = max(worst, abs(mine - theirs))
         print(f"  {name:30s} {mine:.12f}  get_like.py {theirs:.12f}")
     print(f"largest difference {worst:.1e}")
-    return 0 if worst < 1e-9 else 1
+    return 0 if worst < 1e-9 and check_mixture() < 1e-9 else 1
+
+
+def check_mixture():
+    """p0 integrated out exactly (Posterior.marginalise_p0) against adaptive
+    quadrature of the four-coordinate log-posterior over the logit of p0:
+    log-Pearson III, zero flows, and one or two censored records above the
+    threshold with years below it."""
+    import get_like as gl
+
+    flows = [(q, 1) for q in gl.LN_ZERO]
+    worst = 0.0
+    for records in ([(60.0, 0, 20, 1)], [(30.0, 1, 6, 1), (60.0, 0, 20, 1), (0.3, 1, 5, 1)]):
+        d = {"model": 2, "zero": 0.5, "lognormal_error": True, "groups": [(0.0, 0.0)],
+             "flows": flows, "records": records, "prior_model": 0}
+        full, mixed = Posterior(d, 2), Posterior(d, 2)
+        mixed.marginalise_p0()
+        for th in ((2.3, math.log(1.2), 0.3), (2.0, math.log(1.5), -0.4)):
+            lp = mixed.log_post(np.array([th]))[0]
+            peak = full.log_post(np.array([list(th) + [-0.5]]))[0]
+            f = lambda u: math.exp(full.log_post(np.array([list(th) + [u]]))[0] - peak)
+            lo, hi = special.logit(P0_LOW), special.logit(P0_HIGH)
+            area = integrate.quad(f, lo, hi, points=[-3, -1, 0, 1], limit=400, epsabs=0,
+                                  epsrel=1e-12)[0]
+            ref = peak + math.log(area)
+            worst = max(worst, abs(lp - ref))
+            print(f"  p0 integrated out, {len(records)} records  {lp:.12f}  quadrature {ref:.12f}")
+    print(f"largest difference {worst:.1e}")
+    return worst
 
 
 def main():
@@ -1083,13 +1249,19 @@ def main():
                         help="nodes of the Gauss-Legendre rule of each rating-error group (default 11)")
     parser.add_argument("--no-soft-ranges", action="store_true",
                         help="integrate the posterior without the soft ranges' penalties")
+    parser.add_argument("--cells", type=int,
+                        help="go on refining the grid up to this many points per axis")
+    parser.add_argument("--mix-p0", action="store_true",
+                        help="where p0 does not factorise, integrate it out exactly at each grid "
+                        "point (a mixture of Betas) in place of a grid coordinate")
     args = parser.parse_args()
     global SOFT_RANGES
     SOFT_RANGES = not args.no_soft_ranges
     data = read_nvd(args.data)
     model = args.model or data["model"]
     r = integrate_posterior(data, model, log=lambda s: print(s, file=sys.stderr),
-                            factorise=not args.no_factorise, nodes=args.nodes)
+                            factorise=not args.no_factorise, nodes=args.nodes, cells=args.cells,
+                            mix_p0=args.mix_p0)
     r["nodes"] = args.nodes
     print(f"{args.data}, model {model}, {args.nodes}-point rule for rating errors")
     print_results(r)
