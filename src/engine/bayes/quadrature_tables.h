@@ -115,9 +115,19 @@ struct ErrorInterval {
 };
 ErrorInterval errorInterval(double cv, bool logNormal);
 
-// The node paths and the placement (rating_quadrature.cpp).
-// The path on to group g + 1 through the multiplier e of group g.
-NodePath pathThrough(const NodePath& path, int g, double e);
+// The path on to group g + 1 through the multiplier e of group g; inline, as
+// every node of every path takes it.
+inline NodePath pathThrough(const NodePath& path, int g, double e) {
+    const auto& data = NIVRAINCMOD::analysisData;
+    NodePath next = path;
+    next.e[g] = e;
+    if (g + 1 < data.groupCount)
+        next.offset[g + 1] =
+            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + path.offset[g];
+    return next;
+}
+
+// The placement (rating_quadrature.cpp).
 // What an evaluation's node paths share, SETPAR done.
 void prepareTables(Tables& t);
 // The multipliers group g's rule spans: its node interval, or 1 alone.

@@ -212,16 +212,6 @@ bool reachableOffsets(const Tables& t, int g, bool& hasLow, double& low, bool& h
 
 }  // namespace
 
-NodePath pathThrough(const NodePath& path, int g, double e) {
-    const auto& data = NIVRAINCMOD::analysisData;
-    NodePath next = path;
-    next.e[g] = e;
-    if (g + 1 < data.groupCount)
-        next.offset[g + 1] =
-            (data.ratedLowerBound[g + 1] - data.ratedLowerBound[g]) / e + path.offset[g];
-    return next;
-}
-
 void prepareTables(Tables& t) {
     const auto& data = NIVRAINCMOD::analysisData;
     t.reading.zeroGroup = engine::detail::thresholdGroup();
