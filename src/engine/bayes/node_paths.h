@@ -1,7 +1,8 @@
 // What the log-posterior (log_posterior.cpp) and the rating-error quadrature
-// (rating_quadrature.cpp) share: a node path through the groups'
-// multipliers, how a sum of terms ended, the data terms of one group on a
-// path, and the log-likelihood integrated over the paths. Private to bayes.
+// (rating_quadrature.cpp and its parts) share: a node path through the
+// groups' multipliers, how a sum of terms ended, the data terms of one group
+// on a path, and the log-likelihood integrated over the paths. Private to
+// bayes.
 #pragma once
 
 #include <array>
