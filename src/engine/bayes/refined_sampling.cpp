@@ -348,8 +348,8 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     Chains chains;
     const bool firstRound = stages == kMostStages;
     // A log-Pearson III ridge is traced before the chains walk; where they
-    // leave part of it unreached, the parts laid along it take the place of
-    // a walk on.
+    // do not mix, or mix but leave part of it unreached, the parts laid along
+    // it join the proposals.
     std::optional<Ridge> ridge;
     if (firstRound && run.model == NIVRAMODELMOD::LogPearson3) ridge = traceRidge(run);
     if (ridge) round.ridgeCutBy = ridge->cutBy;
@@ -358,8 +358,11 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
     // scale: chains of the two-parameter models that have not mixed have met
     // a broad posterior (a few flows), which walking on does not help.
     const bool mayWalkOn = firstRound && POSTERIORMOD::hasShapeParameter(run.model);
-    const auto walkOn = [&](const Chains& walked) {
-        if (ridge && unreachedShare(*ridge, chainDraws(walked, run.n)) > kUnreachedRidge) {
+    // Chains still apart after their stages have not found the ridge's
+    // reach either: the traced ridge serves in place of a walk on, which
+    // costs up to three times the stages.
+    const auto walkOn = [&](const Chains&) {
+        if (ridge) {
             alongRidge = true;
             return false;
         }
