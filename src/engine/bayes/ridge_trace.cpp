@@ -188,6 +188,26 @@ struct Point {
     double logTarget = 0;
 };
 
+// A point at base's first parameter whose log-posterior is finite, into
+// next: base itself, or where the ridge runs along a wall of the support (a
+// bound of the distribution just past the largest flow), base moved across
+// the ridge by half, one, two or four standard deviations of one parameter,
+// the parameters in turn, up before down. False where none is.
+bool feasibleNear(const SamplingRun& run, const Vector& base, const Vector& sd, Point& next) {
+    next.x = base;
+    next.logTarget = logTargetAt(run, next.x);
+    if (next.logTarget > kNoLogDensity) return true;
+    for (const double reach : {0.5, 1.0, 2.0, 4.0})
+        for (int a = 1; a < run.n; ++a)
+            for (const double sign : {1.0, -1.0}) {
+                next.x = base;
+                next.x[a] += sign * reach * sd[a - 1];
+                next.logTarget = logTargetAt(run, next.x);
+                if (next.logTarget > kNoLogDensity) return true;
+            }
+    return false;
+}
+
 // The points of one side of the ridge, stepping the first parameter by
 // sign times step from the centre: each from the last, moved along the
 // ridge's tangent and then searched across. The step doubles, up to
@@ -211,11 +231,10 @@ void traceSide(const SamplingRun& run, const Point& centre, double top, int sign
         bool found = false;
         for (int halving = 0; halving <= kStepHalvings && !found; ++halving, h *= 0.5) {
             for (const double slope : {1.0, 0.0}) {
-                next.x = last.x;
-                next.x[0] += sign * h;
-                for (int a = 1; a < run.n; ++a) next.x[a] += slope * tangent[a] * sign * h;
-                next.logTarget = logTargetAt(run, next.x);
-                if (next.logTarget > kNoLogDensity) {
+                Vector base = last.x;
+                base[0] += sign * h;
+                for (int a = 1; a < run.n; ++a) base[a] += slope * tangent[a] * sign * h;
+                if (feasibleNear(run, base, sd, next)) {
                     found = true;
                     break;
                 }
