@@ -230,6 +230,20 @@ def main():
         ridge_kinds()["lp3_negative_floods_1"]
     files["lp3_ridge_settled.nvd"] = data_file(title, "lp3_negative_floods_1", model, 1, zero,
                                                flows, censored, groups, pm, prior)
+    # A ridge whose far end the exploration chains do not reach (the stand-in
+    # ridge_a_7016 of tools/ridge_streams.py: 126 flows, 22 at or below the
+    # zero-flow threshold, two historical floods, global search), and one
+    # that two rounds pool (ridge_b_6021: 158 flows, 34 at or below it,
+    # quasi-Newton).
+    import ridge_streams
+    for name, fixture in [("ridge_a_7016", "lp3_ridge_traced.nvd"),
+                          ("ridge_b_6021", "lp3_ridge_pooled.nvd")]:
+        files[fixture] = ridge_streams.standin(*ridge_streams.STANDINS[name][0])
+    # A GEV whose chains walk on by population steps without mixing (the
+    # campaign's gev_bound_7: shape -0.3, 10 flows, global search).
+    title, model, zero, flows, censored, groups, pm, prior = series_table()["gev_bound_7"]
+    files["gev_walk_on.nvd"] = data_file(title, "gev_bound_7", model, 2, zero, flows, censored,
+                                         groups, pm, prior)
     big_sandy = [(q, 0, year, 1) for year, q in sorted(BIG_SANDY.items())]
     for name, layout in BIG_SANDY_LAYOUTS.items():
         files[name] = data_file(

@@ -52,13 +52,14 @@ Fit fitOn(const char* fixture, int threads) {
     return f;
 }
 
-// Fits whose refining walks its chains on by population steps and pools two
-// rounds (lp3_ridge_two_rounds), and whose proposals take in a traced ridge
-// (lp3_ridge_traced): the chains' steps draw on stretches of the stream of
+// Fits whose refining walks its chains on by population steps (gev_walk_on,
+// a GEV of 10 flows whose chains mix in ten stages), and whose proposals take
+// in a traced ridge (lp3_ridge_traced): the chains' steps draw on stretches
+// of the stream of
 // their own, the ridge is traced on the calling thread, and every result and
 // the status line are those of one thread.
 TEST(Refining, WalkedOnAndTracedFitsDoNotDependOnTheThreadCount) {
-    for (const char* fixture : {"lp3_ridge_two_rounds.nvd", "lp3_ridge_traced.nvd"}) {
+    for (const char* fixture : {"gev_walk_on.nvd", "lp3_ridge_traced.nvd"}) {
         SCOPED_TRACE(fixture);
         const Fit one = fitOn(fixture, 1);
         ASSERT_TRUE(one.samplingDone) << one.message;
@@ -82,8 +83,8 @@ TEST(Refining, WalkedOnAndTracedFitsDoNotDependOnTheThreadCount) {
 // A fatal stop met inside a chain's step, on whichever thread walks it, ends
 // the fit where one thread would: the chain walks its stage, or its slice of
 // population steps, again on the calling thread from the state it began it
-// with, and meets the stop at the same point. lp3_ridge_two_rounds's chains
-// walk four stages of 1000 steps, then on by population steps; the probe
+// with, and meets the stop at the same point. gev_walk_on's chains walk four
+// stages of 1000 steps, then on by population steps; the probe
 // stops the program at one step of one chain, naming the point proposed
 // there, and the stop must name the point the chain first proposed at that
 // step (a walk again from where the chain was stopped proposes another).
@@ -116,7 +117,7 @@ TEST(Refining, AFatalStopInAChainsStepEndsTheFitWhereOneThreadWould) {
                                                           threads);
             Fit f;
             try {
-                RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_two_rounds.nvd"), 100000.0,
+                RUNBAYESNIVRA(testing_support::fixturePath("gev_walk_on.nvd"), 100000.0,
                               f.status, f.reportDone, f.samplingDone, f.message,
                               folder.file("r.txt"), folder.file("s.txt"));
                 ADD_FAILURE() << "the fit did not stop";
@@ -177,6 +178,32 @@ TEST(Refining, ALogPearsonRidgeIsSampledToItsEnd) {
     EXPECT_TRUE(flat.starts_with("Without the soft range of the mean of ln flow (below -5), the "
                                  "1-in-100 flood at the posterior mean moves -"))
         << f.message;
+}
+
+// A ridge refined in two rounds that are pooled (lp3_ridge_pooled:
+// tools/ridge_streams.py's ridge_b_6021, 158 flows, 34 at or below a positive
+// zero-flow threshold, quasi-Newton): the first round's traced ridge leaves
+// 1921 effective draws, too few for the limits, the second 1881, and the
+// pooled sample of the first halves of both rounds' passes, weighed over all
+// their proposals, agrees with the grid integration of tools/ridge_streams.py
+// (200^3 points; its importance check -0.14 %) within 3 % at the mean and
+// 2 % at the limits.
+TEST(Refining, TwoRoundsAlikeArePooled) {
+    ScopedEngineSeam seam;
+    ScopedTempDir folder;
+    Fit f;
+    RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_pooled.nvd"), 100000.0, f.status,
+                  f.reportDone, f.samplingDone, f.message, folder.file("r.txt"),
+                  folder.file("s.txt"));
+    ASSERT_TRUE(f.samplingDone) << f.message;
+    const auto& summary = POSTERIORMOD::samplingSummary;
+    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+    EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1) << "both rounds' passes";
+    const auto& col = POSTERIORMOD::returnPeriodColumns;
+    const int k100 = 11;  // 1 in 100
+    EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 3740.7, 0.03 * 3740.7);
+    EXPECT_NEAR(col.LowerQuantileLimit[k100], 4202.5, 0.02 * 4202.5);
+    EXPECT_NEAR(col.UpperQuantileLimit[k100], 5626.1, 0.02 * 5626.1);
 }
 
 }  // namespace

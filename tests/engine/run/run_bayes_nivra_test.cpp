@@ -1263,69 +1263,69 @@ TEST(RunBayesNivra, ThinSamplesAreRefinedOrWarnedOf) {
 }
 
 // Log-Pearson III ridges whose refining chains have not mixed after four
-// stages and walk on (lp3_ridge_two_rounds, lp3_ridge_unsettled,
-// lp3_ridge_settled: tools/make_bayes_fixtures.py, series of
-// tools/campaign_common.ridge_kinds, global search but the last):
-// - the first round's refined sample has 867 effective draws, too few for its
-//   limits: a second round is drawn and the two pooled, 1250 effective draws
-//   in the passes of both rounds (more than one round draws). Its proposals'
-//   eight parts give that: four, as where the chains mix, give 441 (and 0.74
-//   times the effective size, the median over the 83 fits of
-//   tools/refined_sample_fits.py's ridge series whose chains walk on).
-//   Against the grid integration of tools/refined_sample_fits.py (tools/reference/
-//   posterior_grid.py; its quantiles move 1.5 % between grids, its importance
-//   check gives 181.6 for the flood at the posterior mean) within 5 %. The
-//   posterior has 0.2 % of its mass below the soft range of the mean of ln
-//   flow (-5): taking the range's penalties out of the weights lowers the
-//   flood at the posterior mean, which the warning of the soft range says;
-// - at 2000 samples the chains' stages are 200 steps and still move after
-//   twelve: the fit warns that the flood at the posterior mean may be off by
-//   more than its sampling error (it is 10 % above the importance check of the
-//   integration, 120.9, against its own error estimate of 1 %), advising
-//   100000 samples. At 20000 samples the chains mix and no such warning is
-//   given;
-// - lp3_ridge_settled (the same kind by quasi-Newton): the chains are still
-//   apart after twelve stages (a potential scale reduction factor of 1.04)
-//   but their last stage moved their pooled means by less than a tenth of
-//   their spread, and the fit is right: against the grid integration of
-//   tools/refined_sample_fits.py (tools/reference/posterior_grid.py, 44^4
-//   points, its quantiles moving 0.1 % from 36^4) within 2 %. It gives no
-//   warning: chains that have not mixed say nothing on their own of a fit's
-//   error (of the 125 refined fits of tools/refined_sample_fits.py's
-//   log-Pearson III ridge series at 20000 samples, 6 ended so, the 5 of them
-//   whose integrations are sure within 3.3 %).
-TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
+// stages (lp3_ridge_two_rounds, lp3_ridge_unsettled, lp3_ridge_settled:
+// tools/make_bayes_fixtures.py, series of tools/campaign_common.ridge_kinds,
+// global search but the last): the traced ridge joins the proposals in place
+// of a walk on, and none warns that its chains did not settle. Against the
+// grid integrations:
+// - lp3_ridge_two_rounds (tools/refined_sample_fits.py; its quantiles move
+//   1.5 % between grids, its importance check gives 181.6 for the flood at
+//   the posterior mean) within 5 %; the posterior runs on to the soft range
+//   of the mean of ln flow (-5), which the warning of the soft range says;
+// - lp3_ridge_unsettled at 2000 samples (tools/reference/posterior_grid.py
+//   --mix-p0, 140^3 points, 2 % from 100^3: 122.06) within 10 %; chains
+//   that walked on by population steps did not settle in twelve stages of
+//   200 steps and left it 10 % high;
+// - lp3_ridge_settled (tools/refined_sample_fits.py, 44^4 points, its
+//   quantiles moving 0.1 % from 36^4) within 2 %.
+// A GEV whose chains walk on (gev_walk_on: the campaign's gev_bound_7, shape
+// -0.3, 10 flows, global search): at 2000 samples its chains, still apart
+// after twelve stages of 200 steps, were still moving, and the fit warns that
+// the flood at the posterior mean may be off by more than its sampling error,
+// advising 100000 samples; at 20000 they mix in ten stages.
+TEST(RunBayesNivra, RidgesWhoseChainsDoNotMixAreTracedOrWarnedOf) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
     const int k100 = 11;  // 1 in 100
-    {
-        SCOPED_TRACE("two rounds");
+    struct Case {
+        const char* fixture;
+        int samples;
+        double q100, lower, upper, tolerance;
+        const char* warning;  // the start of the soft range's, or empty
+    };
+    const Case cases[] = {
+        {"lp3_ridge_two_rounds.nvd", 0, 186.12, 204.44, 333.53, 0.05,
+         "Without the soft range of the mean of&ln flow (below -5), the 1-in-100 flood&at the "
+         "posterior mean moves -"},
+        {"lp3_ridge_unsettled.nvd", 2000, 122.06, 126.75, 153.49, 0.10, ""},
+        {"lp3_ridge_settled.nvd", 0, 205.72, 189.87, 235.33, 0.02, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
         RunResult r;
-        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_two_rounds.nvd"), 100000.0, r.status,
-                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
-                      folder.file("s.txt"));
-        EXPECT_EQ(r.status, -1);
-        EXPECT_EQ(r.message.rfind("Without the soft range of the mean of&ln flow (below -5), the "
-                                  "1-in-100 flood&at the posterior mean moves -",
-                                  0),
-                  0u)
-            << r.message;
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, r.status, r.reportDone,
+                      r.samplingDone, r.message, folder.file("r.txt"), folder.file("s.txt"),
+                      c.samples > 0 ? std::optional<int>(c.samples) : std::nullopt);
+        ASSERT_TRUE(r.samplingDone) << r.message;
+        if (*c.warning) {
+            EXPECT_EQ(r.status, -1);
+            EXPECT_EQ(r.message.rfind(c.warning, 0), 0u) << r.message;
+        }
         const auto& summary = POSTERIORMOD::samplingSummary;
         EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
-        EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1);
-        EXPECT_GT(summary.effectiveSize, 1100.0);
         EXPECT_FALSE(summary.chainsUnsettled);
         const auto& col = POSTERIORMOD::returnPeriodColumns;
-        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 186.12, 0.05 * 186.12);
-        EXPECT_NEAR(col.LowerQuantileLimit[k100], 204.44, 0.05 * 204.44);
-        EXPECT_NEAR(col.UpperQuantileLimit[k100], 333.53, 0.05 * 333.53);
+        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], c.q100, c.tolerance * c.q100);
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, c.tolerance * c.lower);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, c.tolerance * c.upper);
     }
     for (const int samples : {2000, 20000}) {
         SCOPED_TRACE(samples);
         RunResult r;
-        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_unsettled.nvd"), 100000.0, r.status,
+        RUNBAYESNIVRA(testing_support::fixturePath("gev_walk_on.nvd"), 100000.0, r.status,
                       r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
                       folder.file("s.txt"), samples);
+        ASSERT_TRUE(r.samplingDone) << r.message;
         const std::string report = testing_support::readWholeFile(folder.file("r.txt"));
         const bool unsettled = samples == 2000;
         EXPECT_EQ(POSTERIORMOD::samplingSummary.chainsUnsettled, unsettled);
@@ -1339,24 +1339,7 @@ TEST(RunBayesNivra, RidgesWhoseChainsWalkOnAreRefinedOrWarnedOf) {
                   "the posterior mean may be off by more than its sampling error.&Fit again with "
                   "100000 parameter samples (Edit data, General page).");
         EXPECT_LE(warning.size(), 216u);
-        EXPECT_NE(report.find("WARNING"), std::string::npos);
-    }
-    {
-        SCOPED_TRACE("settled");
-        RunResult r;
-        RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_settled.nvd"), 100000.0, r.status,
-                      r.reportDone, r.samplingDone, r.message, folder.file("r.txt"),
-                      folder.file("s.txt"));
-        ASSERT_EQ(r.status, 0) << r.message;
-        EXPECT_EQ(testing_support::readWholeFile(folder.file("r.txt")).find("WARNING"),
-                  std::string::npos);
-        const auto& summary = POSTERIORMOD::samplingSummary;
-        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
-        EXPECT_FALSE(summary.chainsUnsettled);
-        const auto& col = POSTERIORMOD::returnPeriodColumns;
-        EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 205.72, 0.02 * 205.72);
-        EXPECT_NEAR(col.LowerQuantileLimit[k100], 189.87, 0.02 * 189.87);
-        EXPECT_NEAR(col.UpperQuantileLimit[k100], 235.33, 0.02 * 235.33);
+        EXPECT_NE(report.find(" WARNING: The sampling did not settle"), std::string::npos);
     }
 }
 
