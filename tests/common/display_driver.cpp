@@ -212,8 +212,10 @@ bool savePng(const WindowPixels& picture, const std::string& path) {
 
 // --- the driver -------------------------------------------------------------------------
 
-Driver::Driver()
-    : display_(reinterpret_cast<_XDisplay*>(XOpenDisplay(displayName().c_str()))) {}
+Driver::Driver() : Driver(displayName()) {}
+
+Driver::Driver(const std::string& display)
+    : display_(reinterpret_cast<_XDisplay*>(XOpenDisplay(display.c_str()))) {}
 
 Driver::~Driver() {
     if (display_) XCloseDisplay(dpy(display_));

@@ -66,6 +66,8 @@ bool savePng(const WindowPixels& picture, const std::string& path);
 class Driver {
   public:
     Driver();
+    // On another server of the test's own (display as DISPLAY names it).
+    explicit Driver(const std::string& display);
     ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
