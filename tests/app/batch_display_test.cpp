@@ -164,8 +164,9 @@ TEST_F(BatchRun, RunWithoutADisplayTellsAWarnedFitFromAFailedOne) {
         const fs::path data = work() / "site.nvd";
         fs::remove(data);
         if (*c.fixture) fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR "/engine/data") / c.fixture, data);
-        const auto r = ds::run({"env", "-u", "DISPLAY", NIVRA_SOURCE_DIR "/tools/batch-example.sh",
-                                (root_ / "bin").string(), report.string(), data.string()},
+        const auto r = ds::run({"sh", "-c", "env -u DISPLAY \"$0\" \"$1\" \"$2\" \"$3\" 2>&1",
+                                NIVRA_SOURCE_DIR "/tools/batch-example.sh", (root_ / "bin").string(),
+                                report.string(), data.string()},
                                "", std::chrono::seconds(300));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_EQ(r.output.find("The fit failed; see the message above.") != std::string::npos,
@@ -176,7 +177,9 @@ TEST_F(BatchRun, RunWithoutADisplayTellsAWarnedFitFromAFailedOne) {
         EXPECT_EQ(warned != std::string::npos, c.warned) << r.output;
         EXPECT_EQ(r.output.find("  AEP 1 in Y    Exp parameter") != std::string::npos, c.warned)
             << r.output;
-        if (c.warned) EXPECT_NE(r.output.find("\n      1.010 ", warned), std::string::npos) << r.output;
+        if (c.warned) {
+            EXPECT_NE(r.output.find("\n      1.010 ", warned), std::string::npos) << r.output;
+        }
     }
     EXPECT_TRUE(fs::exists(report)) << "the warned fit's report stays after the refusals";
 }
