@@ -57,7 +57,8 @@ void GETHELP() {
     if (!programFound(browserPath)) {
         // Without the desktop's opener (or the browser winSetup names) the
         // page can still be read: the alert says where it is.
-        std::string text = "Cannot find the web browser!&" + std::string(textio::trimRight(browserPath));
+        std::string text =
+            "Cannot find the web browser!&" + std::string(textio::trimRight(browserPath));
         const fs::path page = fs::absolute(textio::hostPath(kHelpPage), error);
         if (!error && fs::is_regular_file(page, error))
             text += "&Open the help page in a web browser:&" + page.string();

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -275,7 +275,8 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         const std::string xText = titleLines(labelWithSuffix(xLabel, exponent), right - left, w)[0];
         const int xn = static_cast<int>(xText.size());
         const int y = row0 + m.lineSpacing + m.ascent + 2;
-        const int x = std::max(std::min(column0 + xLength / 2 - (xn / 2) * w, right - xn * w), left);
+        const int x =
+            std::max(std::min(column0 + xLength / 2 - (xn / 2) * w, right - xn * w), left);
         TXTPOS(y, x, xText, xn, 0);
         noteTitle({'x', {{xText, y, x}}});
     }
@@ -318,7 +319,8 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         const int yn = static_cast<int>(line.size()), half = yn / 2;
         const int x = yColumn - static_cast<int>(yLines.size() - 1 - k) * (h + 2);
         if (turned) {
-            const int start = std::max(std::min(row0 + half * w - yLength / 2, bottom), top + yn * w);
+            const int start =
+                std::max(std::min(row0 + half * w - yLength / 2, bottom), top + yn * w);
             TXTPOS(start, x, line, NCHAR(line), 0);
             yTitle.lines.push_back({line, start, x});
         } else {

@@ -360,11 +360,13 @@ TEST_F(ParameterPlots, EveryAxisTitleIsWholeAtTheDefaultSizes) {
                     const auto& y = titles[first + 2 * (i * n + j) + 1];
                     const auto joined = [](const IOTOOLSLIB::test_interface::AxisTitle& t) {
                         std::string text;
-                        for (const auto& line : t.lines) text += (text.empty() ? "" : " ") + line.text;
+                        for (const auto& line : t.lines)
+                            text += (text.empty() ? "" : " ") + line.text;
                         return text;
                     };
                     EXPECT_EQ(joined(x), labels[i]) << "panel " << i << ", " << j;
-                    EXPECT_EQ(joined(y), i == j ? "Density" : labels[j]) << "panel " << i << ", " << j;
+                    EXPECT_EQ(joined(y), i == j ? "Density" : labels[j])
+                        << "panel " << i << ", " << j;
                 }
         }
     }

@@ -78,31 +78,32 @@ int fieldWidth(int index) {
 TEST_F(ShippedPages, EveryPageLaysOutWithItsCallersCountsInsideTheWindow) {
     const auto& gs = MYGRAPHDATA::graphicsState;
     for (const auto& [width, height] : {std::pair(1920, 1080), std::pair(1280, 1024)})
-    for (const auto& [page, name] : pages_testing::shippedPages()) {
-        SCOPED_TRACE(name + " on a screen " + std::to_string(width) + " wide");
-        startScreen(width, height);
-        const int depth = MYSAVESCREEN::savedScreenStack.count;
-        const LaidOut page_ = layOut(page);
-        const FormRecord& form = page_.form;
-        EXPECT_EQ(form.display, 0);
-        EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth + 1)
-            << "the dialog stays until CLOSEFORM";
-        EXPECT_GE(form.dialogRect.top, 0);
-        EXPECT_GE(form.dialogRect.left, 0);
-        EXPECT_LT(form.dialogRect.bottom, gs.H);
-        EXPECT_LT(form.dialogRect.right, gs.W);
-        // Whatever the caller writes into a boxed field fits its box: an edit
-        // hands back only the box's width.
-        for (const auto& field : test_interface::lastPageTables().fields) {
-            EXPECT_GE(field.width, NCHAR(form.text[field.index])) << "field " << field.index;
+        for (const auto& [page, name] : pages_testing::shippedPages()) {
+            SCOPED_TRACE(name + " on a screen " + std::to_string(width) + " wide");
+            startScreen(width, height);
+            const int depth = MYSAVESCREEN::savedScreenStack.count;
+            const LaidOut page_ = layOut(page);
+            const FormRecord& form = page_.form;
+            EXPECT_EQ(form.display, 0);
+            EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth + 1)
+                << "the dialog stays until CLOSEFORM";
+            EXPECT_GE(form.dialogRect.top, 0);
+            EXPECT_GE(form.dialogRect.left, 0);
+            EXPECT_LT(form.dialogRect.bottom, gs.H);
+            EXPECT_LT(form.dialogRect.right, gs.W);
+            // Whatever the caller writes into a boxed field fits its box: an edit
+            // hands back only the box's width.
+            for (const auto& field : test_interface::lastPageTables().fields) {
+                EXPECT_GE(field.width, NCHAR(form.text[field.index])) << "field " << field.index;
+            }
+            for (int n = 0; n < form.nLists; ++n) {
+                EXPECT_GT(page_.lists[n].visibleRows, 1) << "list " << n + 1;
+                EXPECT_GE(page_.lists[n].boxWidth, NCHAR(page_.lists[n].header))
+                    << "list " << n + 1;
+            }
+            CLOSEFORM();
+            EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth);
         }
-        for (int n = 0; n < form.nLists; ++n) {
-            EXPECT_GT(page_.lists[n].visibleRows, 1) << "list " << n + 1;
-            EXPECT_GE(page_.lists[n].boxWidth, NCHAR(page_.lists[n].header)) << "list " << n + 1;
-        }
-        CLOSEFORM();
-        EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth);
-    }
 }
 
 TEST_F(ShippedPages, PagesHoldNoStrayMarkersAndCompleteBoxes) {

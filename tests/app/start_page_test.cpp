@@ -140,8 +140,8 @@ TEST_F(StartPage, HelpSaysWhatIsMissing) {
         bool pageThere;
         std::string alert;
     };
-    const std::string page =
-        "&Open the help page in a web browser:&" + (fs::current_path() / "Tools/Help/nivraHelp.htm").string();
+    const std::string page = "&Open the help page in a web browser:&" +
+                             (fs::current_path() / "Tools/Help/nivraHelp.htm").string();
     const std::vector<Case> cases = {
         {"/no/such/browser", true, "Cannot find the web browser!&/no/such/browser" + page},
         {"no-such-browser-on-the-path", true,

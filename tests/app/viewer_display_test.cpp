@@ -130,8 +130,8 @@ class ViewerOnANarrowerScreen : public ::testing::Test {
     }
     static void keep(const ds::WindowPixels& screen, const std::string& name) {
         fs::create_directories(NIVRA_SCREENS_DIR);
-        EXPECT_TRUE(
-            ds::savePng(screen, std::string(NIVRA_SCREENS_DIR) + "/viewer_980x700_" + name + ".png"))
+        EXPECT_TRUE(ds::savePng(
+            screen, std::string(NIVRA_SCREENS_DIR) + "/viewer_980x700_" + name + ".png"))
             << name;
     }
 
@@ -209,8 +209,7 @@ TEST_F(ViewerOnANarrowerScreen, AWarnedFitsReportFitsTheWindowAndScrollsToItsEnd
     keep(shown, "report");
     const int middle = (viewer.frame.top + viewer.frame.bottom) / 2;
     EXPECT_EQ(at(shown, middle, viewer.frame.right), kBlack) << "the frame's right edge";
-    EXPECT_EQ(at(shown, viewer.frame.bottom, (viewer.frame.left + viewer.frame.right) / 2),
-              kBlack)
+    EXPECT_EQ(at(shown, viewer.frame.bottom, (viewer.frame.left + viewer.frame.right) / 2), kBlack)
         << "the frame's bottom edge";
     for (const ScreenRect& control : {viewer.close, viewer.saveCopy}) {
         EXPECT_EQ(at(shown, centre(control).y, control.right), kBlack) << "a control's right edge";
@@ -224,23 +223,17 @@ TEST_F(ViewerOnANarrowerScreen, AWarnedFitsReportFitsTheWindowAndScrollsToItsEnd
         int first;
     };
     const std::vector<Step> steps = {
-        {"Down", 0, 2},
-        {"Next", 0, 2 + r},  // Page Down
-        {"space", 0, 2 + 2 * r},
-        {"End", 0, last},
-        {"Up", 0, last - 1},
-        {"ctrl+End", 0, last},
+        {"Down", 0, 2},          {"Next", 0, 2 + r},  // Page Down
+        {"space", 0, 2 + 2 * r}, {"End", 0, last},   {"Up", 0, last - 1}, {"ctrl+End", 0, last},
         {"Prior", 0, last - r},  // Page Up
-        {"Home", 0, 1},
-        {"", 5, 4},
-        {"", 4, 1},
-        {"ctrl+End", 0, last},
-        {"ctrl+Home", 0, 1},
-        {"End", 0, last},
+        {"Home", 0, 1},          {"", 5, 4},         {"", 4, 1},          {"ctrl+End", 0, last},
+        {"ctrl+Home", 0, 1},     {"End", 0, last},
     };
     const ScreenPoint overTheList = centre(list.rowsRect);
     for (const Step& step : steps) {
-        SCOPED_TRACE(*step.keys ? step.keys : step.wheelButton == 5 ? "the wheel towards" : "the wheel away");
+        SCOPED_TRACE(*step.keys              ? step.keys
+                     : step.wheelButton == 5 ? "the wheel towards"
+                                             : "the wheel away");
         x_.moveTo(window_, overTheList.x, overTheList.y);
         if (*step.keys)
             key(step.keys);

@@ -436,7 +436,8 @@ TEST_F(FormManager, TheWheelAndTheKeysScrollAListBox) {
         FormRecord form = pageForm(1, {.nText = withField ? 1 : 0, .nControls = 1, .nLists = 1});
         std::vector<ListRecord> lists(1);
         INITLIST(lists[0], 40, {.tableTemplate = "#"});
-        for (int k = 1; k <= 40; ++k) lists[0].strings[k] = padTo("row " + std::to_string(k), FieldTextWidth);
+        for (int k = 1; k <= 40; ++k)
+            lists[0].strings[k] = padTo("row " + std::to_string(k), FieldTextWidth);
         layOutOnce(form, lists);
         ASSERT_EQ(lists[0].visibleRows, 5);
         for (const Step& step : withField ? editing : reading) {

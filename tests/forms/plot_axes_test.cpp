@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "forms/plot_panel.h"
-#include "forms/test_interface.h"
 #include "forms/support/plot_screen.h"
+#include "forms/test_interface.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
