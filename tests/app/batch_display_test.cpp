@@ -163,17 +163,20 @@ TEST_F(BatchRun, RunWithoutADisplayTellsAWarnedFitFromAFailedOne) {
         SCOPED_TRACE(c.what);
         const fs::path data = work() / "site.nvd";
         fs::remove(data);
-        if (*c.fixture) fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR "/engine/data") / c.fixture, data);
+        if (*c.fixture)
+            fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR "/engine/data") / c.fixture, data);
         const auto r = ds::run({"sh", "-c", "env -u DISPLAY \"$0\" \"$1\" \"$2\" \"$3\" 2>&1",
-                                NIVRA_SOURCE_DIR "/tools/batch-example.sh", (root_ / "bin").string(),
-                                report.string(), data.string()},
+                                NIVRA_SOURCE_DIR "/tools/batch-example.sh",
+                                (root_ / "bin").string(), report.string(), data.string()},
                                "", std::chrono::seconds(300));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_EQ(r.output.find("The fit failed; see the message above.") != std::string::npos,
                   !c.warned)
             << r.output;
-        const std::size_t warned = r.output.find("The fit ended with a warning; see the message above.\n"
-                                                 "Report: " + report.string() + "\n");
+        const std::size_t warned = r.output.find(
+            "The fit ended with a warning; see the message above.\n"
+            "Report: " +
+            report.string() + "\n");
         EXPECT_EQ(warned != std::string::npos, c.warned) << r.output;
         EXPECT_EQ(r.output.find("  AEP 1 in Y    Exp parameter") != std::string::npos, c.warned)
             << r.output;

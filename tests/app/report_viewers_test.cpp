@@ -25,9 +25,9 @@
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
-#include "toolkit/window_test_interface.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/window_test_interface.h"
 
 namespace {
 
