@@ -205,15 +205,8 @@ class UserPath : public ::testing::Test {
     // it and waits, and it shows what the condition asks; empty when that
     // does not come within two minutes.
     ds::WindowPixels waitForScreen(const std::function<bool(const ds::WindowPixels&)>& shows) {
-        ds::WindowPixels now;
-        const bool came = ds::waitUntil(
-            [&] {
-                if (!x_.settle(window_, marks_, std::chrono::seconds(30))) return false;
-                now = x_.grab(window_);
-                return wholeWindow(now) && shows(now);
-            },
-            std::chrono::seconds(120));
-        return came ? now : ds::WindowPixels{};
+        return x_.settledPicture(window_, marks_,
+                                 [&](const auto& p) { return wholeWindow(p) && shows(p); });
     }
 
     static void keep(const ds::WindowPixels& screen, const std::string& name) {

@@ -104,15 +104,9 @@ class ViewerOnANarrowerScreen : public ::testing::Test {
     // The window once the program has done with what it was sent and it
     // shows what the condition asks; empty when that does not come.
     ds::WindowPixels waitForScreen(const std::function<bool(const ds::WindowPixels&)>& shows) {
-        ds::WindowPixels now;
-        const bool came = ds::waitUntil(
-            [&] {
-                if (!x_.settle(window_, marks_, std::chrono::seconds(30))) return false;
-                now = x_.grab(window_);
-                return now.width == kWidth && now.height == kHeight && shows(now);
-            },
-            std::chrono::seconds(120));
-        return came ? now : ds::WindowPixels{};
+        return x_.settledPicture(window_, marks_, [&](const auto& p) {
+            return p.width == kWidth && p.height == kHeight && shows(p);
+        });
     }
     ds::WindowPixels now() {
         return waitForScreen([](const auto&) { return true; });

@@ -526,4 +526,17 @@ bool Driver::settle(WindowId window, const std::string& idleMarks,
         deadline);
 }
 
+WindowPixels Driver::settledPicture(WindowId window, const std::string& idleMarks,
+                                    const std::function<bool(const WindowPixels&)>& shows) {
+    WindowPixels now;
+    const bool came = waitUntil(
+        [&] {
+            if (!settle(window, idleMarks, std::chrono::seconds(30))) return false;
+            now = grab(window);
+            return shows(now);
+        },
+        std::chrono::seconds(120));
+    return came ? now : WindowPixels{};
+}
+
 }  // namespace display_support
