@@ -181,27 +181,38 @@ std::string tickText(double value, int& exponent) {
     return trimmed(text.substr(0, 30));
 }
 
+// An axis title cut to the characters that fit along length pixels.
+std::string fitted(const std::string& text, int length, int charWidth) {
+    const int fit = charWidth > 0 ? std::max(0, length / charWidth) : 0;
+    return text.substr(0, static_cast<std::size_t>(fit));
+}
+
 // An axis title in the lines it takes along length pixels: one when it fits,
-// else two broken at the blank that makes the longer of them shortest; what
-// still does not fit (a word longer than a line, a third line) is cut.
+// else two broken at a blank, where both lines fit the one that makes the
+// longer of them shortest, else after as many words as the first line takes;
+// what still does not fit (a first word longer than a line, a third line) is
+// cut.
 std::vector<std::string> titleLines(const std::string& text, int length, int charWidth) {
-    const std::size_t fit =
-        static_cast<std::size_t>(charWidth > 0 ? std::max(0, length / charWidth) : 0);
+    const std::size_t fit = fitted(text, length, charWidth).size();
     if (text.size() <= fit) return {text};
-    std::size_t best = std::string::npos, longest = std::string::npos;
+    std::string first, rest;
+    std::size_t longest = std::string::npos;
     for (std::size_t blank = text.find(' '); blank != std::string::npos;
          blank = text.find(' ', blank + 1)) {
-        const std::string first = trimmed(text.substr(0, blank));
-        const std::string rest = trimmed(text.substr(blank + 1));
-        if (first.empty() || rest.empty() || first.size() > fit) continue;
-        const std::size_t longer = std::max(first.size(), std::min(rest.size(), fit + 1));
-        if (longer < longest) {
-            best = blank;
+        const std::string before = trimmed(text.substr(0, blank));
+        const std::string after = trimmed(text.substr(blank + 1));
+        if (before.empty() || after.empty() || before.size() > fit) continue;
+        const bool bothFit = after.size() <= fit;
+        const std::size_t longer = bothFit ? std::max(before.size(), after.size()) : fit + 1;
+        // Where no break lets both fit, the last that lets the first fit.
+        if (longer < longest || (!bothFit && longer == longest)) {
+            first = before;
+            rest = after;
             longest = longer;
         }
     }
-    if (best == std::string::npos) return {text.substr(0, fit)};
-    return {trimmed(text.substr(0, best)), trimmed(text.substr(best + 1)).substr(0, fit)};
+    if (first.empty()) return {text.substr(0, fit)};
+    return {first, rest.substr(0, fit)};
 }
 
 // The axis titles as last written, for tests.
@@ -272,7 +283,7 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
     {
         const int left = column0 - (detail::kCellsLeft - 1) * w;
         const int right = column0 + xLength + (detail::kCellsRight - 1) * w;
-        const std::string xText = titleLines(labelWithSuffix(xLabel, exponent), right - left, w)[0];
+        const std::string xText = fitted(labelWithSuffix(xLabel, exponent), right - left, w);
         const int xn = static_cast<int>(xText.size());
         const int y = row0 + m.lineSpacing + m.ascent + 2;
         const int x =
