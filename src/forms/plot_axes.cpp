@@ -321,29 +321,30 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
     // within that run, never over the titles above or the x title below.
     const int top = row0 - yLength - detail::kLinesAbove * h - m.lineSpacing;
     const int bottom = row0 + m.lineSpacing;
-    const auto yLines = titleLines(labelWithSuffix(yLabel, exponent), bottom - top, w);
+    const std::string yLabelText = labelWithSuffix(yLabel, exponent);
     const int yColumn = column0 - (widest + 2) * w;
-    const bool turned = TXTROTATE(1);
-    IOTOOLSLIB::test_interface::AxisTitle yTitle{'y', {}};
-    for (std::size_t k = 0; k < yLines.size(); ++k) {
-        const std::string& line = yLines[k];
-        const int yn = static_cast<int>(line.size()), half = yn / 2;
-        const int x = yColumn - static_cast<int>(yLines.size() - 1 - k) * (h + 2);
-        if (turned) {
+    if (TXTROTATE(1)) {
+        const auto yLines = titleLines(yLabelText, bottom - top, w);
+        IOTOOLSLIB::test_interface::AxisTitle yTitle{'y', {}};
+        for (std::size_t k = 0; k < yLines.size(); ++k) {
+            const std::string& line = yLines[k];
+            const int yn = static_cast<int>(line.size());
+            const int x = yColumn - static_cast<int>(yLines.size() - 1 - k) * (h + 2);
             const int start =
-                std::max(std::min(row0 + half * w - yLength / 2, bottom), top + yn * w);
+                std::max(std::min(row0 + (yn / 2) * w - yLength / 2, bottom), top + yn * w);
             TXTPOS(start, x, line, NCHAR(line), 0);
             yTitle.lines.push_back({line, start, x});
-        } else {
-            // Text cannot be turned: one character below the other.
-            for (int c = 1; c <= yn; ++c)
-                TXTPOS(row0 - yLength / 2 - h * (half - c + 1), x,
-                       std::string_view(line).substr(c - 1, 1), 1, 0);
         }
-    }
-    if (turned) {
         TXTROTATE(0);
         noteTitle(std::move(yTitle));
+    } else {
+        // Text cannot be turned: one character below the other, as many as
+        // the axis takes.
+        const std::string yText = fitted(yLabelText, yLength, w);
+        const int yn = static_cast<int>(yText.size()), half = yn / 2;
+        for (int k = 1; k <= yn; ++k)
+            TXTPOS(row0 - yLength / 2 - h * (half - k + 1), yColumn,
+                   std::string_view(yText).substr(k - 1, 1), 1, 0);
     }
 
     PLOT(row0, column0 + xLength, 1);
