@@ -143,10 +143,11 @@ TEST_F(BatchFitTest, AThinSampleIsToldTheWindowsTakeMoreSamples) {
 // README does, word for word: among them the ridge the sample did not
 // settle on.
 TEST(BatchFitTexts, TheHelpListsTheWarningsTheReadmeLists) {
+    // The list in the paragraph of the exit statuses.
     const auto listIn = [](const std::string& words) {
         const std::string from = "a fit that ends with a warning (";
         const std::string to = "; the results stay in the report";
-        const std::size_t start = words.find(from);
+        const std::size_t start = words.find(from, words.find("xit status is 0"));
         const std::size_t end = words.find(to, start);
         if (start == std::string::npos || end == std::string::npos) return std::string();
         return words.substr(start + from.size(), end - start - from.size());

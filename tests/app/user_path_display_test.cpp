@@ -97,7 +97,7 @@ bool logoShown(const ds::WindowPixels& p) {
 // The viewer as the form page lays it out on this screen: its title strip
 // from y 61 to 78 over most of the window, its push controls Close and Save
 // copy on its bottom line.
-constexpr Spot kViewerClose{792, 682}, kViewerSaveCopy{925, 682};
+constexpr Spot kViewerClose{736, 634}, kViewerSaveCopy{869, 634};
 bool viewerShown(const ds::WindowPixels& p) {
     return at(p, 70, kWidth - 200) != kWhite;
 }
