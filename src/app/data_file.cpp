@@ -126,11 +126,13 @@ class DataFileRecords : public textio::RecordReader {
 
   private:
     // A record whose items cannot be read, or one the system refused to
-    // read (with its reason).
-    [[noreturn]] void unreadable(int record, int error) override {
+    // read (with its reason); a record with too few items, whose read went
+    // on into the next records and failed there, is the one named.
+    [[noreturn]] void unreadable(int record, int error, int ranOnTo) override {
         std::string message = "Cannot read record " + std::to_string(record) +
                               " of NIVRA data file " + quoted(fileName_);
         if (error != 0) message += ": " + textio::systemReason(error);
+        if (ranOnTo != 0) message += ": " + textio::tooFewItems(ranOnTo);
         refuse(std::move(message));
     }
     [[noreturn]] void endOfFile(int record) override {

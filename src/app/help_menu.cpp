@@ -24,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kHelpPage = "Tools\\Help\\nivraHelp.htm";
+
 const toolkit::detail::RegisteredReset helpPageReset{detail::frontEndResets(),
                                                      [] { helpPage.clear(); }};
 
@@ -51,12 +53,19 @@ bool programFound(std::string_view program) {
 }  // namespace
 
 void GETHELP() {
+    std::error_code error;
     if (!programFound(browserPath)) {
-        ALERTDIALOG("Cannot find the web browser!&" + std::string(textio::trimRight(browserPath)));
+        // Without the desktop's opener (or the browser winSetup names) the
+        // page can still be read: the alert says where it is.
+        std::string text =
+            "Cannot find the web browser!&" + std::string(textio::trimRight(browserPath));
+        const fs::path page = fs::absolute(textio::hostPath(kHelpPage), error);
+        if (!error && fs::is_regular_file(page, error))
+            text += "&Open the help page in a web browser:&" + page.string();
+        ALERTDIALOG(text);
         return;
     }
-    helpPage = "Tools\\Help\\nivraHelp.htm";
-    std::error_code error;
+    helpPage = kHelpPage;
     if (!fs::is_regular_file(textio::hostPath(helpPage), error)) {
         ALERTDIALOG("Help not installed");
         return;

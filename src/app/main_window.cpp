@@ -277,7 +277,11 @@ void RUNNIVRA(std::string_view fileName, int& status) {
     message.assign(kMessageLength, ' ');
     RUNBAYESNIVRA(std::string(fileName), kMaxReturnPeriod, status, reportDone, samplingDone,
                   message, std::nullopt, std::nullopt, floodDataSet.parameterSamples);
-    if (status != 0) ALERTDIALOG(textio::trimRight(message));
+    if (status == 0) return;
+    // The run is over: its last phase ("Writing to output file") must not
+    // stay on the status line under the alert.
+    DRAWMAINWINDOW();
+    ALERTDIALOG(textio::trimRight(message));
 }
 
 void NIVRAMAIN(std::string_view fileName) {

@@ -5,7 +5,8 @@
 //                 a pass ends the run; takes the dialog off the screen
 //   EDITFORM      one editing pass on the toolkit's modal loop: the title
 //                 drag, the menu check, redraw events, push controls, buttons,
-//                 text fields, list and drop boxes and tabs
+//                 text fields, list and drop boxes and tabs; the wheel over a
+//                 list box, and the keys on a page to read, scroll its rows
 //
 // A pass asks for another layout (again) after a dialog moved, a button that
 // other parts of the page depend on changed, a drop box changed, or a redraw
@@ -20,6 +21,7 @@
 #include "forms/drop_boxes.h"
 #include "forms/field_editor.h"
 #include "forms/form_events.h"
+#include "forms/list_box_parts.h"
 #include "forms/list_boxes.h"
 #include "forms/page_ids.h"
 #include "forms/test_interface.h"
@@ -333,6 +335,25 @@ std::optional<ScreenPoint> FormManagerRun::firstPress() {
     return std::nullopt;
 }
 
+ListRecord* FormManagerRun::listUnder(const ScreenPoint& point) {
+    for (ListRecord& list : lists_.first(static_cast<std::size_t>(form_.nLists)))
+        if (list.mode == 0 && ACTIVELIST(list, form_.buttonState) && INSIDE(point, list.frameRect))
+            return &list;
+    return nullptr;
+}
+
+ListRecord* FormManagerRun::listForKeys() {
+    for (int j = 1; j <= boxedCount_; ++j)
+        if (ACTIVE(j) == FieldActivity::Editable) return nullptr;
+    ListRecord* only = nullptr;
+    for (ListRecord& list : lists_.first(static_cast<std::size_t>(form_.nLists))) {
+        if (list.mode != 0 || !ACTIVELIST(list, form_.buttonState)) continue;
+        if (only) return nullptr;
+        only = &list;
+    }
+    return only;
+}
+
 bool FormManagerRun::EDITFORM() {
     // Nothing the user did before the page appeared acts on it.
     ModalLoop settle;
@@ -391,6 +412,14 @@ bool FormManagerRun::EDITFORM() {
             next_.reset();
             if (pressed(e.point, again)) return Step::Leave;
             if (next_) loop.post(*next_);
+            return Step::Stay;
+        })
+        .onKey([&](Event& e) {
+            if (ListRecord* list = listForKeys()) scrollRows(*list, e.type, e.key);
+            return Step::Stay;
+        })
+        .onOther([&](Event& e) {
+            if (ListRecord* list = listUnder(e.point)) scrollRows(*list, e.type, e.key);
             return Step::Stay;
         });
     loop.run();

@@ -74,6 +74,11 @@ class FormManagerRun {
     int nextEditable(int j, int step) const;
     bool buttonsMatter() const;
     std::optional<ScreenPoint> firstPress();
+    // The list box the wheel scrolls: the one under the pointer.
+    ListRecord* listUnder(const ScreenPoint& point);
+    // The list box the keys scroll: a page's only one, where no field of the
+    // page can be edited (a page to read, as the text viewer).
+    ListRecord* listForKeys();
 
     FormRecord& form_;
     std::span<ListRecord> lists_;

@@ -6,7 +6,7 @@
 //                 tableColumn, positionUnder
 //   drawing       DRAWTEXTINBOX, DRAWCHECKBOX, FLASHBOX, FILLLISTBOX,
 //                 DRAWSLIDERINLISTBOX, drawRow, drawFrame
-//   scroll bar    pressScrollBar
+//   scroll bar    pressScrollBar, and scrollRows for the wheel and the keys
 #include "forms/list_box_parts.h"
 
 #include <algorithm>
@@ -41,6 +41,8 @@ namespace EventCode = toolkit::EventCode;
 
 // An arrow of the scroll bar stays inverted this long when pressed.
 constexpr int kArrowFlashTicks = 5;
+// Rows one turn of the wheel moves.
+constexpr int kWheelRows = 3;
 
 // Character c (from 1) of a text, blank past its end.
 char at(std::string_view s, int c) {
@@ -292,6 +294,39 @@ bool pressScrollBar(ListRecord& list, const ScreenPoint& point) {
         return true;
     }
     return false;
+}
+
+bool scrollRows(ListRecord& list, int type, int key) {
+    namespace KeyCode = toolkit::KeyCode;
+    const int r = list.visibleRows;
+    int first = list.firstShown;
+    if (type == EventCode::WheelTowards) {
+        first += kWheelRows;
+    } else if (type == EventCode::WheelAway) {
+        first -= kWheelRows;
+    } else if (type != EventCode::Key) {
+        return false;
+    } else if (key == KeyCode::Down) {
+        ++first;
+    } else if (key == KeyCode::Up) {
+        --first;
+    } else if (key == KeyCode::PageDown || key == ' ') {
+        first += r;
+    } else if (key == KeyCode::PageUp) {
+        first -= r;
+    } else if (key == KeyCode::Home) {
+        first = 1;
+    } else if (key == KeyCode::End) {
+        first = list.maxFirstShown;
+    } else {
+        return false;
+    }
+    first = std::clamp(first, 1, std::max(1, list.maxFirstShown));
+    if (first != list.firstShown) {
+        list.firstShown = first;
+        redrawRows(list);
+    }
+    return true;
 }
 
 }  // namespace IOTOOLSLIB::detail

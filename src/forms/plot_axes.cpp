@@ -17,13 +17,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "forms/plot_curves.h"
 #include "forms/plot_panel.h"
+#include "forms/test_interface.h"
+#include "forms_state.h"
 #include "plot_drawing.h"
 #include "textio/fixed_format.h"
 #include "toolkit/alerts.h"
@@ -177,11 +181,52 @@ std::string tickText(double value, int& exponent) {
     return trimmed(text.substr(0, 30));
 }
 
-// An axis title cut to the characters that fit along an axis of length pixels.
-std::string fitted(std::string text, int length, int charWidth) {
+// An axis title cut to the characters that fit along length pixels.
+std::string fitted(const std::string& text, int length, int charWidth) {
     const int fit = charWidth > 0 ? std::max(0, length / charWidth) : 0;
-    if (static_cast<int>(text.size()) > fit) text.resize(static_cast<std::size_t>(fit));
-    return text;
+    return text.substr(0, static_cast<std::size_t>(fit));
+}
+
+// An axis title in the lines it takes along length pixels: one when it fits,
+// else two broken at a blank, where both lines fit the one that makes the
+// longer of them shortest, else after as many words as the first line takes;
+// what still does not fit (a first word longer than a line, a third line) is
+// cut.
+std::vector<std::string> titleLines(const std::string& text, int length, int charWidth) {
+    const std::size_t fit = fitted(text, length, charWidth).size();
+    if (text.size() <= fit) return {text};
+    std::string first, rest;
+    std::size_t longest = std::string::npos;
+    for (std::size_t blank = text.find(' '); blank != std::string::npos;
+         blank = text.find(' ', blank + 1)) {
+        const std::string before = trimmed(text.substr(0, blank));
+        const std::string after = trimmed(text.substr(blank + 1));
+        if (before.empty() || after.empty() || before.size() > fit) continue;
+        const bool bothFit = after.size() <= fit;
+        const std::size_t longer = bothFit ? std::max(before.size(), after.size()) : fit + 1;
+        // Where no break lets both fit, the last that lets the first fit.
+        if (longer < longest || (!bothFit && longer == longest)) {
+            first = before;
+            rest = after;
+            longest = longer;
+        }
+    }
+    if (first.empty()) return {text.substr(0, fit)};
+    return {first, rest.substr(0, fit)};
+}
+
+// The axis titles as last written, for tests.
+constexpr std::size_t kTitlesKept = 100;
+std::deque<IOTOOLSLIB::test_interface::AxisTitle>& titlesWritten() {
+    static std::deque<IOTOOLSLIB::test_interface::AxisTitle> written;
+    return written;
+}
+const toolkit::detail::RegisteredReset titlesWrittenReset{IOTOOLSLIB::detail::formsResets(),
+                                                          [] { titlesWritten().clear(); }};
+
+void noteTitle(IOTOOLSLIB::test_interface::AxisTitle title) {
+    if (titlesWritten().size() == kTitlesKept) titlesWritten().pop_front();
+    titlesWritten().push_back(std::move(title));
 }
 
 }  // namespace
@@ -232,9 +277,20 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         TICLABEL(row0, c, value, "x", exponent, length);
         labelsEnd = left + length * w;
     }
-    const std::string xText = fitted(labelWithSuffix(xLabel, exponent), xLength, w);
-    const int xn = static_cast<int>(xText.size());
-    TXTPOS(row0 + m.lineSpacing + m.ascent + 2, column0 + xLength / 2 - (xn / 2) * w, xText, xn, 0);
+    // The x title under its tick labels, centred on the axis and kept within
+    // the panel's margins beside it (below the y tick labels and title), a
+    // character clear of the panel's edges.
+    {
+        const int left = column0 - (detail::kCellsLeft - 1) * w;
+        const int right = column0 + xLength + (detail::kCellsRight - 1) * w;
+        const std::string xText = fitted(labelWithSuffix(xLabel, exponent), right - left, w);
+        const int xn = static_cast<int>(xText.size());
+        const int y = row0 + m.lineSpacing + m.ascent + 2;
+        const int x =
+            std::max(std::min(column0 + xLength / 2 - (xn / 2) * w, right - xn * w), left);
+        TXTPOS(y, x, xText, xn, 0);
+        noteTitle({'x', {{xText, y, x}}});
+    }
 
     exponent = axisExponent(s.ymin, s.ymax);
     PLOT(row0, column0, 1);
@@ -257,16 +313,35 @@ void DRAWAXES(int xLength, int yLength, const PlotScaling& s, int xAxisMode, int
         widest = std::max(widest, length + 1);
         lastLabelRow = r;
     }
-    // Axis titles longer than their axis are cut to it: the y title would
-    // otherwise climb over the panel's title and the window's.
-    const std::string yText = fitted(labelWithSuffix(yLabel, exponent), yLength, w);
-    const int yn = static_cast<int>(yText.size()), half = yn / 2;
+    // The y title runs along the axis, left of its tick labels, and on into
+    // the margin and the window's heading line above it and down to the x
+    // tick labels' line, where nothing else is written: a title longer than
+    // that takes a second line left of the first (turned text reads upwards,
+    // its first line on the left); each line is centred on the axis and kept
+    // within that run, never over the titles above or the x title below.
+    const int top = row0 - yLength - detail::kLinesAbove * h - m.lineSpacing;
+    const int bottom = row0 + m.lineSpacing;
+    const std::string yLabelText = labelWithSuffix(yLabel, exponent);
     const int yColumn = column0 - (widest + 2) * w;
     if (TXTROTATE(1)) {
-        TXTPOS(row0 + half * w - yLength / 2, yColumn, yText, NCHAR(yText), 0);
+        const auto yLines = titleLines(yLabelText, bottom - top, w);
+        IOTOOLSLIB::test_interface::AxisTitle yTitle{'y', {}};
+        for (std::size_t k = 0; k < yLines.size(); ++k) {
+            const std::string& line = yLines[k];
+            const int yn = static_cast<int>(line.size());
+            const int x = yColumn - static_cast<int>(yLines.size() - 1 - k) * (h + 2);
+            const int start =
+                std::max(std::min(row0 + (yn / 2) * w - yLength / 2, bottom), top + yn * w);
+            TXTPOS(start, x, line, NCHAR(line), 0);
+            yTitle.lines.push_back({line, start, x});
+        }
         TXTROTATE(0);
+        noteTitle(std::move(yTitle));
     } else {
-        // Text cannot be turned: one character below the other.
+        // Text cannot be turned: one character below the other, as many as
+        // the axis takes.
+        const std::string yText = fitted(yLabelText, yLength, w);
+        const int yn = static_cast<int>(yText.size()), half = yn / 2;
         for (int k = 1; k <= yn; ++k)
             TXTPOS(row0 - yLength / 2 - h * (half - k + 1), yColumn,
                    std::string_view(yText).substr(k - 1, 1), 1, 0);
@@ -370,3 +445,12 @@ void NICEAXES(std::string_view axis, int length, int intervals, PlotScaling& sca
 }
 
 }  // namespace IOTOOLSLIB
+
+namespace IOTOOLSLIB::test_interface {
+
+std::vector<AxisTitle> axisTitlesWritten() {
+    const auto& written = PLOTUTILSMOD::titlesWritten();
+    return {written.begin(), written.end()};
+}
+
+}  // namespace IOTOOLSLIB::test_interface

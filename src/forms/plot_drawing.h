@@ -9,6 +9,13 @@
 
 namespace PLOTUTILSMOD::detail {
 
+// A panel's margins round its data area, in lines of the small font and its
+// character widths: one line above (under the heading line the plot window
+// leaves over each row), three below (the x tick labels and title), 14
+// characters to the left (the y tick labels and title) and 4 to the right.
+// Long axis titles take what of them their tick labels leave.
+inline constexpr int kLinesAbove = 1, kLinesBelow = 3, kCellsLeft = 14, kCellsRight = 4;
+
 // Pixel offsets beyond this many pixels are never drawn; values further out
 // are held here before they become integers.
 inline constexpr double kFarPixels = 1 << 20;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "forms_state.h"
+#include "plot_drawing.h"
 #include "toolkit/colours.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/vocabulary.h"
@@ -71,10 +72,10 @@ void resetPanel(MYPLOTTYPE& panel) {
 void layOut(MYPLOTTYPE& panel, const ScreenRect& window) {
     const auto& font = MYGRAPHDATA::graphicsState.current;
     const int h = font.charh, w = font.charw;
-    panel.dataWidth = window.right - window.left - 18 * w;
-    panel.dataHeight = window.bottom - window.top - 4 * h;
-    panel.originColumn = window.left + 14 * w;
-    panel.originRow = window.bottom - 3 * h;
+    panel.dataWidth = window.right - window.left - (detail::kCellsLeft + detail::kCellsRight) * w;
+    panel.dataHeight = window.bottom - window.top - (detail::kLinesAbove + detail::kLinesBelow) * h;
+    panel.originColumn = window.left + detail::kCellsLeft * w;
+    panel.originRow = window.bottom - detail::kLinesBelow * h;
     panel.dataRect = ScreenRect{panel.originRow - panel.dataHeight, panel.originColumn,
                                 panel.originRow, panel.originColumn + panel.dataWidth};
 }

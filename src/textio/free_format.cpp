@@ -201,28 +201,38 @@ std::string RecordReader::record() {
 }
 
 void RecordReader::items(std::span<const FreeTarget> targets) {
+    const int start = reader_.recordNumber() + 1;
     switch (reader_.read(targets)) {
         case FreeFormatReader::Status::Ok:
             return;
         case FreeFormatReader::Status::EndOfFile:
             missingRecord();
         case FreeFormatReader::Status::BadItem:
-            unreadableRecord();
+            unreadableRecord(start);
     }
 }
 
 // The handlers end the read; the read must never go on past one (the
 // compiler cannot see that an override does not return).
-void RecordReader::unreadableRecord() {
-    // A record too long counts; one the system refused to read was not taken.
+void RecordReader::unreadableRecord(int readStart) {
+    // A record too long counts, and is named itself; one the system refused
+    // to read was not taken (and is named with the system's reason).
     const int error = reader_.readError();
-    unreadable(reader_.recordNumber() + (error != 0 ? 1 : 0), error);
+    const int failed = reader_.recordNumber() + (error != 0 ? 1 : 0);
+    if (error == 0 && !reader_.recordTooLong() && readStart > 0 && readStart < failed)
+        unreadable(readStart, 0, failed);
+    else
+        unreadable(failed, error, 0);
     std::abort();
 }
 
 void RecordReader::missingRecord() {
     endOfFile(reader_.recordNumber() + 1);
     std::abort();
+}
+
+std::string tooFewItems(int ranOnTo) {
+    return "it holds too few items (the read went on to record " + std::to_string(ranOnTo) + ")";
 }
 
 }  // namespace textio

@@ -143,6 +143,50 @@ TEST_F(BatchRun, RunWithoutADisplayFitsTheExampleAndShowsItsQuantiles) {
     EXPECT_TRUE(fs::exists(report));
 }
 
+// The same for a fit that ends with a warning (exit status 1, its report
+// whole): it says so and shows the report's path and table as after a clean
+// fit. A failed fit and a refusal write no whole report: they are failures,
+// also where an earlier fit's report stands at the same path.
+TEST_F(BatchRun, RunWithoutADisplayTellsAWarnedFitFromAFailedOne) {
+    const fs::path report = work() / "site-report.txt";
+    struct Case {
+        const char* what;
+        const char* fixture;  // of tests/engine/data; "" for a file that is not there
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a thin sample's limits", "gev_thin_limits.nvd", true},
+        {"a refusal: three flows", "bayes_gev_three_flows.nvd", false},
+        {"a data file that is not there", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = work() / "site.nvd";
+        fs::remove(data);
+        if (*c.fixture)
+            fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR "/engine/data") / c.fixture, data);
+        const auto r = ds::run({"sh", "-c", "env -u DISPLAY \"$0\" \"$1\" \"$2\" \"$3\" 2>&1",
+                                NIVRA_SOURCE_DIR "/tools/batch-example.sh",
+                                (root_ / "bin").string(), report.string(), data.string()},
+                               "", std::chrono::seconds(300));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.output.find("The fit failed; see the message above.") != std::string::npos,
+                  !c.warned)
+            << r.output;
+        const std::size_t warned = r.output.find(
+            "The fit ended with a warning; see the message above.\n"
+            "Report: " +
+            report.string() + "\n");
+        EXPECT_EQ(warned != std::string::npos, c.warned) << r.output;
+        EXPECT_EQ(r.output.find("  AEP 1 in Y    Exp parameter") != std::string::npos, c.warned)
+            << r.output;
+        if (c.warned) {
+            EXPECT_NE(r.output.find("\n      1.010 ", warned), std::string::npos) << r.output;
+        }
+    }
+    EXPECT_TRUE(fs::exists(report)) << "the warned fit's report stays after the refusals";
+}
+
 // Under an address limit (ulimit -v), a batch fit short of memory ends with
 // its message on standard error and exit status 1: no alert is drawn, whose
 // box and saved screen would take memory (and std::bad_alloc would end the

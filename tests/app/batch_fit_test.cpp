@@ -139,6 +139,26 @@ TEST_F(BatchFitTest, AThinSampleIsToldTheWindowsTakeMoreSamples) {
     EXPECT_EQ(help.find("a skew beyond 2"), std::string::npos);
 }
 
+// The help's batch paragraph lists the warnings a batch fit ends with as the
+// README does, word for word: among them the ridge the sample did not
+// settle on.
+TEST(BatchFitTexts, TheHelpListsTheWarningsTheReadmeLists) {
+    // The list in the paragraph of the exit statuses.
+    const auto listIn = [](const std::string& words) {
+        const std::string from = "a fit that ends with a warning (";
+        const std::string to = "; the results stay in the report";
+        const std::size_t start = words.find(from, words.find("xit status is 0"));
+        const std::size_t end = words.find(to, start);
+        if (start == std::string::npos || end == std::string::npos) return std::string();
+        return words.substr(start + from.size(), end - start - from.size());
+    };
+    const std::string readme = listIn(testing_support::readmeWords());
+    ASSERT_NE(readme.find("a sample that did not settle on the posterior's ridge"),
+              std::string::npos)
+        << readme;
+    EXPECT_EQ(listIn(testing_support::helpWords()), readme);
+}
+
 std::string lastLine(const std::string& path) {
     std::ifstream in(path);
     std::string line, last;

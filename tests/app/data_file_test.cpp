@@ -446,6 +446,11 @@ TEST_F(DataFileTest, MalformedFilesAreRefusedAndTheDataSetKept) {
          "Above thresholds must be > 0"},
         {14, " 0.4000000E+03           2          -1        1900        1949           2", false,
          "Below thresholds must be > 0"},
+        // A censored record without its years and group: the read goes on
+        // into the next records and fails there; the record named is its own.
+        {14, " 0.4000000E+03           2          48", false,
+         "Cannot read record 15 of NIVRA data file NAME: it holds too few items (the read went "
+         "on to record 17)"},
     };
     ASSERT_EQ(readFile(fixture("version305.nvd")).status, 0);
     const std::string file = path("bad.nvd");
@@ -627,6 +632,17 @@ TEST_F(DataFileTest, TheFitsReadingTakesTheRecordsAsTheFitsReaderDoes) {
         std::ofstream(file) << joined(c.lines);
         int status = -1;
         EXPECT_EQ(!engineFault(file, status).has_value(), c.fit == 0) << "the engine's reader";
+    }
+    // The screens refuse the record of three items by its own number, not by
+    // the record after it, where the read for its years failed.
+    {
+        std::istringstream in(joined(optionZero));
+        FloodDataSet d;
+        std::string message;
+        ASSERT_EQ(NIVRAGUIMOD::detail::readDataFile(in, "site.nvd", d, message), 1);
+        EXPECT_EQ(message,
+                  "Cannot read record 12 of NIVRA data file \"site.nvd\": it holds too few items "
+                  "(the read went on to record 13)");
     }
     // Each censored record's three items, its years left out, and the prior
     // block from its own records on.

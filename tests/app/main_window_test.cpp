@@ -37,6 +37,7 @@
 #include "toolkit/support/temp_folder.h"
 #include "toolkit/test_interface.h"
 #include "toolkit/vocabulary.h"
+#include "toolkit/window_test_interface.h"
 
 namespace {
 
@@ -610,6 +611,42 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
             EXPECT_GT(NIVRAGUIMOD::plottedCurves.points[1], 0) << "the quantile curve read back";
         }
     }
+}
+
+// The screen as the last event was taken.
+std::vector<platform::Rgb> lastSeen;
+void keepLastSeen(int, const ScreenPoint&, int) {
+    lastSeen = HeadlessScreen::snapshot();
+}
+
+// The status line's last text, "Writing to output file", goes with the run:
+// under the alert of a fit that ends with a warning (gev_thin_limits, a thin
+// sample) the window's top strip shows the menu bar again, as the main
+// window draws it.
+TEST_F(MainLoop, TheStatusLineIsGoneUnderTheAlertOfAWarning) {
+    fs::remove("site.nvd");
+    fs::copy_file(testing_support::fixturePath("gev_thin_limits.nvd"), "site.nvd");
+    int status = -1;
+    std::string message;
+    NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+    ASSERT_EQ(status, 0) << message;
+    floodDataSet.parameterSamples = 20000;
+    NIVRAGUIMOD::DRAWMAINWINDOW();
+    const auto window = snapshot();
+    lastSeen.clear();
+    toolkit::test_interface::setEventObserver(keepLastSeen);
+    answerDialog();
+    NIVRAGUIMOD::RUNNIVRA("site.nvd", status);
+    toolkit::test_interface::setEventObserver(nullptr);
+    ASSERT_EQ(status, -1) << "a warning";
+    ASSERT_EQ(dialogMessages().size(), 1u);
+    ASSERT_FALSE(lastSeen.empty());
+    const int width = buffer().width();
+    const int strip = 2 * MYGRAPHDATA::graphicsState.current.charh;
+    int differing = 0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(strip * width); ++k)
+        differing += !(lastSeen[k] == window[k]);
+    EXPECT_EQ(differing, 0) << "the top strip under the alert";
 }
 
 // A data file whose folder has gone cannot be written.

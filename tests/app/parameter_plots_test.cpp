@@ -22,9 +22,12 @@
 #include "app/support/probability_plot_layout.h"
 #include "common/scoped_value.h"
 #include "engine/constants.h"
+#include "engine/nivra_file_names.h"
 #include "forms/form_manager.h"
+#include "forms/test_interface.h"
 #include "platform/headless.h"
 #include "platform/picture.h"
+#include "textio/host_path.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
 #include "toolkit/graphics_state.h"
@@ -298,6 +301,75 @@ TEST_F(ParameterPlots, PriorOverlayZoomCopyAndEdit) {
     EXPECT_EQ(at("parameter_plots_after_copy"), at("parameter_plots_zoomed"))
         << "the window drawn again as it was, zoom and all";
     savePng("parameter_plots_copied", picture->png);
+}
+
+// Every model's window, Bayesian (with the zero-flow parameter where a log
+// model has one) and by LH moments, on the program's window of a 1280 x 1024
+// screen (980 x 700, where sixteen panels leave axes of 102 and 56 pixels)
+// and of a 1920 x 1080 one: every axis title is written whole, in one line
+// or two (the lines the panels' axes wrote, joined again). The 980 x 700
+// windows are kept as parameter_plots_980x700_*.png.
+TEST_F(ParameterPlots, EveryAxisTitleIsWholeAtTheDefaultSizes) {
+    struct Case {
+        const char* name;
+        int model, method;
+        const char* samples;  // of tests/engine/golden
+        int npar;
+    };
+    const Case cases[] = {
+        {"log_normal", 1, 1, "bayes_lognormal_pars.txt", 2},
+        {"log_normal_zero_flows", 1, 1, "bayes_lognormal_zero_prior_verbose_pars.txt", 3},
+        {"log_pearson3", 2, 1, "lh/logpearson3_pars.txt", 3},
+        {"log_pearson3_zero_flows", 2, 1, "bayes_lp3_zero_verbose_pars.txt", 4},
+        {"gumbel", 3, 1, "bayes_gumbel_censored_verbose_pars.txt", 2},
+        {"gev", 4, 1, "bayes_gev_two_groups_pars.txt", 3},
+        {"gen_pareto", 5, 1, "bayes_gp_pars.txt", 3},
+        {"lh_log_normal", 1, 2, "lh/lognormal_pars.txt", 2},
+        {"lh_log_pearson3", 2, 2, "lh/logpearson3_pars.txt", 3},
+        {"lh_gumbel", 3, 2, "lh/gumbel_pars.txt", 2},
+        {"lh_gev", 4, 2, "lh/gev_shift0_pars.txt", 3},
+        {"lh_gen_pareto", 5, 2, "lh/gpareto_pars.txt", 3},
+    };
+    const auto& files = NIVRAFILENAMES::EngineOutputFiles;
+    for (const auto& [width, height] : {std::pair(1280, 1024), std::pair(1920, 1080)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on a screen " + std::to_string(width) + " wide");
+            startScreen(width, height);
+            toolkit::test_interface::setEventObserver(observe);  // the start reset it
+            const std::string sampleFile =
+                textio::hostPath(c.method == 2 ? files.lhSampleFile : files.bayesSampleFile);
+            fs::remove(sampleFile);
+            fs::copy_file(kGolden + c.samples, sampleFile);
+            floodDataSet.model = c.model;
+            floodDataSet.inferenceMethod = c.method;
+            floodDataSet.priorModel = 0;
+            seen.clear();
+            keepAs.clear();
+            if (width == 1280) keepNext("parameter_plots_980x700_" + std::string(c.name));
+            int edit = 0;
+            NIVRAGUIMOD::PLOTPOSTERIOR(0.0, 50, edit);
+            const auto labels = NIVRAGUIMOD::detail::parameterLabels(c.model, c.method, c.npar);
+            const auto titles = IOTOOLSLIB::test_interface::axisTitlesWritten();
+            const auto n = static_cast<std::size_t>(c.npar);
+            ASSERT_GE(titles.size(), 2 * n * n);
+            // Panel (i, j) is drawn i * n + j-th, its x title before its y title.
+            const std::size_t first = titles.size() - 2 * n * n;
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < n; ++j) {
+                    const auto& x = titles[first + 2 * (i * n + j)];
+                    const auto& y = titles[first + 2 * (i * n + j) + 1];
+                    const auto joined = [](const IOTOOLSLIB::test_interface::AxisTitle& t) {
+                        std::string text;
+                        for (const auto& line : t.lines)
+                            text += (text.empty() ? "" : " ") + line.text;
+                        return text;
+                    };
+                    EXPECT_EQ(joined(x), labels[i]) << "panel " << i << ", " << j;
+                    EXPECT_EQ(joined(y), i == j ? "Density" : labels[j])
+                        << "panel " << i << ", " << j;
+                }
+        }
+    }
 }
 
 // A small window (about 790 x 490): tick labels that would run together are

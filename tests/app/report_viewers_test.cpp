@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +21,13 @@
 #include "common/scoped_value.h"
 #include "forms/form_manager.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "toolkit/alerts.h"
 #include "toolkit/dialog.h"
+#include "toolkit/graphics_state.h"
 #include "toolkit/support/headless_screen.h"
 #include "toolkit/support/temp_folder.h"
+#include "toolkit/window_test_interface.h"
 
 namespace {
 
@@ -161,6 +166,76 @@ TEST_F(ReportViewers, ARedrawDrawsTheWindowBehindAndTheViewerAgain) {
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(headless::modalTexts().size(), unanswered);
     NIVRAGUIMOD::detail::setWindowBehind({});
+}
+
+// The screens a script marked, by mark: the screen as the move to (2, mark)
+// came, before any event after it.
+std::map<int, std::vector<platform::Rgb>> marked;
+void keepMarked(int type, const ScreenPoint& p, int) {
+    if (type != toolkit::EventCode::Nothing || p.y != 2 || marked.contains(p.x)) return;
+    marked.emplace(p.x, testing_support::HeadlessScreen::snapshot());
+    if (p.x == 1) testing_support::HeadlessScreen::saveScreen("report_viewer_980x700_at_the_end");
+}
+
+// On the window the narrower screens give (980 x 700 on a 1280 x 1024
+// screen) the viewer lies inside the window with its push controls, and its
+// list scrolls to the report's end and back by the keys and the wheel: after
+// Ctrl+End, the wheel and Ctrl+Home it shows what a viewer laid out on the
+// last window of lines, three lines above it and the first shows.
+TEST_F(ReportViewers, OnTheNarrowerScreensWindowTheViewerFitsAndScrollsToTheEnd) {
+    startScreen(1280, 1024);
+    const auto& gs = MYGRAPHDATA::graphicsState;
+    ASSERT_EQ(std::pair(gs.W, gs.H), std::pair(980, 700));
+    {
+        std::ofstream report("Tools/long.txt");
+        for (int i = 1; i <= 300; ++i) report << " record " << i << "\n";
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(NIVRAGUIMOD::detail::readViewerLines("Tools/long.txt", false, lines));
+    // The viewer laid out with a given first line shown, as the screen shows it.
+    int last = 0;
+    const auto laidOut = [&](int first) {
+        IOTOOLSLIB::FormRecord form;
+        std::array<IOTOOLSLIB::ListRecord, 1> list;
+        NIVRAGUIMOD::detail::setUpViewer("Report", lines, form, list[0]);
+        list[0].firstShown = first;
+        form.display = 1;
+        IOTOOLSLIB::FORMMANAGER(form, list);
+        const auto screen = snapshot();
+        EXPECT_LT(form.dialogRect.bottom, gs.H);
+        EXPECT_LT(form.dialogRect.right, gs.W);
+        last = list[0].maxFirstShown;
+        IOTOOLSLIB::CLOSEFORM();
+        return screen;
+    };
+    const auto top = laidOut(1);
+    const auto end = laidOut(300);
+    ASSERT_GT(last, 200);
+    const auto aboveTheEnd = laidOut(last - 3);
+    for (const auto& control : IOTOOLSLIB::test_interface::lastPageTables().controls) {
+        EXPECT_LT(control.rect.right + 2, gs.W) << control.label;
+        EXPECT_LT(control.rect.bottom + 2, gs.H) << control.label;
+    }
+
+    marked.clear();
+    toolkit::test_interface::setEventObserver(keepMarked);
+    showing();
+    headless::pressKey(platform::keysym::End, platform::modifier::Control);
+    move(2, 1);
+    move(300, 400);  // over the list
+    otherEvent(toolkit::EventCode::WheelAway, 300, 400);
+    move(2, 2);
+    headless::pressKey(platform::keysym::Home, platform::modifier::Control);
+    move(2, 3);
+    const Spot close = controlSpot(1);
+    click(close.y, close.x);
+    NIVRAGUIMOD::DISPLAYFILE("Tools\\long.txt", "Report");
+    toolkit::test_interface::setEventObserver(nullptr);
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_TRUE(marked[1] == end) << "Ctrl+End: the last window of lines";
+    EXPECT_TRUE(marked[2] == aboveTheEnd) << "the wheel: three lines back";
+    EXPECT_TRUE(marked[3] == top) << "Ctrl+Home: the first lines";
 }
 
 TEST_F(ReportViewers, AFileThatCannotBeOpenedShowsNothing) {

@@ -72,32 +72,38 @@ int fieldWidth(int index) {
     return 0;
 }
 
+// At the window's size on a wide screen and on the narrower screens that get
+// the smaller fonts (1280 x 1024: a window of 980 x 700), whose small font
+// is as wide as the wide screens' (7 pixels).
 TEST_F(ShippedPages, EveryPageLaysOutWithItsCallersCountsInsideTheWindow) {
     const auto& gs = MYGRAPHDATA::graphicsState;
-    for (const auto& [page, name] : pages_testing::shippedPages()) {
-        SCOPED_TRACE(name);
-        const int depth = MYSAVESCREEN::savedScreenStack.count;
-        const LaidOut page_ = layOut(page);
-        const FormRecord& form = page_.form;
-        EXPECT_EQ(form.display, 0);
-        EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth + 1)
-            << "the dialog stays until CLOSEFORM";
-        EXPECT_GE(form.dialogRect.top, 0);
-        EXPECT_GE(form.dialogRect.left, 0);
-        EXPECT_LT(form.dialogRect.bottom, gs.H);
-        EXPECT_LT(form.dialogRect.right, gs.W);
-        // Whatever the caller writes into a boxed field fits its box: an edit
-        // hands back only the box's width.
-        for (const auto& field : test_interface::lastPageTables().fields) {
-            EXPECT_GE(field.width, NCHAR(form.text[field.index])) << "field " << field.index;
+    for (const auto& [width, height] : {std::pair(1920, 1080), std::pair(1280, 1024)})
+        for (const auto& [page, name] : pages_testing::shippedPages()) {
+            SCOPED_TRACE(name + " on a screen " + std::to_string(width) + " wide");
+            startScreen(width, height);
+            const int depth = MYSAVESCREEN::savedScreenStack.count;
+            const LaidOut page_ = layOut(page);
+            const FormRecord& form = page_.form;
+            EXPECT_EQ(form.display, 0);
+            EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth + 1)
+                << "the dialog stays until CLOSEFORM";
+            EXPECT_GE(form.dialogRect.top, 0);
+            EXPECT_GE(form.dialogRect.left, 0);
+            EXPECT_LT(form.dialogRect.bottom, gs.H);
+            EXPECT_LT(form.dialogRect.right, gs.W);
+            // Whatever the caller writes into a boxed field fits its box: an edit
+            // hands back only the box's width.
+            for (const auto& field : test_interface::lastPageTables().fields) {
+                EXPECT_GE(field.width, NCHAR(form.text[field.index])) << "field " << field.index;
+            }
+            for (int n = 0; n < form.nLists; ++n) {
+                EXPECT_GT(page_.lists[n].visibleRows, 1) << "list " << n + 1;
+                EXPECT_GE(page_.lists[n].boxWidth, NCHAR(page_.lists[n].header))
+                    << "list " << n + 1;
+            }
+            CLOSEFORM();
+            EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth);
         }
-        for (int n = 0; n < form.nLists; ++n) {
-            EXPECT_GT(page_.lists[n].visibleRows, 1) << "list " << n + 1;
-            EXPECT_GE(page_.lists[n].boxWidth, NCHAR(page_.lists[n].header)) << "list " << n + 1;
-        }
-        CLOSEFORM();
-        EXPECT_EQ(MYSAVESCREEN::savedScreenStack.count, depth);
-    }
 }
 
 TEST_F(ShippedPages, PagesHoldNoStrayMarkersAndCompleteBoxes) {
@@ -148,8 +154,9 @@ TEST_F(ShippedPages, FieldsAndTablesAreAsWideAsTheirValues) {
     // Censored records: rows of 77 columns.
     EXPECT_GE(layOut(3).lists[0].boxWidth, 77);
     CLOSEFORM();
-    // The viewer shows the licence's 78 columns and the reports' 91.
-    EXPECT_GE(layOut(6).lists[0].boxWidth, 91);
+    // The viewer shows the licence's 78 columns and the reports' 104 (the
+    // line of the effective sample size).
+    EXPECT_GE(layOut(6).lists[0].boxWidth, 104);
     CLOSEFORM();
     // Prior means and standard deviations F15.3, correlations F6.3.
     for (int page = 8; page <= 12; ++page) {

@@ -131,20 +131,29 @@ TEST_F(StartPage, HelpOpensThePageInTheBrowserByItsWholePath) {
     EXPECT_FALSE(starts[0].waited);
 }
 
+// A browser that cannot be found: the alert names the help page, whole path,
+// for the user to open in any browser (when the page is there). So too where
+// the desktop's own opener, the default, is not installed.
 TEST_F(StartPage, HelpSaysWhatIsMissing) {
     struct Case {
-        const char* browser;
+        const char* browser;  // named in winSetup; "" for none (the default opener)
         bool pageThere;
         std::string alert;
     };
+    const std::string page = "&Open the help page in a web browser:&" +
+                             (fs::current_path() / "Tools/Help/nivraHelp.htm").string();
     const std::vector<Case> cases = {
-        {"/no/such/browser", true, "Cannot find the web browser!&/no/such/browser"},
+        {"/no/such/browser", true, "Cannot find the web browser!&/no/such/browser" + page},
         {"no-such-browser-on-the-path", true,
-         "Cannot find the web browser!&no-such-browser-on-the-path"},
+         "Cannot find the web browser!&no-such-browser-on-the-path" + page},
         {"Tools/Help/nivraHelp.htm", true,  // there, but not a program
-         "Cannot find the web browser!&Tools/Help/nivraHelp.htm"},
+         "Cannot find the web browser!&Tools/Help/nivraHelp.htm" + page},
+        {"", true, "Cannot find the web browser!&/no/such/opener" + page},
+        {"/no/such/browser", false, "Cannot find the web browser!&/no/such/browser"},
         {"sh", false, "Help not installed"},
     };
+    const testing_support::ScopedValue<std::string> missing(NIVRAGUIMOD::detail::desktopOpener,
+                                                            "/no/such/opener");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.browser);
         startScreen();
@@ -153,7 +162,8 @@ TEST_F(StartPage, HelpSaysWhatIsMissing) {
             fs::create_directories("Tools/Help");
             std::ofstream("Tools/Help/nivraHelp.htm") << "<html></html>\n";
         }
-        writeSetUp("editor", c.browser);
+        fs::remove("winSetup");
+        if (*c.browser) writeSetUp("editor", c.browser);
         NIVRAGUIMOD::GETOSINFO();
         answerDialog();
         NIVRAGUIMOD::GETHELP();

@@ -97,7 +97,7 @@ bool logoShown(const ds::WindowPixels& p) {
 // The viewer as the form page lays it out on this screen: its title strip
 // from y 61 to 78 over most of the window, its push controls Close and Save
 // copy on its bottom line.
-constexpr Spot kViewerClose{792, 682}, kViewerSaveCopy{925, 682};
+constexpr Spot kViewerClose{736, 634}, kViewerSaveCopy{869, 634};
 bool viewerShown(const ds::WindowPixels& p) {
     return at(p, 70, kWidth - 200) != kWhite;
 }
@@ -205,15 +205,8 @@ class UserPath : public ::testing::Test {
     // it and waits, and it shows what the condition asks; empty when that
     // does not come within two minutes.
     ds::WindowPixels waitForScreen(const std::function<bool(const ds::WindowPixels&)>& shows) {
-        ds::WindowPixels now;
-        const bool came = ds::waitUntil(
-            [&] {
-                if (!x_.settle(window_, marks_, std::chrono::seconds(30))) return false;
-                now = x_.grab(window_);
-                return wholeWindow(now) && shows(now);
-            },
-            std::chrono::seconds(120));
-        return came ? now : ds::WindowPixels{};
+        return x_.settledPicture(window_, marks_,
+                                 [&](const auto& p) { return wholeWindow(p) && shows(p); });
     }
 
     static void keep(const ds::WindowPixels& screen, const std::string& name) {

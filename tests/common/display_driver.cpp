@@ -212,8 +212,10 @@ bool savePng(const WindowPixels& picture, const std::string& path) {
 
 // --- the driver -------------------------------------------------------------------------
 
-Driver::Driver()
-    : display_(reinterpret_cast<_XDisplay*>(XOpenDisplay(displayName().c_str()))) {}
+Driver::Driver() : Driver(displayName()) {}
+
+Driver::Driver(const std::string& display)
+    : display_(reinterpret_cast<_XDisplay*>(XOpenDisplay(display.c_str()))) {}
 
 Driver::~Driver() {
     if (display_) XCloseDisplay(dpy(display_));
@@ -522,6 +524,19 @@ bool Driver::settle(WindowId window, const std::string& idleMarks,
             return answered >= question;
         },
         deadline);
+}
+
+WindowPixels Driver::settledPicture(WindowId window, const std::string& idleMarks,
+                                    const std::function<bool(const WindowPixels&)>& shows) {
+    WindowPixels now;
+    const bool came = waitUntil(
+        [&] {
+            if (!settle(window, idleMarks, std::chrono::seconds(30))) return false;
+            now = grab(window);
+            return shows(now);
+        },
+        std::chrono::seconds(120));
+    return came ? now : WindowPixels{};
 }
 
 }  // namespace display_support

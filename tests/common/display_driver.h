@@ -66,6 +66,8 @@ bool savePng(const WindowPixels& picture, const std::string& path);
 class Driver {
   public:
     Driver();
+    // On another server of the test's own (display as DISPLAY names it).
+    explicit Driver(const std::string& display);
     ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -114,6 +116,11 @@ class Driver {
     // question: everything sent before it has been taken and drawn.
     bool settle(WindowId window, const std::string& idleMarks,
                 std::chrono::seconds deadline = std::chrono::seconds(120));
+    // The window once its program has taken everything sent so far, drawn it
+    // and waits, and the picture shows what the condition asks; empty when
+    // that does not come within two minutes.
+    WindowPixels settledPicture(WindowId window, const std::string& idleMarks,
+                                const std::function<bool(const WindowPixels&)>& shows);
 
   private:
     void sync();

@@ -391,6 +391,74 @@ TEST_F(FormManager, ListAndDropBoxesTakeTheirPresses) {
     EXPECT_EQ(depth(), start);
 }
 
+// The wheel over a list box scrolls it three rows a turn; on a page to read
+// (one list box, no field to edit) the keys scroll it too: Down and Up a
+// row, Page Down and the space bar a window on, Page Up one back, Home and
+// End to either end, never past them. A page with a field to edit leaves the
+// keys to the field, and the wheel away from the list moves nothing. Each
+// step is a run of its own, ended by OK.
+TEST_F(FormManager, TheWheelAndTheKeysScrollAListBox) {
+    namespace EventCode = toolkit::EventCode;
+    const std::vector<std::string> box = {" |Lis          |", "", "", "", " |End"};
+    struct Step {
+        const char* what;
+        int type, key;
+        bool overTheList;
+        int first;  // the first row shown after it
+    };
+    // 40 rows in a window of 5: the last window starts at row 36.
+    const std::vector<Step> reading = {
+        {"Down", EventCode::Key, KeyCode::Down, false, 2},
+        {"Up", EventCode::Key, KeyCode::Up, false, 1},
+        {"Up at the top", EventCode::Key, KeyCode::Up, false, 1},
+        {"Page Down", EventCode::Key, KeyCode::PageDown, false, 6},
+        {"space", EventCode::Key, ' ', false, 11},
+        {"Page Up", EventCode::Key, KeyCode::PageUp, false, 6},
+        {"End", EventCode::Key, KeyCode::End, false, 36},
+        {"Down at the end", EventCode::Key, KeyCode::Down, false, 36},
+        {"space at the end", EventCode::Key, ' ', false, 36},
+        {"Home", EventCode::Key, KeyCode::Home, false, 1},
+        {"the wheel towards the user", EventCode::WheelTowards, 0, true, 4},
+        {"the wheel away", EventCode::WheelAway, 0, true, 1},
+        {"the wheel beside the list", EventCode::WheelTowards, 0, false, 1},
+        {"a letter", EventCode::Key, 'j', false, 1},
+    };
+    const std::vector<Step> editing = {
+        {"Down", EventCode::Key, KeyCode::Down, false, 1},
+        {"End", EventCode::Key, KeyCode::End, false, 1},
+        {"the wheel towards the user", EventCode::WheelTowards, 0, true, 4},
+    };
+    for (const bool withField : {false, true}) {
+        SCOPED_TRACE(withField ? "a page with a field" : "a page to read");
+        std::vector<std::string> page = box;
+        page.push_back(withField ? " {ab} #OK#" : " #OK#");
+        writePages({page});
+        FormRecord form = pageForm(1, {.nText = withField ? 1 : 0, .nControls = 1, .nLists = 1});
+        std::vector<ListRecord> lists(1);
+        INITLIST(lists[0], 40, {.tableTemplate = "#"});
+        for (int k = 1; k <= 40; ++k)
+            lists[0].strings[k] = padTo("row " + std::to_string(k), FieldTextWidth);
+        layOutOnce(form, lists);
+        ASSERT_EQ(lists[0].visibleRows, 5);
+        for (const Step& step : withField ? editing : reading) {
+            SCOPED_TRACE(step.what);
+            pass();
+            const ScreenPoint at = step.overTheList ? centre(lists[0].rowsRect)
+                                                    : ScreenPoint{lists[0].frameRect.bottom + 4,
+                                                                  lists[0].frameRect.left};
+            HeadlessScreen::move(at.y, at.x);
+            if (step.type == EventCode::Key)
+                HeadlessScreen::key(step.key);
+            else
+                HeadlessScreen::otherEvent(step.type, at.y, at.x);
+            clickAt(control(1));
+            FORMMANAGER(form, lists);
+            EXPECT_EQ(form.exitCode, 1);
+            EXPECT_EQ(lists[0].firstShown, step.first);
+        }
+    }
+}
+
 TEST_F(FormManager, ChosenHierarchyItemEndsTheRun) {
     writePages({{" |Lis          |", "", " |End", " #OK#"}});
     FormRecord form = pageForm(1, {.nControls = 1, .nLists = 1});

@@ -10,6 +10,7 @@
 
 #include "forms/plot_panel.h"
 #include "forms/support/plot_screen.h"
+#include "forms/test_interface.h"
 #include "toolkit/drawing.h"
 #include "toolkit/graphics_state.h"
 #include "toolkit/screen_startup.h"
@@ -220,8 +221,9 @@ TEST_F(PlotAxes, GridLinesOnlyAtInteriorTicks) {
 
 // A panel made small (the parameter window resized to about 790 x 490): tick
 // labels that would run into the one before are left out, their ticks kept;
-// axis titles longer than their axis are cut to it, so that the turned y
-// title stays beside its axis instead of climbing over the titles above.
+// a y title longer than two lines along its axis and margins is cut to
+// them, so that the turned y title stays beside its axis instead of climbing
+// over the titles above.
 TEST_F(PlotAxes, CrowdedTickLabelsAreLeftOutAndLongTitlesCut) {
     const ScreenPoint origin{600, 400};
     const int xLength = 150, yLength = 60;
@@ -251,12 +253,59 @@ TEST_F(PlotAxes, CrowdedTickLabelsAreLeftOutAndLongTitlesCut) {
     for (const auto& [from, to] : runs) EXPECT_LE(to - from + 1, 4 * m.w) << "at x = " << from;
     for (int i = 0; i <= 9; ++i)
         EXPECT_EQ(pixel(origin.y + 2, origin.x + (i * xLength + 4) / 9), kBlack) << "tick " << i;
-    // Nothing of the y title above the axis's top (the top tick label
-    // reaches half a line above it).
-    for (int y = 0; y < origin.y - yLength - m.h; ++y)
+    // Two lines, the second cut: a line takes the 16 characters of the axis
+    // (60 pixels), the margin above it and the window's heading line (14
+    // and 21) and the x tick labels' line (21), 116 pixels of 7.
+    const auto titles = IOTOOLSLIB::test_interface::axisTitlesWritten();
+    ASSERT_EQ(titles.size(), 2u);
+    ASSERT_EQ(titles[1].axis, 'y');
+    ASSERT_EQ(titles[1].lines.size(), 2u);
+    EXPECT_EQ(titles[1].lines[0].text, "Weighted");
+    EXPECT_EQ(titles[1].lines[1].text, "frequency of the");
+    for (const auto& line : titles[1].lines)
+        EXPECT_EQ(textMismatch(line.text, line.y, line.x, 0, false, true), 0) << line.text;
+    // Nothing of the y title above the heading line over the panel's margin
+    // (the top tick label reaches half a line above the axis).
+    for (int y = 0; y < origin.y - yLength - m.h - m.s; ++y)
         for (int x = 0; x < origin.x; ++x)
             ASSERT_NE(pixel(y, x), kBlack) << "ink above the axis at (" << y << ", " << x << ")";
     saveScreen("plot_axes_crowded");
+}
+
+// The parameter window's panels of a log-Pearson III fit with zero flows on
+// the window of a 1280 x 1024 screen (axes of 102 and 56 pixels): a title
+// longer than its axis is whole, the y title in two lines broken where they
+// come out most even, the x title along the margins beside its axis, each
+// line written where the test interface says. Nothing of them reaches the
+// panel's neighbours: the x title keeps a character clear of the panel's 14
+// and 4 characters of margin, the y title stays left of the tick labels.
+TEST_F(PlotAxes, TitlesLongerThanTheirAxesAreWholeWithinThePanel) {
+    const ScreenPoint origin{600, 400};
+    const int xLength = 102, yLength = 56;
+    const PlotScaling s{xLength / 24.0, yLength / 14.0, -12.0, -8.0, 12.0, 6.0};
+    const std::string xTitle = "loge(P/(1-P)) zero flow";
+    const std::string yTitle = "loge [Std dev (ln flow)]";
+    PLOTUTILSMOD::DRAWAXES(xLength, yLength, s, 0, 4, 7, origin, xTitle, yTitle, true);
+    FNTSPC(MYGRAPHDATA::graphicsState.smallSize);
+    const Font m = font();
+    const auto titles = IOTOOLSLIB::test_interface::axisTitlesWritten();
+    ASSERT_EQ(titles.size(), 2u);
+    ASSERT_EQ(titles[0].lines.size(), 1u);
+    const auto& x = titles[0].lines[0];
+    EXPECT_EQ(x.text, xTitle);
+    EXPECT_GE(x.x, origin.x - 13 * m.w);
+    EXPECT_LE(x.x + static_cast<int>(xTitle.size()) * m.w, origin.x + xLength + 3 * m.w);
+    EXPECT_EQ(textMismatch(x.text, x.y, x.x, 0), 0);
+    ASSERT_EQ(titles[1].lines.size(), 2u);
+    EXPECT_EQ(titles[1].lines[0].text, "loge [Std dev");
+    EXPECT_EQ(titles[1].lines[1].text, "(ln flow)]");
+    for (const auto& line : titles[1].lines) {
+        EXPECT_EQ(textMismatch(line.text, line.y, line.x, 0, false, true), 0) << line.text;
+        EXPECT_GE(line.x - m.a, origin.x - 14 * m.w) << line.text;
+        EXPECT_LE(line.y, origin.y + m.s) << line.text << ": above the x tick labels";
+    }
+    EXPECT_LT(titles[1].lines[0].x, titles[1].lines[1].x) << "the first line on the left";
+    saveScreen("plot_axes_long_titles");
 }
 
 TEST_F(PlotAxes, PanelTitleCentredAndCutToTheDataArea) {

@@ -146,7 +146,9 @@ TEST(FreeFormat, AReadTheSystemRefusesEndsTheReadingWithItsReason) {
 
 // The data files' readers: every failure reaches the reader's handler with
 // the record it names (the record missing, the record that cannot be read,
-// and the system's error number), and the read goes no further.
+// and the system's error number), and the read goes no further. Items that a
+// record holds too few of are read on from the next records; a read that
+// fails there names the record it began on, and the one it failed on.
 class ThrowingRecordReader : public textio::RecordReader {
   public:
     using RecordReader::RecordReader;
@@ -154,13 +156,14 @@ class ThrowingRecordReader : public textio::RecordReader {
         std::string kind;
         int record = 0;
         int error = 0;
+        int ranOnTo = 0;
     };
 
   private:
-    [[noreturn]] void unreadable(int record, int error) override {
-        throw Failure{"unreadable", record, error};
+    [[noreturn]] void unreadable(int record, int error, int ranOnTo) override {
+        throw Failure{"unreadable", record, error, ranOnTo};
     }
-    [[noreturn]] void endOfFile(int record) override { throw Failure{"end", record, 0}; }
+    [[noreturn]] void endOfFile(int record) override { throw Failure{"end", record, 0, 0}; }
 };
 
 TEST(RecordReader, EachFailureNamesItsRecord) {
@@ -171,6 +174,7 @@ TEST(RecordReader, EachFailureNamesItsRecord) {
         bool items;  // read items (else whole records) until a failure
         const char* kind;
         int record;
+        int ranOnTo = 0;
     };
     const Case cases[] = {
         {"an empty file: record 1 is missing", "", false, "end", 1},
@@ -178,6 +182,8 @@ TEST(RecordReader, EachFailureNamesItsRecord) {
         {"an item that is not a number, in record 2", "1 2\n3 x\n", true, "unreadable", 2},
         {"a record too long counts as read", "1\n" + tooLong, false, "unreadable", 2},
         {"items in a record too long", "1\n" + tooLong, true, "unreadable", 2},
+        {"record 2 holds one item of two: the read fails on record 4", "1 2\n3\n\nx\n", true,
+         "unreadable", 2, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +202,7 @@ TEST(RecordReader, EachFailureNamesItsRecord) {
             EXPECT_EQ(failure.kind, c.kind);
             EXPECT_EQ(failure.record, c.record);
             EXPECT_EQ(failure.error, 0);
+            EXPECT_EQ(failure.ranOnTo, c.ranOnTo);
         }
     }
     // A record the system refuses to read is not taken: it is the next one.

@@ -56,10 +56,12 @@ class DataFileReader : public textio::RecordReader {
     }
 
     // A record whose items cannot be read, or that the system refused to
-    // read (its reason then said).
-    [[noreturn]] void unreadable(int number, int error) override {
+    // read (its reason then said); a record with too few items, whose read
+    // went on into the next records and failed there, is the one named.
+    [[noreturn]] void unreadable(int number, int error, int ranOnTo) override {
         std::string text = "f-readNivraData/Cannot read " + recordName(number);
         if (error != 0) text += ": " + textio::systemReason(error);
+        if (ranOnTo != 0) text += ": " + textio::tooFewItems(ranOnTo);
         FATALQUIT(text);
     }
 
@@ -96,7 +98,7 @@ void READNIVRADATA(std::istream& dataFile, int& status, std::string& message,
     DataFileReader file(dataFile, fileName);
 
     int version = 0;
-    if (!readVersionField(file.record(), version)) file.unreadable(1, 0);
+    if (!readVersionField(file.record(), version)) file.unreadable(1, 0, 0);
     if (version != DataFileVersion) {
         status = 1;
         message =

@@ -415,6 +415,14 @@ TEST(ReadNivraData, EveryDataFaultStopsRunBayesNivraWithItsText) {
          {{11, " 0.1200000+401    1 1992"}},
          0,
          "f-readNivraData/Cannot read record 11"},
+        // A censored record without its years: the read goes on into the
+        // next records and fails there; the record named is the one short
+        // of items.
+        {"option2.nvd",
+         {{18, " 0.4000000E+03           2          48"}},
+         0,
+         "f-readNivraData/Cannot read record 18: it holds too few items (the read went on to "
+         "record 20)"},
         {"option0.nvd", {}, 3, "f-readNivraData/File ends before record 4"},
         {"option0.nvd", {}, 12, "f-readNivraData/File ends before record 13"},
         // A prior block of a model that is not fitted is still read.

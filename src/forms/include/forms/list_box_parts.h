@@ -73,6 +73,11 @@ int positionUnder(const ListRecord& list, int x);
 // A left press on the scroll bar: arrows step one row, the track pages and
 // the thumb drags; false when the point is not on the scroll bar.
 bool pressScrollBar(ListRecord& list, const ScreenPoint& point);
+// The wheel (three rows a turn) or a key: Down and Up a row, Page Down and
+// the space bar a window on, Page Up one back, Home the first rows, End the
+// last (Ctrl+Home and Ctrl+End arrive as Home and End); true when the event
+// was one of these, whether or not the list could move.
+bool scrollRows(ListRecord& list, int type, int key);
 // One string drawn in its row, when it is in the window.
 void drawRow(ListRecord& list, int s, bool active);
 // The rows and the thumb again after a scroll.

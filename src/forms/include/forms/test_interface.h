@@ -3,6 +3,9 @@
 // of those states. The forms' test fixture resets before each test.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "forms/page_tables.h"
 
 namespace IOTOOLSLIB::detail {
@@ -23,5 +26,18 @@ const detail::PageTables& lastPageTables();
 
 // The field editor's clip and undo, which outlive one edit.
 detail::FieldEditorMemory& fieldEditorMemory();
+
+// An axis title as DRAWAXES wrote it on the screen ('x' or 'y', the y title
+// turned): each line with the start of its baseline.
+struct AxisTitle {
+    struct Line {
+        std::string text;
+        int y = 0, x = 0;
+    };
+    char axis = 'x';
+    std::vector<Line> lines;
+};
+// The axis titles written last (the last hundred), oldest first.
+std::vector<AxisTitle> axisTitlesWritten();
 
 }  // namespace IOTOOLSLIB::test_interface

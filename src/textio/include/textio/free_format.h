@@ -64,7 +64,9 @@ class FreeFormatReader {
 // cannot be read or that the system refuses to read goes to unreadable, with
 // its number and the system's error number (0 for none); a file that ends
 // before a record goes to endOfFile, with the number of the record missing.
-// Neither returns.
+// Neither returns. A read of items that a record holds too few of goes on
+// into the next records: when it then fails on a later record, unreadable
+// names the record the read began on and, as ranOnTo, the one it failed on.
 class RecordReader {
   public:
     explicit RecordReader(std::istream& in) : reader_(in) {}
@@ -83,11 +85,13 @@ class RecordReader {
     int number() const { return reader_.recordNumber(); }
 
   protected:
-    [[noreturn]] virtual void unreadable(int record, int error) = 0;
+    // ranOnTo is 0 unless a read of items failed past the record it began on.
+    [[noreturn]] virtual void unreadable(int record, int error, int ranOnTo) = 0;
     [[noreturn]] virtual void endOfFile(int record) = 0;
     // The record the reader just failed on (too long, refused, or with items
-    // that cannot be read) goes to unreadable.
-    [[noreturn]] void unreadableRecord();
+    // that cannot be read) goes to unreadable; a read of items that began on
+    // an earlier record (readStart) names that one.
+    [[noreturn]] void unreadableRecord(int readStart = 0);
 
     FreeFormatReader reader_;
 
@@ -95,5 +99,9 @@ class RecordReader {
     // The end of the file before the next record goes to endOfFile.
     [[noreturn]] void missingRecord();
 };
+
+// What a data file's readers add to the record named when a read failed past
+// it: "it holds too few items (the read went on to record N)".
+std::string tooFewItems(int ranOnTo);
 
 }  // namespace textio
