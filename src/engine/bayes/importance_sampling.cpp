@@ -783,7 +783,7 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         engine::detail::quantilesWithout(run, groups, rowColumn, without);
     }
     if (rowColumn >= 0) {
-        engine::detail::showText("Results without the soft ranges");
+        engine::detail::showText("Checking the soft ranges");
         const engine::detail::SoftRangeMoves moves = engine::detail::softRangeMoves(run, rowColumn);
         summary.softRangeMove = moves.move;
         summary.softRangeMoveError = moves.moveError;

@@ -643,7 +643,9 @@ TEST(ImportanceSampling, TheSampleSaysWhetherItsLastDrawIsInfeasible) {
 // The status line of a sample from an approximation near the posterior, and
 // of one refined: the exploration, each pass, the quantiles, the expected
 // probabilities and the ranking of the limits have their bars, in whole
-// percent up to 100; every call is this thread's.
+// percent up to 100, and the check of the soft ranges its text; every call is
+// this thread's. (300 draws are too few for groups of draws: no Monte Carlo
+// errors are worked out from them.)
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
     const std::vector<double> mode{4.7574, -0.7374};
@@ -673,7 +675,8 @@ TEST(ImportanceSampling, ProgressLines) {
             expected.push_back("Importance sampling from a refined proposal");
         expected.insert(expected.end(),
                         {"Computing flood quantiles", "Writing the parameter samples",
-                         "Expected prob", "Ranking to get confidence limits"});
+                         "Checking the soft ranges", "Expected prob",
+                         "Ranking to get confidence limits"});
         std::vector<std::string> texts;
         std::vector<int> lastPercent;
         for (const auto& call : seam.calls()) {

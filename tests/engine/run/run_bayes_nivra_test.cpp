@@ -1470,15 +1470,14 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 // takes a while (the first sample, the exploration, each refined pass, the
 // quantiles, the sample file, the expected probabilities) moves while its
 // work is done, not after it, and the passes over the whole sample between
-// the bars (the Monte Carlo errors, the results without the soft ranges) name
-// themselves. Log-Pearson III with 54 of 158 flows at or
-// below the threshold, refined, 20000 samples on two threads: no stretch
-// between the bar's updates (or its start and the next phase) takes half of
-// the processor time of a phase of 50 ms or more and 0.1 s itself
-// (processor time, so that a machine busy with other work does not stretch
-// one). Expected
-// probabilities worked out on the helpers before their sums move the bar
-// would show nothing for nine tenths of their phase.
+// the bars (the Monte Carlo errors, the check of the soft ranges) name
+// themselves. Log-Pearson III with 54 of 158 flows at or below the
+// threshold, refined, 20000 samples on two threads: no stretch between the
+// bar's updates (or its start and the next phase) takes half of the
+// processor time of a phase of 50 ms or more and 0.1 s itself (processor
+// time, so that a machine busy with other work does not stretch one).
+// Expected probabilities worked out on the helpers before their sums move
+// the bar would show nothing for nine tenths of their phase.
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1513,13 +1512,10 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     EXPECT_GE(std::count(phases.begin(), phases.end(),
                          "Importance sampling from a refined proposal"),
               2);
-    for (const char* text : {"Estimating Monte Carlo errors", "Results without the soft ranges"})
-        EXPECT_NE(std::find_if(calls.begin(), calls.end(),
-                               [&](const auto& call) {
-                                   return call.text == text && call.progress == -1;
-                               }),
-                  calls.end())
-            << text;
+    for (const char* text : {"Estimating Monte Carlo errors", "Checking the soft ranges"})
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.text == text && call.progress == -1;
+        })) << text;
 }
 
 // The last stretch of a long fit moves the bar too: from the start of the
