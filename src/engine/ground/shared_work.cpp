@@ -7,9 +7,10 @@
 // job, which lives on the caller's stack, outlives every use of it. Where the
 // run shows its progress, every taker adds each finished chunk to a second
 // counter, which the caller reads between its own chunks and, while it waits
-// for the helpers, every kShowEvery, whether it has moved or not. Helpers are started as runs first ask
-// for them and wait for the next job between runs; the pool joins them at
-// exit. A helper takes on the caller's floating-point mode for the job.
+// for the helpers, every kShowEvery, whether it has moved or not. Helpers
+// are started as runs first ask for them and wait for the next job between
+// runs; the pool joins them at exit. A helper takes on the caller's
+// floating-point mode for the job.
 #include "engine/shared_work.h"
 
 #include <algorithm>

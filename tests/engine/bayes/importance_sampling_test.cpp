@@ -673,10 +673,10 @@ TEST(ImportanceSampling, ProgressLines) {
         if (passes > 1) expected.push_back("Exploring the posterior");
         for (int pass = 2; pass <= passes; ++pass)
             expected.push_back("Importance sampling from a refined proposal");
-        expected.insert(expected.end(),
-                        {"Computing flood quantiles", "Writing the parameter samples",
-                         "Checking the soft ranges", "Expected prob",
-                         "Ranking to get confidence limits"});
+        expected.insert(
+            expected.end(),
+            {"Computing flood quantiles", "Writing the parameter samples",
+             "Checking the soft ranges", "Expected prob", "Ranking to get confidence limits"});
         std::vector<std::string> texts;
         std::vector<int> lastPercent;
         for (const auto& call : seam.calls()) {

@@ -1559,7 +1559,8 @@ TEST(RunBayesNivra, TheBarMovesToTheEndOfALongFit) {
                                           "Ranking to get confidence limits 0-100",
                                           "Writing to output file -1"};
     ASSERT_GE(shown.size(), end.size());
-    EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(end.size()), shown.end()), end);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(end.size()), shown.end()),
+              end);
     std::set<int> percents;
     for (const auto& call : calls)
         if (call.text == "Ranking to get confidence limits" && call.progress > 0)
