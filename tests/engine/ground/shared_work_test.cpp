@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/wait_until.h"
 #include "engine/support/seam_recorder.h"
 #include "engine/ui_seam.h"
 
@@ -18,6 +20,11 @@ namespace {
 
 using engine::detail::shareItems;
 using testing_support::ScopedEngineSeam;
+
+// A condition that the threads of a test meet in turn, or false after 10 s.
+bool waitFor(const std::function<bool()>& ready) {
+    return testing_support::waitUntil(ready, std::chrono::seconds(10));
+}
 
 // Every item is done once, by a taker within the count asked for, whatever
 // the chunk; one thread or one chunk leaves everything to the caller.
@@ -93,14 +100,6 @@ TEST(SharedWork, ProgressMovesWhileTheCallerWaitsForHelpers) {
     std::atomic<int> started{0};
     std::atomic<int> lastShown{0};
     bool waitedTooLong = false;
-    const auto waitFor = [&](const auto& ready) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
     std::vector<int> shown;
     const int first = shareItems(
         3, 1, 3,
@@ -128,14 +127,6 @@ TEST(SharedWork, ProgressMovesWhileTheCallerWaitsForHelpers) {
 TEST(SharedWork, TheCallerAsksToShowWhileAHelpersItemRuns) {
     std::atomic<int> started{0}, shownOne{0};
     bool waitedTooLong = false;
-    const auto waitFor = [&](const auto& ready) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
     std::vector<int> shown;
     const int first = shareItems(
         2, 1, 2,
