@@ -356,25 +356,29 @@ std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
     return std::nullopt;
 }
 
-// The drawn samples' quantiles, worked out side by side and summed and stored
-// in sample order.
+// The drawn samples' quantiles, worked out and stored side by side and
+// summed in sample order.
 void sumQuantiles(SamplingRun& run) {
     // A weight at or below the smallest normal double counts for nothing.
     constexpr double tinyWeight = std::numeric_limits<double>::min();
+    // Each sample's quantiles and their 32-bit copies for the limits (0 for
+    // a sample that counts for nothing), on the thread that works them out:
+    // the store's pages, fresh from the system in a program's first fit, come
+    // as the bar moves (taken after it, they held it full for up to a second
+    // and a half at 999999 samples).
     auto quantilesOf = [&](int i) {
         double* c = run.sample(i);
-        if (c[0] > tinyWeight) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
+        const bool counts = c[0] > tinyWeight;
+        if (counts) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
+        if (!run.limitsWanted) return;
+        for (int j = 0; j < run.nq; ++j)
+            run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] =
+                counts ? static_cast<float>(std::clamp(run.perSampleOf(i)[j], -1e37, 1e37)) : 0.0f;
     };
-    // The bar starts before the store is cleared: the first fit's pages of
-    // it come fresh from the system, about half a second at 999999 samples.
-    Progress progress{"Computing flood quantiles", std::max(run.drawn, 1)};
-    progress.start();
     run.sumQ.fill(0.0);
     run.sumQ2.fill(0.0);
-    if (run.limitsWanted)
-        for (int j = 0; j < run.nq; ++j)
-            std::fill_n(&run.quantileStore[static_cast<std::size_t>(j) * run.ns()], run.drawn,
-                        0.0f);
+    Progress progress{"Computing flood quantiles", std::max(run.drawn, 1)};
+    progress.start();
     const int quantileStop = engine::detail::shareItemsShowing(
         run.drawn, samplesPerTask, run.threads, [&](int i, int) { quantilesOf(i); }, progress);
     for (int i = 0; i < run.drawn; ++i) {
@@ -388,9 +392,6 @@ void sumQuantiles(SamplingRun& run) {
             const double q = quantiles[j];
             run.sumQ[k] += w * q;
             run.sumQ2[k] += w * q * q;
-            if (run.limitsWanted)
-                run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] =
-                    static_cast<float>(std::clamp(q, -1e37, 1e37));
         }
     }
 }
@@ -489,11 +490,15 @@ double probabilityAt(const SamplingRun& run, const ModelParameters& mp,
     return p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
 }
 
-void addProbability(SamplingRun& run, int i, int j, double w, double p) {
+void storeProbability(SamplingRun& run, int i, int j, double p) {
+    run.probabilityStore[static_cast<std::size_t>(run.periods[j]) * run.ns() + i] =
+        static_cast<float>(p);
+}
+
+// Checked and summed in sample order.
+void sumProbability(SamplingRun& run, int j, double w, double p) {
     if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
-    const int k = run.periods[j];
-    run.probabilityStore[static_cast<std::size_t>(k) * run.ns() + i] = static_cast<float>(p);
-    run.sumP[k] += w * p;
+    run.sumP[run.periods[j]] += w * p;
 }
 
 // Each sample's probability of not exceeding the quantiles at the posterior
@@ -524,15 +529,20 @@ void probabilityColumns(SamplingRun& run) {
             }
             const engine::Support support =
                 engine::supportOf(mp, run.model, engine::SupportMargin::Probability);
-            for (int j = 0; j < run.nq; ++j)
-                run.perSampleOf(i)[j] = probabilityAt(run, mp, support, xi,
-                                                      col.QuantileAtPosteriorMean[run.periods[j]]);
+            // Stored here, as the quantiles are: one out of its limits, which
+            // the ordered pass stops on, is clamped short of overflowing 32 bits.
+            for (int j = 0; j < run.nq; ++j) {
+                const double p = probabilityAt(run, mp, support, xi,
+                                               col.QuantileAtPosteriorMean[run.periods[j]]);
+                run.perSampleOf(i)[j] = p;
+                storeProbability(run, i, j, std::clamp(p, -1.0, 2.0));
+            }
         },
         expected);
     if (probabilityStop < 0 && !infeasibleSeen) {
         for (int i = 0; i < run.nsample; ++i) {
             const double w = run.sample(i)[0];
-            for (int j = 0; j < run.nq; ++j) addProbability(run, i, j, w, run.perSampleOf(i)[j]);
+            for (int j = 0; j < run.nq; ++j) sumProbability(run, j, w, run.perSampleOf(i)[j]);
         }
         // modelParameters as the last sample leaves it.
         bool infeasible = false;
@@ -548,10 +558,12 @@ void probabilityColumns(SamplingRun& run) {
         SETPAR(n, c + 1, infeasible, penalty);
         const engine::Support support =
             engine::supportOf(modelParameters, run.model, engine::SupportMargin::Probability);
-        for (int j = 0; j < run.nq; ++j)
-            addProbability(run, i, j, c[0],
-                           probabilityAt(run, modelParameters, support, c + 1,
-                                         col.QuantileAtPosteriorMean[run.periods[j]]));
+        for (int j = 0; j < run.nq; ++j) {
+            const double p = probabilityAt(run, modelParameters, support, c + 1,
+                                           col.QuantileAtPosteriorMean[run.periods[j]]);
+            sumProbability(run, j, c[0], p);
+            storeProbability(run, i, j, p);
+        }
     }
 }
 
