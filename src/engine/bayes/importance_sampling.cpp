@@ -364,8 +364,8 @@ void sumQuantiles(SamplingRun& run) {
     // Each sample's quantiles and their 32-bit copies for the limits (0 for
     // a sample that counts for nothing), on the thread that works them out:
     // the store's pages, fresh from the system in a program's first fit, come
-    // as the bar moves (taken after it, they held it full for up to a second
-    // and a half at 999999 samples).
+    // as the bar moves (cleared and written outside it, they held the status
+    // line still for up to a second and a half at 999999 samples).
     auto quantilesOf = [&](int i) {
         double* c = run.sample(i);
         const bool counts = c[0] > tinyWeight;
