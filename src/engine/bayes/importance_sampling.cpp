@@ -208,6 +208,10 @@ using POSTERIORMOD::ld;
 // Samples handed to a thread at a time in the shared per-sample phases.
 constexpr int samplesPerTask = 250;
 
+// The status line while the 1-in-100 row is worked out without each group of
+// draws (monte_carlo_errors.cpp).
+constexpr const char* kEstimatingErrors = "Estimating Monte Carlo errors";
+
 // The periods above periodThreshold get results: their quantile table, and
 // the data's model read once.
 void planPeriods(SamplingRun& run, double periodThreshold) {
@@ -352,21 +356,27 @@ std::optional<HeldFatalStop> drawSamples(SamplingRun& run, Progress& progress) {
     return std::nullopt;
 }
 
-// The drawn samples' quantiles, worked out side by side and summed and stored
-// in sample order.
+// The drawn samples' quantiles, worked out and stored side by side and
+// summed in sample order.
 void sumQuantiles(SamplingRun& run) {
     // A weight at or below the smallest normal double counts for nothing.
     constexpr double tinyWeight = std::numeric_limits<double>::min();
+    // Each sample's quantiles and their 32-bit copies for the limits (0 for
+    // a sample that counts for nothing), on the thread that works them out:
+    // the store's pages, fresh from the system in a program's first fit, come
+    // as the bar moves (cleared and written outside it, they held the status
+    // line still for up to a second and a half at 999999 samples).
     auto quantilesOf = [&](int i) {
         double* c = run.sample(i);
-        if (c[0] > tinyWeight) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
+        const bool counts = c[0] > tinyWeight;
+        if (counts) GET_QUANTILES(run.n, c + 1, run.quantileTable, run.perSampleOf(i));
+        if (!run.limitsWanted) return;
+        for (int j = 0; j < run.nq; ++j)
+            run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] =
+                counts ? static_cast<float>(std::clamp(run.perSampleOf(i)[j], -1e37, 1e37)) : 0.0f;
     };
     run.sumQ.fill(0.0);
     run.sumQ2.fill(0.0);
-    if (run.limitsWanted)
-        for (int j = 0; j < run.nq; ++j)
-            std::fill_n(&run.quantileStore[static_cast<std::size_t>(j) * run.ns()], run.drawn,
-                        0.0f);
     Progress progress{"Computing flood quantiles", std::max(run.drawn, 1)};
     progress.start();
     const int quantileStop = engine::detail::shareItemsShowing(
@@ -382,9 +392,6 @@ void sumQuantiles(SamplingRun& run) {
             const double q = quantiles[j];
             run.sumQ[k] += w * q;
             run.sumQ2[k] += w * q * q;
-            if (run.limitsWanted)
-                run.quantileStore[static_cast<std::size_t>(j) * run.ns() + i] =
-                    static_cast<float>(std::clamp(q, -1e37, 1e37));
         }
     }
 }
@@ -483,11 +490,15 @@ double probabilityAt(const SamplingRun& run, const ModelParameters& mp,
     return p0 + (1.0 - p0) * (fq - fz) / (1.0 - fz);
 }
 
-void addProbability(SamplingRun& run, int i, int j, double w, double p) {
+void storeProbability(SamplingRun& run, int i, int j, double p) {
+    run.probabilityStore[static_cast<std::size_t>(run.periods[j]) * run.ns() + i] =
+        static_cast<float>(p);
+}
+
+// Checked and summed in sample order.
+void sumProbability(SamplingRun& run, int j, double w, double p) {
     if (p < 0 || p > 1) FATALQUIT("f-getExpLike/Prob out of limits");
-    const int k = run.periods[j];
-    run.probabilityStore[static_cast<std::size_t>(k) * run.ns() + i] = static_cast<float>(p);
-    run.sumP[k] += w * p;
+    run.sumP[run.periods[j]] += w * p;
 }
 
 // Each sample's probability of not exceeding the quantiles at the posterior
@@ -518,15 +529,20 @@ void probabilityColumns(SamplingRun& run) {
             }
             const engine::Support support =
                 engine::supportOf(mp, run.model, engine::SupportMargin::Probability);
-            for (int j = 0; j < run.nq; ++j)
-                run.perSampleOf(i)[j] = probabilityAt(run, mp, support, xi,
-                                                      col.QuantileAtPosteriorMean[run.periods[j]]);
+            // Stored here, as the quantiles are: one out of its limits, which
+            // the ordered pass stops on, is clamped short of overflowing 32 bits.
+            for (int j = 0; j < run.nq; ++j) {
+                const double p = probabilityAt(run, mp, support, xi,
+                                               col.QuantileAtPosteriorMean[run.periods[j]]);
+                run.perSampleOf(i)[j] = p;
+                storeProbability(run, i, j, std::clamp(p, -1.0, 2.0));
+            }
         },
         expected);
     if (probabilityStop < 0 && !infeasibleSeen) {
         for (int i = 0; i < run.nsample; ++i) {
             const double w = run.sample(i)[0];
-            for (int j = 0; j < run.nq; ++j) addProbability(run, i, j, w, run.perSampleOf(i)[j]);
+            for (int j = 0; j < run.nq; ++j) sumProbability(run, j, w, run.perSampleOf(i)[j]);
         }
         // modelParameters as the last sample leaves it.
         bool infeasible = false;
@@ -542,10 +558,12 @@ void probabilityColumns(SamplingRun& run) {
         SETPAR(n, c + 1, infeasible, penalty);
         const engine::Support support =
             engine::supportOf(modelParameters, run.model, engine::SupportMargin::Probability);
-        for (int j = 0; j < run.nq; ++j)
-            addProbability(run, i, j, c[0],
-                           probabilityAt(run, modelParameters, support, c + 1,
-                                         col.QuantileAtPosteriorMean[run.periods[j]]));
+        for (int j = 0; j < run.nq; ++j) {
+            const double p = probabilityAt(run, modelParameters, support, c + 1,
+                                           col.QuantileAtPosteriorMean[run.periods[j]]);
+            sumProbability(run, j, c[0], p);
+            storeProbability(run, i, j, p);
+        }
     }
 }
 
@@ -582,9 +600,10 @@ struct RankedColumn {
     ScannedLimits limits;
 };
 
-RankedColumn rankQuantileColumn(float* q, float* companion, int count) {
+RankedColumn rankQuantileColumn(float* q, float* companion, int count,
+                                const std::function<void()>& afterPass) {
     const std::size_t ns = static_cast<std::size_t>(count);
-    REALSORT(q, companion, 1, count, 1);
+    REALSORT(q, companion, 1, count, 1, afterPass);
     float s = 0;
     double sumLog = 0;
     for (std::size_t i = 0; i < ns; ++i) {
@@ -614,15 +633,25 @@ RankedColumn rankQuantileColumn(float* q, float* companion, int count) {
 }
 
 // The 90 % limits: each thread ranks a column at a time with the normalised
-// weights as companions, the bar moving with the columns ranked, and the
-// calling thread stores what they found. Returns the Monte Carlo error of the
-// 1-in-100 flood's limits, the larger of the two relative to its limit.
+// weights as companions, and the calling thread stores what they found. The
+// bar moves with the sorts' passes on every thread and a step at the end of
+// each column: a column of 999999 samples takes about a third of a second,
+// and columns ranked side by side would move it only when several end
+// together. Returns the Monte Carlo error of the 1-in-100 flood's limits, the
+// larger of the two relative to its limit.
 double rankLimits(const SamplingRun& run) {
     auto& col = POSTERIORMOD::returnPeriodColumns;
     auto& ws = samplingWorkspace();
     const std::size_t ns = run.ns();
-    Progress ranking{"Ranking to get confidence limits", 2 * run.nq};
+    const int columnSteps = realSortPasses(run.nsample) + 1;
+    Progress ranking{"Ranking to get confidence limits", 2 * run.nq * columnSteps};
     ranking.start();
+    std::atomic<int> steps{0};
+    const auto step = [&](int taker, int count) {
+        const int all = steps.fetch_add(count, std::memory_order_relaxed) + count;
+        if (taker == 0) ranking.at(all);
+    };
+    const auto showSteps = [&](int) { ranking.at(steps.load(std::memory_order_relaxed)); };
     if (!run.weightsConsistent) FATALQUIT("Importance weight inconsistency");
     const float w32 = static_cast<float>(std::ldexp(run.W, run.weightExponent));
     ws.weight.resize(ns);
@@ -642,18 +671,19 @@ double rankLimits(const SamplingRun& run) {
     };
     std::vector<RankedColumn> quantiles(static_cast<std::size_t>(run.nq));
     std::vector<double> error(static_cast<std::size_t>(run.nq), 0.0);
-    engine::detail::shareItemsShowing(
+    engine::detail::shareItems(
         run.nq, 1, rankers,
         [&](int j, int taker) {
             float* q = &run.quantileStore[static_cast<std::size_t>(j) * ns];
             float* companion = companionOf(taker);
-            quantiles[j] = rankQuantileColumn(q, companion, run.nsample);
+            quantiles[j] = rankQuantileColumn(q, companion, run.nsample, [&] { step(taker, 1); });
             if (quantiles[j].ranked &&
                 run.returnPeriod[run.periods[j]] == POSTERIORMOD::kLimitErrorPeriod)
                 error[j] = std::max(engine::detail::limitError(q, companion, run.nsample, true),
                                     engine::detail::limitError(q, companion, run.nsample, false));
+            step(taker, 1);
         },
-        ranking);
+        showSteps);
     for (int j = 0; j < run.nq; ++j) {
         const RankedColumn& ranked = quantiles[j];
         const int k = run.periods[j];
@@ -663,16 +693,17 @@ double rankLimits(const SamplingRun& run) {
         keepFound(ranked.limits.fromSmallest, col.LowerQuantileLimit[k]);
     }
     std::vector<ScannedLimits> probabilities(static_cast<std::size_t>(run.nq));
-    engine::detail::shareItemsShowing(
+    engine::detail::shareItems(
         run.nq, 1, rankers,
         [&](int j, int taker) {
-            if (!quantiles[j].ranked) return;
+            if (!quantiles[j].ranked) return step(taker, columnSteps);
             float* p = &run.probabilityStore[static_cast<std::size_t>(run.periods[j]) * ns];
             float* companion = companionOf(taker);
-            REALSORT(p, companion, 1, run.nsample, 1);
+            REALSORT(p, companion, 1, run.nsample, 1, [&] { step(taker, 1); });
             probabilities[j] = scanLimits(p, companion, run.nsample);
+            step(taker, 1);
         },
-        ranking, run.nq);
+        showSteps);
     for (int j = 0; j < run.nq; ++j) {
         const int k = run.periods[j];
         keepFound(probabilities[j].fromLargest, col.ProbabilityLimits[1][k]);
@@ -758,8 +789,14 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
     const int rowColumn = engine::detail::limitPeriodColumn(run);
     const bool grouped = !groups.empty() && rowColumn >= 0;
     RowWithout without;
-    if (grouped) engine::detail::quantilesWithout(run, groups, rowColumn, without);
+    // Each of these passes over the whole sample names itself: at 999999
+    // samples each takes from a third of a second to a second.
+    if (grouped) {
+        engine::detail::showText(kEstimatingErrors);
+        engine::detail::quantilesWithout(run, groups, rowColumn, without);
+    }
     if (rowColumn >= 0) {
+        engine::detail::showText("Checking the soft ranges");
         const engine::detail::SoftRangeMoves moves = engine::detail::softRangeMoves(run, rowColumn);
         summary.softRangeMove = moves.move;
         summary.softRangeMoveError = moves.moveError;
@@ -768,7 +805,10 @@ std::optional<std::string> sampleAndSummarise(SamplingRun& run, Progress& sampli
         summary.softRangeEnd = moves.end;
     }
     probabilityColumns(run);
-    if (grouped) engine::detail::probabilitiesWithout(run, groups, run.periods[rowColumn], without);
+    if (grouped) {
+        engine::detail::showText(kEstimatingErrors);
+        engine::detail::probabilitiesWithout(run, groups, run.periods[rowColumn], without);
+    }
     if (run.limitsWanted) summary.limitError = rankLimits(run);
     expectedColumns(run);
     summary.meanQuantileError = engine::detail::meanQuantileError(run);

@@ -7,9 +7,10 @@
 // job, which lives on the caller's stack, outlives every use of it. Where the
 // run shows its progress, every taker adds each finished chunk to a second
 // counter, which the caller reads between its own chunks and, while it waits
-// for the helpers, every kShowEvery. Helpers are started as runs first ask
-// for them and wait for the next job between runs; the pool joins them at
-// exit. A helper takes on the caller's floating-point mode for the job.
+// for the helpers, every kShowEvery, whether it has moved or not. Helpers
+// are started as runs first ask for them and wait for the next job between
+// runs; the pool joins them at exit. A helper takes on the caller's
+// floating-point mode for the job.
 #include "engine/shared_work.h"
 
 #include <algorithm>
@@ -114,10 +115,10 @@ class Pool {
             job_ = nullptr;
             const auto left = [this] { return busy_ == 0; };
             if (job.showDone == nullptr) left_.wait(lock, left);
-            for (int shown = -1; !left_.wait_for(lock, kShowEvery, left);) {
+            // Called again with a count that has not moved: the work may keep
+            // a finer count of its own for the bar (its items' parts).
+            while (!left_.wait_for(lock, kShowEvery, left)) {
                 const int done = job.done.load(std::memory_order_relaxed);
-                if (done == shown) continue;
-                shown = done;
                 lock.unlock();
                 try {
                     (*job.showDone)(done);

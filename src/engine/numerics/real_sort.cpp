@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -38,13 +39,20 @@
 
 namespace {
 
+using AfterPass = std::function<void()>;
+
 // The engine's Shell sort itself, for what the ranked form does not take.
 void insertionPasses(float* values, float* companion, bool moveCompanion, int count,
-                     bool descending) {
-    engine::detail::shellSort(values, count, descending, [&](int a, int b) {
-        std::swap(values[a], values[b]);
-        if (moveCompanion) std::swap(companion[a], companion[b]);
-    });
+                     bool descending, const AfterPass& afterPass) {
+    engine::detail::shellSort(
+        values, count, descending,
+        [&](int a, int b) {
+            std::swap(values[a], values[b]);
+            if (moveCompanion) std::swap(companion[a], companion[b]);
+        },
+        [&] {
+            if (afterPass) afterPass();
+        });
 }
 
 std::uint32_t bitsOf(float v) {
@@ -97,7 +105,8 @@ RankedWorkspace& threadsWorkspace() {
     return *own;
 }
 
-void rankedPasses(float* values, float* companion, bool moveCompanion, int count, bool descending) {
+void rankedPasses(float* values, float* companion, bool moveCompanion, int count, bool descending,
+                  const AfterPass& afterPass) {
     const std::size_t n = static_cast<std::size_t>(count);
     RankedWorkspace& w = threadsWorkspace();
     // Key and element, radix-sorted by key in three 11-bit digits.
@@ -156,7 +165,11 @@ void rankedPasses(float* values, float* companion, bool moveCompanion, int count
     chainSlot.resize(n / 3 + 1);  // the longest gap dealt out is below n / 3
     int m = 1;
     while (m <= count) m *= 2;
-    for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
+    // afterPass after every pass, those that end early included.
+    const auto passDone = [&] {
+        if (afterPass) afterPass();
+    };
+    for (int gap = m / 2 - 1; gap > 0; gap /= 2, passDone()) {
         if (gap >= count) continue;
         if (3 * gap >= count) {
             // Insertion on the ranks: equal ranks are equal values.
@@ -201,18 +214,23 @@ void rankedPasses(float* values, float* companion, bool moveCompanion, int count
 
 }  // namespace
 
-void REALSORT(float* values, float* companion, int carry, int count, int direction) {
+void REALSORT(float* values, float* companion, int carry, int count, int direction,
+              const AfterPass& afterPass) {
     const bool descending = direction == 1;
     const bool moveCompanion = carry == 1;
     bool ranked = count > 1 && count <= rankedLimit;
     for (int i = 0; ranked && i < count; ++i) ranked = !std::isnan(values[i]);
     if (ranked) {
         try {
-            rankedPasses(values, companion, moveCompanion, count, descending);
+            rankedPasses(values, companion, moveCompanion, count, descending, afterPass);
             return;
         } catch (const std::bad_alloc&) {
             // Nothing has moved yet when storage runs out.
         }
     }
-    insertionPasses(values, companion, moveCompanion, count, descending);
+    insertionPasses(values, companion, moveCompanion, count, descending, afterPass);
+}
+
+int realSortPasses(int count) {
+    return engine::detail::shellSortPasses(count);
 }

@@ -14,17 +14,23 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace engine::detail {
 
+// The passes the sort makes over n keys, one per gap.
+inline int shellSortPasses(int n) {
+    return n > 1 ? static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 1 : 0;
+}
+
 // Sorts keys[0..n-1], largest first when descending, else smallest first.
 // exchange(a, b) swaps entries a and b (0-based) of the keys and of whatever
-// moves with them.
-template <typename Key, typename Exchange>
-void shellSort(Key* keys, int n, bool descending, Exchange exchange) {
+// moves with them; afterPass() is called after each pass, on this thread.
+template <typename Key, typename Exchange, typename AfterPass>
+void shellSort(Key* keys, int n, bool descending, Exchange exchange, AfterPass afterPass) {
     int m = 1;
     while (m <= n) m *= 2;
     for (int gap = m / 2 - 1; gap > 0; gap /= 2) {
@@ -36,7 +42,13 @@ void shellSort(Key* keys, int n, bool descending, Exchange exchange) {
                 exchange(j - gap, j);
             }
         }
+        afterPass();
     }
+}
+
+template <typename Key, typename Exchange>
+void shellSort(Key* keys, int n, bool descending, Exchange exchange) {
+    shellSort(keys, n, descending, exchange, [] {});
 }
 
 // The same sort with nothing moving beside the keys. The sorted keys are then

@@ -178,19 +178,22 @@ TEST(ImportanceSampling, RealSortIsTheShellSortAsWritten) {
 // directions, for sizes about the powers of two, the largest ranked column
 // and the first one past it, and values with every kind of tie: all equal,
 // two values, rounded values, -0 beside +0, infinities. The companion is the
-// element's index, so the whole permutation is compared.
+// element's index, so the whole permutation is compared. Both forms tell a
+// bar of each of the exchanges' passes as it ends, as many as
+// realSortPasses says.
 TEST(ImportanceSampling, RealSortGivesTheExchangesPermutation) {
     auto reference = [](std::vector<float>& v, std::vector<float>& c, bool descending) {
         const int n = static_cast<int>(v.size());
-        int m = 1;
+        int m = 1, passes = 0;
         while (m <= n) m *= 2;
-        for (int gap = m / 2 - 1; gap > 0; gap /= 2)
+        for (int gap = m / 2 - 1; gap > 0; gap /= 2, ++passes)
             for (int i = 0; i + gap < n; ++i)
                 for (int j = i; j >= 0 && (descending ? v[j] < v[j + gap] : v[j] > v[j + gap]);
                      j -= gap) {
                     std::swap(v[j], v[j + gap]);
                     std::swap(c[j], c[j + gap]);
                 }
+        return passes;
     };
     const float inf = std::numeric_limits<float>::infinity();
     unsigned state = 7;
@@ -219,7 +222,7 @@ TEST(ImportanceSampling, RealSortGivesTheExchangesPermutation) {
                                  : static_cast<float>(std::round(u * 6.0) - 3.0);
         }
     };
-    for (int n : {2, 3, 4, 7, 8, 9, 100, 1023, 1024, 1025, 5000, 65536, 65537}) {
+    for (int n : {1, 2, 3, 4, 7, 8, 9, 100, 1023, 1024, 1025, 5000, 65536, 65537}) {
         for (int kind = 0; kind < 6; ++kind) {
             if (n > 5000 && kind != 2) continue;  // the large sizes once, with many ties
             for (int direction : {1, 2}) {
@@ -229,9 +232,12 @@ TEST(ImportanceSampling, RealSortGivesTheExchangesPermutation) {
                     c[i] = static_cast<float>(i);
                 }
                 std::vector<float> rv = v, rc = c;
-                reference(rv, rc, direction == 1);
-                REALSORT(v.data(), c.data(), 1, n, direction);
+                const int passes = reference(rv, rc, direction == 1);
+                int told = 0;
+                REALSORT(v.data(), c.data(), 1, n, direction, [&] { ++told; });
                 ASSERT_EQ(c, rc) << "n " << n << ", kind " << kind << ", direction " << direction;
+                EXPECT_EQ(told, passes) << "n " << n;
+                EXPECT_EQ(realSortPasses(n), passes) << "n " << n;
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ(std::signbit(v[i]), std::signbit(rv[i]))
                         << "the sign of a zero moves with it";
@@ -637,7 +643,9 @@ TEST(ImportanceSampling, TheSampleSaysWhetherItsLastDrawIsInfeasible) {
 // The status line of a sample from an approximation near the posterior, and
 // of one refined: the exploration, each pass, the quantiles, the expected
 // probabilities and the ranking of the limits have their bars, in whole
-// percent up to 100; every call is this thread's.
+// percent up to 100, and the check of the soft ranges its text; every call is
+// this thread's. (300 draws are too few for groups of draws: no Monte Carlo
+// errors are worked out from them.)
 TEST(ImportanceSampling, ProgressLines) {
     ASSERT_TRUE(loadBayesFixture("bayes_lognormal.nvd"));
     const std::vector<double> mode{4.7574, -0.7374};
@@ -665,9 +673,10 @@ TEST(ImportanceSampling, ProgressLines) {
         if (passes > 1) expected.push_back("Exploring the posterior");
         for (int pass = 2; pass <= passes; ++pass)
             expected.push_back("Importance sampling from a refined proposal");
-        expected.insert(expected.end(),
-                        {"Computing flood quantiles", "Writing the parameter samples",
-                         "Expected prob", "Ranking to get confidence limits"});
+        expected.insert(
+            expected.end(),
+            {"Computing flood quantiles", "Writing the parameter samples",
+             "Checking the soft ranges", "Expected prob", "Ranking to get confidence limits"});
         std::vector<std::string> texts;
         std::vector<int> lastPercent;
         for (const auto& call : seam.calls()) {

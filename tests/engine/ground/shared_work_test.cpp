@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/wait_until.h"
 #include "engine/support/seam_recorder.h"
 #include "engine/ui_seam.h"
 
@@ -18,6 +20,11 @@ namespace {
 
 using engine::detail::shareItems;
 using testing_support::ScopedEngineSeam;
+
+// A condition that the threads of a test meet in turn, or false after 10 s.
+bool waitFor(const std::function<bool()>& ready) {
+    return testing_support::waitUntil(ready, std::chrono::seconds(10));
+}
 
 // Every item is done once, by a taker within the count asked for, whatever
 // the chunk; one thread or one chunk leaves everything to the caller.
@@ -87,19 +94,12 @@ TEST(SharedWork, ProgressIsShownOnTheCallingThreadAndEndsWhole) {
 // The caller, out of items, shows the count while the helpers still work:
 // each of the three takers holds one item before any finishes, the first
 // helper finishes once the caller has shown its own item done and the second
-// once the caller has shown the first helper's.
+// once the caller has shown the first helper's. (A count may be shown more
+// than once: the next test.)
 TEST(SharedWork, ProgressMovesWhileTheCallerWaitsForHelpers) {
     std::atomic<int> started{0};
     std::atomic<int> lastShown{0};
     bool waitedTooLong = false;
-    const auto waitFor = [&](const auto& ready) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
     std::vector<int> shown;
     const int first = shareItems(
         3, 1, 3,
@@ -115,7 +115,34 @@ TEST(SharedWork, ProgressMovesWhileTheCallerWaitsForHelpers) {
         });
     EXPECT_EQ(first, -1);
     EXPECT_FALSE(waitedTooLong);
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
+}
+
+// While the caller waits for a helper's long item it keeps asking to show,
+// though no count moves, so that work with a finer count of its own (a sort's
+// passes) moves its bar then too: the helper's item ends only once the caller
+// has shown its own item's count three times. Asked only when the count
+// moves, the caller shows it twice and the helper waits out its deadline.
+TEST(SharedWork, TheCallerAsksToShowWhileAHelpersItemRuns) {
+    std::atomic<int> started{0}, shownOne{0};
+    bool waitedTooLong = false;
+    std::vector<int> shown;
+    const int first = shareItems(
+        2, 1, 2,
+        [&](int, int taker) {
+            ++started;
+            if (!waitFor([&] { return started.load() == 2; })) waitedTooLong = true;
+            if (taker > 0 && !waitFor([&] { return shownOne.load() >= 3; })) waitedTooLong = true;
+        },
+        [&](int count) {
+            shown.push_back(count);
+            if (count == 1) ++shownOne;
+        });
+    EXPECT_EQ(first, -1);
+    EXPECT_FALSE(waitedTooLong);
+    EXPECT_GE(shownOne.load(), 3);
+    EXPECT_EQ(shown.back(), 2);
 }
 
 // A fatal stop met inside shared work, on any thread, reaches neither the

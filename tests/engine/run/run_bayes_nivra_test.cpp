@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1454,14 +1455,15 @@ TEST(RunBayesNivra, EveryColumnsErrorEstimateHoldsOverIndependentSamples) {
 // A long fit shows its progress in every phase: the bar of each phase that
 // takes a while (the first sample, the exploration, each refined pass, the
 // quantiles, the sample file, the expected probabilities) moves while its
-// work is done, not after it. Log-Pearson III with 54 of 158 flows at or
-// below the threshold, refined, 20000 samples on two threads: no stretch
-// between the bar's updates (or its start and the next phase) takes half of
-// the processor time of a phase of 50 ms or more and 0.1 s itself
-// (processor time, so that a machine busy with other work does not stretch
-// one). Expected
-// probabilities worked out on the helpers before their sums move the bar
-// would show nothing for nine tenths of their phase.
+// work is done, not after it, and the passes over the whole sample between
+// the bars (the Monte Carlo errors, the check of the soft ranges) name
+// themselves. Log-Pearson III with 54 of 158 flows at or below the
+// threshold, refined, 20000 samples on two threads: no stretch between the
+// bar's updates (or its start and the next phase) takes half of the
+// processor time of a phase of 50 ms or more and 0.1 s itself (processor
+// time, so that a machine busy with other work does not stretch one).
+// Expected probabilities worked out on the helpers before their sums move
+// the bar would show nothing for nine tenths of their phase.
 TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1496,16 +1498,23 @@ TEST(RunBayesNivra, TheBarMovesThroughEveryPhaseOfALongFit) {
     EXPECT_GE(std::count(phases.begin(), phases.end(),
                          "Importance sampling from a refined proposal"),
               2);
+    for (const char* text : {"Estimating Monte Carlo errors", "Checking the soft ranges"})
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.text == text && call.progress == -1;
+        })) << text;
 }
 
 // The last stretch of a long fit moves the bar too: from the start of the
 // expected probabilities to the report's first line, ranking every column for
 // the limits (at more than 65536 samples the longest part) has its bar, moved
-// as the columns are ranked on both threads. Log-normal, 100000 samples:
-// between the status line's calls no stretch takes a quarter of that
+// as the sorts' passes end on both threads, and the Monte Carlo errors worked
+// out after the expected probabilities name themselves. Log-normal, 100000
+// samples: between the status line's calls no stretch takes a quarter of that
 // stretch's processor time (processor time, so that a machine busy with other
 // work does not stretch one); with the ranking shown as a text alone, the
-// ranking was 85 % of it.
+// ranking was 85 % of it. The ranking's bar passes nearly every percent:
+// moved only as each of its 2 x 24 columns is ranked, it moved 23 times on two
+// threads (a column at a time on each, the two often ending together).
 TEST(RunBayesNivra, TheBarMovesToTheEndOfALongFit) {
     ScopedEngineSeam seam;
     ScopedTempDir folder;
@@ -1531,8 +1540,18 @@ TEST(RunBayesNivra, TheBarMovesToTheEndOfALongFit) {
         after = call->text + " " + std::to_string(call->progress);
     }
     EXPECT_LT(longest, 0.25 * stretch) << "after " << after << " of " << stretch << " s";
-    EXPECT_TRUE(callOf("Ranking to get confidence limits", 0) != calls.end()) << "its bar starts";
-    EXPECT_TRUE(callOf("Ranking to get confidence limits", 100) != calls.end()) << "and ends";
+    const std::vector<std::string> shown = testing_support::statusLineShown(calls);
+    const std::vector<std::string> end = {"Expected prob 0-100", "Estimating Monte Carlo errors -1",
+                                          "Ranking to get confidence limits 0-100",
+                                          "Writing to output file -1"};
+    ASSERT_GE(shown.size(), end.size());
+    EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(end.size()), shown.end()),
+              end);
+    std::set<int> percents;
+    for (const auto& call : calls)
+        if (call.text == "Ranking to get confidence limits" && call.progress > 0)
+            percents.insert(call.progress);
+    EXPECT_GE(percents.size(), 75u);
 }
 
 // Log-Pearson III, 50 flows, 10 at or below a positive zero-flow threshold,

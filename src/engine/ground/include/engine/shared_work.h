@@ -40,11 +40,12 @@ int sharedWorkThreads();
 int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work);
 
 // shareItems in one run, with showDone(items done so far) called on the
-// calling thread alone: after each chunk of its own, as the helpers finish
-// theirs once it has run out of items, and with count when every item is
-// done. The helpers only add their chunks to a count; nobody waits for the
-// bar. A run asked for from inside shared work shows nothing (the run
-// outside it shows its own).
+// calling thread alone: after each chunk of its own, every 50 ms once it has
+// run out of items and waits for the helpers (the count may not have moved:
+// work that keeps a finer count of its own shows it then), and with count
+// when every item is done. The helpers only add their chunks to a count;
+// nobody waits for the bar. A run asked for from inside shared work shows
+// nothing (the run outside it shows its own).
 int shareItems(int count, int chunk, int takers, const std::function<void(int, int)>& work,
                const std::function<void(int)>& showDone);
 
