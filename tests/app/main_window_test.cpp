@@ -612,6 +612,75 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
     }
 }
 
+// What a batch fit fails on is said in the screens too. A fit whose every
+// flood quantile is zero or negative (Port Pirie's sea levels negated, as a
+// GEV) has no result: an alert says why, as a batch fit does, the report
+// follows (it says so at its end too) and the data stay unfitted, with no
+// plot. A report with values printed as asterisks (Orestimba's flows times
+// 1000 as a GEV, whose thin sample reaches 1-in-100 limits of 1E+10 and
+// more: the limits from 1 in 2000 and the expected-probability curve from 1
+// in 3986 outgrow their fields) says so after the fit's own warning, and
+// that the plot's curves end there when they do within its range.
+TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
+    const std::string noFlood =
+        "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
+        "lists positive floods only, holds no row.";
+    const std::string asterisks =
+        "Values too wide for their columns were printed as asterisks in: quantile table; "
+        "expected probability table.";
+    struct Case {
+        const char* fixture;
+        double maxPlotAep;
+        std::string lastAlert;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"gev_all_negative.nvd", 500, noFlood, false},
+        {"orestimba_gev_x1000.nvd", 500, asterisks, true},
+        {"orestimba_gev_x1000.nvd", 100000,
+         asterisks + " The plot's curves end where the asterisks start.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " to 1 in " + std::to_string(c.maxPlotAep));
+        startScreen();
+        fs::remove("site.nvd");
+        fs::remove("Tools/nivra_Bayes_Out.txt");
+        fs::copy_file(testing_support::fixturePath(c.fixture), "site.nvd");
+        floodDataSet = FloodDataSet{};
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+        floodDataSet.maxPlotAep = c.maxPlotAep;
+        NIVRAGUIMOD::plottedCurves = {};
+        key(KeyCode::ctrl('F'));
+        answerDialog();  // the thin sample's warning, or the alert of no result
+        if (c.fitted) {
+            answerDialog();
+            closeProbabilityPlot();
+        }
+        EXPECT_EQ(runMainLoop(), 0);
+        const auto messages = dialogMessages();
+        ASSERT_FALSE(messages.empty());
+        std::string flat = messages.back();  // the alert's lines run together
+        std::replace(flat.begin(), flat.end(), '&', ' ');
+        EXPECT_EQ(flat, c.lastAlert) << messages.back();
+        EXPECT_EQ(floodDataSet.fitted, c.fitted ? 1 : 0);
+        EXPECT_EQ(optionMenu(), c.fitted ? "Plot frequency curve$P;Plot parameter distributions$d;;"
+                                           "View report file$r;Edit data$E"
+                                         : "Edit data$E;Fit model$F");
+        EXPECT_EQ(NIVRAGUIMOD::plottedCurves.points[1] > 0, c.fitted);
+        // Only the report of no result follows by itself.
+        EXPECT_EQ(headless::programStarts().size(), c.fitted ? 0u : 1u);
+        const std::string report = testing_support::readWholeFile("Tools/nivra_Bayes_Out.txt");
+        EXPECT_TRUE(report.ends_with(" " + (c.fitted ? asterisks.substr(0, asterisks.size() - 1)
+                                                      : noFlood) +
+                                     "\n"))
+            << report.substr(report.size() - std::min<std::size_t>(report.size(), 300));
+        EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
+    }
+}
+
 // A data file whose folder has gone cannot be written.
 const char* const kUnwritable = "gone/site.nvd";
 
