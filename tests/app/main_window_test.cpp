@@ -620,7 +620,8 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
 // 1000 as a GEV, whose thin sample reaches 1-in-100 limits of 1E+10 and
 // more: the limits from 1 in 2000 and the expected-probability curve from 1
 // in 3986 outgrow their fields) says so after the fit's own warning, and
-// that the plot's curves end there when they do within its range.
+// that the plot's curves end there when they do within its range. The fit's
+// own warning advises a prior or another model, not more samples.
 TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
     const std::string noFlood =
         "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
@@ -628,6 +629,12 @@ TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
     const std::string asterisks =
         "Values too wide for their columns were printed as asterisks in: quantile table; "
         "expected probability table.";
+    // Orestimba's limits are not known to orders of magnitude: more samples
+    // do not help them (tests/engine/run/sampling_warnings_test.cpp).
+    const std::string thin =
+        "The results rest on an effective sample of 75 of the 20000 importance samples: the "
+        "1-in-100 limits carry a Monte Carlo error of over 100 times their value. More samples "
+        "will not help: try an informative prior on the shape k, or another flood model.";
     struct Case {
         const char* fixture;
         double maxPlotAep;
@@ -660,11 +667,14 @@ TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
             closeProbabilityPlot();
         }
         EXPECT_EQ(runMainLoop(), 0);
-        const auto messages = dialogMessages();
-        ASSERT_FALSE(messages.empty());
-        std::string flat = messages.back();  // the alert's lines run together
-        std::replace(flat.begin(), flat.end(), '&', ' ');
-        EXPECT_EQ(flat, c.lastAlert) << messages.back();
+        // The alerts' lines run together.
+        std::vector<std::string> messages = dialogMessages();
+        for (std::string& m : messages) std::replace(m.begin(), m.end(), '&', ' ');
+        ASSERT_EQ(messages.size(), c.fitted ? 2u : 1u);
+        EXPECT_EQ(messages.back(), c.lastAlert);
+        if (c.fitted) {
+            EXPECT_EQ(messages.front(), thin);
+        }
         EXPECT_EQ(floodDataSet.fitted, c.fitted ? 1 : 0);
         EXPECT_EQ(optionMenu(), c.fitted ? "Plot frequency curve$P;Plot parameter distributions$d;;"
                                            "View report file$r;Edit data$E"

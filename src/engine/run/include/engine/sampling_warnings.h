@@ -64,10 +64,24 @@ inline constexpr double kUnreliableTail = 0.7;
 inline constexpr double kProgramSampleCount = 20000.0;
 // A heavy tail is advised this many times the samples.
 inline constexpr double kHeavyTailSampleFactor = 10.0;
+// Limits whose Monte Carlo error is above kNoHelpLimitError times their value
+// (at 20000 draws, as kLargestLimitError) are not settled by more samples:
+// the sample has not found how far the posterior reaches, and more draws
+// find it further out. Orestimba's flows times 1000, 3000 and 30000 as a GEV
+// (tools/thin_sample_advice.py) had errors of 1E+4, 2E+17 and 6E+11 at 20000
+// samples; fitted again with the count advised they stayed as thin or
+// failed, up to 999999, while an informative prior on the shape k (mean 0,
+// standard deviation 0.3), the log-normal or the log-Pearson III model fitted
+// each without a warning. Every fit of that campaign (the
+// thin-sample series, the examples in eleven units, the fuzz seeds) that
+// more samples mended had an error below 1; 100 lies midway in orders of
+// magnitude. Such a sample is advised a prior or another model instead.
+inline constexpr double kNoHelpLimitError = 100.0;
 // The warning's text, or empty when the sample needs none; it advises a
 // count of samples, set on the General page where the caller gave nsample
 // (countGiven), in the program's windows where the caller gave none (a batch
-// fit takes the program's own).
+// fit takes the program's own), or where more will not help, an informative
+// prior on the model's shape (analysisData's model) or another model.
 std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
                               bool countGiven);
 
