@@ -748,6 +748,81 @@ TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
     exitWithoutSaving();
 }
 
+// What a batch fit fails on is said on the screens too (fit_warning_no_flood_*
+// and fit_warning_asterisks_*.png). Port Pirie's sea levels negated, as a
+// GEV, have no flood above zero: an alert says so, then the report (in the
+// viewer, as no editor can start), no plot and the menu before a fit.
+// Orestimba's flows times 1000 as a GEV at 200000 samples print their rows
+// from 1 in 20 up as asterisks: after the fit's own warning an alert says
+// so, then the plot, whose curves end at 1 in 10, and the fitted menu.
+TEST_F(FitWarnings, WhatABatchFitFailsOnIsSaidOnTheScreens) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    // An alert over the main window, before any plot opens.
+    const auto alertShown = [](const auto& p) { return dialogShown(p) && !probabilityPlotShown(p); };
+    const auto open = [&](const std::string& name, const std::string& fixture,
+                          const std::string& samples) {
+        const fs::path folder = prepare("fit_warning_" + name);
+        fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR) / "engine" / "data" / fixture,
+                      folder / "site.nvd");
+        startProgram(folder, "site.nvd");
+        ASSERT_FALSE(waitForScreen(editorShown).pixels.empty()) << "no data editor";
+        if (!samples.empty()) {
+            retype(places::field(general::field::parameterSamples), samples, 8);
+            keep(now(), "fit_warning_" + name + "_samples");
+        }
+        ASSERT_FALSE(pressAndWait(places::control(general::control::ok),
+                                  [](const auto& p) {
+                                      return captionShown(p) && menuBarShown(p) && !editorShown(p);
+                                  })
+                         .pixels.empty())
+            << "the editor did not close";
+        key("ctrl+f");
+    };
+    {
+        SCOPED_TRACE("no flood above zero");
+        open("no_flood", "gev_all_negative.nvd", "");
+        const auto alert = waitForScreen(alertShown);
+        ASSERT_FALSE(alert.pixels.empty()) << "no alert of no result";
+        keep(alert, "fit_warning_no_flood_alert");
+        key("Return");
+        ASSERT_FALSE(waitForScreen(alertShown).pixels.empty()) << "no alert of the editor";
+        key("Return");
+        const auto report = waitForScreen(viewerShown);
+        ASSERT_FALSE(report.pixels.empty()) << "no report after the alert";
+        keep(report, "fit_warning_no_flood_report");
+        clickAfterMove(kViewerClose);
+        const auto after = waitForScreen(
+            [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
+        ASSERT_FALSE(after.pixels.empty()) << "no main window after the report";
+        EXPECT_FALSE(probabilityPlotShown(after));
+        keep(after, "fit_warning_no_flood_unfitted");
+        EXPECT_FALSE(fittedMenu("no_flood"));
+        exitWithoutSaving();
+    }
+    {
+        SCOPED_TRACE("asterisks");
+        open("asterisks", "orestimba_gev_x1000.nvd", "200000");
+        const auto warning = waitForScreen(alertShown);
+        ASSERT_FALSE(warning.pixels.empty()) << "no warning of the thin sample";
+        keep(warning, "fit_warning_asterisks_alert");
+        key("Return");
+        const auto note = waitForScreen([&](const auto& p) { return alertShown(p) && p != warning; });
+        ASSERT_FALSE(note.pixels.empty()) << "no alert of the asterisks";
+        keep(note, "fit_warning_asterisks_note");
+        key("Return");
+        const auto plot = waitForScreen(probabilityPlotShown);
+        ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the alerts";
+        keep(plot, "fit_warning_asterisks_plot");
+        clickAfterMove(kProbabilityPlotClose);
+        ASSERT_FALSE(waitForScreen([](const auto& p) {
+                         return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
+                     }).pixels.empty());
+        EXPECT_TRUE(fittedMenu("asterisks"));
+        exitWithoutSaving();
+    }
+}
+
 // --- a data file whose values the editor's fields would not take as typed -------------
 
 class ReadValues : public FitWarnings {};
