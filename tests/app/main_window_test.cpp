@@ -683,9 +683,8 @@ TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
         // Only the report of no result follows by itself.
         EXPECT_EQ(headless::programStarts().size(), c.fitted ? 0u : 1u);
         const std::string report = testing_support::readWholeFile("Tools/nivra_Bayes_Out.txt");
-        EXPECT_TRUE(report.ends_with(" " + (c.fitted ? asterisks.substr(0, asterisks.size() - 1)
-                                                      : noFlood) +
-                                     "\n"))
+        EXPECT_TRUE(report.ends_with(
+            " " + (c.fitted ? asterisks.substr(0, asterisks.size() - 1) : noFlood) + "\n"))
             << report.substr(report.size() - std::min<std::size_t>(report.size(), 300));
         EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
     }

@@ -238,8 +238,8 @@ TEST_F(ResultCurvesTest, ACurveEndsAtAsterisksOnlyWithinThePlotsRange) {
         bool ends;
     };
     const Case cases[] = {
-        {&expectedCut, 9.99, false},   {&expectedCut, 10, true},   {&expectedWhole, 10, false},
-        {&expectedWhole, 999, false},  {&expectedWhole, 1000, true}, {&expectedWhole, 1e9, true},
+        {&expectedCut, 9.99, false},  {&expectedCut, 10, true},     {&expectedWhole, 10, false},
+        {&expectedWhole, 999, false}, {&expectedWhole, 1000, true}, {&expectedWhole, 1e9, true},
     };
     floodDataSet.inferenceMethod = 1;
     for (const Case& c : cases) {
@@ -251,8 +251,8 @@ TEST_F(ResultCurvesTest, ACurveEndsAtAsterisksOnlyWithinThePlotsRange) {
         EXPECT_EQ(resultCurves.endsAtAsterisks(c.maxPlotAep), c.ends);
     }
     // LH: the upper limit outgrows its field at 1 in 20000.
-    writeLh(lhReport({lhRow(1.01, 10, 8, 12), lhRow(100, 200, 150, 260.5),
-                      lhRow(20000, 9.5e6, 5e6, 2e8)}));
+    writeLh(lhReport(
+        {lhRow(1.01, 10, 8, 12), lhRow(100, 200, 150, 260.5), lhRow(20000, 9.5e6, 5e6, 2e8)}));
     floodDataSet.inferenceMethod = 2;
     ASSERT_EQ(getResults().status, 0);
     EXPECT_FALSE(resultCurves.endsAtAsterisks(19999));

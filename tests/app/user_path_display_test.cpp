@@ -759,7 +759,9 @@ TEST_F(FitWarnings, WhatABatchFitFailsOnIsSaidOnTheScreens) {
     ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
     layOutTheEditorsPages();
     // An alert over the main window, before any plot opens.
-    const auto alertShown = [](const auto& p) { return dialogShown(p) && !probabilityPlotShown(p); };
+    const auto alertShown = [](const auto& p) {
+        return dialogShown(p) && !probabilityPlotShown(p);
+    };
     const auto open = [&](const std::string& name, const std::string& fixture,
                           const std::string& samples) {
         const fs::path folder = prepare("fit_warning_" + name);
@@ -807,7 +809,8 @@ TEST_F(FitWarnings, WhatABatchFitFailsOnIsSaidOnTheScreens) {
         ASSERT_FALSE(warning.pixels.empty()) << "no warning of the thin sample";
         keep(warning, "fit_warning_asterisks_alert");
         key("Return");
-        const auto note = waitForScreen([&](const auto& p) { return alertShown(p) && p != warning; });
+        const auto note =
+            waitForScreen([&](const auto& p) { return alertShown(p) && p != warning; });
         ASSERT_FALSE(note.pixels.empty()) << "no alert of the asterisks";
         keep(note, "fit_warning_asterisks_note");
         key("Return");

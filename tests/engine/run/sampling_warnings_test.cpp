@@ -274,8 +274,9 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
         // Orestimba's flows times 0.1 as a GEV by the global search: an error
         // of 0.987; 200000 samples left 8 %, 999999 no warning.
         {"times 0.1", M::Gev, 292.6, 0.76, 0.4935, 20000, true,
-         lead("292", 20000) + "a few carry most of the weight (tail shape 0.76, above 0.7), and the "
-                              "results may be far off.&Fit again with 200000" +
+         lead("292", 20000) +
+             "a few carry most of the weight (tail shape 0.76, above 0.7), and the "
+             "results may be far off.&Fit again with 200000" +
              fitAgain},
         {"just above the bound", M::LogPearson3, 5000.0, 0.0, 100.01, 20000, true,
          lead("5000", 20000) + unknown +
@@ -314,11 +315,12 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
         EXPECT_LE(thinSampleWarning(sample, 999999, true).size(), engine_run::kRunMessageLength);
     }
     // The help quotes it.
-    EXPECT_NE(testing_support::helpWords().find(
-                  "\"the 1-in-100 limits carry a Monte Carlo error of over 100 times their value.\" "
-                  "and \"More samples will not help: try an informative prior on the shape k, or "
-                  "another flood model.\""),
-              std::string::npos);
+    EXPECT_NE(
+        testing_support::helpWords().find(
+            "\"the 1-in-100 limits carry a Monte Carlo error of over 100 times their value.\" "
+            "and \"More samples will not help: try an informative prior on the shape k, or "
+            "another flood model.\""),
+        std::string::npos);
 }
 
 // Each error the warning takes is the larger of the delta method's estimate

@@ -66,16 +66,16 @@ inline constexpr double kProgramSampleCount = 20000.0;
 inline constexpr double kHeavyTailSampleFactor = 10.0;
 // Limits whose Monte Carlo error is above kNoHelpLimitError times their value
 // (at 20000 draws, as kLargestLimitError) are not settled by more samples:
-// the sample has not found how far the posterior reaches, and more draws
-// find it further out. Orestimba's flows times 1000, 3000 and 30000 as a GEV
-// (tools/thin_sample_advice.py) had errors of 1E+4, 2E+17 and 6E+11 at 20000
-// samples; fitted again with the count advised they stayed as thin or
-// failed, up to 999999, while an informative prior on the shape k (mean 0,
-// standard deviation 0.3), the log-normal or the log-Pearson III model fitted
-// each without a warning. Every fit of that campaign (the
-// thin-sample series, the examples in eleven units, the fuzz seeds) that
-// more samples mended had an error below 1; 100 lies midway in orders of
-// magnitude. Such a sample is advised a prior or another model instead.
+// the sample has not found how far the posterior reaches, and more draws find
+// it further out. Orestimba's flows times 1000, 3000 and 30000 as a GEV had
+// errors of 1E+4, 2E+17 and 6E+11 at 20000 samples; fitted again with the
+// count advised, they stayed as thin or failed, up to 999999, while an
+// informative prior on the shape k (mean 0, standard deviation 0.3) or the
+// log-normal or log-Pearson III model fitted each without a warning. Every
+// fit that more samples mended had an error below 1 (tools/thin_sample_advice.py:
+// the thin-sample series, the examples in eleven units, the fuzz seeds); 100
+// lies midway in orders of magnitude. Such a sample is advised a prior or
+// another model instead.
 inline constexpr double kNoHelpLimitError = 100.0;
 // The warning's text, or empty when the sample needs none; it advises a
 // count of samples, set on the General page where the caller gave nsample
