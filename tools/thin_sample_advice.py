@@ -13,8 +13,9 @@ Writes OUT/results.csv (one row per fit) and prints the fits that warned of a
 thin sample at 20000 samples: the effective sample size, the weights' tail
 shape and the 1-in-100 limits' Monte Carlo error as the warning takes it
 (relative to the limit), the advice, and how each fit after it ended; then the
-largest such error among the fits the advice mended and the smallest among
-those it did not.
+largest such error among the fits the advice mended (no warning at the end, or
+an error a quarter of the first or less), the smallest among those it did not,
+and the smallest among those advised no count.
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/thin_sample_advice.py --bin build/bin --out build/thin-sample-advice
@@ -26,7 +27,6 @@ import os
 for _var in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ.setdefault(_var, "1")
 
-import argparse  # noqa: E402
 import concurrent.futures  # noqa: E402
 import csv  # noqa: E402
 import re  # noqa: E402
@@ -38,26 +38,18 @@ from pathlib import Path  # noqa: E402
 TOOLS = Path(__file__).resolve().parent
 REPO = TOOLS.parent
 sys.path.insert(0, str(TOOLS))
-from campaign_common import data_file, named_files, series_table  # noqa: E402
+from campaign_common import campaign_arguments  # noqa: E402
 from scaled_fits import FACTORS, MODELS, scaled_file  # noqa: E402
+from thin_sample_fits import SEARCHES, write_series  # noqa: E402
 
 FIRST = 20000
-MOST = 999999  # the most the data editor takes
-SEARCHES = {1: "B1", 2: "B2"}
 
 
-def series(only):
-    """name -> data file text."""
+def series(out, only):
+    """name -> data file: thin_sample_fits' series, then the examples and the seeds."""
+    fits, _ = write_series(out, only)
+    paths = {f"{name}_{SEARCHES[search]}": path for name, search, path in fits}
     texts = {}
-    for name, (title, model, zero, flows, censored, groups, pm, prior) in series_table().items():
-        for s, label in SEARCHES.items():
-            texts[f"{name}_{label}"] = data_file(title, name, model, s, zero, flows, censored,
-                                                 groups, pm, prior)
-    for name, (path, model) in named_files().items():
-        lines = path.read_text().splitlines()
-        for s, label in SEARCHES.items():
-            texts[f"{name}_{label}"] = scaled_file(lines, 1.0, model or int(lines[3].split()[0]),
-                                                   s, 1, 0)
     for example in sorted((REPO / "data" / "Examples").glob("*.nvd")):
         lines = example.read_text().splitlines()
         for factor in [1.0] + FACTORS:
@@ -70,7 +62,12 @@ def series(only):
         for s, label in SEARCHES.items():
             texts[f"seed_{seed.stem}_{label}"] = scaled_file(lines, 1.0, int(lines[3].split()[0]),
                                                              s, 1, 0)
-    return {name: text for name, text in texts.items() if not only or re.search(only, name)}
+    for name, text in texts.items():
+        if only and not re.search(only, name):
+            continue
+        paths[name] = out / "series" / f"{name}.nvd"
+        paths[name].write_text(text if text.endswith("\n") else text + "\n")
+    return paths
 
 
 def fit(bin_dir, folder, samples):
@@ -100,11 +97,11 @@ def advised(result):
     return int(m.group(1)) if m else None
 
 
-def follow(bin_dir, out, name, text):
+def follow(bin_dir, out, name, path):
     folder = out / "fits" / name
-    folder.mkdir(parents=True, exist_ok=True)
-    (folder / "data.nvd").write_text(text if text.endswith("\n") else text + "\n")
-    shutil.rmtree(folder / "Tools", ignore_errors=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    shutil.copyfile(path, folder / "data.nvd")
     steps = [fit(bin_dir, folder, FIRST)]
     while thin(steps[-1]) and (advised(steps[-1]) or 0) > steps[-1]["samples"]:
         steps.append(fit(bin_dir, folder, advised(steps[-1])))
@@ -118,19 +115,12 @@ def ending(result):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--only", help="regular expression: only the series whose name it matches")
-    args = parser.parse_args()
-    bin_dir, out = Path(args.bin).resolve(), Path(args.out).resolve()
-    out.mkdir(parents=True, exist_ok=True)
-    texts = series(args.only)
+    args, bin_dir, out = campaign_arguments(__doc__.splitlines()[0])
+    paths = series(out, args.only)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for future in concurrent.futures.as_completed(
-                [pool.submit(follow, bin_dir, out, name, text) for name, text in texts.items()]):
+                [pool.submit(follow, bin_dir, out, name, path) for name, path in paths.items()]):
             name, steps = future.result()
             results[name] = steps
     with open(out / "results.csv", "w", newline="") as f:
@@ -145,7 +135,7 @@ def main():
     print(f"{len(results)} series; {len(warned)} warned of a thin sample at {FIRST} samples.\n")
     print("| series | effective size | tail shape | limits' error | advice | then |")
     print("|---|---|---|---|---|---|")
-    mended, not_mended = [], []
+    mended, not_mended, other = [], [], []
     for name in sorted(warned, key=lambda n: warned[n][0]["limit_error"] or 0):
         steps = warned[name]
         first = steps[0]
@@ -154,15 +144,20 @@ def main():
         then = ", ".join(f"{r['samples']}: {ending(r)}" for r in steps[1:]) or "-"
         print(f"| {name} | {first['ess']:.1f} | {first['tail']:.2f} | {first['limit_error']:.3g} | "
               f"{advice} | {then} |")
-        if len(steps) > 1:
-            (mended if ending(steps[-1]) == "mended" or
-             steps[-1]["limit_error"] < first["limit_error"] / 4 else not_mended).append(first)
-    if mended:
-        print(f"\nMended or bettered fourfold by the advice: {len(mended)}, the largest limits' "
-              f"error {max(r['limit_error'] for r in mended):.3g}.")
-    if not_mended:
-        print(f"Not: {len(not_mended)}, the smallest limits' error "
-              f"{min(r['limit_error'] for r in not_mended):.3g}.")
+        if len(steps) == 1:
+            other.append(first)
+        elif ending(steps[-1]) == "mended" or \
+                (steps[-1]["limit_error"] or 0) < first["limit_error"] / 4:
+            mended.append(first)
+        else:
+            not_mended.append(first)
+    print()
+    for label, fits, most in (("Mended or bettered fourfold by the advice", mended, True),
+                              ("Not", not_mended, False), ("Advised no count", other, False)):
+        if fits:
+            errors = [r["limit_error"] for r in fits]
+            print(f"{label}: {len(fits)}, the {'largest' if most else 'smallest'} limits' error "
+                  f"{(max if most else min)(errors):.3g}.")
     return 0
 
 

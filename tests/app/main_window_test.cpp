@@ -432,6 +432,19 @@ class MainLoop : public MainWindow {
     static std::string optionMenu() {
         return std::string(textio::trimRight(IOTOOLSLIB::menuBar.drops.at(1)));
     }
+    // A fresh screen and the data set of a fixture of the engine's as
+    // "site.nvd", with no report of an earlier fit.
+    static void openFixture(const std::string& fixture) {
+        startScreen();
+        fs::remove("site.nvd");
+        fs::remove("Tools/nivra_Bayes_Out.txt");
+        fs::copy_file(testing_support::fixturePath(fixture), "site.nvd");
+        floodDataSet = FloodDataSet{};
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+    }
     static std::string firstLine(const std::string& file) {
         std::ifstream in(file);
         std::string line;
@@ -573,15 +586,7 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        startScreen();
-        fs::remove("site.nvd");
-        fs::remove("Tools/nivra_Bayes_Out.txt");
-        fs::copy_file(testing_support::fixturePath(c.fixture), "site.nvd");
-        floodDataSet = FloodDataSet{};
-        int status = -1;
-        std::string message;
-        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-        ASSERT_EQ(status, 0) << message;
+        ASSERT_NO_FATAL_FAILURE(openFixture(c.fixture));
         floodDataSet.parameterSamples = c.samples;
         NIVRAGUIMOD::AlwaysDisplayReport = true;
         const testing_support::ScopedValue<bool> verbose(VerboseReportFormat, c.verbose);
@@ -649,15 +654,7 @@ TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " to 1 in " + std::to_string(c.maxPlotAep));
-        startScreen();
-        fs::remove("site.nvd");
-        fs::remove("Tools/nivra_Bayes_Out.txt");
-        fs::copy_file(testing_support::fixturePath(c.fixture), "site.nvd");
-        floodDataSet = FloodDataSet{};
-        int status = -1;
-        std::string message;
-        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-        ASSERT_EQ(status, 0) << message;
+        ASSERT_NO_FATAL_FAILURE(openFixture(c.fixture));
         floodDataSet.maxPlotAep = c.maxPlotAep;
         NIVRAGUIMOD::plottedCurves = {};
         key(KeyCode::ctrl('F'));

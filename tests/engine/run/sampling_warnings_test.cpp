@@ -255,6 +255,10 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
         "will not help: ";
     const std::string shapeK = "try an informative prior on the shape k, or another flood model.";
     const std::string fitAgain = " parameter samples (Edit data, General page).";
+    const std::string mostSamples =
+        "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of more than "
+        "100%.&Fit again with 999999" +
+        fitAgain;
     using M = NIVRAMODELMOD::ProbabilityModel;
     struct Case {
         const char* why;
@@ -282,18 +286,12 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
          lead("5000", 20000) + unknown +
              "try an informative prior on the skew, or another flood model."},
         {"just below the bound", M::LogPearson3, 5000.0, 0.0, 99.99, 20000, true,
-         lead("5000", 20000) +
-             "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of more than "
-             "100%.&Fit again with 999999" +
-             fitAgain},
+         lead("5000", 20000) + mostSamples},
         // 100 sqrt(20000 / 2000) = 316.2.
         {"2000 samples, above the bound", M::LogNormal, 500.0, 0.0, 317.0, 2000, true,
          lead("500", 2000) + unknown + "try an informative prior, or another flood model."},
         {"2000 samples, below the bound", M::LogNormal, 500.0, 0.0, 316.0, 2000, true,
-         lead("500", 2000) +
-             "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of more than "
-             "100%.&Fit again with 999999" +
-             fitAgain},
+         lead("500", 2000) + mostSamples},
         {"the most the page takes", M::GeneralisedPareto, 10.0, 2.5, 1e6, 999999, true,
          lead("10", 999999) + unknown + shapeK},
     };
