@@ -4,18 +4,19 @@
 ("Fit again with M parameter samples"), fits it again with M, and so on until
 the warning goes, the fit fails or no count is advised. The series: those of
 tools/thin_sample_fits.py (both searches), the shipped examples in the units
-of tools/scaled_fits.py and their own under each of the five models by both
-searches, and the fuzz seeds of tests/fuzz/seeds by both searches. Every fit
-runs with the engine of BIN (its fit_outputs --one, one thread, the Monte
-Carlo errors printed) in a folder of its own.
+of tools/scaled_fits.py and their own, and the engine's data files of
+tests/engine/data, each under the five models by both searches, and the fuzz
+seeds of tests/fuzz/seeds by both searches. Every fit runs with the engine of
+BIN (its fit_outputs --one, one thread, the Monte Carlo errors printed) in a
+folder of its own.
 
 Writes OUT/results.csv (one row per fit) and prints the fits that warned of a
 thin sample at 20000 samples: the effective sample size, the weights' tail
 shape and the 1-in-100 limits' Monte Carlo error as the warning takes it
 (relative to the limit), the advice, and how each fit after it ended; then the
-largest such error among the fits the advice mended (no warning at the end, or
-an error a quarter of the first or less), the smallest among those it did not,
-and the smallest among those advised no count.
+largest such error among the fits the advice mended (no warning at the end),
+the smallest among those it did not, and the smallest among those advised no
+count.
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/thin_sample_advice.py --bin build/bin --out build/thin-sample-advice
@@ -45,6 +46,15 @@ from thin_sample_fits import SEARCHES, write_series  # noqa: E402
 FIRST = 20000
 
 
+def bayesian(lines, model, search):
+    """The data file fitted by Bayesian inference with the model and search,
+    every other item as written (record 4 in free format, as fit_outputs
+    writes it)."""
+    items = lines[3].split()
+    items[0], items[1], items[3] = str(model), str(search), "1"
+    return "\n".join(lines[:3] + [" " + " ".join(items)] + lines[4:]) + "\n"
+
+
 def series(out, only):
     """name -> data file: thin_sample_fits' series, then the examples and the seeds."""
     fits, _ = write_series(out, only)
@@ -57,6 +67,13 @@ def series(out, only):
                 for s, label in SEARCHES.items():
                     texts[f"{example.stem}_x{factor:g}_{model_name}_{label}"] = scaled_file(
                         lines, factor, model, s, 1, 0)
+    for fixture in sorted((REPO / "tests" / "engine" / "data").glob("*.nvd")):
+        lines = fixture.read_text().splitlines()
+        if not lines[0].endswith(" 310"):
+            continue
+        for model, model_name in MODELS.items():
+            for s, label in SEARCHES.items():
+                texts[f"fixture_{fixture.stem}_{model_name}_{label}"] = bayesian(lines, model, s)
     for seed in sorted((REPO / "tests" / "fuzz" / "seeds").glob("*.nvd")):
         lines = seed.read_text().splitlines()
         for s, label in SEARCHES.items():
@@ -146,14 +163,11 @@ def main():
               f"{advice} | {then} |")
         if len(steps) == 1:
             other.append(first)
-        elif ending(steps[-1]) == "mended" or \
-                (steps[-1]["limit_error"] or 0) < first["limit_error"] / 4:
-            mended.append(first)
         else:
-            not_mended.append(first)
+            (mended if ending(steps[-1]) == "mended" else not_mended).append(first)
     print()
-    for label, fits, most in (("Mended or bettered fourfold by the advice", mended, True),
-                              ("Not", not_mended, False), ("Advised no count", other, False)):
+    for label, fits, most in (("Mended by the advice", mended, True), ("Not", not_mended, False),
+                              ("Advised no count", other, False)):
         if fits:
             errors = [r["limit_error"] for r in fits]
             print(f"{label}: {len(fits)}, the {'largest' if most else 'smallest'} limits' error "

@@ -635,11 +635,11 @@ TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
         "Values too wide for their columns were printed as asterisks in: quantile table; "
         "expected probability table.";
     // Orestimba's limits are not known to orders of magnitude: more samples
-    // do not help them (tests/engine/run/sampling_warnings_test.cpp).
+    // do not settle them (tests/engine/run/sampling_warnings_test.cpp).
     const std::string thin =
         "The results rest on an effective sample of 75 of the 20000 importance samples: the "
-        "1-in-100 limits carry a Monte Carlo error of over 100 times their value. More samples "
-        "will not help: try an informative prior on the shape k, or another flood model.";
+        "1-in-100 limits' Monte Carlo error is over 100 times their value. More samples will not "
+        "settle them: try an informative prior on the shape k, or another flood model.";
     struct Case {
         const char* fixture;
         double maxPlotAep;

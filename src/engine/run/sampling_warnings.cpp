@@ -249,8 +249,8 @@ std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int n
     if (limitError > kNoHelpLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample))) {
         char times[32];
         std::snprintf(times, sizeof times, "%g", kNoHelpLimitError);
-        return text + "the 1-in-100 limits carry a Monte Carlo error of over " + times +
-               " times their value.&More samples will not help: " + priorOrModelAdvice();
+        return text + "the 1-in-100 limits' Monte Carlo error is over " + times +
+               " times their value.&More samples will not settle them: " + priorOrModelAdvice();
     }
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";

@@ -245,14 +245,14 @@ TEST(SamplingWarnings, EveryThinSampleWarningFitsTheRunsMessage) {
 // is advised as before. The rows from fits of tools/thin_sample_advice.py
 // carry the sample's own numbers (the error taken twice over for a tail
 // shape above 0.5).
-TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised) {
+TEST(SamplingWarnings, LimitsThatMoreSamplesWillNotSettleAdviseAPriorOrAnotherModel) {
     const auto lead = [](const char* size, int nsample) {
         return std::string("The results rest on an effective sample of ") + size + " of the " +
                std::to_string(nsample) + " importance samples: ";
     };
     const std::string unknown =
-        "the 1-in-100 limits carry a Monte Carlo error of over 100 times their value.&More samples "
-        "will not help: ";
+        "the 1-in-100 limits' Monte Carlo error is over 100 times their value.&More samples will "
+        "not settle them: ";
     const std::string shapeK = "try an informative prior on the shape k, or another flood model.";
     const std::string fitAgain = " parameter samples (Edit data, General page).";
     const std::string mostSamples =
@@ -270,7 +270,8 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
     };
     const Case cases[] = {
         // Orestimba's flows times 1000 as a GEV by the global search: 200000
-        // samples left 19 effective ones, 999999 failed.
+        // samples left 19 effective ones, 999999 failed; an informative prior
+        // on the shape k fitted it without a warning.
         {"orestimba_gev_x1000.nvd", M::Gev, 75.47, 0.807, 5065.55, 20000, true,
          lead("75", 20000) + unknown + shapeK},
         {"the same in a batch fit", M::Gev, 75.47, 0.807, 5065.55, 20000, false,
@@ -315,8 +316,8 @@ TEST(SamplingWarnings, WhereMoreSamplesWillNotHelpAPriorOrAnotherModelIsAdvised)
     // The help quotes it.
     EXPECT_NE(
         testing_support::helpWords().find(
-            "\"the 1-in-100 limits carry a Monte Carlo error of over 100 times their value.\" "
-            "and \"More samples will not help: try an informative prior on the shape k, or "
+            "\"the 1-in-100 limits' Monte Carlo error is over 100 times their value.\" and "
+            "\"More samples will not settle them: try an informative prior on the shape k, or "
             "another flood model.\""),
         std::string::npos);
 }

@@ -66,16 +66,18 @@ inline constexpr double kProgramSampleCount = 20000.0;
 inline constexpr double kHeavyTailSampleFactor = 10.0;
 // Limits whose Monte Carlo error is above kNoHelpLimitError times their value
 // (at 20000 draws, as kLargestLimitError) are not settled by more samples:
-// the sample has not found how far the posterior reaches, and more draws find
-// it further out. Orestimba's flows times 1000, 3000 and 30000 as a GEV had
-// errors of 1E+4, 2E+17 and 6E+11 at 20000 samples; fitted again with the
-// count advised, they stayed as thin or failed, up to 999999, while an
-// informative prior on the shape k (mean 0, standard deviation 0.3) or the
-// log-normal or log-Pearson III model fitted each without a warning. Every
-// fit that more samples mended had an error below 1 (tools/thin_sample_advice.py:
-// the thin-sample series, the examples in eleven units, the fuzz seeds); 100
-// lies midway in orders of magnitude. Such a sample is advised a prior or
-// another model instead.
+// the sample has not found how far the posterior reaches. As GEVs,
+// Orestimba's flows times 1000 and 3000 by the global search and 30000 by
+// the quasi-Newton, and Orestimba with rating errors by the global search
+// (orestimba_rating_cv03.nvd, orestimba_two_groups.nvd) had errors of 1E+4 to 2E+17 at 20000
+// samples, shapes k of -1.8 and below and 1-in-100 floods of about 100 to 1E+7 times the largest
+// flow; fitted again with the counts advised, up to 999999, each still warned (the last two with
+// errors of 33 and 17 %) or failed, while an informative prior on the shape k (mean 0, standard
+// deviation 0.3) fitted each without a warning, the last two with 1-in-100 floods of 43000 and
+// 48000. Every fit whose warning more samples removed had an error below 1 at 20000 samples
+// (tools/thin_sample_advice.py: the thin-sample series, the examples in
+// eleven units, the engine's data files, the fuzz seeds); 100 lies midway in
+// orders of magnitude. Such a sample is advised a prior or another model.
 inline constexpr double kNoHelpLimitError = 100.0;
 // The warning's text, or empty when the sample needs none; it advises a
 // count of samples, set on the General page where the caller gave nsample
