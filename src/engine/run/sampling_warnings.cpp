@@ -244,9 +244,10 @@ std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int n
         std::snprintf(text, sizeof text, "about %.0f%%", std::ceil(100.0 * error));
         return error > 1.0 ? std::string("more than 100%") : std::string(text);
     };
-    // Limits unknown by orders of magnitude are the posterior's reach, not
-    // the count's (sampling_warnings.h): the advice is another that works.
-    if (limitError > kNoHelpLimitError * std::sqrt(std::max(1.0, kProgramSampleCount / nsample))) {
+    // Limits unknown by orders of magnitude at the program's count or more
+    // are the posterior's reach, not the count's (sampling_warnings.h): the
+    // advice is another that works.
+    if (nsample >= kProgramSampleCount && limitError > kNoHelpLimitError) {
         char times[32];
         std::snprintf(times, sizeof times, "%g", kNoHelpLimitError);
         return text + "the 1-in-100 limits' Monte Carlo error is over " + times +

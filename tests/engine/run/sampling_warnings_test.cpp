@@ -237,14 +237,13 @@ TEST(SamplingWarnings, EveryThinSampleWarningFitsTheRunsMessage) {
     }
 }
 
-// Limits whose Monte Carlo error is above 100 times their value (at 20000
-// draws: for fewer, the bound grows as the square root of 20000 over the
-// count) are not settled by more samples: the warning names the error and
-// advises an informative prior on the model's shape, or another model, at
-// any count and in a batch fit alike. Below the bound the count that helps
-// is advised as before. The rows from fits of tools/thin_sample_advice.py
-// carry the sample's own numbers (the error taken twice over for a tail
-// shape above 0.5).
+// Limits whose Monte Carlo error is above 100 times their value in a sample
+// of 20000 draws or more are not settled by more samples: the warning names
+// the error and advises an informative prior on the model's shape, or
+// another model, in a batch fit too. Below the bound, or in a smaller
+// sample, the count that helps is advised as before. The rows from fits of
+// tools/thin_sample_advice.py carry the sample's own numbers (the error
+// taken twice over for a tail shape above 0.5).
 TEST(SamplingWarnings, LimitsThatMoreSamplesWillNotSettleAdviseAPriorOrAnotherModel) {
     const auto lead = [](const char* size, int nsample) {
         return std::string("The results rest on an effective sample of ") + size + " of the " +
@@ -276,6 +275,10 @@ TEST(SamplingWarnings, LimitsThatMoreSamplesWillNotSettleAdviseAPriorOrAnotherMo
          lead("75", 20000) + unknown + shapeK},
         {"the same in a batch fit", M::Gev, 75.47, 0.807, 5065.55, 20000, false,
          lead("75", 20000) + unknown + shapeK},
+        // orestimba_two_groups.nvd as a GEV by the global search: 270000 and
+        // 999999 samples still warned (17 %); a prior on the shape k did not.
+        {"orestimba_two_groups.nvd", M::Gev, 15.03, 2.536, 1.285e8, 20000, true,
+         lead("15", 20000) + unknown + shapeK},
         // Orestimba's flows times 0.1 as a GEV by the global search: an error
         // of 0.987; 200000 samples left 8 %, 999999 no warning.
         {"times 0.1", M::Gev, 292.6, 0.76, 0.4935, 20000, true,
@@ -288,11 +291,9 @@ TEST(SamplingWarnings, LimitsThatMoreSamplesWillNotSettleAdviseAPriorOrAnotherMo
              "try an informative prior on the skew, or another flood model."},
         {"just below the bound", M::LogPearson3, 5000.0, 0.0, 99.99, 20000, true,
          lead("5000", 20000) + mostSamples},
-        // 100 sqrt(20000 / 2000) = 316.2.
-        {"2000 samples, above the bound", M::LogNormal, 500.0, 0.0, 317.0, 2000, true,
-         lead("500", 2000) + unknown + "try an informative prior, or another flood model."},
-        {"2000 samples, below the bound", M::LogNormal, 500.0, 0.0, 316.0, 2000, true,
-         lead("500", 2000) + mostSamples},
+        // bayes_gp.nvd at 300 draws; at 20000 its error is 4 %.
+        {"300 samples", M::GeneralisedPareto, 58.8, 0.155, 2.82e8, 300, true,
+         lead("58", 300) + mostSamples},
         {"the most the page takes", M::GeneralisedPareto, 10.0, 2.5, 1e6, 999999, true,
          lead("10", 999999) + unknown + shapeK},
     };

@@ -65,8 +65,10 @@ inline constexpr double kProgramSampleCount = 20000.0;
 // A heavy tail is advised this many times the samples.
 inline constexpr double kHeavyTailSampleFactor = 10.0;
 // Limits whose Monte Carlo error is above kNoHelpLimitError times their value
-// (at 20000 draws, as kLargestLimitError) are not settled by more samples:
-// the sample has not found how far the posterior reaches. As GEVs,
+// in a sample of at least the program's count are not settled by more
+// samples: the sample has not found how far the posterior reaches. (Fewer
+// draws give no such sign: bayes_gp.nvd's 300 give an error of 3E+8, its
+// 20000 one of 4 %.) As GEVs,
 // Orestimba's flows times 1000 and 3000 by the global search and 30000 by
 // the quasi-Newton, and Orestimba with rating errors by the global search
 // (orestimba_rating_cv03.nvd, orestimba_two_groups.nvd) had errors of 1E+4 to 2E+17 at 20000
