@@ -13,10 +13,10 @@ folder of its own.
 Writes OUT/results.csv (one row per fit) and prints the fits that warned of a
 thin sample at 20000 samples: the effective sample size, the weights' tail
 shape and the 1-in-100 limits' Monte Carlo error as the warning takes it
-(relative to the limit), the advice, and how each fit after it ended; then the
-largest such error among the fits the advice mended (no warning at the end),
-the smallest among those it did not, and the smallest among those advised no
-count.
+(relative to the limit), the advice, and how each fit after it ended (the
+errors of each in OUT/results.csv); then the range of those errors among the
+fits the advice mended (no warning at the end), among those it did not, and
+among those advised no count.
 
 Usage (from the repository's top folder, after a build; SciPy 1.10 of Debian):
     /usr/bin/python3 tools/thin_sample_advice.py --bin build/bin --out build/thin-sample-advice
@@ -156,8 +156,8 @@ def main():
     for name in sorted(warned, key=lambda n: warned[n][0]["limit_error"] or 0):
         steps = warned[name]
         first = steps[0]
-        advice = advised(first) or ("none" if "will not help" not in first["message"]
-                                    else "a prior or another model")
+        advice = advised(first) or ("a prior or another model" if "will not settle" in
+                                    first["message"] else "none")
         then = ", ".join(f"{r['samples']}: {ending(r)}" for r in steps[1:]) or "-"
         print(f"| {name} | {first['ess']:.1f} | {first['tail']:.2f} | {first['limit_error']:.3g} | "
               f"{advice} | {then} |")
@@ -166,12 +166,11 @@ def main():
         else:
             (mended if ending(steps[-1]) == "mended" else not_mended).append(first)
     print()
-    for label, fits, most in (("Mended by the advice", mended, True), ("Not", not_mended, False),
-                              ("Advised no count", other, False)):
+    for label, fits in (("Mended by the advice", mended), ("Not", not_mended),
+                        ("Advised no count", other)):
         if fits:
-            errors = [r["limit_error"] for r in fits]
-            print(f"{label}: {len(fits)}, the {'largest' if most else 'smallest'} limits' error "
-                  f"{(max if most else min)(errors):.3g}.")
+            errors = sorted(r["limit_error"] for r in fits)
+            print(f"{label}: {len(fits)}, limits' errors {errors[0]:.3g} to {errors[-1]:.3g}.")
     return 0
 
 
