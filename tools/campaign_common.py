@@ -32,6 +32,21 @@ REPO = TOOLS.parent
 NPAR = (2, 3, 2, 3, 3)
 
 
+def campaign_arguments(description):
+    """The campaigns' command line (--bin, --out, --jobs, --only): the
+    arguments, the program's folder and the output folder, made."""
+    import argparse
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--only", help="regular expression: only the series whose name it matches")
+    args = parser.parse_args()
+    bin_dir, out = Path(args.bin).resolve(), Path(args.out).resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    return args, bin_dir, out
+
+
 def priors(model=None, mean=None, sd=None, corr=None):
     """A prior block for every model: the non-informative default, except for
     `model`, which gets the given means, standard deviations and correlations."""

@@ -39,7 +39,6 @@ import os
 for _var in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ.setdefault(_var, "1")
 
-import argparse  # noqa: E402
 import concurrent.futures  # noqa: E402
 import csv  # noqa: E402
 import re  # noqa: E402
@@ -51,7 +50,7 @@ import numpy as np  # noqa: E402
 TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 from campaign_common import (  # noqa: E402
-    data_file, named_files, parse_report, run_integrations, series_table)
+    campaign_arguments, data_file, named_files, parse_report, run_integrations, series_table)
 from scaled_fits import fit as batch_fit, run_time_copy, scaled_file  # noqa: E402
 
 SEARCHES = {1: "B1", 2: "B2"}
@@ -157,14 +156,7 @@ def fmt(v, spec=".4g"):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--only", help="regular expression: only the series whose name it matches")
-    args = parser.parse_args()
-    bin_dir, out = Path(args.bin).resolve(), Path(args.out).resolve()
-    out.mkdir(parents=True, exist_ok=True)
+    args, bin_dir, out = campaign_arguments(__doc__.splitlines()[0])
 
     fits, first = write_series(out, args.only)
     fit_results = run_all_fits(bin_dir, out, fits, args.jobs)

@@ -26,9 +26,6 @@ namespace NIVRAGUIMOD {
 namespace {
 constexpr double kMaxReturnPeriod = 100000.0;
 constexpr std::size_t kMessageLength = 256;
-constexpr std::string_view kNoFloodAboveZero =
-    "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
-    "lists positive floods only, holds no row.";
 }  // namespace
 
 std::string programPath(const std::string& argument0) {
@@ -179,7 +176,7 @@ int BATCHFIT(const std::string& programPathName, const std::string& dataFileName
                   reportFileName);
     // A report without a flood is no result, whatever else the fit said.
     const bool noFlood = engine_run::quantileTableEmpty();
-    if (noFlood) sayOnStandardError(kNoFloodAboveZero);
+    if (noFlood) sayOnStandardError(engine_run::kNoFloodAboveZero);
     // A report with a value printed as asterisks has said so on standard
     // error; the script must not take it as a clean result.
     if (status == 0) return engine_run::overflowedTables().empty() && !noFlood ? 0 : 1;

@@ -80,6 +80,12 @@ bool showFit() {
     std::string message;
     GETRESULTS(status, message);
     if (status != 0) ALERTDIALOG(message);
+    // A batch fit fails on such a report; here its results are shown.
+    if (const std::string note = engine_run::overflowNote(); !note.empty()) {
+        const bool cut = status == 0 && resultCurves.endsAtAsterisks(d.maxPlotAep);
+        ALERTDIALOG(engine_run::evenLines(
+            note + (cut ? ".&The plot's curves end where the asterisks start." : ".")));
+    }
     if (AlwaysDisplayReport) detail::showReport();
     // Curves that could not be read back are not plotted.
     if (status == 0) {
@@ -97,6 +103,13 @@ bool requestFit() {
     // range) have been shown: the results follow. A warning of the search or
     // of the report (the skew beyond 2) leaves the data unfitted.
     const bool resultsStand = status == 0 || (status == -1 && engine_run::warnedOfResultsOnly());
+    // A report without a flood is no result: said as a batch fit says it,
+    // then the report, which the menu of unfitted data cannot show.
+    if (resultsStand && engine_run::quantileTableEmpty()) {
+        ALERTDIALOG(engine_run::evenLines(engine_run::kNoFloodAboveZero));
+        detail::showReport();
+        return true;
+    }
     if (resultsStand) return showFit();
     // The alert sent the user to the report's end for the warnings it could
     // not hold, and the menu of unfitted data has no item that shows it.

@@ -9,7 +9,9 @@
 // the table's values outgrew their fields.
 #include "app/result_curves.h"
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <string_view>
 
 #include "app/data_file.h"
@@ -106,6 +108,12 @@ class Report {
     std::string_view name_;
 };
 
+// A row's "1 in Y" as a curve's end: a value too wide for its field lies
+// beyond any the field holds.
+double periodOf(const Field& period) {
+    return period.kind == Kind::Number ? period.value : std::numeric_limits<double>::infinity();
+}
+
 // A quantile table's rows into curves 2 to 4. Rows whose limits are not
 // numbers ("Not computed") leave curves 3 and 4 empty.
 bool readQuantileRows(Report& report, const Column (&columns)[4], ResultCurveSet& c,
@@ -114,6 +122,7 @@ bool readQuantileRows(Report& report, const Column (&columns)[4], ResultCurveSet
     auto& y = c.curveY[1];
     int rows = 0, limitRows = 0;
     bool limits = true, quantilesEnded = false, limitsEnded = false;
+    double quantilesEnd = 0, limitsEnd = 0;
     std::string record;
     while (report.nextRow(record)) {
         const Field period = readField(record, columns[0]),
@@ -126,6 +135,7 @@ bool readQuantileRows(Report& report, const Column (&columns)[4], ResultCurveSet
         if (quantilesEnded) continue;
         if (period.kind == Kind::Overflow || quantile.kind == Kind::Overflow) {
             quantilesEnded = true;
+            quantilesEnd = periodOf(period);
             continue;
         }
         x[rows] = period.value;
@@ -133,6 +143,7 @@ bool readQuantileRows(Report& report, const Column (&columns)[4], ResultCurveSet
         if (lower.kind == Kind::Other || upper.kind == Kind::Other) {
             limits = false;
         } else if (lower.kind == Kind::Overflow || upper.kind == Kind::Overflow) {
+            if (!limitsEnded) limitsEnd = period.value;
             limitsEnded = true;
         } else if (!limitsEnded) {
             c.curveY[2][rows] = lower.value;
@@ -142,8 +153,10 @@ bool readQuantileRows(Report& report, const Column (&columns)[4], ResultCurveSet
         ++rows;
     }
     c.curvePoints[1] = rows;
+    c.asteriskPeriod[1] = quantilesEnd;
     if (limits) {
         for (int i : {2, 3}) {
+            c.asteriskPeriod[i] = limitsEnded ? limitsEnd : quantilesEnd;
             c.curvePoints[i] = limitRows;
             std::copy(x.begin(), x.begin() + limitRows, c.curveX[i].begin());
         }
@@ -162,8 +175,12 @@ bool readExpectedProbabilityRows(Report& report, ResultCurveSet& c, std::string&
             message = kExpectedFormat;
             return false;
         }
-        ended = ended || flood.kind == Kind::Overflow || period.kind == Kind::Overflow;
         if (ended) continue;
+        if (flood.kind == Kind::Overflow || period.kind == Kind::Overflow) {
+            ended = true;
+            c.asteriskPeriod[4] = periodOf(period);
+            continue;
+        }
         c.curveX[4][rows] = period.value;
         c.curveY[4][rows] = flood.value;
         ++rows;
@@ -210,6 +227,11 @@ int readLhReport(Report& report, ResultCurveSet& c, std::string& message) {
 
 }  // namespace
 
+bool ResultCurveSet::endsAtAsterisks(double maxPlotAep) const {
+    return std::any_of(asteriskPeriod.begin(), asteriskPeriod.end(),
+                       [&](double y) { return y > 0 && y <= maxPlotAep; });
+}
+
 namespace detail {
 
 int readReportCurves(std::istream& in, std::string_view reportName, int inferenceMethod,
@@ -229,6 +251,7 @@ void GETRESULTS(int& status, std::string& message) {
     ResultCurveSet& c = resultCurves;
     c.curveCount = 5;
     c.curvePoints.fill(0);
+    c.asteriskPeriod.fill(0.0);
 
     int n = 0;
     for (int i = 0; i < d.nGauged; ++i) {

@@ -433,6 +433,19 @@ class MainLoop : public MainWindow {
     static std::string optionMenu() {
         return std::string(textio::trimRight(IOTOOLSLIB::menuBar.drops.at(1)));
     }
+    // A fresh screen and the data set of a fixture of the engine's as
+    // "site.nvd", with no report of an earlier fit.
+    static void openFixture(const std::string& fixture) {
+        startScreen();
+        fs::remove("site.nvd");
+        fs::remove("Tools/nivra_Bayes_Out.txt");
+        fs::copy_file(testing_support::fixturePath(fixture), "site.nvd");
+        floodDataSet = FloodDataSet{};
+        int status = -1;
+        std::string message;
+        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
+        ASSERT_EQ(status, 0) << message;
+    }
     static std::string firstLine(const std::string& file) {
         std::ifstream in(file);
         std::string line;
@@ -574,15 +587,7 @@ TEST_F(MainLoop, AFitWithOnlyItsOwnWarningsIsShownAsASuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        startScreen();
-        fs::remove("site.nvd");
-        fs::remove("Tools/nivra_Bayes_Out.txt");
-        fs::copy_file(testing_support::fixturePath(c.fixture), "site.nvd");
-        floodDataSet = FloodDataSet{};
-        int status = -1;
-        std::string message;
-        NIVRAGUIMOD::READNIVRAFILE("site.nvd", status, message);
-        ASSERT_EQ(status, 0) << message;
+        ASSERT_NO_FATAL_FAILURE(openFixture(c.fixture));
         floodDataSet.parameterSamples = c.samples;
         NIVRAGUIMOD::AlwaysDisplayReport = true;
         const testing_support::ScopedValue<bool> verbose(VerboseReportFormat, c.verbose);
@@ -647,6 +652,76 @@ TEST_F(MainLoop, TheStatusLineIsGoneUnderTheAlertOfAWarning) {
     for (std::size_t k = 0; k < static_cast<std::size_t>(strip * width); ++k)
         differing += !(lastSeen[k] == window[k]);
     EXPECT_EQ(differing, 0) << "the top strip under the alert";
+}
+
+// What a batch fit fails on is said in the screens too. A fit whose every
+// flood quantile is zero or negative (Port Pirie's sea levels negated, as a
+// GEV) has no result: an alert says why, as a batch fit does, the report
+// follows (it says so at its end too) and the data stay unfitted, with no
+// plot. A report with values printed as asterisks (Orestimba's flows times
+// 1000 as a GEV, whose thin sample reaches 1-in-100 limits of 1E+10 and
+// more: the limits from 1 in 2000 and the expected-probability curve from 1
+// in 3986 outgrow their fields) says so after the fit's own warning, and
+// that the plot's curves end there when they do within its range. The fit's
+// own warning advises a prior or another model, not more samples.
+TEST_F(MainLoop, WhatABatchFitFailsOnIsSaid) {
+    const std::string noFlood =
+        "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
+        "lists positive floods only, holds no row.";
+    const std::string asterisks =
+        "Values too wide for their columns were printed as asterisks in: quantile table; "
+        "expected probability table.";
+    // Orestimba's limits are not known to orders of magnitude: more samples
+    // do not settle them (tests/engine/run/sampling_warnings_test.cpp).
+    const std::string thin =
+        "The results rest on an effective sample of 75 of the 20000 importance samples: the "
+        "1-in-100 limits' Monte Carlo error is over 100 times their value. More samples will not "
+        "settle them: try an informative prior on the shape k, or another flood model.";
+    struct Case {
+        const char* fixture;
+        double maxPlotAep;
+        std::string lastAlert;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"gev_all_negative.nvd", 500, noFlood, false},
+        {"orestimba_gev_x1000.nvd", 500, asterisks, true},
+        {"orestimba_gev_x1000.nvd", 100000,
+         asterisks + " The plot's curves end where the asterisks start.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " to 1 in " + std::to_string(c.maxPlotAep));
+        ASSERT_NO_FATAL_FAILURE(openFixture(c.fixture));
+        floodDataSet.maxPlotAep = c.maxPlotAep;
+        NIVRAGUIMOD::plottedCurves = {};
+        key(KeyCode::ctrl('F'));
+        answerDialog();  // the thin sample's warning, or the alert of no result
+        if (c.fitted) {
+            answerDialog();
+            closeProbabilityPlot();
+        }
+        EXPECT_EQ(runMainLoop(), 0);
+        // The alerts' lines run together.
+        std::vector<std::string> messages = dialogMessages();
+        for (std::string& m : messages) std::replace(m.begin(), m.end(), '&', ' ');
+        ASSERT_EQ(messages.size(), c.fitted ? 2u : 1u);
+        EXPECT_EQ(messages.back(), c.lastAlert);
+        if (c.fitted) {
+            EXPECT_EQ(messages.front(), thin);
+        }
+        EXPECT_EQ(floodDataSet.fitted, c.fitted ? 1 : 0);
+        EXPECT_EQ(optionMenu(), c.fitted ? "Plot frequency curve$P;Plot parameter distributions$d;;"
+                                           "View report file$r;Edit data$E"
+                                         : "Edit data$E;Fit model$F");
+        EXPECT_EQ(NIVRAGUIMOD::plottedCurves.points[1] > 0, c.fitted);
+        // Only the report of no result follows by itself.
+        EXPECT_EQ(headless::programStarts().size(), c.fitted ? 0u : 1u);
+        const std::string report = testing_support::readWholeFile("Tools/nivra_Bayes_Out.txt");
+        EXPECT_TRUE(report.ends_with(
+            " " + (c.fitted ? asterisks.substr(0, asterisks.size() - 1) : noFlood) + "\n"))
+            << report.substr(report.size() - std::min<std::size_t>(report.size(), 300));
+        EXPECT_TRUE(headless::modalTexts().empty()) << "a dialog was left unanswered";
+    }
 }
 
 // A data file whose folder has gone cannot be written.

@@ -217,6 +217,52 @@ TEST_F(ResultCurvesTest, AValueTooWideForItsFieldIsMissingNeverANumber) {
     EXPECT_EQ(c.curvePoints[4], 0);
 }
 
+// Whether a curve the plot shows ends at asterisks: the first row with a
+// value too wide for its field counts where its "1 in Y" lies within the
+// plot's range, each curve apart; a "1 in Y" too wide itself lies beyond any.
+TEST_F(ResultCurvesTest, ACurveEndsAtAsterisksOnlyWithinThePlotsRange) {
+    // The limits outgrow their fields at 1 in 1000, the quantile at 1 in
+    // 100000; the expected-probability curve at 1 in 10 in the first report,
+    // at a "1 in Y" too wide for its field in the second.
+    const std::vector<std::string> quantiles = {
+        bayesRow(1.01, 12.5, 10.25, 14.5), bayesRow(100, 120, 100.5, 150.5),
+        bayesRow(1000, 160, 120, 2e14), bayesRow(100000, 2e13, 140, 9e14)};
+    const std::string expectedCut =
+        bayesReport(quantiles, {expectedRow(13, 1.5), expectedRow(5e14, 10)});
+    const std::string expectedWhole =
+        bayesReport(quantiles, {expectedRow(13, 1.5), expectedRow(600, 2e6)});
+    ASSERT_EQ(expectedRow(600, 2e6).substr(31, 9), std::string(9, '*'));
+    struct Case {
+        const std::string* report;
+        double maxPlotAep;
+        bool ends;
+    };
+    const Case cases[] = {
+        {&expectedCut, 9.99, false},  {&expectedCut, 10, true},     {&expectedWhole, 10, false},
+        {&expectedWhole, 999, false}, {&expectedWhole, 1000, true}, {&expectedWhole, 1e9, true},
+    };
+    floodDataSet.inferenceMethod = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.report == &expectedCut ? "expected cut" : "expected whole") +
+                     " to 1 in " + std::to_string(c.maxPlotAep));
+        writeBayes(*c.report);
+        floodDataSet.maxPlotAep = c.maxPlotAep;
+        ASSERT_EQ(getResults().status, 0);
+        EXPECT_EQ(resultCurves.endsAtAsterisks(c.maxPlotAep), c.ends);
+    }
+    // LH: the upper limit outgrows its field at 1 in 20000.
+    writeLh(lhReport(
+        {lhRow(1.01, 10, 8, 12), lhRow(100, 200, 150, 260.5), lhRow(20000, 9.5e6, 5e6, 2e8)}));
+    floodDataSet.inferenceMethod = 2;
+    ASSERT_EQ(getResults().status, 0);
+    EXPECT_FALSE(resultCurves.endsAtAsterisks(19999));
+    EXPECT_TRUE(resultCurves.endsAtAsterisks(20000));
+    // A report without asterisks.
+    writeLh(lhReport({lhRow(1.01, 10, 8, 12), lhRow(100, 200, 150, 260.5)}));
+    ASSERT_EQ(getResults().status, 0);
+    EXPECT_FALSE(resultCurves.endsAtAsterisks(1e9));
+}
+
 TEST_F(ResultCurvesTest, ReportsThatCannotBeReadSaySoWithoutStopping) {
     floodDataSet.nGauged = 1;
     floodDataSet.flow[0] = 5;

@@ -624,24 +624,31 @@ bool optionMenuOpen(const ds::WindowPixels& p) {
 
 class FitWarnings : public DataEditorPath {
   protected:
-    // The program started on a copy of the fixture in a folder of its own;
-    // in the data editor, which opens by itself, "Always display report
-    // file" is ticked (and "Verbose report format" with verbose), then OK.
-    void openAndTick(const std::string& name, const std::string& fixture, bool verbose) {
+    // The program started on a copy of the fixture in a folder of its own,
+    // with the data editor that opens by itself.
+    void openEditorOn(const std::string& name, const std::string& fixture) {
         const fs::path folder = prepare("fit_warning_" + name);
         fs::copy_file(fs::path(NIVRA_TEST_SOURCE_DIR) / "engine" / "data" / fixture,
                       folder / "site.nvd");
         startProgram(folder, "site.nvd");
         ASSERT_FALSE(waitForScreen(editorShown).pixels.empty()) << "no data editor";
-        pressAndWaitForChange(places::cell(general::list::outputOptions, 1, 1));
-        if (verbose) pressAndWaitForChange(places::cell(general::list::outputOptions, 2, 1));
-        keep(now(), "fit_warning_" + name + "_options");
+    }
+    void closeEditorByOk() {
         ASSERT_FALSE(pressAndWait(places::control(general::control::ok),
                                   [](const auto& p) {
                                       return captionShown(p) && menuBarShown(p) && !editorShown(p);
                                   })
                          .pixels.empty())
             << "the editor did not close";
+    }
+    // In the data editor "Always display report file" ticked (and "Verbose
+    // report format" with verbose), then OK.
+    void openAndTick(const std::string& name, const std::string& fixture, bool verbose) {
+        ASSERT_NO_FATAL_FAILURE(openEditorOn(name, fixture));
+        pressAndWaitForChange(places::cell(general::list::outputOptions, 1, 1));
+        if (verbose) pressAndWaitForChange(places::cell(general::list::outputOptions, 2, 1));
+        keep(now(), "fit_warning_" + name + "_options");
+        closeEditorByOk();
     }
 
     // Fit model: the warning's alert, kept, and OK.
@@ -671,6 +678,39 @@ class FitWarnings : public DataEditorPath {
         EXPECT_FALSE(
             waitForScreen([](const auto& p) { return !optionMenuOpen(p); }).pixels.empty());
         return optionRowShown(options, 3);
+    }
+
+    // The probability plot after a fit, kept as `screen`, closed; then the
+    // Option menu, which must be the fitted one.
+    void plotThenFitted(const std::string& name, const std::string& screen) {
+        const auto plot = waitForScreen(probabilityPlotShown);
+        ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the fit";
+        keep(plot, screen);
+        clickAfterMove(kProbabilityPlotClose);
+        ASSERT_FALSE(waitForScreen([](const auto& p) {
+                         return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
+                     }).pixels.empty());
+        EXPECT_TRUE(fittedMenu(name));
+    }
+
+    // After an alert that leaves the data unfitted and sends the user to the
+    // report: the editor cannot start, which an alert says, then the report
+    // in the viewer, then the main window with no plot and the menu before a
+    // fit. The screens are kept as fit_warning_NAME_report, _unfitted, _menu.
+    void reportThenUnfitted(const std::string& name) {
+        ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert of the editor";
+        key("Return");
+        const auto report = waitForScreen(viewerShown);
+        ASSERT_FALSE(report.pixels.empty()) << "no report after the alert";
+        keep(report, "fit_warning_" + name + "_report");
+        clickAfterMove(kViewerClose);
+        const auto after = waitForScreen(
+            [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
+        ASSERT_FALSE(after.pixels.empty()) << "no main window after the report";
+        EXPECT_FALSE(probabilityPlotShown(after));
+        EXPECT_FALSE(viewerShown(after));
+        keep(after, "fit_warning_" + name + "_unfitted");
+        EXPECT_FALSE(fittedMenu(name));
     }
 
     void exitWithoutSaving() {
@@ -703,14 +743,7 @@ TEST_F(FitWarnings, ThinSampleAndSoftRangeShowTheirResults) {
         ASSERT_FALSE(report.pixels.empty()) << "no report after the warning";
         keep(report, "fit_warning_" + std::string(name) + "_report");
         clickAfterMove(kViewerClose);
-        const auto plot = waitForScreen(probabilityPlotShown);
-        ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the warning";
-        keep(plot, "fit_warning_" + std::string(name) + "_plot");
-        clickAfterMove(kProbabilityPlotClose);
-        ASSERT_FALSE(waitForScreen([](const auto& p) {
-                         return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
-                     }).pixels.empty());
-        EXPECT_TRUE(fittedMenu(name));
+        ASSERT_NO_FATAL_FAILURE(plotThenFitted(name, "fit_warning_" + std::string(name) + "_plot"));
         exitWithoutSaving();
     }
 }
@@ -725,20 +758,62 @@ TEST_F(FitWarnings, TheSkewWarningLeavesTheDataUnfitted) {
     layOutTheEditorsPages();
     openAndTick("skew", "bayes_lp3_skewed.nvd", true);
     fitToTheWarning("skew");
-    ASSERT_FALSE(waitForScreen(dialogShown).pixels.empty()) << "no alert of the editor";
-    key("Return");
-    const auto report = waitForScreen(viewerShown);
-    ASSERT_FALSE(report.pixels.empty()) << "no report after the warning";
-    keep(report, "fit_warning_skew_report");
-    clickAfterMove(kViewerClose);
-    const auto after = waitForScreen(
-        [](const auto& p) { return captionShown(p) && menuBarShown(p) && !dialogShown(p); });
-    ASSERT_FALSE(after.pixels.empty()) << "no main window after the warning";
-    EXPECT_FALSE(probabilityPlotShown(after));
-    EXPECT_FALSE(viewerShown(after));
-    keep(after, "fit_warning_skew_unfitted");
-    EXPECT_FALSE(fittedMenu("skew"));
+    ASSERT_NO_FATAL_FAILURE(reportThenUnfitted("skew"));
     exitWithoutSaving();
+}
+
+// What a batch fit fails on is said on the screens too (fit_warning_no_flood_*
+// and fit_warning_asterisks_*.png). Port Pirie's sea levels negated, as a
+// GEV, have no flood above zero: an alert says so, then the report (in the
+// viewer, as no editor can start), no plot and the menu before a fit.
+// Orestimba's flows times 1000 as a GEV at 200000 samples print their rows
+// from 1 in 20 up as asterisks: after the fit's own warning an alert says
+// so, then the plot, whose curves end at 1 in 10, and the fitted menu.
+TEST_F(FitWarnings, WhatABatchFitFailsOnIsSaidOnTheScreens) {
+    ASSERT_FALSE(ds::displayName().empty()) << "Xvfb did not start";
+    layOutTheEditorsPages();
+    // An alert over the main window, before any plot opens.
+    const auto alertShown = [](const auto& p) {
+        return dialogShown(p) && !probabilityPlotShown(p);
+    };
+    const auto open = [&](const std::string& name, const std::string& fixture,
+                          const std::string& samples) {
+        ASSERT_NO_FATAL_FAILURE(openEditorOn(name, fixture));
+        if (!samples.empty()) {
+            retype(places::field(general::field::parameterSamples), samples, 8);
+            keep(now(), "fit_warning_" + name + "_samples");
+        }
+        ASSERT_NO_FATAL_FAILURE(closeEditorByOk());
+        key("ctrl+f");
+    };
+    // The fit's first alert, kept and answered; empty when none came.
+    const auto firstAlert = [&](const std::string& name) {
+        const auto alert = waitForScreen(alertShown);
+        if (alert.pixels.empty()) return alert;
+        keep(alert, "fit_warning_" + name + "_alert");
+        key("Return");
+        return alert;
+    };
+    {
+        SCOPED_TRACE("no flood above zero");
+        ASSERT_NO_FATAL_FAILURE(open("no_flood", "gev_all_negative.nvd", ""));
+        ASSERT_FALSE(firstAlert("no_flood").pixels.empty()) << "no alert of no result";
+        ASSERT_NO_FATAL_FAILURE(reportThenUnfitted("no_flood"));
+        exitWithoutSaving();
+    }
+    {
+        SCOPED_TRACE("asterisks");
+        ASSERT_NO_FATAL_FAILURE(open("asterisks", "orestimba_gev_x1000.nvd", "200000"));
+        const auto warning = firstAlert("asterisks");
+        ASSERT_FALSE(warning.pixels.empty()) << "no warning of the thin sample";
+        const auto note =
+            waitForScreen([&](const auto& p) { return alertShown(p) && p != warning; });
+        ASSERT_FALSE(note.pixels.empty()) << "no alert of the asterisks";
+        keep(note, "fit_warning_asterisks_note");
+        key("Return");
+        ASSERT_NO_FATAL_FAILURE(plotThenFitted("asterisks", "fit_warning_asterisks_plot"));
+        exitWithoutSaving();
+    }
 }
 
 // --- a data file whose values the editor's fields would not take as typed -------------
@@ -774,14 +849,7 @@ TEST_F(ReadValues, AZeroThresholdAboveTheFieldsRangeIsEditedAndFitted) {
                      .pixels.empty())
         << "the editor did not close";
     key("ctrl+f");
-    const auto plot = waitForScreen(probabilityPlotShown);
-    ASSERT_FALSE(plot.pixels.empty()) << "no probability plot after the fit";
-    keep(plot, "zero_threshold_plot");
-    clickAfterMove(kProbabilityPlotClose);
-    ASSERT_FALSE(waitForScreen([](const auto& p) {
-                     return !probabilityPlotShown(p) && captionShown(p) && !dialogShown(p);
-                 }).pixels.empty());
-    EXPECT_TRUE(fittedMenu("zero_threshold"));
+    ASSERT_NO_FATAL_FAILURE(plotThenFitted("zero_threshold", "zero_threshold_plot"));
     exitWithoutSaving();
     // The file as the fit saved it, and the report of the fit: the threshold
     // as read, the samples as edited.

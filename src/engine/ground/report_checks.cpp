@@ -93,18 +93,23 @@ void checkReportTable(std::string_view table) {
 
 bool closeReportChecks(std::ostream& report) {
     checkReportTable("the report's closing lines");
+    if (quantileTableEmpty()) report << "\n " << kNoFloodAboveZero << '\n';
     if (tables().empty()) return false;
-    std::string names;
-    for (const std::string& table : tables()) names += (names.empty() ? "" : "; ") + table;
-    const std::string note =
-        " Values too wide for their columns were printed as asterisks in: " + names;
-    report << '\n' << note << '\n';
-    std::fprintf(stderr, "%s\n", note.c_str() + 1);
+    const std::string note = overflowNote();
+    report << "\n " << note << '\n';
+    std::fprintf(stderr, "%s\n", note.c_str());
     return true;
 }
 
 const std::vector<std::string>& overflowedTables() {
     return tables();
+}
+
+std::string overflowNote() {
+    if (tables().empty()) return {};
+    std::string names;
+    for (const std::string& table : tables()) names += (names.empty() ? "" : "; ") + table;
+    return "Values too wide for their columns were printed as asterisks in: " + names;
 }
 
 void noteQuantileRows(int rows) {

@@ -204,6 +204,20 @@ namespace {
 // The most parameter samples the data editor takes.
 constexpr double kMostSamples = 999999.0;
 
+// What bounds a posterior that no count of samples settles: a prior on the
+// model's shape, as the prior editor names it, where it has one.
+std::string priorOrModelAdvice() {
+    switch (NIVRAINCMOD::analysisData.model) {
+        case NIVRAMODELMOD::ProbabilityModel::LogPearson3:
+            return "try an informative prior on the skew, or another flood model.";
+        case NIVRAMODELMOD::ProbabilityModel::Gev:
+        case NIVRAMODELMOD::ProbabilityModel::GeneralisedPareto:
+            return "try an informative prior on the shape k, or another flood model.";
+        default:
+            return "try an informative prior, or another flood model.";
+    }
+}
+
 }  // namespace
 
 std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
@@ -234,6 +248,15 @@ std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int n
         std::snprintf(text, sizeof text, "about %.0f%%", std::ceil(100.0 * error));
         return error > 1.0 ? std::string("more than 100%") : std::string(text);
     };
+    // Limits unknown by orders of magnitude at the program's count or more
+    // are the posterior's reach, not the count's (sampling_warnings.h): the
+    // advice is another that works.
+    if (nsample >= kProgramSampleCount && limitError > kNoHelpLimitError) {
+        char times[32];
+        std::snprintf(times, sizeof times, "%g", kNoHelpLimitError);
+        return text + "the 1-in-100 limits' Monte Carlo error is over " + times +
+               " times their value.&More samples will not settle them: " + priorOrModelAdvice();
+    }
     if (fewDraws) {
         text += "too few for the 90% limits, which may be far off.";
     } else if (heavyTail) {

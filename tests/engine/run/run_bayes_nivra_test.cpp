@@ -961,7 +961,9 @@ TEST(RunBayesNivra, SamplesThatDriveASpreadOrARatioToZeroEndWithoutAStop) {
         }
         if (c.warning) {
             EXPECT_EQ(r.status, -1);
-            EXPECT_EQ(r.message.rfind(*c.warning, 0), 0u) << r.message;
+            std::string flat = r.message;  // its lines run together
+            std::replace(flat.begin(), flat.end(), '&', ' ');
+            EXPECT_EQ(flat.rfind(*c.warning, 0), 0u) << r.message;
             // The first round's 75 effective draws, not pooled with the
             // second's one (5 together).
             EXPECT_GT(POSTERIORMOD::samplingSummary.effectiveSize, 50.0);

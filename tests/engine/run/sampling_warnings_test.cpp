@@ -12,6 +12,8 @@
 
 #include "common/help_words.h"
 #include "common/scoped_value.h"
+#include "engine/analysis_data.h"
+#include "engine/constants.h"
 #include "engine/importance_sampling.h"
 #include "engine/posterior_state.h"
 #include "engine/probability_models.h"
@@ -233,6 +235,92 @@ TEST(SamplingWarnings, EveryThinSampleWarningFitsTheRunsMessage) {
             EXPECT_LE(text.size(), engine_run::kRunMessageLength) << text;
         }
     }
+}
+
+// Limits whose Monte Carlo error is above 100 times their value in a sample
+// of 20000 draws or more are not settled by more samples: the warning names
+// the error and advises an informative prior on the model's shape, or
+// another model, in a batch fit too. Below the bound, or in a smaller
+// sample, the count that helps is advised as before. The rows from fits of
+// tools/thin_sample_advice.py carry the sample's own numbers (the error
+// taken twice over for a tail shape above 0.5).
+TEST(SamplingWarnings, LimitsThatMoreSamplesWillNotSettleAdviseAPriorOrAnotherModel) {
+    const auto lead = [](const char* size, int nsample) {
+        return std::string("The results rest on an effective sample of ") + size + " of the " +
+               std::to_string(nsample) + " importance samples: ";
+    };
+    const std::string unknown =
+        "the 1-in-100 limits' Monte Carlo error is over 100 times their value.&More samples will "
+        "not settle them: ";
+    const std::string shapeK = "try an informative prior on the shape k, or another flood model.";
+    const std::string fitAgain = " parameter samples (Edit data, General page).";
+    const std::string mostSamples =
+        "the 1-in-100 flood's 90% limits carry a Monte Carlo standard error of more than "
+        "100%.&Fit again with 999999" +
+        fitAgain;
+    using M = NIVRAMODELMOD::ProbabilityModel;
+    struct Case {
+        const char* why;
+        int model;
+        double effectiveSize, tailShape, limitError;
+        int nsample;
+        bool countGiven;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Orestimba's flows times 1000 as a GEV by the global search: 200000
+        // samples left 19 effective ones, 999999 failed; an informative prior
+        // on the shape k fitted it without a warning.
+        {"orestimba_gev_x1000.nvd", M::Gev, 75.47, 0.807, 5065.55, 20000, true,
+         lead("75", 20000) + unknown + shapeK},
+        {"the same in a batch fit", M::Gev, 75.47, 0.807, 5065.55, 20000, false,
+         lead("75", 20000) + unknown + shapeK},
+        // orestimba_two_groups.nvd as a GEV by the global search: 270000 and
+        // 999999 samples still warned (17 %); a prior on the shape k did not.
+        {"orestimba_two_groups.nvd", M::Gev, 15.03, 2.536, 1.285e8, 20000, true,
+         lead("15", 20000) + unknown + shapeK},
+        // Orestimba's flows times 0.1 as a GEV by the global search: an error
+        // of 0.987; 200000 samples left 8 %, 999999 no warning.
+        {"times 0.1", M::Gev, 292.6, 0.76, 0.4935, 20000, true,
+         lead("292", 20000) +
+             "a few carry most of the weight (tail shape 0.76, above 0.7), and the "
+             "results may be far off.&Fit again with 200000" +
+             fitAgain},
+        {"just above the bound", M::LogPearson3, 5000.0, 0.0, 100.01, 20000, true,
+         lead("5000", 20000) + unknown +
+             "try an informative prior on the skew, or another flood model."},
+        {"just below the bound", M::LogPearson3, 5000.0, 0.0, 99.99, 20000, true,
+         lead("5000", 20000) + mostSamples},
+        // bayes_gp.nvd at 300 draws; at 20000 its error is 4 %.
+        {"300 samples", M::GeneralisedPareto, 58.8, 0.155, 2.82e8, 300, true,
+         lead("58", 300) + mostSamples},
+        {"the most the page takes", M::GeneralisedPareto, 10.0, 2.5, 1e6, 999999, true,
+         lead("10", 999999) + unknown + shapeK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const testing_support::ScopedValue<int> model(NIVRAINCMOD::analysisData.model, c.model);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.effectiveSize = c.effectiveSize;
+        sample.tailShape = c.tailShape;
+        sample.limitError = c.limitError;
+        EXPECT_EQ(thinSampleWarning(sample, c.nsample, c.countGiven), c.text);
+    }
+    // Whole in the run's message, with the widest numbers and every model.
+    for (int m = M::LogNormal; m <= M::GeneralisedPareto; ++m) {
+        const testing_support::ScopedValue<int> model(NIVRAINCMOD::analysisData.model, m);
+        POSTERIORMOD::SamplingSummary sample;
+        sample.effectiveSize = 999998.0;
+        sample.limitError = 1e300;
+        EXPECT_LE(thinSampleWarning(sample, 999999, true).size(), engine_run::kRunMessageLength);
+    }
+    // The help quotes it.
+    EXPECT_NE(
+        testing_support::helpWords().find(
+            "\"the 1-in-100 limits' Monte Carlo error is over 100 times their value.\" and "
+            "\"More samples will not settle them: try an informative prior on the shape k, or "
+            "another flood model.\""),
+        std::string::npos);
 }
 
 // Each error the warning takes is the larger of the delta method's estimate

@@ -26,6 +26,13 @@ struct ResultCurveSet {
     // [curve - 1][point - 1]: a return period "AEP 1 in Y", and a flow.
     std::array<std::array<double, CONSTANTSMOD::nsx>, 5> curveX{};
     std::array<std::array<double, CONSTANTSMOD::nsx>, 5> curveY{};
+    // [curve - 1]: the "1 in Y" of the row at which curves 2 to 5 end because
+    // the report printed a value of it as asterisks (infinite when the "1 in
+    // Y" too), 0 where they do not end so.
+    std::array<double, 5> asteriskPeriod{};
+
+    // Whether a curve ends at asterisks within the plot's range.
+    bool endsAtAsterisks(double maxPlotAep) const;
 };
 
 // Overwritten by every GETRESULTS.

@@ -19,12 +19,17 @@ void startReportChecks();
 // check (or the start) was filled with asterisks.
 void checkReportTable(std::string_view table);
 
-// At the end of the report: a closing record naming every overflowed table,
-// said also on standard error. Whether there was any.
+// At the end of the report: a closing record of kNoFloodAboveZero where
+// the quantile table holds no row, and one naming every overflowed table
+// (overflowNote), said also on standard error. Whether any table overflowed.
 bool closeReportChecks(std::ostream& report);
 
 // The tables of the last run's report that overflowed, in report order.
 const std::vector<std::string>& overflowedTables();
+
+// "Values too wide for their columns were printed as asterisks in: " and the
+// overflowed tables, "; " between them; empty when none overflowed.
+std::string overflowNote();
 
 // After the Bayesian report's quantile table is written: the rows it holds.
 void noteQuantileRows(int rows);
@@ -33,6 +38,11 @@ void noteQuantileRows(int rows);
 // flood of the fit is above zero (a row is written only for a positive flood
 // within the largest return period asked), so the report gives no result.
 bool quantileTableEmpty();
+
+// Why, in the report, on a batch fit's standard error and in the screens' alert.
+inline constexpr std::string_view kNoFloodAboveZero =
+    "Every flood quantile of the fit is zero or negative: the report's quantile table, which "
+    "lists positive floods only, holds no row.";
 
 // Where a run stops because it could not have the memory it needed (the
 // storage of the sample, of its limits or of the bootstrap's replicates),

@@ -74,10 +74,31 @@ inline constexpr double kUnreliableTail = 0.7;
 inline constexpr double kProgramSampleCount = 20000.0;
 // A heavy tail is advised this many times the samples.
 inline constexpr double kHeavyTailSampleFactor = 10.0;
+// Limits whose Monte Carlo error is above kNoHelpLimitError times their value
+// in a sample of at least the program's count are not settled by more
+// samples: the sample has not found how far the posterior reaches. (Fewer
+// draws give no such sign: bayes_gp.nvd's 300 give an error of 3E+8, its
+// 20000 one of 4 %.) As GEVs, Orestimba's flows times 1000 and 3000 by the
+// global search and 30000 by the quasi-Newton, and Orestimba with rating
+// errors by the global search (orestimba_rating_cv03.nvd,
+// orestimba_two_groups.nvd) had errors of 1E+4 to 2E+17 at 20000 samples,
+// shapes k of -1.75 to -4.6 and 1-in-100 floods of about 100 to 1E+7 times
+// the largest flow; fitted again with the counts advised, up to 999999, each
+// still warned (the last two with errors of 33 and 17 %) or failed, while an
+// informative prior on the shape k (mean 0, standard deviation 0.3) fitted
+// each without a warning, the last two with 1-in-100 floods of 43000 and
+// 48000. Of the 59 other fits that warned at 20000 samples
+// (tools/thin_sample_advice.py: the thin-sample series, the examples in
+// eleven units, the engine's data files under every model, the fuzz seeds),
+// the 45 whose warning the advised count removed had errors up to 0.99; the
+// others, up to 6.9, fell to 14 % or less at 999999 but one (from 1 to 0.88).
+// 100 lies in the gap. Such a sample is advised a prior or another model.
+inline constexpr double kNoHelpLimitError = 100.0;
 // The warning's text, or empty when the sample needs none; it advises a
 // count of samples, set on the General page where the caller gave nsample
 // (countGiven), in the program's windows where the caller gave none (a batch
-// fit takes the program's own).
+// fit takes the program's own), or where more will not help, an informative
+// prior on the model's shape (analysisData's model) or another model.
 std::string thinSampleWarning(const POSTERIORMOD::SamplingSummary& sample, int nsample,
                               bool countGiven);
 
