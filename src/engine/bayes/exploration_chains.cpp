@@ -1,4 +1,6 @@
 // Exploration chains of the refining; see exploration_chains.h.
+#include "exploration_chains.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,7 +15,6 @@
 #include "engine/random_numbers.h"
 #include "engine/refined_rounds.h"
 #include "engine/shared_work.h"
-#include "exploration_chains.h"
 
 namespace engine::detail {
 
@@ -311,8 +312,9 @@ bool explore(const SamplingRun& run, const WeightedDraws& from, int stages,
             for (int from = begin; from < end; from += slice) {
                 const int to = std::min(end, from + slice);
                 const std::vector<ChainState> started = chains.state;
-                const int stop = shareItems(kChains, 1, run.threads,
-                                            [&](int c, int) { walkChain(run, chains, c, from, to); });
+                const int stop = shareItems(kChains, 1, run.threads, [&](int c, int) {
+                    walkChain(run, chains, c, from, to);
+                });
                 if (stop >= 0) {
                     chains.state[stop] = started[stop];
                     walkChain(run, chains, stop, from, to);

@@ -1,5 +1,7 @@
 // The mixtures a refined importance sample is drawn from (refined_mixture.h):
 // their density and draws, and their fitting to weighted draws.
+#include "refined_mixture.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "engine/random_numbers.h"
 #include "engine/refined_proposal.h"
 #include "engine/safe_arithmetic.h"
-#include "refined_mixture.h"
 
 namespace engine::detail {
 
@@ -25,7 +26,6 @@ double logPartDensity(const SamplingRun& run, const Part& part, const double* x)
                   halfSquare, work, ld);
     return part.logConstant - 0.5 * (part.dof + run.n) * std::log1p(-2.0 * halfSquare / part.dof);
 }
-
 
 // Its terms lie in a buffer of each thread's own: a proposal laid along a
 // ridge has a part for every step of the ridge.

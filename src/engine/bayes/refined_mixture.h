@@ -61,7 +61,6 @@ struct Part {
 };
 using MixtureProposal = std::vector<Part>;
 
-
 double logPartDensity(const SamplingRun& run, const Part& part, const double* x);
 double logProposalDensity(const SamplingRun& run, const MixtureProposal& q, const double* x);
 

@@ -7,12 +7,12 @@
 //   Drawing a pass
 //   refineSample
 #include <algorithm>
-#include <limits>
-#include <map>
-#include <memory>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -22,10 +22,10 @@
 #include "engine/importance_sampling.h"
 #include "engine/log_posterior.h"
 #include "engine/posterior.h"
-#include "engine/safe_arithmetic.h"
 #include "engine/refined_rounds.h"
-#include "engine/ui_seam.h"
+#include "engine/safe_arithmetic.h"
 #include "engine/shared_work.h"
+#include "engine/ui_seam.h"
 #include "exploration_chains.h"
 #include "refined_mixture.h"
 #include "ridge_trace.h"
@@ -125,7 +125,8 @@ void pooledWeights(const SamplingRun& run, const std::vector<Pass>& passes,
     for (const Pass& p : passes) {
         const std::vector<double*> columns = densityColumns(p, passes);
         const auto weigh = [&](int i, int) {
-            out[i] = p.logTarget[i] - logPooledDensity(run, passes, total, p.draw(run, i), columns, i);
+            out[i] =
+                p.logTarget[i] - logPooledDensity(run, passes, total, p.draw(run, i), columns, i);
         };
         if (progress)
             shareItemsShowing(p.size, weightsPerTask, run.threads, weigh, *progress, done);
@@ -201,8 +202,7 @@ bool passLargeEnough(const SamplingRun& run, const Pass& pass, std::span<double>
 // refined passes' proposals, into the matrix's first row; false when a
 // weight is above kLargestWeight.
 bool weighRefinedSample(const SamplingRun& run, const std::vector<Pass>& refined, double* matrix,
-                        const double* logTarget, std::size_t room, Progress& progress,
-                        int offset) {
+                        const double* logTarget, std::size_t room, Progress& progress, int offset) {
     requireRoom(run.ns(), room, "the refined sample's weights");
     double total = 0;
     std::vector<int> first;
@@ -217,7 +217,8 @@ bool weighRefinedSample(const SamplingRun& run, const std::vector<Pass>& refined
         [&](int i, int) {
             const std::size_t s =
                 static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), i) -
-                                         first.begin()) - 1;
+                                         first.begin()) -
+                1;
             double* c = matrix + i * run.stride();
             c[0] = EXPO(logTarget[i] -
                         logPooledDensity(run, refined, total, c + 1, columns[s], i - first[s]));
@@ -318,8 +319,7 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
         if (!last) adapted = passLargeEnough(run, drawnPass, weight);
     }
     round.weightTooLarge = !weighRefinedSample(run, round.refined, matrix, logTarget, round.room,
-                                               *progress,
-                                               progress->total - total);
+                                               *progress, progress->total - total);
     if (round.weightTooLarge) {
         const double* best = std::max_element(logTarget, logTarget + total);
         if (*best > 0) {
@@ -336,9 +336,8 @@ Round drawRound(const SamplingRun& run, Round round, MixtureProposal proposal,
 // Chains of up to stages stages from the draws of the passes explored, then
 // the round's passes from a proposal fitted to their walks.
 Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int stages,
-                  std::vector<Pass> passes, double* matrix, double* logTarget,
-                  std::size_t room, std::span<double> weight,
-                  const MixtureProposal& inherited = {}) {
+                  std::vector<Pass> passes, double* matrix, double* logTarget, std::size_t room,
+                  std::span<double> weight, const MixtureProposal& inherited = {}) {
     using POSTERIORMOD::RefiningStop;
     Round round;
     round.matrix = matrix;
@@ -377,7 +376,8 @@ Round refineRound(const SamplingRun& run, const std::vector<Pass>& explored, int
         round.stop = RefiningStop::NotPositiveDefinite;
         return round;
     }
-    if (ridge && chains.mixed && unreachedShare(*ridge, chainDraws(chains, run.n)) > kUnreachedRidge)
+    if (ridge && chains.mixed &&
+        unreachedShare(*ridge, chainDraws(chains, run.n)) > kUnreachedRidge)
         alongRidge = true;
     round.unsettled = chains.walkedOn && !chains.mixed && !chains.settled;
     MixtureProposal proposal, fromChains = inherited;
@@ -504,9 +504,8 @@ RefiningOutcome refineSample(SamplingRun& run) {
     const bool drawnWhole = kept.stop == RefiningStop::None;
     if (drawnWhole &&
         (kept.weightTooLarge || kept.effectiveSize < POSTERIORMOD::refineBelow(total))) {
-        Round again =
-            refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
-                        room(ws.sampleMatrix, ws.logTarget), weight, kept.fromChains);
+        Round again = refineRound(run, {first}, 1, kept.refined, run.sampleMatrix, run.logTarget,
+                                  room(ws.sampleMatrix, ws.logTarget), weight, kept.fromChains);
         const auto outcome = [](const Round& r) {
             return RoundOutcome{r.stop == RefiningStop::None, r.weightTooLarge,
                                 !r.fromChains.empty(), r.effectiveSize};
@@ -516,8 +515,8 @@ RefiningOutcome refineSample(SamplingRun& run) {
         if (choice == KeptRound::Second) kept = std::move(again);
     }
     if (kept.weightTooLarge)
-        return {0, RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable, false,
-                ridgeCutBy};
+        return {0,     RefiningStop::None, RefiningFailure::WeightAbove1e30, kept.moreProbable,
+                false, ridgeCutBy};
     if (kept.stop != RefiningStop::None)
         return {0, kept.stop, std::nullopt, std::nullopt, false, ridgeCutBy};
     run.sampleMatrix = kept.matrix;
@@ -538,8 +537,12 @@ RefiningOutcome refineSample(SamplingRun& run) {
     double f = 0;
     bool ok = true;
     run.lastDrawPenalised = run.evaluate(last, f, ok);
-    return {static_cast<int>(kept.refined.size()), RefiningStop::None, std::nullopt, std::nullopt,
-            unsettled, ridgeCutBy};
+    return {static_cast<int>(kept.refined.size()),
+            RefiningStop::None,
+            std::nullopt,
+            std::nullopt,
+            unsettled,
+            ridgeCutBy};
 }
 
 }  // namespace engine::detail

@@ -102,24 +102,22 @@ TEST(Refining, AFatalStopInAChainsStepEndsTheFitWhereOneThreadWould) {
             SCOPED_TRACE(threads);
             std::optional<std::string> first;
             const testing_support::ScopedValue<std::function<void(int, int, const double*, int)>>
-                probe(engine::detail::chainStepProbe,
-                      [&](int chain, int step, const double* x, int) {
-                          if (chain != c.chain || step != c.step) return;
-                          char text[80];
-                          std::snprintf(text, sizeof text, "f-test/step at %.17g %.17g", x[0],
-                                        x[1]);
-                          if (!first) first = text;
-                          FATALQUIT(text);
-                      });
+                probe(
+                    engine::detail::chainStepProbe, [&](int chain, int step, const double* x, int) {
+                        if (chain != c.chain || step != c.step) return;
+                        char text[80];
+                        std::snprintf(text, sizeof text, "f-test/step at %.17g %.17g", x[0], x[1]);
+                        if (!first) first = text;
+                        FATALQUIT(text);
+                    });
             ScopedEngineSeam seam;
             ScopedTempDir folder;
-            const testing_support::ScopedValue<int> count(engine::detail::samplingThreads,
-                                                          threads);
+            const testing_support::ScopedValue<int> count(engine::detail::samplingThreads, threads);
             Fit f;
             try {
-                RUNBAYESNIVRA(testing_support::fixturePath("gev_walk_on.nvd"), 100000.0,
-                              f.status, f.reportDone, f.samplingDone, f.message,
-                              folder.file("r.txt"), folder.file("s.txt"));
+                RUNBAYESNIVRA(testing_support::fixturePath("gev_walk_on.nvd"), 100000.0, f.status,
+                              f.reportDone, f.samplingDone, f.message, folder.file("r.txt"),
+                              folder.file("s.txt"));
                 ADD_FAILURE() << "the fit did not stop";
             } catch (const testing_support::FatalStop& stop) {
                 ASSERT_TRUE(first.has_value());
@@ -139,71 +137,68 @@ TEST(Refining, AFatalStopInAChainsStepEndsTheFitWhereOneThreadWould) {
     }
 }
 
-// A log-Pearson III ridge whose far end the exploration chains do not reach
-// (lp3_ridge_traced: tools/ridge_streams.py's ridge_a_7016, 126 flows, 22 at
-// or below a positive zero-flow threshold, two historical floods, global
-// search): the mean of ln flow runs flat from the mode, about 6.4, down to
-// its soft range at -5, and the flood at the posterior mean lies below the
-// 1-in-100 flood's 5 % limit. The reference is the grid integration of
-// tools/ridge_streams.py (140^3 points, p0 integrated out at each; the
-// program itself at 200000 samples gives 5796, 5786 and 5748 on three
-// streams). On the stream of replicate 8 the chains reach only the upper
-// part of the ridge: the proposals without the traced ridge put the flood
-// at the posterior mean 7.0 % high with an error estimate of 1.5 %, and
-// without a warning; with it, within 3 % of the reference and within three
-// times its own error, and the soft range is said to set it.
-TEST(Refining, ALogPearsonRidgeIsSampledToItsEnd) {
-    ScopedEngineSeam seam;
-    ScopedTempDir folder;
-    const testing_support::ScopedValue stream(engine_run::replicate, std::uint64_t{8});
-    Fit f;
-    RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_traced.nvd"), 100000.0, f.status,
-                  f.reportDone, f.samplingDone, f.message, folder.file("r.txt"),
-                  folder.file("s.txt"));
-    ASSERT_TRUE(f.samplingDone) << f.message;
-    const auto& summary = POSTERIORMOD::samplingSummary;
-    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
-    const auto& col = POSTERIORMOD::returnPeriodColumns;
-    const int k100 = 11;  // 1 in 100
-    const double mean = col.QuantileAtPosteriorMean[k100];
-    const double grid = 5808.6;
-    EXPECT_NEAR(mean, grid, 0.03 * grid);
-    EXPECT_LE(std::fabs(mean / grid - 1.0), 3.0 * POSTERIORMOD::resultError(
-                                                       summary, POSTERIORMOD::SampledColumn::MeanQuantile))
-        << "own error estimate";
-    EXPECT_NEAR(col.LowerQuantileLimit[k100], 6487.9, 0.02 * 6487.9);
-    EXPECT_NEAR(col.UpperQuantileLimit[k100], 8300.6, 0.02 * 8300.6);
-    std::string flat = f.message;  // its lines ("&" between them) run together
-    std::replace(flat.begin(), flat.end(), '&', ' ');
-    EXPECT_TRUE(flat.starts_with("Without the soft range of the mean of ln flow (below -5), the "
-                                 "1-in-100 flood at the posterior mean moves -"))
-        << f.message;
-}
-
-// A ridge refined in two rounds that are pooled (lp3_ridge_pooled:
-// tools/ridge_streams.py's ridge_b_6021, 158 flows, 34 at or below a positive
-// zero-flow threshold, quasi-Newton): the first round's traced ridge leaves
-// 1921 effective draws, too few for the limits, the second 1881, and the
-// pooled sample of the first halves of both rounds' passes, weighed over all
-// their proposals, agrees with the grid integration of tools/ridge_streams.py
-// (200^3 points; its importance check -0.14 %) within 3 % at the mean and
-// 2 % at the limits.
-TEST(Refining, TwoRoundsAlikeArePooled) {
-    ScopedEngineSeam seam;
-    ScopedTempDir folder;
-    Fit f;
-    RUNBAYESNIVRA(testing_support::fixturePath("lp3_ridge_pooled.nvd"), 100000.0, f.status,
-                  f.reportDone, f.samplingDone, f.message, folder.file("r.txt"),
-                  folder.file("s.txt"));
-    ASSERT_TRUE(f.samplingDone) << f.message;
-    const auto& summary = POSTERIORMOD::samplingSummary;
-    EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
-    EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1) << "both rounds' passes";
-    const auto& col = POSTERIORMOD::returnPeriodColumns;
-    const int k100 = 11;  // 1 in 100
-    EXPECT_NEAR(col.QuantileAtPosteriorMean[k100], 3740.7, 0.03 * 3740.7);
-    EXPECT_NEAR(col.LowerQuantileLimit[k100], 4202.5, 0.02 * 4202.5);
-    EXPECT_NEAR(col.UpperQuantileLimit[k100], 5626.1, 0.02 * 5626.1);
+// Log-Pearson III ridges against the grid integrations of
+// tools/ridge_streams.py (p0 integrated out at each point):
+// - one whose far end the exploration chains do not reach (lp3_ridge_traced:
+//   the stand-in ridge_a_7016, 126 flows, 22 at or below a positive zero-flow
+//   threshold, two historical floods, global search): the mean of ln flow
+//   runs flat from the mode, about 6.4, down to its soft range at -5, and
+//   the flood at the posterior mean lies below the 1-in-100 flood's 5 %
+//   limit (140^3 points; the program itself at 200000 samples gives 5796,
+//   5786 and 5748 on three streams). On the stream of replicate 8 the chains
+//   reach only the ridge's upper part: proposals without the traced ridge
+//   put the flood at the posterior mean 7.0 % high with an error estimate of
+//   1.5 %, and without a warning; with it, the soft range is said to set it;
+// - one refined in two rounds that are pooled (lp3_ridge_pooled: the
+//   stand-in ridge_b_6021, 158 flows, 34 at or below the threshold,
+//   quasi-Newton; 200^3 points, its importance check -0.14 %): the first
+//   round leaves 1921 effective draws, too few for the limits, the second
+//   1881, and the first halves of both rounds' passes are pooled, weighed
+//   over all their proposals.
+// Each within 3 % at the mean and within three times its own error there,
+// and 2 % at the limits.
+TEST(Refining, RidgesAgreeWithTheirIntegrations) {
+    struct Case {
+        const char* fixture;
+        std::uint64_t replicate;
+        double q100, lower, upper;
+        bool pooled;
+        const char* warning;  // its start, or empty
+    };
+    const Case cases[] = {
+        {"lp3_ridge_traced.nvd", 8, 5808.6, 6487.9, 8300.6, false,
+         "Without the soft range of the mean of ln flow (below -5), the 1-in-100 flood at the "
+         "posterior mean moves -"},
+        {"lp3_ridge_pooled.nvd", 0, 3740.7, 4202.5, 5626.1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScopedEngineSeam seam;
+        ScopedTempDir folder;
+        const testing_support::ScopedValue stream(engine_run::replicate, c.replicate);
+        Fit f;
+        RUNBAYESNIVRA(testing_support::fixturePath(c.fixture), 100000.0, f.status, f.reportDone,
+                      f.samplingDone, f.message, folder.file("r.txt"), folder.file("s.txt"));
+        ASSERT_TRUE(f.samplingDone) << f.message;
+        const auto& summary = POSTERIORMOD::samplingSummary;
+        EXPECT_EQ(summary.proposal, POSTERIORMOD::ProposalSource::Refined);
+        if (c.pooled)
+            EXPECT_GT(summary.passes, 1 + POSTERIORMOD::kMostAdaptingPasses + 1)
+                << "both rounds' passes";
+        const auto& col = POSTERIORMOD::returnPeriodColumns;
+        const int k100 = 11;  // 1 in 100
+        const double mean = col.QuantileAtPosteriorMean[k100];
+        EXPECT_NEAR(mean, c.q100, 0.03 * c.q100);
+        EXPECT_LE(
+            std::fabs(mean / c.q100 - 1.0),
+            3.0 * POSTERIORMOD::resultError(summary, POSTERIORMOD::SampledColumn::MeanQuantile))
+            << "own error estimate";
+        EXPECT_NEAR(col.LowerQuantileLimit[k100], c.lower, 0.02 * c.lower);
+        EXPECT_NEAR(col.UpperQuantileLimit[k100], c.upper, 0.02 * c.upper);
+        std::string flat = f.message;  // its lines ("&" between them) run together
+        std::replace(flat.begin(), flat.end(), '&', ' ');
+        if (*c.warning) EXPECT_TRUE(flat.starts_with(c.warning)) << f.message;
+    }
 }
 
 }  // namespace
